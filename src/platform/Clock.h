@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/QxDate.h"
+
+// Every "now" and "today" of the program is read here, so tests can fix time.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual QxDate now() const; // local wall-clock time, whole seconds
+
+    static Clock& instance();
+    // Replaces the process-wide clock (nullptr restores the system clock). Not owned.
+    static void setInstance(Clock* clock);
+};
+
+// A clock that stands still until moved; for tests and benchmarks.
+class FixedClock : public Clock
+{
+public:
+    explicit FixedClock(const QxDate& now) : m_now(now) {}
+    QxDate now() const override { return m_now; }
+    void set(const QxDate& now) { m_now = now; }
+    void advanceSeconds(qint64 seconds) { m_now = m_now.addSeconds(seconds); }
+
+private:
+    QxDate m_now;
+};
+
+inline QxDate qxNow() { return Clock::instance().now(); }
+inline QxDate qxToday() { return Clock::instance().now().dateOnly(); }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The folder that holds the program's data files: the executable's folder, unless the
+// environment variable QUILVEX_HOME names another.
+namespace ProgramFolder {
+
+QString path();                      // without a trailing "/"
+void setPath(const QString& folder); // for tests; an empty text goes back to the default
+
+// A file or folder of the program folder by a relative name ("Quilvex.XML", "\Web\livestat.htm",
+// "Backup/x.xml"). Each existing part is matched without regard to letter case, so
+// "Quilvex.xml" finds "Quilvex.XML"; parts that do not exist keep the spelling given.
+QString file(const QString& relativeName);
+
+// The same case-insensitive lookup for any path: an existing file whose name differs from the
+// given one only in letter case is found; otherwise the path is returned as given ("/" form).
+QString resolve(const QString& path);
+
+// "\" and "/" both separate folders in names the program reads; it writes "/".
+QString toSlashes(const QString& path);
+
+} // namespace ProgramFolder

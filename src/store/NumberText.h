@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The two ways the program reads a text as a number.
+namespace NumberText {
+
+// The leading number: blanks skipped, reading stops at the first character that cannot continue
+// a number, 0 when there is none ("12abc" -> 12, " 2.5" -> 2.5, "abc" -> 0).
+double leadingNumber(const QString& text);
+
+// The whole-text conversion: the whole text (blanks around it allowed) must be a number.
+// Returns false and leaves *value alone when it is not.
+bool wholeNumber(const QString& text, double* value);
+bool isWholeNumber(const QString& text);
+
+// Halves to even: 2.5 -> 2, 3.5 -> 4, -2.5 -> -2.
+double roundHalfEven(double value);
+
+// Rounded halves to even; QxError::overflow() when the result does not fit.
+int16_t toInt16(double value);
+int32_t toInt32(double value);
+
+// The language-neutral number text: one leading blank before zero and positive numbers.
+QString signedText(int64_t value);
+
+} // namespace NumberText

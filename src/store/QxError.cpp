@@ -1,0 +1,6 @@
+#include "store/QxError.h"
+
+QxError::QxError(int number, const QString& description)
+    : std::runtime_error(description.toStdString()), m_number(number), m_description(description)
+{
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A run-time error passed to the caller, with the classic number and description.
+class QxError : public std::runtime_error
+{
+public:
+    enum Number { Overflow = 6, OutOfRange = 9, TypeMismatch = 13, FileNotFound = 53 };
+
+    QxError(int number, const QString& description);
+    static QxError outOfRange() { return QxError(OutOfRange, QStringLiteral("Subscript out of range")); }
+    static QxError overflow() { return QxError(Overflow, QStringLiteral("Overflow")); }
+
+    int number() const { return m_number; }
+    QString description() const { return m_description; }
+
+private:
+    int m_number;
+    QString m_description;
+};

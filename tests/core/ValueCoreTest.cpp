@@ -1,0 +1,92 @@
+#include "platform/ProgramFolder.h"
+#include "store/DateText.h"
+#include "store/NumberText.h"
+#include "store/QxDate.h"
+#include "store/QxError.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+
+TEST(QxDateTest, SerialMatchesTheClassicDayCount)
+{
+    struct Case { const char* name; QxDate date; double serial; };
+    const Case cases[] = {
+        {"zero", QxDate(), 0.0},
+        {"first of 1900", QxDate::fromParts(1900, 1, 1), 2.0},
+        {"noon", QxDate::fromParts(2007, 3, 5, 12, 0), 39146.5},
+        {"before the zero date", QxDate::fromParts(1899, 12, 29, 6, 0), -1.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(c.date.serial(), c.serial);
+        EXPECT_EQ(QxDate::fromSerial(c.serial), c.date);
+    }
+}
+
+TEST(QxDateTest, AddingMinutesNeverDrifts)
+{
+    QxDate d = QxDate::fromParts(2026, 1, 1);
+    for (int i = 0; i < 60 * 24 * 365; i += 15)
+        d = d.addMinutes(15);
+    EXPECT_EQ(d, QxDate::fromParts(2027, 1, 1));
+    EXPECT_EQ(QxDate::fromParts(2026, 1, 31).addMonths(1), QxDate::fromParts(2026, 2, 28));
+    EXPECT_EQ(QxDate::fromParts(2026, 12, 14).dayOfWeek(), 2); // a Monday
+}
+
+TEST(DateTextTest, FormatsAndParsesWithoutLocale)
+{
+    QxDate d = QxDate::fromParts(2007, 3, 5, 9, 30, 59);
+    EXPECT_EQ(DateText::format(d), "05-Mar-2007");
+    EXPECT_EQ(DateText::formatDateTime(d), "05-Mar-2007 09:30");
+
+    struct Case { const char* text; bool ok; QxDate expected; };
+    const Case cases[] = {
+        {"05-Mar-2007", true, QxDate::fromParts(2007, 3, 5)},
+        {"5-mar-2007 9:30", true, QxDate::fromParts(2007, 3, 5, 9, 30)},
+        {" 05-MAR-2007 09:30:15 ", true, QxDate::fromParts(2007, 3, 5, 9, 30, 15)},
+        {"2024-02-29", true, QxDate::fromParts(2024, 2, 29)},
+        {"2024-02-29T23:59", true, QxDate::fromParts(2024, 2, 29, 23, 59)},
+        {"2023-02-29", false, {}},
+        {"31-Abc-2007", false, {}},
+        {"", false, {}},
+        {"today", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QxDate parsed;
+        EXPECT_EQ(DateText::parse(QString::fromUtf8(c.text), &parsed), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(parsed, c.expected);
+        }
+    }
+}
+
+TEST(NumberTextTest, ReadsLeadingAndWholeNumbers)
+{
+    EXPECT_EQ(NumberText::leadingNumber(" 12abc"), 12);
+    EXPECT_EQ(NumberText::leadingNumber("2.5"), 2.5);
+    EXPECT_EQ(NumberText::leadingNumber("-7x"), -7);
+    EXPECT_EQ(NumberText::leadingNumber("abc"), 0);
+    double v = 0;
+    EXPECT_TRUE(NumberText::wholeNumber(" 42 ", &v));
+    EXPECT_EQ(v, 42);
+    EXPECT_FALSE(NumberText::wholeNumber("42a", &v));
+    EXPECT_EQ(NumberText::toInt16(2.5), 2);
+    EXPECT_EQ(NumberText::toInt16(3.5), 4);
+    EXPECT_THROW(NumberText::toInt16(32768), QxError);
+    EXPECT_THROW(NumberText::toInt32(3e9), QxError);
+    EXPECT_EQ(NumberText::signedText(120), " 120");
+    EXPECT_EQ(NumberText::signedText(-5), "-5");
+}
+
+class ProgramFolderCaseTest : public ProgramFolderTest {};
+
+TEST_F(ProgramFolderCaseTest, FindsFilesWithoutRegardToCase)
+{
+    writeText("Quilvex.XML", "x");
+    writeText("Web/livestat.htm", "y");
+    EXPECT_EQ(ProgramFolder::file("Quilvex.xml"), pathOf("Quilvex.XML"));
+    EXPECT_EQ(ProgramFolder::file("\\WEB\\LiveStat.htm"), pathOf("Web/livestat.htm"));
+    EXPECT_EQ(ProgramFolder::file("Connect.XML"), pathOf("Connect.XML")); // new files keep the spelling
+}

@@ -1,0 +1,76 @@
+#include "TestSupport.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString testDataPath(const QString& name)
+{
+    return QStringLiteral(QX_TEST_DATA_DIR) + u'/' + name;
+}
+
+QString testEnv(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+void ProgramFolderTest::SetUp()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_dir->isValid());
+    ProgramFolder::setPath(m_dir->path());
+    Clock::setInstance(&m_clock);
+    MessageService::setInstance(&m_messages);
+}
+
+void ProgramFolderTest::TearDown()
+{
+    MessageService::setInstance(nullptr);
+    Clock::setInstance(nullptr);
+    ProgramFolder::setPath(QString());
+    m_dir.reset();
+}
+
+void ProgramFolderTest::setNow(int y, int mo, int d, int h, int mi, int s)
+{
+    m_clock.set(QxDate::fromParts(y, mo, d, h, mi, s));
+}
+
+static void copyRecursively(const QString& from, const QString& to)
+{
+    QFileInfo info(from);
+    if (info.isDir()) {
+        QDir().mkpath(to);
+        for (const QString& e : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            copyRecursively(from + u'/' + e, to + u'/' + e);
+    } else {
+        QFile::remove(to);
+        QFile::copy(from, to);
+        QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+void ProgramFolderTest::copyData(const QString& dataName, const QString& targetName)
+{
+    QString target = targetName.isEmpty() ? QFileInfo(dataName).fileName() : targetName;
+    copyRecursively(testDataPath(dataName), pathOf(target));
+}
+
+void ProgramFolderTest::writeText(const QString& name, const QByteArray& content)
+{
+    QString p = pathOf(name);
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+QByteArray ProgramFolderTest::readFile(const QString& name) const
+{
+    QFile f(pathOf(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A fresh program folder for each test, a fixed clock and scripted message boxes; everything is
+// put back when the test ends.
+class ProgramFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString folder() const { return m_dir->path(); }
+    QString pathOf(const QString& name) const { return m_dir->path() + u'/' + name; }
+    void setNow(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
+
+    // Copies a file or folder from tests/data into the program folder.
+    void copyData(const QString& dataName, const QString& targetName = QString());
+    void writeText(const QString& name, const QByteArray& content);
+    QByteArray readFile(const QString& name) const;
+
+    FixedClock m_clock{QxDate::fromParts(2026, 12, 14, 9, 0)};
+    ScriptedMessageService m_messages;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QString testDataPath(const QString& name);
+
+// Value of an environment variable that the test scripts set for a server; empty when unset.
+QString testEnv(const char* name);
