@@ -11,10 +11,12 @@ PACKAGES=(
   libcups2-dev libexpat1-dev
   xvfb xauth xdg-utils shared-mime-info
 )
-if [ -n "${QX_TEST_PACKAGES:-}" ]; then
-  # shellcheck disable=SC2206
-  PACKAGES+=(${QX_TEST_PACKAGES})
-fi
+for list in "$(dirname "$0")"/packages.d/*.txt; do
+  [ -e "$list" ] || continue
+  while read -r p _; do
+    case "$p" in ""|\#*) ;; *) PACKAGES+=("$p") ;; esac
+  done < "$list"
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

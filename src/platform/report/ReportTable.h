@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+// The rows a report produced, as every export writer and the printer receive them.
+struct ReportColumn
+{
+    QString name;                         // field name
+    QString heading;                      // text shown above the column
+    QMetaType::Type type = QMetaType::QString; // QString, Int/LongLong, Double, QDate, QDateTime, Bool
+    int width = 12;                       // characters, for fixed-width layouts
+};
+
+struct ReportTable
+{
+    QString title;
+    bool landscape = false;
+    int rowsPerPage = 40; // page layout of the report file; fixes the page count
+    QList<ReportColumn> columns;
+    QList<QVariantList> rows;
+};
+
+// One page of a report: which rows it shows and its number.
+struct ReportPage
+{
+    int number = 1; // 1-based
+    int firstRow = 0;
+    int rowCount = 0;
+};
+
+// The one page model of a report, shared by every paged output (PDF, paginated text, HTML page
+// splitting, printing and the viewer). An empty report still has one page.
+QList<ReportPage> paginate(const ReportTable& table);
