@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The installed printers as CUPS knows them. The list is read once and kept, so callers that
+// need it often (every schedule save) do not ask CUPS each time; refresh() reads it again.
+struct PrinterInfo
+{
+    QString deviceName; // the queue name
+    QString driverName; // make and model
+    QString port;       // device URI
+    bool isDefault = false;
+};
+
+namespace Printers {
+QList<PrinterInfo> installed();
+bool hasDefault();
+PrinterInfo defaultPrinter(); // empty deviceName when there is none
+// The printer of that queue name (exact match); false when there is none.
+bool find(const QString& deviceName, PrinterInfo* info = nullptr);
+void refresh();
+} // namespace Printers
