@@ -1,0 +1,14 @@
+#include "platform/report/PdfExport.h"
+
+namespace PdfExport {
+
+bool write(const ReportTable& table, const QString& path, QString* error)
+{
+    Q_UNUSED(table);
+    Q_UNUSED(path);
+    if (error)
+        *error = QStringLiteral("not yet");
+    return false;
+}
+
+} // namespace PdfExport
