@@ -396,9 +396,7 @@ private:
     static void MergeAddressList(QString& list, const QString& addition);
     void WriteReport(int16_t row);
     void WriteParameter();
-    void applySetting(const QString& tag, const QString& value);
-    bool applyJobElement(const QString& tag, const QString& value);
-    bool applyParameterElement(const QString& tag, const QString& value);
+    void applySetting(int element, int number, const QString& value); // one settings element
     void commitPendingParameter();
 
     std::vector<JobRow> m_jobs;
