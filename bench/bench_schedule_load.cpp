@@ -47,16 +47,26 @@ void buildFullSchedule(clsSchedule& s)
                      QStringLiteral("String"), QStringLiteral("North|South"), QString());
 }
 
-double timeOurs(const QString& file, const QString& out)
+struct Times
 {
-    QElapsedTimer timer;
-    timer.start();
+    double load = 0;
+    double save = 0;
+};
+
+Times timeOurs(const QString& file, const QString& out)
+{
+    Times times;
     for (int round = 0; round < kRounds; ++round) {
         clsSchedule s;
+        QElapsedTimer timer;
+        timer.start();
         s.Load(file);
+        times.load += timer.nsecsElapsed() / 1e6 / kRounds;
+        timer.restart();
         s.Save(out);
+        times.save += timer.nsecsElapsed() / 1e6 / kRounds;
     }
-    return timer.nsecsElapsed() / 1e6 / kRounds;
+    return times;
 }
 
 #ifdef QX_HAVE_EXPAT
@@ -104,8 +114,9 @@ int main(int argc, char** argv)
     }
     std::printf("schedule file: %lld bytes\n", static_cast<long long>(QFile(file).size()));
     timeOurs(file, out); // warm up
-    const double ours = timeOurs(file, out);
-    std::printf("clsSchedule Load + Save: %.2f ms\n", ours);
+    const Times times = timeOurs(file, out);
+    const double ours = times.load + times.save;
+    std::printf("clsSchedule Load + Save: %.2f ms (load %.2f, save %.2f)\n", ours, times.load, times.save);
 #ifdef QX_HAVE_EXPAT
     timeExpat(file);
     const double expat = timeExpat(file);

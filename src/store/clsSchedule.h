@@ -398,12 +398,16 @@ private:
     void WriteParameter();
     void applySetting(int element, int number, const QString& value); // one settings element
     void commitPendingParameter();
+    void readReportID(const QString& reportId);
+    void applyLine(QStringView rawLine);
+    QString readBlockValue(QStringView rawLine, QStringView name);
 
     std::vector<JobRow> m_jobs;
     int16_t m_count = 0;
     int16_t m_position = -1;
     std::vector<ParmRow> m_parms;
     int16_t m_parmCount = 0;
+    mutable int16_t m_parmFreeFrom = 0; // rows below it all have a report id
     int16_t m_parmRow = 0;
     std::vector<CollectionRow> m_collections;
     int16_t m_collectionCount = 0;

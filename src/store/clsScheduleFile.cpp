@@ -147,17 +147,49 @@ const JobElement kJobElements[] = {
 };
 constexpr int kFirstOptionalJobElement = 22; // Custom-Calendar-File
 
+// The element names as texts, made once rather than on every save.
+const std::vector<QString>& jobElementNames()
+{
+    static const std::vector<QString> names = [] {
+        std::vector<QString> v;
+        for (const JobElement& element : kJobElements)
+            v.push_back(QString::fromLatin1(element.name));
+        return v;
+    }();
+    return names;
+}
+
 enum ParmFieldNo { kParmReportID = 0, kParmName = 1, kParmValueType = 2, kParmValue = 3 };
+
+// The tags as "<Name>", looked up by a view into the line so reading allocates nothing per tag.
+class ActionTable
+{
+public:
+    void insert(const QString& tag, const Action& action)
+    {
+        m_tags.push_back(std::make_unique<QString>(tag));
+        m_actions.insert(QStringView(*m_tags.back()), action);
+    }
+    const Action* find(QStringView tag) const
+    {
+        const auto it = m_actions.constFind(tag);
+        return it == m_actions.constEnd() ? nullptr : &*it;
+    }
+
+private:
+    std::vector<std::unique_ptr<QString>> m_tags;
+    QHash<QStringView, Action> m_actions;
+};
 
 QString tagOf(const char* name)
 {
     return u'<' + QString::fromLatin1(name) + u'>';
 }
 
-const QHash<QString, Action>& actions()
+const ActionTable& actions()
 {
-    static const QHash<QString, Action> table = [] {
-        QHash<QString, Action> t;
+    static const ActionTable table = [] {
+        ActionTable t;
         const std::pair<const char*, Element> settings[] = {
             {"Application", Element::Application},
             {"AutoRun", Element::AutoRun},
@@ -294,15 +326,38 @@ QString decodeFile(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
+// A value line "<Tag>value</Tag>" that holds no reference and no CDATA reads as its plain text;
+// only lines with "&" or "[" need the full unescaping reader.
+bool isPlainLine(QStringView line)
+{
+    return !line.contains(u'&') && !line.contains(u'[');
+}
+
+QString plainValue(QStringView line, qsizetype tagEnd)
+{
+    const qsizetype close = line.indexOf(QLatin1String("</"), tagEnd);
+    return (close < 0 ? line.mid(tagEnd + 1) : line.mid(tagEnd + 1, close - tagEnd - 1)).toString();
+}
+
+QString parmKey(const QString& reportId, const QString& name)
+{
+    return reportId + QChar(0) + name;
+}
+
 } // namespace
 
 struct clsSchedule::LoadState
 {
-    QTextStream* in = nullptr;
+    const QString* text = nullptr; // the file being loaded
+    qsizetype next = 0;            // where its next line starts
     // A Parameter container being read: its rows are placed when the container closes, so a
     // parameter already held for that job and name is updated in place.
     bool inParameter = false;
     std::array<std::optional<QString>, 4> parameter;
+    // Report id -> first row, and report id + name -> first parameter row, so merging a large
+    // file does not search the tables line by line. Dropped whenever rows move or ids change.
+    std::optional<QHash<QString, int16_t>> jobIndex;
+    std::optional<QHash<QString, int16_t>> parmIndex;
 };
 
 // ---- Save ---------------------------------------------------------------------------------------
@@ -434,7 +489,7 @@ void clsSchedule::WriteReport(int16_t row)
         } else if (i >= kFirstOptionalJobElement && value.isEmpty()) {
             continue;
         }
-        const QString name = QString::fromLatin1(element.name);
+        const QString& name = jobElementNames()[i];
         if (element.block)
             XMLCode::XMLWriteBlockElement(name, value);
         else
@@ -469,16 +524,23 @@ void clsSchedule::Load(const QString& fileName)
     QFile file(ProgramFolder::resolve(fileName));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
-    QString text = decodeFile(file.readAll());
+    const QString text = decodeFile(file.readAll());
     file.close();
 
-    QTextStream in(&text, QIODevice::ReadOnly);
     m_load = std::make_unique<LoadState>();
-    m_load->in = &in;
+    m_load->text = &text;
     try {
-        QString line;
-        while (in.readLineInto(&line))
-            ReadTags(line);
+        while (m_load->next < text.size()) {
+            const qsizetype start = m_load->next;
+            qsizetype end = text.indexOf(u'\n', start);
+            if (end < 0)
+                end = text.size();
+            m_load->next = end + 1;
+            QStringView line(text.constData() + start, end - start);
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            applyLine(line);
+        }
         commitPendingParameter();
     } catch (...) {
         m_load.reset();
@@ -489,10 +551,17 @@ void clsSchedule::Load(const QString& fileName)
 
 void clsSchedule::ReadTags(QString& line)
 {
-    // Block values keep blanks at their end: the writer puts the closing tag on the next line,
-    // so blanks before the line end belong to the value.
-    const QString untrimmedEnd = line;
+    const QString raw = line;
     line = line.trimmed();
+    const qsizetype close = line.indexOf(u'>');
+    if (close >= 0 && !line.startsWith(QLatin1String("<!")) && !isPlainLine(line))
+        XMLCode::XMLReadValue(line); // the caller sees the line unescaped
+    applyLine(raw);
+}
+
+void clsSchedule::applyLine(QStringView rawLine)
+{
+    const QStringView line = rawLine.trimmed();
     if (line.startsWith(QLatin1String("<!")))
         return;
     if (line == u"<Schedule>" || line == u"<Report_Schedule>")
@@ -508,48 +577,36 @@ void clsSchedule::ReadTags(QString& line)
         commitPendingParameter();
         return;
     }
-    const int close = line.indexOf(u'>');
+    const qsizetype close = line.indexOf(u'>');
     if (close < 0)
         return;
-    const auto found = actions().constFind(QStringView(line).left(close + 1).toString());
-    if (found == actions().constEnd())
+    const Action* found = actions().find(line.left(close + 1));
+    if (!found)
         return;
     const Action& action = *found;
 
     QString value;
     if (action.block) {
-        const QString closingTag = QStringLiteral("</") + line.mid(1, close - 1) + u'>';
-        qsizetype lead = 0;
-        while (lead < untrimmedEnd.size() && untrimmedEnd[lead].isSpace())
-            ++lead;
-        QString raw = untrimmedEnd.mid(lead);
-        XMLCode::XMLReadValue(raw);
-        line = raw.trimmed();
-        if (m_load->in) {
-            value = XMLCode::XMLReadBlock(*m_load->in, raw, closingTag);
-        } else {
-            QString nothing;
-            QTextStream none(&nothing, QIODevice::ReadOnly);
-            value = XMLCode::XMLReadBlock(none, raw, closingTag);
-        }
+        value = readBlockValue(rawLine, line.mid(1, close - 1));
+    } else if (isPlainLine(line)) {
+        value = plainValue(line, close);
     } else {
-        value = XMLCode::XMLReadValue(line);
+        QString unescaped = line.toString();
+        value = XMLCode::XMLReadValue(unescaped);
     }
 
     switch (action.element) {
     case Element::ReportID:
-        if (Confirm(value)) {
-            Find(value);
-        } else {
-            AddNew();
-            setReportID(value);
-        }
+        readReportID(value);
         return;
     case Element::DeleteReportID:
         Find(value);
         Delete(value);
+        m_load->jobIndex.reset();
+        m_load->parmIndex.reset();
         return;
     case Element::LoadNewFile:
+        m_load->jobIndex.reset();
         AddNew();
         setFile(value);
         setName(fileNameOf(value));
@@ -558,6 +615,7 @@ void clsSchedule::ReadTags(QString& line)
         setFrequency(QStringLiteral("W"));
         return;
     case Element::LoadNewFolder:
+        m_load->jobIndex.reset();
         AddFolder2Schedule(value);
         return;
     case Element::JobField:
@@ -575,10 +633,14 @@ void clsSchedule::ReadTags(QString& line)
         }
         return;
     case Element::ParmField:
-        if (m_load->inParameter)
+        if (m_load->inParameter) {
             m_load->parameter[action.number] = value;
-        else if (m_parmRow >= 0 && m_parmRow < kMaxParameters)
+        } else if (m_parmRow >= 0 && m_parmRow < kMaxParameters) {
             m_parms[m_parmRow][action.number] = value;
+            m_load->parmIndex.reset();
+            if (action.number == kParmReportID && value.isEmpty())
+                m_parmFreeFrom = std::min(m_parmFreeFrom, m_parmRow);
+        }
         return;
     case Element::Collection:
         NewCollectionItem();
@@ -597,6 +659,34 @@ void clsSchedule::ReadTags(QString& line)
     }
 }
 
+// The value of a block element: its line, then, when the closing tag is not on it, the lines up
+// to the one that holds the closing tag (to the end of the file when none does).
+QString clsSchedule::readBlockValue(QStringView rawLine, QStringView name)
+{
+    const QString closingTag = QStringLiteral("</") + name.toString() + u'>';
+    // Blanks at the end of the line belong to the value: the writer puts the closing tag on
+    // the next line. Blanks before the tag do not.
+    qsizetype lead = 0;
+    while (lead < rawLine.size() && rawLine[lead].isSpace())
+        ++lead;
+    QString line = rawLine.mid(lead).toString();
+    if (!isPlainLine(line))
+        XMLCode::XMLReadValue(line);
+    const qsizetype tagEnd = line.indexOf(u'>');
+    QString following;
+    if (m_load->text && !QStringView(line).mid(tagEnd < 0 ? 0 : tagEnd + 1).contains(closingTag)) {
+        const QString& text = *m_load->text;
+        const qsizetype from = std::min(m_load->next, text.size());
+        const qsizetype at = text.indexOf(closingTag, from);
+        qsizetype end = at < 0 ? -1 : text.indexOf(u'\n', at);
+        end = end < 0 ? text.size() : end + 1;
+        following = text.mid(from, end - from);
+        m_load->next = end;
+    }
+    QTextStream in(&following, QIODevice::ReadOnly);
+    return XMLCode::XMLReadBlock(in, line, closingTag);
+}
+
 void clsSchedule::commitPendingParameter()
 {
     if (!m_load || !m_load->inParameter)
@@ -608,22 +698,57 @@ void clsSchedule::commitPendingParameter()
     if (id.isEmpty())
         return; // nobody's parameter: the next save would drop it anyway
     const QString name = fields[kParmName].value_or(QString());
-    for (int16_t row = 0; row < m_parmCount; ++row) {
-        ParmRow& parm = m_parms[row];
-        if (parm[kParmReportID] == id && parm[kParmName] == name) {
-            for (int f : {kParmValueType, kParmValue}) {
-                if (fields[f])
-                    parm[f] = *fields[f];
-            }
-            m_parmRow = row;
-            return;
+    if (!m_load->parmIndex) {
+        m_load->parmIndex.emplace();
+        m_load->parmIndex->reserve(m_parmCount);
+        for (int16_t row = 0; row < m_parmCount; ++row) {
+            if (!m_parms[row][kParmReportID].isEmpty())
+                m_load->parmIndex->insert(parmKey(m_parms[row][kParmReportID], m_parms[row][kParmName]), row);
         }
+    }
+    const QString key = parmKey(id, name);
+    const auto held = m_load->parmIndex->constFind(key);
+    if (held != m_load->parmIndex->constEnd()) {
+        ParmRow& parm = m_parms[*held];
+        for (int f : {kParmValueType, kParmValue}) {
+            if (fields[f])
+                parm[f] = *fields[f];
+        }
+        m_parmRow = *held;
+        return;
     }
     ParmAddNew();
     for (int f = 0; f < int(fields.size()); ++f) {
         if (fields[f])
             m_parms[m_parmRow][f] = *fields[f];
     }
+    m_load->parmIndex->insert(key, m_parmRow);
+}
+
+// A ReportID line: the job of that id becomes current, or a job of that id is appended.
+void clsSchedule::readReportID(const QString& reportId)
+{
+    if (!m_load->jobIndex) {
+        m_load->jobIndex.emplace();
+        m_load->jobIndex->reserve(kMaxJobs);
+        for (int16_t row = m_count - 1; row >= 0; --row)
+            m_load->jobIndex->insert(m_jobs[row][kReportID], row); // the first row wins
+    }
+    const auto held = m_load->jobIndex->constFind(reportId);
+    if (held != m_load->jobIndex->constEnd()) {
+        m_position = *held;
+        m_bEOF = false;
+        m_Found = true;
+        return;
+    }
+    // The id is given, so no free id is worked out: a file with ids beyond 32 bits still loads.
+    if (m_count >= kMaxJobs)
+        throw QxError::outOfRange();
+    m_jobs[m_count] = JobRow();
+    m_jobs[m_count][kReportID] = reportId;
+    m_position = m_count;
+    ++m_count;
+    m_load->jobIndex->insert(reportId, m_position);
 }
 
 void clsSchedule::applySetting(int element, int number, const QString& value)
