@@ -5,6 +5,7 @@
 #include "store/ListFile.h"
 #include "store/NumberText.h"
 #include "store/QxError.h"
+#include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
 #include <QFileInfo>
@@ -400,6 +401,39 @@ QxDate NextBusinessMonth(clsSchedule& schedule, const QxDate& t)
     QxDate result = NextBusinessMonth(calendar, t);
     calendar.storeChanges(schedule);
     return result;
+}
+
+QxDate EvalDateExpression(const QxDate& base, const QString& expression)
+{
+    return EvalDateExpression(qxShared::Schedule(), base, expression);
+}
+
+QString DateExpressionText(const QxDate& base, const QString& expression)
+{
+    return DateExpressionText(qxShared::Schedule(), base, expression);
+}
+
+QxDate NextBusinessHour(const QxDate& t, const QxDate& now)
+{
+    return NextBusinessHour(qxShared::Schedule(), t, now);
+}
+
+QxDate NextBusinessDay(const QxDate& t, const QxDate& m)
+{
+    return NextBusinessDay(qxShared::Schedule(), t, m);
+}
+
+QxDate NextBusinessMonth(const QxDate& t)
+{
+    return NextBusinessMonth(qxShared::Schedule(), t);
+}
+
+void LoadHolidayList()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    Calendar calendar = Calendar::of(schedule);
+    LoadHolidayList(calendar);
+    calendar.storeChanges(schedule);
 }
 
 } // namespace DynDates

@@ -3,6 +3,7 @@
 
 #include "store/DynDates.h"
 #include "store/QxError.h"
+#include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
 #include <QByteArray>
@@ -512,6 +513,21 @@ TEST_F(ScheduleTimingTest, CalendarStepsWriteTheirSettingsBack)
     EXPECT_EQ(DynDates::DateExpressionText(m_schedule, at(2007, 3, 1), "period1.end.ty"), "27-Feb-2007");
     EXPECT_EQ(m_schedule.Period1(), at(2007, 2, 27));
     EXPECT_EQ(DynDates::EvalDateExpression(m_schedule, at(2007, 3, 14), "week.start.ty"), at(2007, 3, 12));
+}
+
+TEST_F(ScheduleTimingTest, SharedScheduleForms)
+{
+    copyData("store_calendar/holiday.lst");
+    clsSchedule& shared = qxShared::Schedule();
+    const QString oldList = shared.HolList();
+    const int16_t oldWeekStart = shared.WeekStart();
+    shared.setHolList("holiday.lst");
+    shared.setWeekStart(2);
+    EXPECT_EQ(DynDates::DateExpressionText(at(2007, 3, 14), "week.start.ty"), "12-Mar-2007");
+    EXPECT_EQ(DynDates::NextBusinessDay(at(2007, 3, 2, 18), at(2007, 3, 2, 18)), at(2007, 3, 6, 18));
+    EXPECT_EQ(shared.HolList(), pathOf("holiday.lst"));
+    shared.setHolList(oldList);
+    shared.setWeekStart(oldWeekStart);
 }
 
 } // namespace
