@@ -23,8 +23,6 @@ constexpr int kNeverBackupDays = 30;
 
 const QString kOnHold = QStringLiteral("N");
 
-enum class Step { None, Seconds, Months };
-
 // One frequency word or code: how its next run is found.
 enum class Rule { Repeat, LastDayOfMonth, BusinessDay, BusinessHour, BusinessMonth, CustomCalendar, Off };
 
