@@ -290,8 +290,9 @@ TEST_P(EngineTest, ReadFailuresCarryANumberAndADescription)
     QString description;
     EXPECT_EQ(errorNumberOf([&] { report->readRecords(); }, &description), ReportError::LogonFailed);
     EXPECT_FALSE(description.isEmpty());
-    if (!testEnv("QX_PG_PASSWORD").isEmpty())
+    if (!testEnv("QX_PG_PASSWORD").isEmpty()) {
         EXPECT_FALSE(description.contains(testEnv("QX_PG_PASSWORD")));
+    }
 }
 
 TEST_P(EngineTest, ExportWritesCharacterSeparatedValues)
