@@ -187,6 +187,37 @@ TEST_F(XlsExportTest, ConstantColumnWidthAndFailures)
     EXPECT_TRUE(sheets.first().rows.isEmpty());
 }
 
+// The second usual reader: LibreOffice opens the workbook and writes the values as shown.
+TEST_F(XlsExportTest, LibreOfficeReadsTheWorkbook)
+{
+    const QString office = tool(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString path = pathOf(QStringLiteral("mixed.xls"));
+    QString error;
+    ASSERT_TRUE(XlsExport::write(mixedTable(), path, XlsOptions::forExcelData(), &error))
+        << qPrintable(error);
+    bool ok = false;
+    QByteArray errors;
+    run(office,
+        {QStringLiteral("-env:UserInstallation=file://") + pathOf(QStringLiteral("office-profile")),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+         QStringLiteral("--outdir"), pathOf(QStringLiteral("csv")), path},
+        &ok, &errors);
+    ASSERT_TRUE(ok) << errors.constData();
+    const QStringList lines = QString::fromUtf8(readFile(QStringLiteral("csv/mixed-Sheet1.csv")))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList expectedLines = {
+        QStringLiteral("Region,Units,Amount,Day,Stamp,Paid"),
+        QStringLiteral("North,12,1234.5,2026-03-05,2026-03-05 09:30:15,1"),
+        QStringLiteral("Zürich {x} \\ y,-3,0.125,1999-12-31,2000-01-01 00:00:00,0"),
+        QStringLiteral("日本語 Ωmega,4000000000,-77500000000,,,"),
+        QStringLiteral(",0,0,15-Jan-1900,2099-12-31 23:59:59,1"),
+    };
+    EXPECT_EQ(lines, expectedLines);
+}
+
 // The container alone, read by xlrd's own compound-document reader: small streams padded to the
 // mini-stream cutoff, a stream whose FAT needs more sectors than the header lists.
 TEST(CompoundFileTest, StreamReadsBackWhole)
