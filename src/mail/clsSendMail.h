@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The program's own SMTP client: one object sends one message. Set the properties (the
+// validation switches and the delimiter first), then call Send(). The outcome arrives only
+// through the signals; every Send() ends with exactly one of SendSuccesful() and SendFailed(),
+// and the session is closed afterwards. Property setters never fail: a failed check is recorded
+// and reported by the next Send() as one SendFailed().
+class clsSendMail : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit clsSendMail(QObject* parent = nullptr);
+    ~clsSendMail() override;
+
+    // Properties, getter and setter. Text lists are passed and returned joined by Delimiter().
+    bool AsHTML() const;
+    void setAsHTML(bool value);
+    QString Attachment() const; // file paths
+    void setAttachment(const QString& value);
+    QString BccRecipient() const;
+    void setBccRecipient(const QString& value);
+    QString CcDisplayName() const;
+    void setCcDisplayName(const QString& value);
+    QString CcRecipient() const;
+    void setCcRecipient(const QString& value);
+    int ConnectRetry() const; // 1..20, default 4
+    void setConnectRetry(int value);
+    int ConnectTimeout() const; // seconds, 1..120, default 40
+    void setConnectTimeout(int value);
+    QString ContentBase() const;
+    void setContentBase(const QString& value);
+    QString Delimiter() const; // default ";"
+    void setDelimiter(const QString& value);
+    int EmailAddressValidation() const; // 1: addresses are checked (default); other: no check
+    void setEmailAddressValidation(int value);
+    int EncodeType() const; // 0: MIME (default); other: UU
+    void setEncodeType(int value);
+    QString From() const;
+    void setFrom(const QString& value);
+    QString FromDisplayName() const;
+    void setFromDisplayName(const QString& value);
+    int MaxRecipients() const; // default 100
+    void setMaxRecipients(int value);
+    QString Message() const; // the body
+    void setMessage(const QString& value);
+    int MessageTimeout() const; // seconds, default 60
+    void setMessageTimeout(int value);
+    QString Password() const; // never stored in the settings
+    void setPassword(const QString& value);
+    bool PersistentSettings() const;
+    void setPersistentSettings(bool value);
+    int Priority() const; // 1 high, 3 normal (default), 5 low
+    void setPriority(int value);
+    bool Receipt() const;
+    void setReceipt(bool value);
+    QString Recipient() const;
+    void setRecipient(const QString& value);
+    QString RecipientDisplayName() const;
+    void setRecipientDisplayName(const QString& value);
+    QString ReplyToAddress() const;
+    void setReplyToAddress(const QString& value);
+    QString POP3Host() const;
+    void setPOP3Host(const QString& value);
+    QString SMTPHost() const; // empty: the mail exchanger of the local DNS domain is asked
+    void setSMTPHost(const QString& value);
+    int SMTPHostValidation() const; // 0 none, 1 name syntax, 2 echo, 3 name resolves (default)
+    void setSMTPHostValidation(int value);
+    int SMTPPort() const; // default 25
+    void setSMTPPort(int value);
+    QString Subject() const;
+    void setSubject(const QString& value);
+    bool UseAuthentication() const; // AUTH LOGIN when the server offers it
+    void setUseAuthentication(bool value);
+    bool UsePopAuthentication() const; // POP3 login before SMTP
+    void setUsePopAuthentication(bool value);
+    QString Username() const;
+    void setUsername(const QString& value);
+
+    // Where the POP3 login and the MX lookup go; settable so tests can point at their servers.
+    int POP3Port() const; // default 110
+    void setPOP3Port(int value);
+    QString DNSServer() const; // default: the first IPv4 name server of /etc/resolv.conf
+    void setDNSServer(const QString& value);
+    int DNSPort() const; // default 53
+    void setDNSPort(int value);
+    QString DNSDomain() const; // default: the local domain of /etc/resolv.conf
+    void setDNSDomain(const QString& value);
+
+    // Methods.
+    bool Connect(); // opens the session and keeps it open across Send() calls
+    void Disconnect();
+    QString GetContentType(const QString& fileName,
+                           const QString& defaultType = QStringLiteral("application/octet-stream")) const;
+    QString GetIPAddress(const QString& hostName) const;
+    QString GetIPHost() const;
+    bool IsValidEmailAddress(const QString& address) const;
+    QString MXQuery(const QString& domain);
+    // Echo to a host: host is replaced by the address that answered ("0.0.0.0" when none).
+    bool Ping(QString& host, QString& roundTripTime, QString& dataSize, bool& dataMatched);
+    bool Ping(const QString& host);
+    void Send();
+    void Shutdown();
+    QString DecodeBase64String(const QString& text) const;
+
+signals:
+    void SendSuccesful();
+    void SendFailed(const QString& Explanation);
+    void Status(const QString& Status);
+    void Progress(int PercentComplete);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_d;
+};
