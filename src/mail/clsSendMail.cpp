@@ -381,8 +381,7 @@ void clsSendMail::Impl::checkAddressList(const QString& value, const QString& me
     removeError(messageText);
     if (emailValidation != 1)
         return;
-    const QStringList entries = delimiter.isEmpty() ? QStringList{value} : value.split(delimiter);
-    for (const QString& entry : entries) {
+    for (const QString& entry : splitList(value)) {
         if (!q->IsValidEmailAddress(entry)) {
             addError(messageText);
             return;

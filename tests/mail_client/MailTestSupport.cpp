@@ -6,24 +6,41 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
+namespace {
+// The client's own settings go to a private folder for the whole test program, set before any
+// settings code runs.
+struct PrivateConfigFolder
+{
+    PrivateConfigFolder() { qputenv("XDG_CONFIG_HOME", dir.path().toUtf8()); }
+    QTemporaryDir dir;
+};
+PrivateConfigFolder g_configFolder;
+} // namespace
+
+QString testConfigFolder()
+{
+    return g_configFolder.dir.path();
+}
+
 SendRecorder::SendRecorder(clsSendMail& mail)
 {
-    QObject::connect(&mail, &clsSendMail::Status, [this](const QString& s) {
+    QObject::connect(&mail, &clsSendMail::Status, &m_context, [this](const QString& s) {
         statuses << s;
         events << QStringLiteral("Status: ") + s;
     });
-    QObject::connect(&mail, &clsSendMail::SendFailed, [this](const QString& e) {
+    QObject::connect(&mail, &clsSendMail::SendFailed, &m_context, [this](const QString& e) {
         failures << e;
         events << QStringLiteral("SendFailed");
     });
-    QObject::connect(&mail, &clsSendMail::SendSuccesful, [this] {
+    QObject::connect(&mail, &clsSendMail::SendSuccesful, &m_context, [this] {
         ++successes;
         events << QStringLiteral("SendSuccesful");
     });
-    QObject::connect(&mail, &clsSendMail::Progress, [this](int p) { progress << p; });
+    QObject::connect(&mail, &clsSendMail::Progress, &m_context, [this](int p) { progress << p; });
 }
 
 ScriptedSmtpPeer::ScriptedSmtpPeer(QByteArray greeting) : m_greeting(std::move(greeting))
@@ -109,6 +126,11 @@ QByteArray ScriptedSmtpPeer::standardReply(ScriptedSmtpPeer& peer, const QByteAr
     if (upper == "QUIT")
         return "221 Bye\r\n";
     return "500 Unknown command\r\n";
+}
+
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)

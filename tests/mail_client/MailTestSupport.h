@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <ostream>
 
 // Everything a send reported, in order.
 struct SendRecorder
@@ -23,7 +24,13 @@ struct SendRecorder
     QList<int> progress;
     QStringList events; // "Status: ...", "SendFailed", "SendSuccesful" in order
     int outcomes() const { return successes + int(failures.size()); }
+
+private:
+    QObject m_context; // ends the connections with the recorder
 };
+
+// Readable failure output for texts.
+void PrintTo(const QString& text, std::ostream* os);
 
 // An SMTP peer in this process, for what a real server cannot be made to do (silence, replies
 // split anywhere, odd prompts). It answers each line the client sends with the script's reply.
@@ -67,3 +74,6 @@ QJsonObject parseMessage(const QString& emlPath, const QString& outDir);
 QString findSpooled(const QString& spool, const QByteArray& token, int timeoutMs = 10000);
 
 QByteArray fileBytes(const QString& path);
+
+// Where the client's own settings are kept while the tests run.
+QString testConfigFolder();
