@@ -21,6 +21,7 @@ struct ReportTable
     int rowsPerPage = 40; // page layout of the report file; fixes the page count
     QList<ReportColumn> columns;
     QList<QVariantList> rows;
+    QList<ReportTable> subreports; // rows of the report's subreports, in section order
 };
 
 // One page of a report: which rows it shows and its number.

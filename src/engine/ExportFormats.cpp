@@ -1,0 +1,232 @@
+#include "engine/ExportFormats.h"
+
+#include "engine/PathMacros.h"
+#include "store/NumberText.h"
+
+namespace ExportFormats {
+
+namespace {
+
+enum FormatType {
+    kReportFile = 1,
+    kRecordFormat = 3,
+    kRichText = 4,
+    kCharSeparated = 5,
+    kTabSeparatedValues = 6,
+    kText = 8,
+    kTabSeparatedText = 9,
+    kPaginatedText = 10,
+    kWordDocument = 14,
+    kHtml = 24,
+    kExcel70 = 27,
+    kExcel70Extended = 28,
+    kExcel80 = 29,
+    kExcel80Extended = 30,
+    kPdf = 31,
+    kDHtml = 32,
+    kReportFileOlder = 33,
+    kXml = 37,
+    kExcelData = 38,
+};
+
+// How a format's type is chosen and which further options it sets.
+enum class Kind { ReportFile, Excel, Plain, CharSeparated, Html, Text };
+
+struct Format
+{
+    const char* name;
+    Kind kind;
+    int formatType; // for Plain, CharSeparated, Html and Text
+    const char* extension;
+};
+
+const Format kFormats[] = {
+    {"Crystal Report", Kind::ReportFile, 0, "rpt"},
+    {"Excel Worksheet", Kind::Excel, 0, "xls"},
+    {"Excel Data", Kind::Plain, kExcelData, "xls"},
+    {"Rich Text", Kind::Plain, kRichText, "rtf"},
+    {"Tab Separated Text", Kind::Plain, kTabSeparatedText, "txt"},
+    {"CSV File", Kind::CharSeparated, kCharSeparated, "csv"},
+    {"HTML Document", Kind::Html, kHtml, "html"},
+    {"DHTML Document", Kind::Html, kDHtml, "html"},
+    {"MS Word doc", Kind::Plain, kWordDocument, "doc"},
+    {"XML Document", Kind::Plain, kXml, "xml"},
+    {"Tab Separated Values", Kind::Plain, kTabSeparatedValues, "txt"},
+    {"Acrobat File", Kind::Plain, kPdf, "pdf"},
+    // A plain text export is a .txt file like the other text formats, so a mailed copy opens
+    // in a text reader instead of taking the report file's name.
+    {"Text File", Kind::Text, kText, "txt"},
+    {"Paginated Text", Kind::Text, kPaginatedText, "txt"},
+    {"Record Format", Kind::Plain, kRecordFormat, "txt"},
+};
+const Format kUnlisted = {"", Kind::Plain, kReportFile, "rpt"};
+
+const Format& formatOf(const QString& formatName)
+{
+    const QString name = formatName.isEmpty() ? QStringLiteral("Crystal Report") : formatName;
+    for (const Format& f : kFormats)
+        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+            return f;
+    return kUnlisted;
+}
+
+Step step(Option option, const QVariant& value)
+{
+    return Step{option, value};
+}
+
+QString extensionOfPath(const QString& path)
+{
+    qsizetype dot = path.lastIndexOf(u'.');
+    return dot < 0 ? QString() : path.mid(dot + 1);
+}
+
+QString changeExtension(const QString& path, const QString& extension)
+{
+    if (extension.isEmpty())
+        return path;
+    if (path.isEmpty())
+        return QString();
+    qsizetype dot = path.lastIndexOf(u'.');
+    return dot < 0 ? path + u'.' + extension : path.left(dot + 1) + extension;
+}
+
+} // namespace
+
+const QStringList& formatNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const Format& f : kFormats)
+            list.append(QLatin1String(f.name));
+        return list;
+    }();
+    return names;
+}
+
+QList<Step> excelSteps(const QString& excelFormat)
+{
+    QList<Step> steps;
+    bool extended = false;
+    if (excelFormat == QLatin1String("Excel 8.0 Extended")) {
+        steps.append(step(Option::FormatType, kExcel80Extended));
+        extended = true;
+    } else if (excelFormat == QLatin1String("Excel 7.0")) {
+        steps.append(step(Option::FormatType, kExcel70));
+    } else if (excelFormat == QLatin1String("Excel 7.0 Extended")) {
+        steps.append(step(Option::FormatType, kExcel70Extended));
+        extended = true;
+    } else {
+        steps.append(step(Option::FormatType, kExcel80));
+    }
+    if (extended) {
+        steps.append(step(Option::ExcelTabHasColumnHeadings, true));
+        steps.append(step(Option::ExcelConstantColumnWidth, 0));
+        steps.append(step(Option::ExcelAreaGroupNumber, 0));
+        steps.append(step(Option::ExcelAreaType, 4));
+    }
+    return steps;
+}
+
+QList<Step> reportFileSteps(const QString& crystalFormat)
+{
+    const bool older = crystalFormat == QLatin1String("Crystal Reports 7.0");
+    return {step(Option::FormatType, older ? kReportFileOlder : kReportFile)};
+}
+
+Plan planFor(const QString& formatName, const Settings& settings)
+{
+    const Format& format = formatOf(formatName);
+    Plan plan;
+    switch (format.kind) {
+    case Kind::ReportFile:
+        plan.steps = reportFileSteps(settings.crystalFormat);
+        break;
+    case Kind::Excel:
+        plan.steps = excelSteps(settings.excelFormat);
+        break;
+    case Kind::Plain:
+        plan.steps.append(step(Option::FormatType, format.formatType));
+        break;
+    case Kind::CharSeparated:
+        plan.steps.append(step(Option::FormatType, format.formatType));
+        plan.steps.append(step(Option::UseReportNumberFormat, true));
+        plan.steps.append(step(Option::UseReportDateFormat, true));
+        plan.steps.append(step(Option::CharFieldDelimiter, QStringLiteral("|")));
+        plan.steps.append(step(Option::CharStringDelimiter, QStringLiteral("'")));
+        break;
+    case Kind::Html: {
+        QString path = settings.location;
+        if (extensionOfPath(path) != QLatin1String("html"))
+            path = changeExtension(path, QStringLiteral("html"));
+        plan.steps.append(step(Option::FormatType, format.formatType));
+        path = basQuilvex7::ExpandPathMacros(path);
+        plan.steps.append(step(Option::HtmlFileName, path));
+        const bool separate = settings.htmlPages != QLatin1String("One Page");
+        plan.steps.append(step(Option::HtmlEnableSeparatedPages, separate));
+        plan.steps.append(step(Option::HtmlHasPageNavigator, separate));
+        break;
+    }
+    case Kind::Text:
+        plan.steps.append(step(Option::FormatType, format.formatType));
+        if (settings.textFormatCPI.isEmpty()) {
+            plan.steps.append(step(Option::TextUseDefaultCharactersPerInch, true));
+        } else {
+            plan.steps.append(step(Option::TextUseDefaultCharactersPerInch, false));
+            plan.steps.append(step(Option::TextCharactersPerInch,
+                                   NumberText::toInt32(NumberText::leadingNumber(settings.textFormatCPI))));
+        }
+        if (!settings.textFormatPage.isEmpty())
+            plan.steps.append(
+                step(Option::TextLinesPerPage,
+                     int(NumberText::toInt16(NumberText::leadingNumber(settings.textFormatPage)))));
+        break;
+    }
+    plan.extension = QLatin1String(format.extension);
+    return plan;
+}
+
+QString extensionOf(const QString& formatName)
+{
+    return QLatin1String(formatOf(formatName).extension);
+}
+
+} // namespace ExportFormats
+
+namespace basQuilvex7 {
+
+QString OutputExtension;
+
+QString FormatFileName(const QString& fileName, const QString& reportPath, const QString& displayName,
+                       bool force)
+{
+    QString result = fileName;
+    if (!fileName.contains(u'\\') && !fileName.contains(u'/') && !fileName.contains(u':')) {
+        // A bare name goes beside the report file.
+        qsizetype slash = std::max(reportPath.lastIndexOf(u'/'), reportPath.lastIndexOf(u'\\'));
+        QString folder = slash < 0 ? reportPath : reportPath.left(slash);
+        result = folder + u'/' + fileName;
+    }
+    struct Known
+    {
+        const char* name;
+        const char* extension;
+    };
+    static const Known kKnown[] = {
+        {"Crystal Report", "rpt"}, {"Excel Worksheet", "xls"}, {"Excel Data", "xls"},
+        {"Rich Text", "rtf"},      {"HTML Document", "html"},  {"DHTML Document", "html"},
+        {"CSV File", "csv"},       {"MS Word doc", "doc"},     {"Acrobat File", "pdf"},
+    };
+    // The other formats take the extension their export gives, so a name is never lost.
+    QString extension = ExportFormats::extensionOf(displayName);
+    for (const Known& k : kKnown)
+        if (displayName == QLatin1String(k.name))
+            extension = QLatin1String(k.extension);
+    if (force || !result.contains(u'.')) {
+        qsizetype dot = result.lastIndexOf(u'.');
+        result = dot < 0 ? result + u'.' + extension : result.left(dot + 1) + extension;
+    }
+    return result;
+}
+
+} // namespace basQuilvex7

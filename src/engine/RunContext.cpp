@@ -1,0 +1,5 @@
+#include "engine/RunContext.h"
+
+namespace basQuilvex7 {
+QString CollectionName;
+} // namespace basQuilvex7

@@ -1,0 +1,80 @@
+#include "engine/TextMacros.h"
+
+#include "engine/RunContext.h"
+#include "platform/ProgramFolder.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+
+namespace {
+const QString kSubjectMacro = QStringLiteral("{$subject.txt}");
+const QString kValueSeparator = QStringLiteral(", ");
+} // namespace
+
+namespace TextMacros {
+
+QString valueText(const QVariant& value)
+{
+    const QLocale locale;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return locale.toString(value.toDouble(), 'g', 15);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return locale.toString(value.toLongLong());
+    case QMetaType::QDate:
+        return locale.toString(value.toDate(), QLocale::ShortFormat);
+    case QMetaType::QDateTime:
+        return locale.toString(value.toDateTime(), QLocale::ShortFormat);
+    case QMetaType::QTime:
+        return locale.toString(value.toTime(), QLocale::ShortFormat);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+QString expand(const QString& text, const QString& collectionName, const QList<Parameter>& parameters)
+{
+    QString result = text;
+    const qsizetype at = result.toLower().indexOf(QLatin1String("%c"));
+    if (!collectionName.isEmpty() && at >= 0)
+        result = result.left(at) + collectionName + result.mid(at + 2);
+    if (result.contains(QLatin1String("{$")))
+        result = basQuilvex7::ReadSubjectFile(result);
+    for (const Parameter& p : parameters) {
+        const QString token = QStringLiteral("{?") + p.name + u'}';
+        if (!result.contains(token))
+            continue;
+        QStringList values;
+        for (const QVariant& v : p.currentValues)
+            values.append(valueText(v));
+        result.replace(token, values.join(kValueSeparator));
+    }
+    return result;
+}
+
+} // namespace TextMacros
+
+namespace basQuilvex7 {
+
+QString ReadSubjectFile(const QString& text)
+{
+    if (text.isEmpty() || text.toLower() != kSubjectMacro)
+        return text;
+    QFile file(ProgramFolder::file(QStringLiteral("Subject.txt")));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return text;
+    QByteArray line = file.readLine();
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+} // namespace basQuilvex7

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class Report;
+
+// Macros in the subjects and texts of the mails a run sends: "%c" (the collection being run),
+// "{$subject.txt}" (the first line of Subject.txt in the program folder) and "{?Name}" (the
+// current values of the open report's parameter Name).
+namespace basQuilvex7 {
+
+// Expands the macros against the report of the run in progress; with no report open the text
+// comes back unchanged.
+QString ExpandTextMacros(const QString& text);
+QString ExpandTextMacros(const QString& text, const Report* report);
+
+// The first line of Subject.txt when the text is exactly "{$subject.txt}" (any letter case);
+// otherwise, or when the file cannot be read, the text unchanged.
+QString ReadSubjectFile(const QString& text);
+
+} // namespace basQuilvex7
+
+namespace TextMacros {
+
+struct Parameter
+{
+    QString name;
+    QList<QVariant> currentValues;
+};
+
+// The expansion with the open report's parameters given as a list.
+QString expand(const QString& text, const QString& collectionName, const QList<Parameter>& parameters);
+
+// A current value as the user's regional settings write it.
+QString valueText(const QVariant& value);
+
+} // namespace TextMacros

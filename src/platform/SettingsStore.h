@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Per-user settings: text values by application, section and key. Each application has its own
+// INI file in "$XDG_CONFIG_HOME/Dornwick Technologies/" (~/.config when the variable is unset);
+// sections are INI groups, an empty section the file's general group.
+namespace SettingsStore {
+
+// The stored text; the default when the value does not exist.
+QString get(const QString& application, const QString& section, const QString& key,
+            const QString& defaultValue = QString());
+void set(const QString& application, const QString& section, const QString& key, const QString& value);
+void remove(const QString& application, const QString& section, const QString& key);
+
+bool contains(const QString& application, const QString& section, const QString& key);
+// True when the section holds at least one value.
+bool sectionExists(const QString& application, const QString& section);
+
+// The INI file of an application.
+QString filePath(const QString& application);
+
+} // namespace SettingsStore

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace qxShared {
+
+// Opens a document, folder or web address with the desktop's usual program (xdg-open). The
+// path is passed as one argument, never through a shell; the outcome is not examined.
+void ShellOpenDocument(const QString& document);
+
+// The program that opens documents; "xdg-open" unless set (tests point it at a stand-in).
+QString shellOpenProgram();
+void setShellOpenProgram(const QString& program);
+
+} // namespace qxShared

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// An OLE2 compound document (version 3, 512-byte sectors) that holds one stream, as Excel 97-2003
+// workbooks are stored. Streams shorter than the mini-stream cutoff are padded up to it, so the
+// file needs no mini stream; readers stop at the stream's own end record.
+namespace CompoundFile {
+QByteArray build(const QString& streamName, const QByteArray& stream);
+} // namespace CompoundFile

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// How the paged and word-processor outputs (PDF, printing, RTF) write one value of a report:
+// dates in the program's locale-free date texts, numbers without grouping, empty for null.
+namespace ExportText {
+QString cellText(const QVariant& value);
+} // namespace ExportText

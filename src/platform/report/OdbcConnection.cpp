@@ -1,0 +1,286 @@
+#include "platform/report/OdbcConnection.h"
+
+#include "platform/report/ReportError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <sqlext.h>
+
+#include <vector>
+
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC wide characters are UTF-16");
+
+const SQLSMALLINT kMaxDiagnostics = 5;
+const SQLLEN kChunkChars = 1024;
+
+std::vector<SQLWCHAR> wide(const QString& text)
+{
+    std::vector<SQLWCHAR> out(size_t(text.size()) + 1, 0);
+    std::copy(text.utf16(), text.utf16() + text.size(), out.begin());
+    return out;
+}
+
+QString fromWide(const SQLWCHAR* text, qsizetype length)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+}
+
+QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    QStringList parts;
+    for (SQLSMALLINT i = 1; i <= kMaxDiagnostics; ++i) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR message[1024] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, i, state, &native, message,
+                                            SQLSMALLINT(std::size(message)), &length);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        parts << fromWide(state, 5) + u' ' +
+                     fromWide(message, std::min<qsizetype>(length, qsizetype(std::size(message)) - 1))
+                         .trimmed();
+    }
+    return parts.isEmpty() ? QStringLiteral("unknown ODBC failure") : parts.join(QStringLiteral("; "));
+}
+
+// A statement handle released on every path out.
+class Statement
+{
+public:
+    explicit Statement(SQLHDBC dbc)
+    {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt)))
+            throw ReportError(ReportError::ReadFailed, diagnostics(SQL_HANDLE_DBC, dbc));
+    }
+    ~Statement()
+    {
+        if (m_stmt)
+            SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+    }
+    SQLHSTMT handle() const { return m_stmt; }
+    void check(SQLRETURN rc)
+    {
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+            throw ReportError(ReportError::ReadFailed, diagnostics(SQL_HANDLE_STMT, m_stmt));
+    }
+
+private:
+    SQLHSTMT m_stmt = nullptr;
+};
+
+// A bound parameter's buffer; kept alive until the statement has run.
+struct BoundValue
+{
+    std::vector<SQLWCHAR> text;
+    double number = 0;
+    SQLLEN indicator = 0;
+};
+
+void bindValue(Statement& statement, SQLUSMALLINT position, const QVariant& value, BoundValue& bound)
+{
+    if (!value.isValid() || value.isNull()) {
+        bound.indicator = SQL_NULL_DATA;
+        statement.check(SQLBindParameter(statement.handle(), position, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                         SQL_WVARCHAR, 1, 0, nullptr, 0, &bound.indicator));
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        bound.number = value.toDouble();
+        statement.check(SQLBindParameter(statement.handle(), position, SQL_PARAM_INPUT, SQL_C_DOUBLE,
+                                         SQL_DOUBLE, 15, 0, &bound.number, 0, nullptr));
+        return;
+    default:
+        break;
+    }
+    QString text;
+    SQLSMALLINT sqlType = SQL_WVARCHAR;
+    SQLULEN columnSize = 0;
+    SQLSMALLINT digits = 0;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        // As a number: both a boolean and an integer column compare with 1 and 0.
+        bound.number = value.toBool() ? 1 : 0;
+        statement.check(SQLBindParameter(statement.handle(), position, SQL_PARAM_INPUT, SQL_C_DOUBLE,
+                                         SQL_INTEGER, 10, 0, &bound.number, 0, nullptr));
+        return;
+    case QMetaType::QDate:
+        text = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        sqlType = SQL_TYPE_DATE;
+        columnSize = 10;
+        break;
+    case QMetaType::QDateTime:
+        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        sqlType = SQL_TYPE_TIMESTAMP;
+        columnSize = 19;
+        break;
+    case QMetaType::QTime:
+        text = value.toTime().toString(QStringLiteral("HH:mm:ss"));
+        sqlType = SQL_TYPE_TIME;
+        columnSize = 8;
+        break;
+    default:
+        text = value.toString();
+        columnSize = SQLULEN(std::max<qsizetype>(1, text.size()));
+        break;
+    }
+    bound.text = wide(text);
+    bound.indicator = SQLLEN(text.size() * qsizetype(sizeof(SQLWCHAR)));
+    statement.check(SQLBindParameter(statement.handle(), position, SQL_PARAM_INPUT, SQL_C_WCHAR, sqlType,
+                                     columnSize, digits, bound.text.data(),
+                                     SQLLEN(bound.text.size() * sizeof(SQLWCHAR)), &bound.indicator));
+}
+
+// Reads one column of the current row as text, in chunks for long values.
+QVariant readText(Statement& statement, SQLUSMALLINT column)
+{
+    QString value;
+    std::vector<SQLWCHAR> buffer(size_t(kChunkChars) + 1);
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement.handle(), column, SQL_C_WCHAR, buffer.data(),
+                                        SQLLEN(buffer.size() * sizeof(SQLWCHAR)), &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        statement.check(rc);
+        if (indicator == SQL_NULL_DATA)
+            return QVariant();
+        const qsizetype capacity = qsizetype(buffer.size()) - 1;
+        const qsizetype got =
+            (indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > capacity)
+                ? capacity
+                : indicator / qsizetype(sizeof(SQLWCHAR));
+        value += fromWide(buffer.data(), got);
+        if (rc == SQL_SUCCESS)
+            break;
+    }
+    return value;
+}
+
+} // namespace
+
+OdbcConnection::OdbcConnection() = default;
+
+OdbcConnection::~OdbcConnection()
+{
+    close();
+}
+
+bool OdbcConnection::open(const QString& connectionString, QString* error)
+{
+    close();
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
+        if (error)
+            *error = QStringLiteral("cannot start the ODBC driver manager");
+        m_env = nullptr;
+        return false;
+    }
+    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc))) {
+        if (error)
+            *error = diagnostics(SQL_HANDLE_ENV, m_env);
+        m_dbc = nullptr;
+        close();
+        return false;
+    }
+    std::vector<SQLWCHAR> text = wide(connectionString);
+    SQLWCHAR out[1024] = {};
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, text.data(), SQL_NTS, out,
+                                           SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        if (error)
+            *error = diagnostics(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        m_dbc = nullptr;
+        close();
+        return false;
+    }
+    return true;
+}
+
+void OdbcConnection::close()
+{
+    if (m_dbc) {
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        m_dbc = nullptr;
+    }
+    if (m_env) {
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        m_env = nullptr;
+    }
+    m_quoteKnown = false;
+}
+
+QString OdbcConnection::identifierQuote()
+{
+    if (!m_quoteKnown && m_dbc) {
+        SQLWCHAR quote[8] = {};
+        SQLSMALLINT length = 0;
+        if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof(quote), &length)))
+            m_quote = fromWide(quote, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 7)).trimmed();
+        m_quoteKnown = true;
+    }
+    return m_quote;
+}
+
+QString OdbcConnection::quoteIdentifier(const QString& identifier)
+{
+    // A driver without identifier quoting still gets the standard double quote: an unquoted
+    // name would let a table location carry SQL.
+    QString quote = identifierQuote();
+    if (quote.isEmpty())
+        quote = QStringLiteral("\"");
+    QString inner = identifier;
+    inner.replace(quote, quote + quote);
+    return quote + inner + quote;
+}
+
+void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
+                           QList<QList<QVariant>>* rows)
+{
+    if (!m_dbc)
+        throw ReportError(ReportError::ReadFailed, QStringLiteral("not connected"));
+    Statement statement(m_dbc);
+    std::vector<SQLWCHAR> text = wide(sql);
+    statement.check(SQLPrepareW(statement.handle(), text.data(), SQL_NTS));
+    std::vector<BoundValue> bound(size_t(parameters.size()));
+    for (qsizetype i = 0; i < parameters.size(); ++i)
+        bindValue(statement, SQLUSMALLINT(i + 1), parameters.at(i), bound[size_t(i)]);
+    statement.check(SQLExecute(statement.handle()));
+
+    SQLSMALLINT columnCount = 0;
+    statement.check(SQLNumResultCols(statement.handle(), &columnCount));
+    columns->clear();
+    for (SQLUSMALLINT c = 1; c <= columnCount; ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        statement.check(SQLDescribeColW(statement.handle(), c, name, SQLSMALLINT(std::size(name)),
+                                        &nameLength, &type, &size, &digits, &nullable));
+        columns->append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
+    }
+    rows->clear();
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(statement.handle());
+        if (rc == SQL_NO_DATA)
+            break;
+        statement.check(rc);
+        QList<QVariant> row;
+        row.reserve(columnCount);
+        for (SQLUSMALLINT c = 1; c <= columnCount; ++c)
+            row.append(readText(statement, c));
+        rows->append(row);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <sql.h>
+
+// A result column: its name and the SQL type the driver reports.
+struct OdbcColumn
+{
+    QString name;
+    int sqlType = 0;
+};
+
+// One ODBC connection through the unixODBC driver manager (wide-character API, so texts reach
+// the driver as UTF-16 whatever its ANSI code page).
+class OdbcConnection
+{
+public:
+    OdbcConnection();
+    ~OdbcConnection();
+    OdbcConnection(const OdbcConnection&) = delete;
+    OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+    // Connects without any dialog; false and *error (the driver's diagnostics) on failure.
+    bool open(const QString& connectionString, QString* error);
+    void close();
+    bool isOpen() const { return m_dbc != nullptr; }
+
+    // The driver's identifier quote (SQL_IDENTIFIER_QUOTE_CHAR); empty when it has none.
+    QString identifierQuote();
+    // Quotes one identifier with the driver's quote, doubling the quote inside it.
+    QString quoteIdentifier(const QString& identifier);
+
+    // Runs a statement with its parameters bound as values (never spliced into the text), and
+    // returns the columns and every row as texts, or null for SQL NULL. Throws ReportError
+    // (ReadFailed) with the driver's diagnostics.
+    void query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
+               QList<QList<QVariant>>* rows);
+
+private:
+    SQLHENV m_env = nullptr;
+    SQLHDBC m_dbc = nullptr;
+    QString m_quote;
+    bool m_quoteKnown = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class OdbcConnection;
+
+// The process-wide pool of database connections, keyed by connection string and remembered by
+// driver (DLL) name, server and database so that a log-off closes the right ones.
+namespace OdbcPool {
+
+// The open connection for this connection string, connecting first when needed. Throws
+// ReportError (LogonFailed) when the connection is refused.
+OdbcConnection& connection(const QString& connectionString, const QString& dllName, const QString& server,
+                           const QString& database);
+// Closes every pooled connection of that driver name, server and database.
+void logOff(const QString& dllName, const QString& server, const QString& database);
+void closeAll();
+int openCount();
+
+} // namespace OdbcPool

@@ -1,0 +1,32 @@
+#include "platform/report/ParameterField.h"
+
+#include "store/QxError.h"
+
+ParameterField::ParameterField(const QString& name, int valueType, bool multipleValues, const QString& prompt,
+                               const QList<QVariant>& defaultValues)
+    : m_name(name), m_valueType(valueType), m_multipleValues(multipleValues), m_prompt(prompt),
+      m_defaults(defaultValues)
+{
+}
+
+QString ParameterField::formulaName() const
+{
+    return QStringLiteral("{?") + m_name + u'}';
+}
+
+void ParameterField::addCurrentValue(const QVariant& value)
+{
+    m_current.append(value);
+}
+
+QVariant ParameterField::currentValue(int position) const
+{
+    if (position < 1 || position > m_current.size())
+        throw QxError::outOfRange();
+    return m_current.at(position - 1);
+}
+
+QList<QVariant> ParameterField::effectiveValues() const
+{
+    return m_current.isEmpty() ? m_defaults : m_current;
+}

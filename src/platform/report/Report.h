@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/report/ExportOptions.h"
+#include "platform/report/PrintingStatus.h"
+#include "platform/report/ReportTable.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class DatabaseTable;
+class ParameterField;
+class ReportApplication;
+class ReportSection;
+struct ReportDefinition;
+
+// An alert of a report: a name and a condition that the report viewer evaluates.
+struct ReportAlert
+{
+    QString name;
+    QString condition;
+    QString message;
+};
+
+// A report opened from a file (or a subreport of one). Positions of tables, parameter fields and
+// sections count from 1. Engine failures are raised as ReportError.
+class Report
+{
+public:
+    enum Orientation { DefaultOrientation = 0, Portrait = 1, Landscape = 2 };
+
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    ReportApplication* application() const;
+    QString filePath() const; // the report file (a subreport: its main report's file)
+    QString title() const;
+    bool isSubreport() const;
+
+    bool hasSavedData() const;
+    void discardSavedData();
+
+    // Reads the rows through the report's tables (and those of every subreport), or takes the
+    // saved rows when the report still has them. Throws ReportError with a number and a
+    // description when the data cannot be read.
+    void readRecords();
+    // The rows of the last read; subreports' rows in ReportTable::subreports.
+    const ReportTable& data() const;
+
+    PrintingStatus printingStatus();
+
+    int paperOrientation() const;
+    void setPaperOrientation(int code); // 0 default, 1 portrait, 2 landscape
+
+    void selectPrinter(const QString& driverName, const QString& deviceName, const QString& port);
+    QString selectedPrinter() const;
+    // Prints to the selected printer (else the default one) through CUPS; the print's progress
+    // shows in printingStatus(). There is no prompt: a prompt request prints as without it.
+    void printOut(bool prompt, int copies);
+
+    ExportOptions& exportOptions();
+    // Writes the file the export options name (see docs/report-format.md). No prompt is shown.
+    void exportReport(bool prompt = false);
+
+    int parameterFieldCount() const;
+    ParameterField& parameterField(int position);
+    int databaseTableCount() const;
+    DatabaseTable& databaseTable(int position);
+    int sectionCount() const;
+    ReportSection& section(int position);
+
+    QString recordSelectionFormula() const;
+    void setRecordSelectionFormula(const QString& formula);
+    QList<ReportAlert> alerts() const;
+
+    // The SQL text the engine sends for the report's query (parameters as markers), for logs and
+    // tests. Throws ReportError when the query names something the report does not have.
+    QString queryText();
+
+private:
+    friend class ReportApplication;
+    friend class ReportObject;
+    Report(ReportApplication* application, std::shared_ptr<const ReportDefinition> definition,
+           const QString& filePath, Report* parent);
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};

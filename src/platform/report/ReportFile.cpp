@@ -1,0 +1,400 @@
+#include "platform/report/ReportFile.h"
+
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportValue.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString kRootTag = QStringLiteral("QuilvexReport");
+const QString kYes = QStringLiteral("Yes");
+
+QString orientationName(int orientation)
+{
+    switch (orientation) {
+    case Report::Portrait:
+        return QStringLiteral("Portrait");
+    case Report::Landscape:
+        return QStringLiteral("Landscape");
+    default:
+        return QStringLiteral("Default");
+    }
+}
+
+int orientationFromName(const QString& name)
+{
+    const QString lower = name.trimmed().toLower();
+    if (lower == QLatin1String("portrait"))
+        return Report::Portrait;
+    if (lower == QLatin1String("landscape"))
+        return Report::Landscape;
+    return Report::DefaultOrientation;
+}
+
+bool isYes(const QStringView value)
+{
+    return value.compare(kYes, Qt::CaseInsensitive) == 0 || value == QLatin1String("1") ||
+           value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+[[noreturn]] void fail(const QXmlStreamReader& xml, const QString& what)
+{
+    throw ReportError(ReportError::BadReportFile,
+                      QStringLiteral("Invalid report file: %1 (line %2)").arg(what).arg(xml.lineNumber()));
+}
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray& data) : m_xml(data) {}
+
+    std::shared_ptr<ReportDefinition> readDocument()
+    {
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isStartElement()) {
+                if (m_xml.name() != kRootTag)
+                    fail(m_xml, QStringLiteral("not a report"));
+                auto report = readReport();
+                return report;
+            }
+        }
+        fail(m_xml, m_xml.hasError() ? m_xml.errorString() : QStringLiteral("empty file"));
+    }
+
+private:
+    // At the report's start element; returns after its end element.
+    std::shared_ptr<ReportDefinition> readReport()
+    {
+        auto report = std::make_shared<ReportDefinition>();
+        report->version = m_xml.attributes().value(QLatin1String("version")).toInt();
+        if (report->version <= 0)
+            report->version = ReportDefinition::kCurrentVersion;
+        while (m_xml.readNextStartElement()) {
+            const QStringView tag = m_xml.name();
+            if (tag == QLatin1String("Title"))
+                report->title = m_xml.readElementText();
+            else if (tag == QLatin1String("PaperOrientation"))
+                report->orientation = orientationFromName(m_xml.readElementText());
+            else if (tag == QLatin1String("RowsPerPage"))
+                report->rowsPerPage = std::max(1, m_xml.readElementText().trimmed().toInt());
+            else if (tag == QLatin1String("Table"))
+                report->tables.append(readTable());
+            else if (tag == QLatin1String("Parameter"))
+                report->parameters.append(readParameter());
+            else if (tag == QLatin1String("Query"))
+                readQuery(*report);
+            else if (tag == QLatin1String("SelectionFormula"))
+                report->selectionFormula = m_xml.readElementText();
+            else if (tag == QLatin1String("Alert"))
+                report->alerts.append(readAlert());
+            else if (tag == QLatin1String("Section"))
+                report->sections.append(readSection());
+            else if (tag == QLatin1String("SavedData"))
+                readSavedData(*report);
+            else
+                m_xml.skipCurrentElement(); // later additions stay readable
+        }
+        if (m_xml.hasError())
+            fail(m_xml, m_xml.errorString());
+        return report;
+    }
+
+    ReportTableDefinition readTable()
+    {
+        ReportTableDefinition table;
+        const auto attributes = m_xml.attributes();
+        table.name = attributes.value(QLatin1String("name")).toString();
+        table.dllName = attributes.value(QLatin1String("dll")).toString();
+        table.location = attributes.value(QLatin1String("location")).toString();
+        if (table.location.isEmpty())
+            table.location = table.name;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == QLatin1String("Property")) {
+                const QString name = m_xml.attributes().value(QLatin1String("name")).toString();
+                const QString value = m_xml.readElementText();
+                // A password never comes from a report file; the logon supplies it.
+                if (name != QLatin1String("Password"))
+                    table.properties.append({name, value});
+            } else {
+                m_xml.skipCurrentElement();
+            }
+        }
+        if (table.name.isEmpty())
+            fail(m_xml, QStringLiteral("a table without a name"));
+        return table;
+    }
+
+    ReportParameterDefinition readParameter()
+    {
+        ReportParameterDefinition parameter;
+        const auto attributes = m_xml.attributes();
+        parameter.name = attributes.value(QLatin1String("name")).toString();
+        parameter.valueType = attributes.value(QLatin1String("type")).toInt();
+        if (parameter.valueType == 0)
+            parameter.valueType = 12;
+        parameter.multipleValues = isYes(attributes.value(QLatin1String("multiple")));
+        parameter.prompt = attributes.value(QLatin1String("prompt")).toString();
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == QLatin1String("Default"))
+                parameter.defaults << m_xml.readElementText();
+            else
+                m_xml.skipCurrentElement();
+        }
+        if (parameter.name.isEmpty())
+            fail(m_xml, QStringLiteral("a parameter without a name"));
+        return parameter;
+    }
+
+    void readQuery(ReportDefinition& report)
+    {
+        report.fromTable = m_xml.attributes().value(QLatin1String("from")).toString();
+        while (m_xml.readNextStartElement()) {
+            const auto attributes = m_xml.attributes();
+            const QStringView tag = m_xml.name();
+            if (tag == QLatin1String("Field")) {
+                ReportFieldDefinition field;
+                field.name = attributes.value(QLatin1String("name")).toString();
+                field.heading = attributes.value(QLatin1String("heading")).toString();
+                field.source = attributes.value(QLatin1String("source")).toString();
+                field.type = ReportValue::typeFromName(attributes.value(QLatin1String("type")).toString());
+                const int width = attributes.value(QLatin1String("width")).toInt();
+                if (width > 0)
+                    field.width = width;
+                if (field.name.isEmpty())
+                    field.name = field.source.section(u'.', -1);
+                report.fields.append(field);
+            } else if (tag == QLatin1String("Join")) {
+                report.joins.append({attributes.value(QLatin1String("table")).toString(),
+                                     attributes.value(QLatin1String("left")).toString(),
+                                     attributes.value(QLatin1String("right")).toString()});
+            } else if (tag == QLatin1String("Condition")) {
+                report.conditions.append({attributes.value(QLatin1String("field")).toString(),
+                                          attributes.value(QLatin1String("op")).toString(),
+                                          attributes.value(QLatin1String("parameter")).toString()});
+            } else if (tag == QLatin1String("Sort")) {
+                report.sort.append({attributes.value(QLatin1String("field")).toString(),
+                                    attributes.value(QLatin1String("order"))
+                                            .compare(QLatin1String("Descending"), Qt::CaseInsensitive) == 0});
+            }
+            m_xml.skipCurrentElement();
+        }
+    }
+
+    ReportAlert readAlert()
+    {
+        ReportAlert alert;
+        alert.name = m_xml.attributes().value(QLatin1String("name")).toString();
+        alert.condition = m_xml.attributes().value(QLatin1String("condition")).toString();
+        alert.message = m_xml.readElementText();
+        return alert;
+    }
+
+    ReportSectionDefinition readSection()
+    {
+        ReportSectionDefinition section;
+        section.name = m_xml.attributes().value(QLatin1String("name")).toString();
+        while (m_xml.readNextStartElement()) {
+            ReportObjectDefinition object;
+            object.name = m_xml.attributes().value(QLatin1String("name")).toString();
+            if (m_xml.name() == QLatin1String("Subreport")) {
+                object.kind = 5;
+                while (m_xml.readNextStartElement()) {
+                    if (m_xml.name() == kRootTag && !object.subreport)
+                        object.subreport = readReport();
+                    else
+                        m_xml.skipCurrentElement();
+                }
+                if (!object.subreport)
+                    fail(m_xml, QStringLiteral("a subreport without its report"));
+            } else {
+                object.kind = m_xml.name() == QLatin1String("Field") ? 1 : 2;
+                m_xml.skipCurrentElement();
+            }
+            section.objects.append(object);
+        }
+        return section;
+    }
+
+    void readSavedData(ReportDefinition& report)
+    {
+        report.hasSavedData = true;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() != QLatin1String("Row")) {
+                m_xml.skipCurrentElement();
+                continue;
+            }
+            QVariantList row;
+            while (m_xml.readNextStartElement()) {
+                const int column = int(row.size());
+                const bool isNull = isYes(m_xml.attributes().value(QLatin1String("null")));
+                const QString text = m_xml.readElementText();
+                const QMetaType::Type type =
+                    column < report.fields.size() ? report.fields.at(column).type : QMetaType::QString;
+                row.append(isNull ? QVariant() : ReportValue::fromText(text, type));
+            }
+            report.savedRows.append(row);
+        }
+    }
+
+    QXmlStreamReader m_xml;
+};
+
+void writeReport(QXmlStreamWriter& xml, const ReportDefinition& report)
+{
+    xml.writeStartElement(kRootTag);
+    xml.writeAttribute(QStringLiteral("version"), QString::number(report.version));
+    xml.writeTextElement(QStringLiteral("Title"), report.title);
+    xml.writeTextElement(QStringLiteral("PaperOrientation"), orientationName(report.orientation));
+    xml.writeTextElement(QStringLiteral("RowsPerPage"), QString::number(report.rowsPerPage));
+    for (const ReportTableDefinition& table : report.tables) {
+        xml.writeStartElement(QStringLiteral("Table"));
+        xml.writeAttribute(QStringLiteral("name"), table.name);
+        xml.writeAttribute(QStringLiteral("dll"), table.dllName);
+        xml.writeAttribute(QStringLiteral("location"), table.location);
+        for (const auto& property : table.properties) {
+            if (property.first == QLatin1String("Password"))
+                continue;
+            xml.writeStartElement(QStringLiteral("Property"));
+            xml.writeAttribute(QStringLiteral("name"), property.first);
+            xml.writeCharacters(property.second);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    for (const ReportParameterDefinition& parameter : report.parameters) {
+        xml.writeStartElement(QStringLiteral("Parameter"));
+        xml.writeAttribute(QStringLiteral("name"), parameter.name);
+        xml.writeAttribute(QStringLiteral("type"), QString::number(parameter.valueType));
+        xml.writeAttribute(QStringLiteral("multiple"),
+                           parameter.multipleValues ? kYes : QStringLiteral("No"));
+        xml.writeAttribute(QStringLiteral("prompt"), parameter.prompt);
+        for (const QString& value : parameter.defaults)
+            xml.writeTextElement(QStringLiteral("Default"), value);
+        xml.writeEndElement();
+    }
+    xml.writeStartElement(QStringLiteral("Query"));
+    if (!report.fromTable.isEmpty())
+        xml.writeAttribute(QStringLiteral("from"), report.fromTable);
+    for (const ReportFieldDefinition& field : report.fields) {
+        xml.writeEmptyElement(QStringLiteral("Field"));
+        xml.writeAttribute(QStringLiteral("name"), field.name);
+        if (!field.heading.isEmpty())
+            xml.writeAttribute(QStringLiteral("heading"), field.heading);
+        xml.writeAttribute(QStringLiteral("source"), field.source);
+        if (field.type != QMetaType::UnknownType)
+            xml.writeAttribute(QStringLiteral("type"), ReportValue::typeName(field.type));
+        xml.writeAttribute(QStringLiteral("width"), QString::number(field.width));
+    }
+    for (const ReportJoinDefinition& join : report.joins) {
+        xml.writeEmptyElement(QStringLiteral("Join"));
+        xml.writeAttribute(QStringLiteral("table"), join.table);
+        xml.writeAttribute(QStringLiteral("left"), join.left);
+        xml.writeAttribute(QStringLiteral("right"), join.right);
+    }
+    for (const ReportConditionDefinition& condition : report.conditions) {
+        xml.writeEmptyElement(QStringLiteral("Condition"));
+        xml.writeAttribute(QStringLiteral("field"), condition.field);
+        xml.writeAttribute(QStringLiteral("op"), condition.op);
+        xml.writeAttribute(QStringLiteral("parameter"), condition.parameter);
+    }
+    for (const ReportSortDefinition& sort : report.sort) {
+        xml.writeEmptyElement(QStringLiteral("Sort"));
+        xml.writeAttribute(QStringLiteral("field"), sort.field);
+        xml.writeAttribute(QStringLiteral("order"),
+                           sort.descending ? QStringLiteral("Descending") : QStringLiteral("Ascending"));
+    }
+    xml.writeEndElement();
+    if (!report.selectionFormula.isEmpty())
+        xml.writeTextElement(QStringLiteral("SelectionFormula"), report.selectionFormula);
+    for (const ReportAlert& alert : report.alerts) {
+        xml.writeStartElement(QStringLiteral("Alert"));
+        xml.writeAttribute(QStringLiteral("name"), alert.name);
+        xml.writeAttribute(QStringLiteral("condition"), alert.condition);
+        xml.writeCharacters(alert.message);
+        xml.writeEndElement();
+    }
+    for (const ReportSectionDefinition& section : report.sections) {
+        xml.writeStartElement(QStringLiteral("Section"));
+        xml.writeAttribute(QStringLiteral("name"), section.name);
+        for (const ReportObjectDefinition& object : section.objects) {
+            if (object.kind == 5 && object.subreport) {
+                xml.writeStartElement(QStringLiteral("Subreport"));
+                xml.writeAttribute(QStringLiteral("name"), object.name);
+                writeReport(xml, *object.subreport);
+                xml.writeEndElement();
+            } else {
+                xml.writeEmptyElement(object.kind == 1 ? QStringLiteral("Field") : QStringLiteral("Text"));
+                xml.writeAttribute(QStringLiteral("name"), object.name);
+            }
+        }
+        xml.writeEndElement();
+    }
+    if (report.hasSavedData) {
+        xml.writeStartElement(QStringLiteral("SavedData"));
+        for (const QVariantList& row : report.savedRows) {
+            xml.writeStartElement(QStringLiteral("Row"));
+            for (const QVariant& value : row) {
+                if (!value.isValid() || value.isNull()) {
+                    xml.writeEmptyElement(QStringLiteral("Value"));
+                    xml.writeAttribute(QStringLiteral("null"), kYes);
+                } else {
+                    xml.writeTextElement(QStringLiteral("Value"), ReportValue::toText(value));
+                }
+            }
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+}
+
+} // namespace
+
+namespace ReportFile {
+
+std::shared_ptr<ReportDefinition> read(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.exists())
+        throw ReportError(ReportError::FileNotFound, QStringLiteral("File not found: %1").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw ReportError(ReportError::FileNotFound,
+                          QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    return parse(file.readAll());
+}
+
+std::shared_ptr<ReportDefinition> parse(const QByteArray& xml)
+{
+    Reader reader(xml);
+    return reader.readDocument();
+}
+
+QByteArray serialize(const ReportDefinition& definition)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartDocument();
+    writeReport(xml, definition);
+    xml.writeEndDocument();
+    return out;
+}
+
+bool write(const ReportDefinition& definition, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(serialize(definition)) < 0 || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ReportFile

@@ -1,0 +1,162 @@
+#include "platform/report/ReportQuery.h"
+
+#include "platform/report/DatabaseTable.h"
+#include "platform/report/OdbcConnection.h"
+#include "platform/report/ParameterField.h"
+#include "platform/report/ReportDefinition.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportValue.h"
+
+namespace {
+
+const QStringList kOperators = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
+                                QStringLiteral("<="), QStringLiteral(">"),  QStringLiteral(">="),
+                                QStringLiteral("in")};
+
+[[noreturn]] void badQuery(const QString& what)
+{
+    throw ReportError(ReportError::BadQuery, what);
+}
+
+class Builder
+{
+public:
+    Builder(const QList<DatabaseTable*>& tables, OdbcConnection* connection)
+        : m_tables(tables), m_connection(connection)
+    {
+    }
+
+    DatabaseTable* table(const QString& name) const
+    {
+        for (DatabaseTable* table : m_tables) {
+            if (table->name() == name)
+                return table;
+        }
+        for (DatabaseTable* table : m_tables) {
+            if (table->name().compare(name, Qt::CaseInsensitive) == 0)
+                return table;
+        }
+        badQuery(QStringLiteral("The report has no table %1").arg(name));
+    }
+
+    QString quote(const QString& identifier) const
+    {
+        return m_connection ? m_connection->quoteIdentifier(identifier)
+                            : u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
+
+    // "Table.Column" as the quoted alias and column.
+    QString column(const QString& source) const
+    {
+        const qsizetype dot = source.indexOf(u'.');
+        if (dot <= 0 || dot == source.size() - 1)
+            badQuery(QStringLiteral("A field must name its table: %1").arg(source));
+        DatabaseTable* owner = table(source.left(dot));
+        return quote(owner->name()) + u'.' + quote(source.mid(dot + 1));
+    }
+
+    // A table's location (possibly "schema.table") as quoted parts, then its alias.
+    QString tableReference(DatabaseTable* table) const
+    {
+        QStringList parts;
+        for (const QString& part : table->location().split(u'.'))
+            parts << quote(part);
+        return parts.join(u'.') + u' ' + quote(table->name());
+    }
+
+private:
+    QList<DatabaseTable*> m_tables;
+    OdbcConnection* m_connection;
+};
+
+ParameterField* findParameter(const QList<ParameterField*>& parameters, const QString& name)
+{
+    for (ParameterField* parameter : parameters) {
+        if (parameter->name().compare(name, Qt::CaseInsensitive) == 0)
+            return parameter;
+    }
+    return nullptr;
+}
+
+QMetaType::Type bindType(int valueType)
+{
+    switch (valueType) {
+    case ParameterField::Number:
+    case ParameterField::Currency:
+        return QMetaType::Double;
+    case ParameterField::Boolean:
+        return QMetaType::Bool;
+    case ParameterField::Date:
+        return QMetaType::QDate;
+    case ParameterField::DateTime:
+        return QMetaType::QDateTime;
+    case ParameterField::Time:
+        return QMetaType::QTime;
+    default:
+        return QMetaType::QString;
+    }
+}
+
+} // namespace
+
+ReportQuery ReportQuery::build(const ReportDefinition& definition, const QList<DatabaseTable*>& tables,
+                               const QList<ParameterField*>& parameters, OdbcConnection* connection)
+{
+    if (tables.isEmpty())
+        badQuery(QStringLiteral("The report has no database table"));
+    if (definition.fields.isEmpty())
+        badQuery(QStringLiteral("The report has no fields"));
+    Builder builder(tables, connection);
+    ReportQuery query;
+    query.table = definition.fromTable.isEmpty() ? tables.first() : builder.table(definition.fromTable);
+
+    QStringList columns;
+    for (const ReportFieldDefinition& field : definition.fields)
+        columns << builder.column(field.source);
+    query.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                builder.tableReference(query.table);
+    for (const ReportJoinDefinition& join : definition.joins) {
+        query.sql += QStringLiteral(" INNER JOIN ") + builder.tableReference(builder.table(join.table)) +
+                     QStringLiteral(" ON ") + builder.column(join.left) + QStringLiteral(" = ") +
+                     builder.column(join.right);
+    }
+
+    QStringList conditions;
+    for (const ReportConditionDefinition& condition : definition.conditions) {
+        const QString op = condition.op.trimmed().toLower();
+        if (!kOperators.contains(op))
+            badQuery(QStringLiteral("Unknown comparison %1").arg(condition.op));
+        ParameterField* parameter = findParameter(parameters, condition.parameter);
+        if (!parameter)
+            badQuery(QStringLiteral("The report has no parameter %1").arg(condition.parameter));
+        const QList<QVariant> values = parameter->effectiveValues();
+        if (values.isEmpty())
+            throw ReportError(ReportError::MissingValue,
+                              QStringLiteral("No value given for parameter %1").arg(parameter->name()));
+        const QString field = builder.column(condition.field);
+        const QMetaType::Type type = bindType(parameter->valueType());
+        if (op == QLatin1String("in") || (values.size() > 1 && (op == u'=' || op == QLatin1String("<>")))) {
+            QStringList markers;
+            for (const QVariant& value : values) {
+                markers << QStringLiteral("?");
+                query.values << ReportValue::fromVariant(value, type);
+            }
+            conditions << field +
+                              (op == QLatin1String("<>") ? QStringLiteral(" NOT IN (")
+                                                         : QStringLiteral(" IN (")) +
+                              markers.join(QStringLiteral(", ")) + u')';
+        } else {
+            conditions << field + u' ' + op + QStringLiteral(" ?");
+            query.values << ReportValue::fromVariant(values.first(), type);
+        }
+    }
+    if (!conditions.isEmpty())
+        query.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+
+    QStringList order;
+    for (const ReportSortDefinition& sort : definition.sort)
+        order << builder.column(sort.field) + (sort.descending ? QStringLiteral(" DESC") : QString());
+    if (!order.isEmpty())
+        query.sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    return query;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class DatabaseTable;
+class OdbcConnection;
+class ParameterField;
+struct ReportDefinition;
+
+// The SQL of a report's query, made by the engine from the report's fields, joins, conditions
+// and sort over its tables: every identifier quoted with the driver's quote, every parameter
+// value a bound marker.
+struct ReportQuery
+{
+    QString sql;
+    QList<QVariant> values;         // one per "?" in sql, in order
+    DatabaseTable* table = nullptr; // the table whose connection runs the query
+
+    // Throws ReportError (BadQuery, MissingValue).
+    static ReportQuery build(const ReportDefinition& definition, const QList<DatabaseTable*>& tables,
+                             const QList<ParameterField*>& parameters, OdbcConnection* connection);
+};

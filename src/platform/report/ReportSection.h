@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/report/ReportObject.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// A section of a report and the report objects in it.
+class ReportSection
+{
+public:
+    explicit ReportSection(const QString& name) : m_name(name) {}
+
+    QString name() const { return m_name; }
+    int reportObjectCount() const { return int(m_objects.size()); }
+    ReportObject& reportObject(int position); // from 1; throws the out-of-range error
+
+    void append(std::unique_ptr<ReportObject> object) { m_objects.push_back(std::move(object)); }
+
+private:
+    QString m_name;
+    std::vector<std::unique_ptr<ReportObject>> m_objects;
+};

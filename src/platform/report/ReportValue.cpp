@@ -1,0 +1,167 @@
+#include "platform/report/ReportValue.h"
+
+#include "platform/report/ParameterField.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kTimeFormat = QStringLiteral("HH:mm:ss");
+
+QDateTime parseDateTime(QString text)
+{
+    text = text.trimmed();
+    text.replace(u'T', u' ');
+    QDateTime value = QDateTime::fromString(text.left(19), kDateTimeFormat);
+    if (!value.isValid())
+        value = QDateTime::fromString(text.left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!value.isValid()) {
+        const QDate date = QDate::fromString(text.left(10), kDateFormat);
+        if (date.isValid())
+            value = QDateTime(date, QTime(0, 0));
+    }
+    return value;
+}
+
+} // namespace
+
+namespace ReportValue {
+
+QString typeName(QMetaType::Type type)
+{
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QStringLiteral("Integer");
+    case QMetaType::Double:
+        return QStringLiteral("Number");
+    case QMetaType::QDate:
+        return QStringLiteral("Date");
+    case QMetaType::QDateTime:
+        return QStringLiteral("DateTime");
+    case QMetaType::QTime:
+        return QStringLiteral("Time");
+    case QMetaType::Bool:
+        return QStringLiteral("Boolean");
+    default:
+        return QStringLiteral("Text");
+    }
+}
+
+QMetaType::Type typeFromName(const QString& name)
+{
+    const QString lower = name.trimmed().toLower();
+    if (lower.isEmpty())
+        return QMetaType::UnknownType;
+    if (lower == QLatin1String("integer"))
+        return QMetaType::LongLong;
+    if (lower == QLatin1String("number"))
+        return QMetaType::Double;
+    if (lower == QLatin1String("date"))
+        return QMetaType::QDate;
+    if (lower == QLatin1String("datetime"))
+        return QMetaType::QDateTime;
+    if (lower == QLatin1String("time"))
+        return QMetaType::QTime;
+    if (lower == QLatin1String("boolean"))
+        return QMetaType::Bool;
+    return QMetaType::QString;
+}
+
+QVariant fromText(const QString& text, QMetaType::Type type)
+{
+    bool ok = false;
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const qlonglong number = text.trimmed().toLongLong(&ok);
+        if (ok)
+            return number;
+        const double real = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(qlonglong(real)) : QVariant(text);
+    }
+    case QMetaType::Double: {
+        const double number = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(number) : QVariant(text);
+    }
+    case QMetaType::QDate: {
+        const QDateTime value = parseDateTime(text);
+        return value.isValid() ? QVariant(value.date()) : QVariant(text);
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime value = parseDateTime(text);
+        return value.isValid() ? QVariant(value) : QVariant(text);
+    }
+    case QMetaType::QTime: {
+        const QTime value = QTime::fromString(text.trimmed().left(8), kTimeFormat);
+        return value.isValid() ? QVariant(value) : QVariant(text);
+    }
+    case QMetaType::Bool: {
+        const QString lower = text.trimmed().toLower();
+        if (lower == QLatin1String("1") || lower == QLatin1String("true") || lower == QLatin1String("t") ||
+            lower == QLatin1String("yes"))
+            return true;
+        if (lower == QLatin1String("0") || lower == QLatin1String("false") || lower == QLatin1String("f") ||
+            lower == QLatin1String("no"))
+            return false;
+        return text;
+    }
+    default:
+        return text;
+    }
+}
+
+QVariant fromVariant(const QVariant& value, QMetaType::Type type)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    if (value.typeId() == type)
+        return value;
+    return fromText(toText(value), type);
+}
+
+QString toText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QDate:
+        return value.toDate().toString(kDateFormat);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(kDateTimeFormat);
+    case QMetaType::QTime:
+        return value.toTime().toString(kTimeFormat);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+QVariant parameterValue(const QString& text, int valueType)
+{
+    switch (valueType) {
+    case ParameterField::Number:
+    case ParameterField::Currency:
+        return fromText(text, QMetaType::Double);
+    case ParameterField::Boolean:
+        return fromText(text, QMetaType::Bool);
+    case ParameterField::Date:
+        return fromText(text, QMetaType::QDate);
+    case ParameterField::DateTime:
+        return fromText(text, QMetaType::QDateTime);
+    case ParameterField::Time:
+        return fromText(text, QMetaType::QTime);
+    default:
+        return text;
+    }
+}
+
+} // namespace ReportValue

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/report/ReportTable.h"
+
+#include <QString>
+
+// The report as a Rich Text document: the title and a table of the rows. "MS Word doc" output
+// is the same document (word processors open RTF under a .doc name).
+namespace RtfExport {
+bool write(const ReportTable& table, const QString& path, QString* error);
+} // namespace RtfExport

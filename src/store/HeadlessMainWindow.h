@@ -1,0 +1,73 @@
+#pragma once
+
+#include "store/MainWindowLink.h"
+
+#include <QList>
+#include <QStringList>
+
+// The main window without a display: keeps the grid as text rows built from the schedule, the
+// caption, the menu enabling and the two times, and records every window call by name so tests
+// can see what the core asked of the window.
+class HeadlessMainWindow : public MainWindowLink
+{
+public:
+    static constexpr int32_t kGridColumns = 6; // id, next run, description, file, destination, last run
+
+    HeadlessMainWindow();
+
+    void ViewTable() override;
+    void SetSchedule(int32_t colour, int16_t row) override;
+    void RefreshRow(int16_t row) override;
+    void DisplayCaption() override;
+
+    QxDate NextEvent() const override { return m_nextEvent; }
+    void setNextEvent(const QxDate& when) override { m_nextEvent = when; }
+    QxDate NextWebUpdate() const override { return m_nextWebUpdate; }
+    void setNextWebUpdate(const QxDate& when) override { m_nextWebUpdate = when; }
+
+    QString caption() const override { return m_caption; }
+    void setCaption(const QString& caption) override { m_caption = caption; }
+    bool startScheduleEnabled() const override { return m_startEnabled; }
+    bool stopScheduleEnabled() const override { return m_stopEnabled; }
+    void setScheduleMenus(bool startEnabled, bool stopEnabled) override;
+
+    int32_t gridRows() const override { return static_cast<int32_t>(m_grid.size()); }
+    int32_t gridRow() const override { return m_gridRow; }
+    void setGridRow(int32_t row) override { m_gridRow = row; }
+    int32_t gridCol() const override { return m_gridCol; }
+    void setGridCol(int32_t col) override { m_gridCol = col; }
+    QString gridText(int32_t row, int32_t col) const override;
+
+    bool timerEnabled() const override { return m_timerEnabled; }
+    void setTimerEnabled(bool enabled) override { m_timerEnabled = enabled; }
+
+    std::shared_ptr<clsSendMail> poSendMail() const override { return m_sendMail; }
+    void setPoSendMail(std::shared_ptr<clsSendMail> client) override { m_sendMail = std::move(client); }
+    std::shared_ptr<clsSMTP> mailJobReader() const override { return m_mailJobReader; }
+    void setMailJobReader(std::shared_ptr<clsSMTP> reader) override { m_mailJobReader = std::move(reader); }
+
+    quintptr windowHandle() const override { return 0; }
+
+    // What the core asked of the window, oldest first: "ViewTable", "SetSchedule 255 1",
+    // "RefreshRow 1", "DisplayCaption".
+    QStringList calls() const { return m_calls; }
+    void clearCalls() { m_calls.clear(); }
+    int32_t rowColour(int32_t row) const; // colour last painted by SetSchedule (white when none)
+
+private:
+    QStringList rowOfCurrentJob() const;
+
+    QList<QStringList> m_grid; // row 0 is the header
+    QList<int32_t> m_colours;
+    int32_t m_gridRow = 0;
+    int32_t m_gridCol = 0;
+    QxDate m_nextEvent;
+    QxDate m_nextWebUpdate;
+    QString m_caption;
+    bool m_startEnabled = true;
+    bool m_stopEnabled = false;
+    bool m_timerEnabled = true;
+    std::shared_ptr<clsSendMail> m_sendMail;
+    std::shared_ptr<clsSMTP> m_mailJobReader;
+    QStringList m_calls;
+};

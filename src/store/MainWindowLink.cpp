@@ -1,0 +1,20 @@
+#include "store/MainWindowLink.h"
+
+#include "store/HeadlessMainWindow.h"
+
+namespace {
+MainWindowLink* g_window = nullptr;
+}
+
+MainWindowLink& qxShared::mainWindow()
+{
+    if (g_window)
+        return *g_window;
+    static HeadlessMainWindow headless;
+    return headless;
+}
+
+void qxShared::setMainWindow(MainWindowLink* window)
+{
+    g_window = window;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QSaveFile;
+class QTextStream;
+
+// The line-oriented XML of every data file: one element per line, values escaped, long texts
+// with the closing tag on the next line. No XML parser is involved: each store's Load reads its
+// file line by line and hands every line to XMLReadValue / XMLReadBlock.
+namespace XMLCode {
+
+// Who may read a file the writer creates.
+enum class FileAccess {
+    Shared,  // the user's usual permissions
+    Private, // 0600: files that hold scrambled passwords
+};
+
+// A writer for one file. Lines go to a temporary file beside the target, which replaces the
+// target only when close() succeeds, so a save that fails on the way leaves the old file whole.
+class Writer
+{
+public:
+    Writer();
+    ~Writer(); // an unfinished file is dropped, the old one kept
+
+    // Starts a file: header comments, then "<root attributes>" when root is not empty.
+    // Returns empty text, or "Error Creating File: " + the system's description.
+    // A file still open is dropped unfinished (the old version of it stays).
+    QString open(const QString& fileName, const QString& rootName, const QString& rootAttributes = QString(),
+                 FileAccess access = FileAccess::Shared);
+    // Writes "</root>" and puts the file in place. "XML File closed"; "XML already closed" when
+    // nothing was open; "Error Saving File: " + description when the file could not be put in
+    // place (the old file is then unchanged).
+    QString close();
+    bool isOpen() const { return m_file != nullptr; }
+
+    // Each returns the line(s) it built; they are written only while a file is open.
+    QString writeElement(const QString& name, const QString& value);
+    QString writeBlockElement(const QString& name, const QString& value);
+    QString openTag(const QString& name, const QString& attributes = QString());
+    QString closeTag(const QString& name);
+
+private:
+    void writeLine(const QString& line);
+    void discard();
+
+    std::unique_ptr<QSaveFile> m_file;
+    QString m_rootName;
+    bool m_failed = false;
+};
+
+// The process-wide writer that the stores save through, one file at a time.
+Writer& sharedWriter();
+QString XMLOpenFile(const QString& fileName, const QString& rootName,
+                    const QString& rootAttributes = QString(), FileAccess access = FileAccess::Shared);
+QString XMLCloseFile();
+QString XMLWriteElement(const QString& name, const QString& value);
+QString XMLWriteBlockElement(const QString& name, const QString& value);
+QString XMLOpenTag(const QString& name, const QString& attributes = QString());
+QString XMLCloseTag(const QString& name);
+
+// "&" "<" ">" "'" "\"" as entities, CR LF / CR / LF as "&#0013;&#0010;" / "&#0013;" / "&#0010;",
+// every character above 126 as "&#" + its code point (at least four digits) + ";".
+QString XMLEscape(const QString& text);
+
+// Unescapes the whole line in place and returns the value on it: the text between the first
+// ">" and the next "</" of the line as read (the CDATA content when it holds one), the rest of
+// the line when no "</" follows, empty when the line has no ">".
+QString XMLReadValue(QString& line);
+
+// The whole value of a block element: the text after the first ">" of the line up to the
+// closing tag, reading further lines from the stream (joined by CR LF, the last one without)
+// until one holds the closing tag or the stream ends.
+QString XMLReadBlock(QTextStream& in, const QString& line, const QString& closingTag);
+
+// One line "Lock File Created : dd-MMM-yyyy"; failures are ignored.
+void CreateLockFile(const QString& fileName);
+
+// Reversible scrambling of passwords kept in data files.
+QString ScramblePassword(const QString& password);
+QString UnscramblePassword(const QString& scrambled);
+
+// The random source of the scrambler: uniform fractions in [0, 1). Tests pin it; an empty
+// function restores the system generator.
+void setRandomSource(std::function<double()> source);
+
+// Header comment texts.
+inline constexpr const char* kMakerText = "Dornwick Technologies";
+inline constexpr const char* kNoticeText = "Copyright (c) Dornwick Technologies";
+inline constexpr const char* kApplicationTitle = "QuilvexMANAGER";
+inline constexpr const char* kWebAddress = "www.dornwick.example";
+inline constexpr int kVersionMajor = 7;
+inline constexpr int kVersionMinor = 0;
+inline constexpr int kVersionRevision = 0;
+
+} // namespace XMLCode

@@ -1,0 +1,916 @@
+#include "store/clsSchedule.h"
+
+#include "platform/Clock.h"
+#include "store/NumberText.h"
+#include "store/QxError.h"
+
+#include <limits>
+
+namespace {
+
+const QString kCollectionFile = QStringLiteral("COLLECTION");
+const QString kMissingReport = QStringLiteral("Missing");
+const QString kLostReport = QStringLiteral("Lost Report");
+
+// Paths in the schedule may use "\" (files written on Windows) or "/".
+int lastSeparator(const QString& path)
+{
+    return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+}
+
+// The file name without folder and extension; empty when the name holds no ".".
+QString fileTitle(const QString& name)
+{
+    if (name.isEmpty())
+        return QString();
+    const bool hasSeparator = lastSeparator(name) >= 0;
+    for (int i = name.size() - 1; i >= 0; --i) {
+        if (name[i] != u'.')
+            continue;
+        if (!hasSeparator)
+            return name.left(i);
+        const int j = lastSeparator(name.left(i));
+        if (j >= 0)
+            return name.mid(j + 1, i - j - 1);
+    }
+    return QString();
+}
+
+QString fileExtension(const QString& name)
+{
+    const int dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+int16_t leadingInt16(const QString& text)
+{
+    return NumberText::toInt16(NumberText::leadingNumber(text));
+}
+
+} // namespace
+
+struct clsSchedule::LoadState
+{
+};
+
+clsSchedule::clsSchedule()
+    : m_jobs(kMaxJobs), m_parms(kMaxParameters), m_collections(kMaxCollections),
+      m_BackupDate(qxNow().addDays(-1)), m_BackupFrequency(QStringLiteral("Daily"))
+{
+}
+
+clsSchedule::~clsSchedule() = default;
+
+// ---- Jobs ---------------------------------------------------------------------------------------
+
+void clsSchedule::Clear()
+{
+    for (int16_t row = 0; row < m_count; ++row)
+        m_jobs[row] = JobRow();
+    for (int16_t row = 0; row < m_collectionCount; ++row)
+        m_collections[row] = CollectionRow();
+    m_count = 0;
+    m_position = -1;
+    m_collectionCount = 0;
+    m_collectionRow = -1;
+}
+
+int32_t clsSchedule::NextReportID() const
+{
+    if (m_count == 0)
+        return 1;
+    double highest = 0;
+    for (int16_t row = 0; row < m_count; ++row) {
+        const double id = NumberText::roundHalfEven(NumberText::leadingNumber(m_jobs[row][kReportID]));
+        // An id from a merged file that no 32-bit number holds cannot take part.
+        if (id > std::numeric_limits<int32_t>::max() || id < std::numeric_limits<int32_t>::min())
+            continue;
+        highest = std::max(highest, id);
+    }
+    return NumberText::toInt32(highest + 1);
+}
+
+void clsSchedule::AddNew()
+{
+    if (m_count >= kMaxJobs)
+        throw QxError::outOfRange();
+    // The id is worked out with the new, still empty row counted; an empty id counts as 0.
+    const QString id = QString::number(NextReportID());
+    m_jobs[m_count] = JobRow();
+    m_jobs[m_count][kReportID] = id;
+    m_position = m_count;
+    ++m_count;
+}
+
+void clsSchedule::Duplicate()
+{
+    if (!hasCurrent() || m_count >= kMaxJobs)
+        throw QxError::outOfRange();
+    const QString id = QString::number(NextReportID());
+    JobRow copy = m_jobs[m_position];
+    copy[kReportID] = id;
+    m_jobs[m_count] = copy;
+    m_position = m_count;
+    ++m_count;
+}
+
+void clsSchedule::Delete(const QString& reportId)
+{
+    const int16_t row = FindReportIndex(reportId);
+    if (row < 0)
+        return;
+    for (int16_t i = row; i < m_count - 1; ++i)
+        m_jobs[i] = m_jobs[i + 1];
+    --m_count;
+    m_jobs[m_count] = JobRow();
+    ParmRemove(reportId);
+}
+
+void clsSchedule::Find(const QString& reportId)
+{
+    m_bEOF = true;
+    m_Found = false;
+    const int16_t row = FindReportIndex(reportId);
+    m_position = row;
+    if (row >= 0) {
+        m_bEOF = false;
+        m_Found = true;
+    }
+}
+
+bool clsSchedule::Confirm(const QString& reportId) const
+{
+    return FindReportIndex(reportId) >= 0;
+}
+
+void clsSchedule::setPosition(int32_t row)
+{
+    if (row >= 0 && row < m_count) {
+        m_position = static_cast<int16_t>(row);
+        m_bEOF = false;
+    } else {
+        m_position = -1;
+        m_bEOF = true;
+    }
+}
+
+int16_t clsSchedule::FindReportIndex(const QString& reportId) const
+{
+    for (int16_t row = 0; row < m_count; ++row) {
+        if (m_jobs[row][kReportID] == reportId)
+            return row;
+    }
+    return -1;
+}
+
+// ---- Display order ------------------------------------------------------------------------------
+
+void clsSchedule::LoadSortIndexArray(const QString& reportIdsJoinedByBar)
+{
+    m_sortIndex = reportIdsJoinedByBar.isEmpty() ? QStringList() : reportIdsJoinedByBar.split(u'|');
+}
+
+QString clsSchedule::GetSortIndexArray(int32_t index) const
+{
+    if (index < 0 || index >= m_sortIndex.size())
+        throw QxError::outOfRange();
+    return m_sortIndex[index];
+}
+
+int16_t clsSchedule::FindSortIndex(const QString& reportId) const
+{
+    return static_cast<int16_t>(m_sortIndex.indexOf(reportId));
+}
+
+void clsSchedule::MoveFirst()
+{
+    // A list of one entry leaves the position alone, as the job editor expects.
+    if (m_sortIndex.size() >= 2)
+        Find(m_sortIndex.first());
+}
+
+void clsSchedule::MoveLast()
+{
+    if (m_sortIndex.size() >= 2)
+        Find(m_sortIndex.last());
+}
+
+void clsSchedule::MoveNext(const QString& reportId)
+{
+    const int index = FindSortIndex(reportId);
+    if (index >= 0 && index < m_sortIndex.size() - 1)
+        Find(m_sortIndex[index + 1]);
+}
+
+void clsSchedule::MovePrior(const QString& reportId)
+{
+    const int index = FindSortIndex(reportId);
+    if (index >= 1)
+        Find(m_sortIndex[index - 1]);
+}
+
+// ---- Field access -------------------------------------------------------------------------------
+
+QString clsSchedule::rowField(int32_t row, int32_t fieldNo) const
+{
+    if (row < 0 || row >= kMaxJobs || fieldNo < 0 || fieldNo >= kJobFieldCount)
+        throw QxError::outOfRange();
+    return m_jobs[row][fieldNo];
+}
+
+void clsSchedule::setRowField(int32_t row, int32_t fieldNo, const QString& value)
+{
+    if (row < 0 || row >= kMaxJobs || fieldNo < 0 || fieldNo >= kJobFieldCount)
+        throw QxError::outOfRange();
+    m_jobs[row][fieldNo] = value;
+}
+
+const QString& clsSchedule::field(JobField f) const
+{
+    if (!hasCurrent())
+        throw QxError::outOfRange();
+    return m_jobs[m_position][f];
+}
+
+void clsSchedule::setField(JobField f, const QString& value)
+{
+    if (!hasCurrent())
+        throw QxError::outOfRange();
+    m_jobs[m_position][f] = value;
+}
+
+void clsSchedule::setFieldIfCurrent(JobField f, const QString& value)
+{
+    if (hasCurrent())
+        m_jobs[m_position][f] = value;
+}
+
+QString clsSchedule::ReportID() const
+{
+    return hasCurrent() ? m_jobs[m_position][kReportID] : QString();
+}
+void clsSchedule::setReportID(const QString& v)
+{
+    setField(kReportID, v);
+}
+
+QString clsSchedule::Name() const
+{
+    if (!hasCurrent())
+        return QString();
+    const JobRow& job = m_jobs[m_position];
+    return job[kName].isEmpty() ? fileTitle(job[kFile]) : job[kName];
+}
+void clsSchedule::setName(const QString& v)
+{
+    setField(kName, v);
+}
+
+QString clsSchedule::File() const
+{
+    return hasCurrent() ? m_jobs[m_position][kFile] : QString();
+}
+void clsSchedule::setFile(const QString& v)
+{
+    setField(kFile, v);
+}
+
+QString clsSchedule::Schedule() const
+{
+    return field(kSchedule);
+}
+void clsSchedule::setSchedule(const QString& v)
+{
+    setField(kSchedule, v);
+}
+QString clsSchedule::Frequency() const
+{
+    return field(kFrequency);
+}
+void clsSchedule::setFrequency(const QString& v)
+{
+    setField(kFrequency, v);
+}
+QString clsSchedule::FreqTimes() const
+{
+    return field(kFreqTimes);
+}
+void clsSchedule::setFreqTimes(const QString& v)
+{
+    setField(kFreqTimes, v);
+}
+
+QString clsSchedule::Dest()
+{
+    if (field(kDest).isEmpty())
+        setField(kDest, QStringLiteral("D"));
+    return field(kDest);
+}
+void clsSchedule::setDest(const QString& v)
+{
+    setField(kDest, v);
+}
+
+QString clsSchedule::DestName() const
+{
+    const QString& dest = field(kDest);
+    if (field(kFile) == kCollectionFile)
+        return QString();
+    if (dest == u"E")
+        return field(kEmail);
+    if (dest == u"M")
+        return QStringLiteral("MultiRun");
+    if (dest == u"D")
+        return field(kLocation);
+    if (dest == u"P")
+        return field(kPrinter);
+    return QString();
+}
+
+QString clsSchedule::DestDesc() const
+{
+    const QString& dest = field(kDest);
+    if (dest == u"E")
+        return QStringLiteral("EMail");
+    if (dest == u"M")
+        return QStringLiteral("MultiRun");
+    if (dest == u"D" || dest.isEmpty())
+        return QStringLiteral("Disk");
+    if (dest == u"P")
+        return QStringLiteral("Printer");
+    return QStringLiteral("Unknown");
+}
+
+QString clsSchedule::Location() const
+{
+    const QString& location = field(kLocation);
+    return location.isEmpty() ? DefaultLocation() : location;
+}
+void clsSchedule::setLocation(const QString& v)
+{
+    setField(kLocation, v);
+}
+
+QString clsSchedule::DefaultLocation() const
+{
+    const QString& file = field(kFile);
+    return m_xmlDir + QStringLiteral("/output/") + fileTitle(file) + u'.' + fileExtension(file);
+}
+
+QString clsSchedule::OutputFormat() const
+{
+    return field(kOutputFormat);
+}
+void clsSchedule::setOutputFormat(const QString& v)
+{
+    setField(kOutputFormat, v);
+}
+QString clsSchedule::Prompt() const
+{
+    return field(kPrompt);
+}
+void clsSchedule::setPrompt(const QString& v)
+{
+    setField(kPrompt, v);
+}
+QString clsSchedule::Printer() const
+{
+    return field(kPrinter);
+}
+void clsSchedule::setPrinter(const QString& v)
+{
+    setField(kPrinter, v);
+}
+QString clsSchedule::Email() const
+{
+    return field(kEmail);
+}
+void clsSchedule::setEmail(const QString& v)
+{
+    setField(kEmail, v);
+}
+QString clsSchedule::Group() const
+{
+    return field(kGroup);
+}
+void clsSchedule::setGroup(const QString& v)
+{
+    setField(kGroup, v);
+}
+QString clsSchedule::SelFormula() const
+{
+    return field(kSelFormula);
+}
+void clsSchedule::setSelFormula(const QString& v)
+{
+    setField(kSelFormula, v);
+}
+QString clsSchedule::NextRun() const
+{
+    return field(kNextRun);
+}
+void clsSchedule::setNextRun(const QString& v)
+{
+    setField(kNextRun, v);
+}
+
+int16_t clsSchedule::PrinterCopies() const
+{
+    const int16_t copies = leadingInt16(field(kPrinterCopies));
+    return copies < 1 ? int16_t(1) : copies;
+}
+void clsSchedule::setPrinterCopies(int16_t v)
+{
+    setField(kPrinterCopies, v == 0 ? QString() : QString::number(v));
+}
+
+QString clsSchedule::NoRecords() const
+{
+    return field(kNoRecords);
+}
+void clsSchedule::setNoRecords(const QString& v)
+{
+    setField(kNoRecords, v);
+}
+QString clsSchedule::EMailAttach() const
+{
+    return field(kEMailAttach);
+}
+void clsSchedule::setEMailAttach(const QString& v)
+{
+    setField(kEMailAttach, v);
+}
+QString clsSchedule::HTMLPages() const
+{
+    return field(kHTMLPages);
+}
+void clsSchedule::setHTMLPages(const QString& v)
+{
+    setField(kHTMLPages, v);
+}
+QString clsSchedule::PrinterOrient() const
+{
+    return field(kPrinterOrient);
+}
+void clsSchedule::setPrinterOrient(const QString& v)
+{
+    setField(kPrinterOrient, v);
+}
+QString clsSchedule::DateStamp() const
+{
+    return field(kDateStamp);
+}
+void clsSchedule::setDateStamp(const QString& v)
+{
+    setField(kDateStamp, v);
+}
+QString clsSchedule::LastRun() const
+{
+    return field(kLastRun);
+}
+void clsSchedule::setLastRun(const QString& v)
+{
+    setFieldIfCurrent(kLastRun, v);
+}
+QString clsSchedule::CustomCalendarFile() const
+{
+    return field(kCustomCalendarFile);
+}
+void clsSchedule::setCustomCalendarFile(const QString& v)
+{
+    setFieldIfCurrent(kCustomCalendarFile, v);
+}
+int16_t clsSchedule::PageCount() const
+{
+    return leadingInt16(field(kPageCount));
+}
+void clsSchedule::setPageCount(int16_t v)
+{
+    setFieldIfCurrent(kPageCount, QString::number(v));
+}
+QString clsSchedule::RptToCC() const
+{
+    return field(kRptToCC);
+}
+void clsSchedule::setRptToCC(const QString& v)
+{
+    setFieldIfCurrent(kRptToCC, v);
+}
+QString clsSchedule::RptToBCC() const
+{
+    return field(kRptToBCC);
+}
+void clsSchedule::setRptToBCC(const QString& v)
+{
+    setField(kRptToBCC, v);
+}
+QString clsSchedule::RptSubject() const
+{
+    return field(kRptSubject);
+}
+void clsSchedule::setRptSubject(const QString& v)
+{
+    setField(kRptSubject, v);
+}
+QString clsSchedule::RptMessage() const
+{
+    return field(kRptMessage);
+}
+void clsSchedule::setRptMessage(const QString& v)
+{
+    setField(kRptMessage, v);
+}
+QString clsSchedule::RptFrom() const
+{
+    return field(kRptFrom);
+}
+void clsSchedule::setRptFrom(const QString& v)
+{
+    setField(kRptFrom, v);
+}
+QString clsSchedule::NotifyTo() const
+{
+    return field(kNotifyTo);
+}
+void clsSchedule::setNotifyTo(const QString& v)
+{
+    setField(kNotifyTo, v);
+}
+QString clsSchedule::NotifyMsg() const
+{
+    return field(kNotifyMsg);
+}
+void clsSchedule::setNotifyMsg(const QString& v)
+{
+    setField(kNotifyMsg, v);
+}
+QString clsSchedule::ErrorTo() const
+{
+    return field(kErrorTo);
+}
+void clsSchedule::setErrorTo(const QString& v)
+{
+    setField(kErrorTo, v);
+}
+QString clsSchedule::ErrorMsg() const
+{
+    return field(kErrorMsg);
+}
+void clsSchedule::setErrorMsg(const QString& v)
+{
+    setField(kErrorMsg, v);
+}
+QString clsSchedule::ReportDescription() const
+{
+    return field(kReportDescription);
+}
+void clsSchedule::setReportDescription(const QString& v)
+{
+    setField(kReportDescription, v);
+}
+QString clsSchedule::RetainData() const
+{
+    return field(kRetainData);
+}
+void clsSchedule::setRetainData(const QString& v)
+{
+    setField(kRetainData, v);
+}
+QString clsSchedule::CollectionName() const
+{
+    return field(kCollectionName);
+}
+void clsSchedule::setCollectionName(const QString& v)
+{
+    setField(kCollectionName, v);
+}
+QString clsSchedule::MultiRunLineSuccessTo() const
+{
+    return field(kMultiRunLineSuccessTo);
+}
+void clsSchedule::setMultiRunLineSuccessTo(const QString& v)
+{
+    setField(kMultiRunLineSuccessTo, v);
+}
+QString clsSchedule::MultiRunLineSuccessMsg() const
+{
+    return field(kMultiRunLineSuccessMsg);
+}
+void clsSchedule::setMultiRunLineSuccessMsg(const QString& v)
+{
+    setField(kMultiRunLineSuccessMsg, v);
+}
+QString clsSchedule::MultiRunLineErrorTo() const
+{
+    return field(kMultiRunLineErrorTo);
+}
+void clsSchedule::setMultiRunLineErrorTo(const QString& v)
+{
+    setField(kMultiRunLineErrorTo, v);
+}
+QString clsSchedule::MultiRunLineErrorMsg() const
+{
+    return field(kMultiRunLineErrorMsg);
+}
+void clsSchedule::setMultiRunLineErrorMsg(const QString& v)
+{
+    setField(kMultiRunLineErrorMsg, v);
+}
+QString clsSchedule::MailAttach() const
+{
+    return field(kMailAttach);
+}
+void clsSchedule::setMailAttach(const QString& v)
+{
+    setField(kMailAttach, v);
+}
+
+// ---- Collections --------------------------------------------------------------------------------
+
+void clsSchedule::NewCollectionItem()
+{
+    if (m_collectionCount >= kMaxCollections)
+        throw QxError::outOfRange();
+    m_collections[m_collectionCount] = CollectionRow();
+    m_collectionRow = m_collectionCount;
+    ++m_collectionCount;
+}
+
+void clsSchedule::CollectionDeleteRow(int32_t row)
+{
+    if (row < 0 || row >= m_collectionCount)
+        return;
+    for (int32_t i = row; i < m_collectionCount - 1; ++i)
+        m_collections[i] = m_collections[i + 1];
+    --m_collectionCount;
+    m_collections[m_collectionCount] = CollectionRow();
+}
+
+void clsSchedule::CollectionSwap(int32_t rowA, int32_t rowB)
+{
+    if (rowA < 0 || rowA >= kMaxCollections || rowB < 0 || rowB >= kMaxCollections)
+        throw QxError::outOfRange();
+    std::swap(m_collections[rowA][1], m_collections[rowB][1]);
+}
+
+void clsSchedule::CollectionPosition(int32_t row)
+{
+    m_collectionRow = NumberText::toInt16(row);
+}
+
+clsSchedule::CollectionRow& clsSchedule::currentCollection()
+{
+    if (m_collectionRow < 0 || m_collectionRow >= kMaxCollections)
+        throw QxError::outOfRange();
+    return m_collections[m_collectionRow];
+}
+
+const clsSchedule::CollectionRow& clsSchedule::currentCollection() const
+{
+    if (m_collectionRow < 0 || m_collectionRow >= kMaxCollections)
+        throw QxError::outOfRange();
+    return m_collections[m_collectionRow];
+}
+
+QString clsSchedule::CollectionID() const
+{
+    return currentCollection()[0];
+}
+void clsSchedule::setCollectionID(const QString& v)
+{
+    currentCollection()[0] = v;
+}
+QString clsSchedule::CollectionItem() const
+{
+    return currentCollection()[1];
+}
+void clsSchedule::setCollectionItem(const QString& v)
+{
+    currentCollection()[1] = v;
+}
+
+QString clsSchedule::CollectionReport() const
+{
+    const int16_t row = FindReportIndex(currentCollection()[1]);
+    return row < 0 ? kMissingReport : m_jobs[row][kName];
+}
+
+QString clsSchedule::CollectionFile() const
+{
+    const int16_t row = FindReportIndex(currentCollection()[1]);
+    return row < 0 ? kLostReport : m_jobs[row][kFile];
+}
+
+void clsSchedule::CollectionSetReport()
+{
+    const int16_t row = FindReportIndex(currentCollection()[1]);
+    if (row >= 0 && m_jobs[row][kSchedule] != u"Y")
+        m_jobs[row][kSchedule] = QStringLiteral("C");
+}
+
+QString clsSchedule::CollectionNextRun(const QString& reportId) const
+{
+    const int16_t row = FindReportIndex(reportId);
+    return row < 0 ? QString() : m_jobs[row][kNextRun];
+}
+
+QString clsSchedule::CollectionDescription(const QString& reportId) const
+{
+    const int16_t row = FindReportIndex(reportId);
+    return row < 0 ? QString() : m_jobs[row][kName];
+}
+
+// ---- Parameters ---------------------------------------------------------------------------------
+
+namespace {
+enum ParmField {
+    kParmReportID = 0,
+    kParmName,
+    kParmValueType,
+    kParmValue,
+    kParmSpare,
+    kParmPrompt,
+    kParmMulti
+};
+}
+
+// A row whose report id was emptied (its job or parameter removed) is taken again before the
+// table grows, so editing parameters over a long session does not fill the table.
+int16_t clsSchedule::nextFreeParmRow() const
+{
+    for (int16_t row = 0; row < m_parmCount; ++row) {
+        if (m_parms[row][kParmReportID].isEmpty())
+            return row;
+    }
+    if (m_parmCount >= kMaxParameters)
+        throw QxError::outOfRange();
+    return m_parmCount;
+}
+
+void clsSchedule::ParmAddNew()
+{
+    const int16_t row = nextFreeParmRow();
+    m_parms[row] = ParmRow();
+    if (row == m_parmCount)
+        ++m_parmCount;
+    m_parmRow = row;
+}
+
+void clsSchedule::ParmLocate(int32_t row)
+{
+    m_parmRow = NumberText::toInt16(row);
+}
+
+clsSchedule::ParmRow& clsSchedule::currentParm()
+{
+    if (m_parmRow < 0 || m_parmRow >= kMaxParameters)
+        throw QxError::outOfRange();
+    return m_parms[m_parmRow];
+}
+
+const clsSchedule::ParmRow& clsSchedule::currentParm() const
+{
+    if (m_parmRow < 0 || m_parmRow >= kMaxParameters)
+        throw QxError::outOfRange();
+    return m_parms[m_parmRow];
+}
+
+QString clsSchedule::ParmReportID() const
+{
+    return currentParm()[kParmReportID];
+}
+void clsSchedule::setParmReportID(const QString& v)
+{
+    currentParm()[kParmReportID] = v;
+}
+QString clsSchedule::ParmMulti() const
+{
+    return currentParm()[kParmMulti];
+}
+void clsSchedule::setParmMulti(const QString& v)
+{
+    currentParm()[kParmMulti] = v;
+}
+QString clsSchedule::ParmName() const
+{
+    return currentParm()[kParmName];
+}
+void clsSchedule::setParmName(const QString& v)
+{
+    currentParm()[kParmName] = v;
+}
+QString clsSchedule::ParmValueType() const
+{
+    return currentParm()[kParmValueType];
+}
+void clsSchedule::setParmValueType(const QString& v)
+{
+    currentParm()[kParmValueType] = v;
+}
+QString clsSchedule::ParmValue() const
+{
+    return currentParm()[kParmValue];
+}
+void clsSchedule::setParmValue(const QString& v)
+{
+    currentParm()[kParmValue] = v;
+}
+QString clsSchedule::ParmPrompt() const
+{
+    return currentParm()[kParmPrompt];
+}
+void clsSchedule::setParmPrompt(const QString& v)
+{
+    currentParm()[kParmPrompt] = v;
+}
+
+void clsSchedule::ParmRemove(const QString& reportId)
+{
+    for (int16_t row = m_parmCount - 1; row >= 0; --row) {
+        if (m_parms[row][kParmReportID] == reportId)
+            m_parms[row][kParmReportID].clear();
+    }
+}
+
+int16_t clsSchedule::ParmReportCount(const QString& reportId) const
+{
+    int16_t count = 0;
+    for (int16_t row = 0; row < m_parmCount; ++row) {
+        if (m_parms[row][kParmReportID] == reportId && !m_parms[row][kParmValue].isEmpty())
+            ++count;
+    }
+    return count;
+}
+
+void clsSchedule::ParmUpdate(const QString& reportId, const QString& name, const QString& valueType,
+                             const QString& value, const QString& prompt)
+{
+    for (int16_t row = 0; row < m_parmCount; ++row) {
+        ParmRow& parm = m_parms[row];
+        if (parm[kParmReportID] == reportId && parm[kParmName] == name) {
+            parm[kParmValueType] = valueType;
+            parm[kParmValue] = value;
+            parm[kParmPrompt] = prompt;
+            return;
+        }
+    }
+    const int16_t row = nextFreeParmRow();
+    ParmRow parm;
+    parm[kParmReportID] = reportId;
+    parm[kParmName] = name;
+    parm[kParmValueType] = valueType;
+    parm[kParmValue] = value;
+    parm[kParmPrompt] = prompt;
+    m_parms[row] = parm;
+    if (row == m_parmCount)
+        ++m_parmCount;
+}
+
+void clsSchedule::ParmDuplicate(const QString& sourceId, const QString& targetId)
+{
+    // The source rows are taken first, so copies placed in reused rows are never copied again.
+    std::vector<ParmRow> sources;
+    for (int16_t row = 0; row < m_parmCount; ++row) {
+        if (m_parms[row][kParmReportID] == sourceId)
+            sources.push_back(m_parms[row]);
+    }
+    for (ParmRow copy : sources) {
+        if (copy[kParmReportID].isEmpty())
+            continue; // an empty source id names emptied rows, which are nobody's parameters
+        const int16_t row = nextFreeParmRow();
+        copy[kParmReportID] = targetId;
+        m_parms[row] = copy;
+        if (row == m_parmCount)
+            ++m_parmCount;
+    }
+}
+
+void clsSchedule::SetCollectionParm(const QString& sourceId, const QString& targetId)
+{
+    for (int16_t i = 0; i < m_parmCount; ++i) {
+        const ParmRow& source = m_parms[i];
+        if (source[kParmReportID] != sourceId || source[kParmValue].isEmpty())
+            continue;
+        for (int16_t j = 0; j < m_parmCount; ++j) {
+            ParmRow& target = m_parms[j];
+            if (target[kParmReportID] == targetId && target[kParmName] == source[kParmName])
+                target[kParmValue] = source[kParmValue];
+        }
+    }
+}
+
+// ---- Default domains ----------------------------------------------------------------------------
+
+QString clsSchedule::Domain(int32_t number) const
+{
+    if (number < 0 || number >= kDomainCount)
+        throw QxError::outOfRange();
+    return m_domains[number];
+}
+
+void clsSchedule::SaveDomain(int32_t number, const QString& domain)
+{
+    if (number < 0 || number >= kDomainCount)
+        throw QxError::outOfRange();
+    m_domains[number] = domain;
+}

@@ -1,0 +1,97 @@
+#include "platform/SettingsStore.h"
+#include "store/DTReg.h"
+
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+
+class DTRegTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        if (m_oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_oldConfig;
+};
+
+TEST_F(DTRegTest, TextValuesAreTrimmedAndEmptyIsABlank)
+{
+    DTReg::SaveAppSetting("frmMain", "Empty", "");
+    EXPECT_EQ(SettingsStore::get("QuilvexMANAGER", "frmMain", "Empty"), " ");
+    EXPECT_EQ(DTReg::GetAppSetting("frmMain", "Empty", "fallback"), "fallback");
+
+    DTReg::SaveAppSetting("frmMain", "Padded", "  word  ");
+    EXPECT_EQ(DTReg::GetAppSetting("frmMain", "Padded", "x"), "word");
+    EXPECT_EQ(DTReg::GetAppSetting("frmMain", "Missing", " def "), "def");
+    EXPECT_EQ(DTReg::GetAppSetting("NoSuchSection", "Missing", "def"), "def");
+
+    EXPECT_TRUE(
+        SettingsStore::filePath("QuilvexMANAGER").startsWith(m_dir.path() + "/Dornwick Technologies/"));
+}
+
+TEST_F(DTRegTest, NumbersKeepTheClassicText)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t saved;
+        const char* stored;
+    };
+    const Case saved[] = {{"positive", 120, " 120"}, {"negative", -5, "-5"}, {"zero", 0, " 0"}};
+    for (const Case& c : saved) {
+        SCOPED_TRACE(c.name);
+        DTReg::SaveAppSettingNumber("Numbers", c.name, c.saved);
+        EXPECT_EQ(SettingsStore::get("QuilvexMANAGER", "Numbers", c.name), QString::fromUtf8(c.stored));
+        EXPECT_EQ(DTReg::GetAppSettingNumber("Numbers", c.name, 99), c.saved);
+    }
+
+    struct Read
+    {
+        const char* name;
+        const char* stored; // nullptr: not stored
+        int32_t result;
+    };
+    const Read reads[] = {
+        {"no digits", "abc", 0},         {"half down to even", "2.5", 2}, {"half up to even", "3.5", 4},
+        {"leading blank", " 120", 120},  {"missing", nullptr, 7},         {"blank", " ", 7},
+        {"too large", "99999999999", 7},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.name);
+        if (r.stored)
+            SettingsStore::set("QuilvexMANAGER", "Read", r.name, QString::fromUtf8(r.stored));
+        EXPECT_EQ(DTReg::GetAppSettingNumber("Read", r.name, 7), r.result);
+    }
+}
+
+TEST_F(DTRegTest, SharedValuesLiveUnderApplications)
+{
+    EXPECT_EQ(DTReg::GetSharedAppValue("QuilvexGLOBAL"), "");
+    DTReg::SaveSharedAppValue("Scheduler", "QuilvexMANAGER");
+    EXPECT_EQ(DTReg::GetSharedAppValue("QuilvexGLOBAL"), "");
+    EXPECT_EQ(DTReg::GetSharedAppValue("Scheduler"), "QuilvexMANAGER");
+    EXPECT_EQ(SettingsStore::get("Applications", "", "Scheduler"), "QuilvexMANAGER");
+    EXPECT_EQ(DTReg::RegReadString("Software\\Dornwick Technologies\\Applications", "Nothing", "d"), "");
+    EXPECT_EQ(DTReg::RegReadString("Software\\Dornwick Technologies\\Unknown", "Nothing", " d "), "d");
+}
+
+TEST_F(DTRegTest, SettingsStoreSetGetRemove)
+{
+    EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "none");
+    SettingsStore::set("xsSendMail", "Settings", "Server", "mail.example");
+    EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "mail.example");
+    SettingsStore::remove("xsSendMail", "Settings", "Server");
+    EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "none");
+}

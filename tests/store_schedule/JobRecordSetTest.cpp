@@ -1,0 +1,302 @@
+#include "store/QxError.h"
+#include "store/clsSchedule.h"
+
+#include "TestSupport.h"
+
+#include <functional>
+
+namespace {
+
+// Adds jobs with the given ids (each through AddNew, then its id overwritten).
+void addJobs(clsSchedule& s, const QStringList& ids)
+{
+    for (const QString& id : ids) {
+        s.AddNew();
+        s.setReportID(id);
+    }
+}
+
+template <typename F> int errorNumber(F&& call)
+{
+    try {
+        call();
+    } catch (const QxError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(JobRecordSetTest, EmptyStore)
+{
+    clsSchedule s;
+    EXPECT_EQ(s.Count(), 0);
+    EXPECT_EQ(s.NextReportID(), 1);
+    s.Find(QStringLiteral("1"));
+    EXPECT_EQ(s.Position(), -1);
+    EXPECT_TRUE(s.bEOF());
+    EXPECT_FALSE(s.Found());
+    EXPECT_EQ(s.ReportID(), QString());
+    EXPECT_EQ(s.Name(), QString());
+    EXPECT_EQ(s.Position(), -1);
+}
+
+TEST(JobRecordSetTest, AddNewGivesTheNextFreeIdAndAnEmptyRow)
+{
+    clsSchedule s;
+    s.AddNew();
+    EXPECT_EQ(s.Position(), 0);
+    EXPECT_EQ(s.ReportID(), QStringLiteral("1"));
+    for (int f = 1; f < clsSchedule::kJobFieldCount; ++f)
+        EXPECT_TRUE(s.rowField(0, f).isEmpty()) << "field " << f;
+
+    struct Case
+    {
+        const char* name;
+        QStringList ids;
+        int32_t next;
+    };
+    const Case cases[] = {
+        {"numbers and a text with a leading number", {"3", "10", "7abc"}, 11},
+        {"texts without a number count as 0", {"abc", "x"}, 1},
+        {"an id beyond 32 bits is skipped", {"4", "99999999999"}, 5},
+        {"negative ids", {"-5"}, 1},
+    };
+    for (const Case& c : cases) {
+        clsSchedule t;
+        addJobs(t, c.ids);
+        EXPECT_EQ(t.NextReportID(), c.next) << c.name;
+    }
+}
+
+TEST(JobRecordSetTest, FindIsExactAndPositionKeepsTheCursorRules)
+{
+    clsSchedule s;
+    addJobs(s, {"5", "Abc"});
+    s.Find(QStringLiteral("05"));
+    EXPECT_EQ(s.Position(), -1);
+    EXPECT_FALSE(s.Found());
+    s.Find(QStringLiteral("abc"));
+    EXPECT_FALSE(s.Found());
+    s.Find(QStringLiteral("Abc"));
+    EXPECT_EQ(s.Position(), 1);
+    EXPECT_TRUE(s.Found());
+    EXPECT_FALSE(s.bEOF());
+    EXPECT_TRUE(s.Confirm(QStringLiteral("5")));
+    EXPECT_FALSE(s.Confirm(QStringLiteral("6")));
+
+    s.setPosition(7);
+    EXPECT_EQ(s.Position(), -1);
+    EXPECT_TRUE(s.bEOF());
+    EXPECT_TRUE(s.Found()); // Position does not touch Found
+    s.setPosition(0);
+    EXPECT_EQ(s.ReportID(), QStringLiteral("5"));
+    EXPECT_FALSE(s.bEOF());
+}
+
+TEST(JobRecordSetTest, DeleteMovesLaterJobsUpAndKeepsThePosition)
+{
+    clsSchedule s;
+    addJobs(s, {"1", "2", "3", "4", "5"});
+    s.ParmUpdate(QStringLiteral("3"), QStringLiteral("Region"), QStringLiteral("String"), QStringLiteral("N"),
+                 QString());
+    s.Find(QStringLiteral("3"));
+    s.setName(QStringLiteral("third"));
+    s.Delete(QStringLiteral("3"));
+    EXPECT_EQ(s.Count(), 4);
+    EXPECT_EQ(s.Position(), 2);
+    EXPECT_EQ(s.ReportID(), QStringLiteral("4"));
+    EXPECT_EQ(s.rowField(3, clsSchedule::kReportID), QStringLiteral("5"));
+    EXPECT_TRUE(s.rowField(4, clsSchedule::kReportID).isEmpty());
+    s.ParmLocate(0);
+    EXPECT_TRUE(s.ParmReportID().isEmpty());
+    EXPECT_EQ(s.ParmName(), QStringLiteral("Region"));
+
+    s.Find(QStringLiteral("5"));
+    s.Delete(QStringLiteral("5"));
+    EXPECT_EQ(s.Position(), 3); // the empty row after the jobs
+    EXPECT_EQ(s.ReportID(), QString());
+
+    s.Delete(QStringLiteral("99"));
+    EXPECT_EQ(s.Count(), 3);
+}
+
+TEST(JobRecordSetTest, DerivedFieldReads)
+{
+    clsSchedule s;
+    s.setXmlDir(QStringLiteral("C:\\Prog"));
+    s.AddNew();
+    s.setFile(QStringLiteral("C:\\Reports\\Sales.rpt"));
+    EXPECT_EQ(s.Name(), QStringLiteral("Sales"));
+    EXPECT_EQ(s.Location(), QStringLiteral("C:\\Prog/output/Sales.rpt"));
+    EXPECT_EQ(s.DestName(), QString()); // the empty destination is not read as "D" here
+    EXPECT_EQ(s.DestDesc(), QStringLiteral("Disk"));
+    EXPECT_EQ(s.Dest(), QStringLiteral("D"));
+    EXPECT_EQ(s.rowField(0, clsSchedule::kDest), QStringLiteral("D"));
+    EXPECT_EQ(s.DestName(), QString()); // "D" shows the stored location, which is empty
+
+    struct Case
+    {
+        const char* dest;
+        const char* file;
+        const char* destName;
+        const char* destDesc;
+    };
+    const Case cases[] = {
+        {"E", "a.rpt", "to@x", "EMail"},      {"M", "a.rpt", "MultiRun", "MultiRun"},
+        {"D", "a.rpt", "/out/a.pdf", "Disk"}, {"P", "a.rpt", "Laser", "Printer"},
+        {"Q", "a.rpt", "", "Unknown"},        {"E", "COLLECTION", "", "EMail"},
+    };
+    for (const Case& c : cases) {
+        s.setDest(QString::fromLatin1(c.dest));
+        s.setFile(QString::fromLatin1(c.file));
+        s.setEmail(QStringLiteral("to@x"));
+        s.setLocation(QStringLiteral("/out/a.pdf"));
+        s.setPrinter(QStringLiteral("Laser"));
+        EXPECT_EQ(s.DestName(), QString::fromLatin1(c.destName)) << c.dest << " " << c.file;
+        EXPECT_EQ(s.DestDesc(), QString::fromLatin1(c.destDesc)) << c.dest;
+    }
+}
+
+TEST(JobRecordSetTest, NumberFields)
+{
+    clsSchedule s;
+    s.AddNew();
+    s.setPrinterCopies(0);
+    EXPECT_TRUE(s.rowField(0, clsSchedule::kPrinterCopies).isEmpty());
+    EXPECT_EQ(s.PrinterCopies(), 1);
+    s.setPrinterCopies(3);
+    EXPECT_EQ(s.rowField(0, clsSchedule::kPrinterCopies), QStringLiteral("3"));
+    EXPECT_EQ(s.PrinterCopies(), 3);
+    s.setRowField(0, clsSchedule::kPrinterCopies, QStringLiteral("-4"));
+    EXPECT_EQ(s.PrinterCopies(), 1);
+    s.setRowField(0, clsSchedule::kPrinterCopies, QStringLiteral("40000"));
+    EXPECT_EQ(errorNumber([&] { s.PrinterCopies(); }), QxError::Overflow);
+    s.setPageCount(12);
+    EXPECT_EQ(s.PageCount(), 12);
+    s.setRowField(0, clsSchedule::kPageCount, QStringLiteral("70000"));
+    EXPECT_EQ(errorNumber([&] { s.PageCount(); }), QxError::Overflow);
+}
+
+TEST(JobRecordSetTest, FieldsWithoutACurrentJob)
+{
+    clsSchedule s;
+    s.AddNew();
+    s.setPosition(-1);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+        int error;
+    };
+    const Case cases[] = {
+        {"LastRun set is ignored", [&] { s.setLastRun(QStringLiteral("x")); }, 0},
+        {"CustomCalendarFile set is ignored", [&] { s.setCustomCalendarFile(QStringLiteral("x")); }, 0},
+        {"PageCount set is ignored", [&] { s.setPageCount(3); }, 0},
+        {"RptToCC set is ignored", [&] { s.setRptToCC(QStringLiteral("x")); }, 0},
+        {"ReportID get", [&] { s.ReportID(); }, 0},
+        {"File get", [&] { s.File(); }, 0},
+        {"Email set", [&] { s.setEmail(QStringLiteral("x")); }, QxError::OutOfRange},
+        {"ReportID set", [&] { s.setReportID(QStringLiteral("x")); }, QxError::OutOfRange},
+        {"NextRun get", [&] { s.NextRun(); }, QxError::OutOfRange},
+        {"Dest get", [&] { s.Dest(); }, QxError::OutOfRange},
+        {"DestName", [&] { s.DestName(); }, QxError::OutOfRange},
+        {"DestDesc", [&] { s.DestDesc(); }, QxError::OutOfRange},
+        {"Location get", [&] { s.Location(); }, QxError::OutOfRange},
+        {"PrinterCopies get", [&] { s.PrinterCopies(); }, QxError::OutOfRange},
+        {"Duplicate", [&] { s.Duplicate(); }, QxError::OutOfRange},
+        {"GetSortIndexArray", [&] { s.GetSortIndexArray(0); }, QxError::OutOfRange},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorNumber(c.call), c.error) << c.name;
+    for (int f = 1; f < clsSchedule::kJobFieldCount; ++f)
+        EXPECT_TRUE(s.rowField(0, f).isEmpty()) << "field " << f;
+    EXPECT_EQ(s.Count(), 1);
+}
+
+TEST(JobRecordSetTest, DuplicateCopiesEveryFieldUnderANewId)
+{
+    clsSchedule s;
+    s.AddNew();
+    for (int f = 1; f < clsSchedule::kJobFieldCount; ++f)
+        s.setRowField(0, f, QStringLiteral("value %1").arg(f));
+    s.Duplicate();
+    EXPECT_EQ(s.Count(), 2);
+    EXPECT_EQ(s.Position(), 1);
+    EXPECT_EQ(s.ReportID(), QStringLiteral("2"));
+    for (int f = 1; f < clsSchedule::kJobFieldCount; ++f)
+        EXPECT_EQ(s.rowField(1, f), QStringLiteral("value %1").arg(f)) << "field " << f;
+}
+
+TEST(JobRecordSetTest, DisplayOrderMoves)
+{
+    clsSchedule s;
+    addJobs(s, {"3", "5", "9"});
+    s.LoadSortIndexArray(QStringLiteral("5|3|9"));
+    EXPECT_EQ(s.GetSortIndexArray(2), QStringLiteral("9"));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> move;
+        const char* from;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"MoveFirst", [&] { s.MoveFirst(); }, "9", "5"},
+        {"MoveLast", [&] { s.MoveLast(); }, "3", "9"},
+        {"MoveNext of 3", [&] { s.MoveNext(QStringLiteral("3")); }, "5", "9"},
+        {"MoveNext of the last", [&] { s.MoveNext(QStringLiteral("9")); }, "3", "3"},
+        {"MovePrior of the first", [&] { s.MovePrior(QStringLiteral("5")); }, "3", "3"},
+        {"MovePrior of 9", [&] { s.MovePrior(QStringLiteral("9")); }, "5", "3"},
+        {"MoveNext of an unknown id", [&] { s.MoveNext(QStringLiteral("7")); }, "9", "9"},
+    };
+    for (const Case& c : cases) {
+        s.Find(QString::fromLatin1(c.from));
+        c.move();
+        EXPECT_EQ(s.ReportID(), QString::fromLatin1(c.expected)) << c.name;
+    }
+
+    s.LoadSortIndexArray(QStringLiteral("5"));
+    s.Find(QStringLiteral("9"));
+    s.MoveFirst();
+    EXPECT_EQ(s.ReportID(), QStringLiteral("9"));
+    s.MoveLast();
+    EXPECT_EQ(s.ReportID(), QStringLiteral("9"));
+
+    s.LoadSortIndexArray(QString());
+    EXPECT_EQ(errorNumber([&] { s.GetSortIndexArray(0); }), QxError::OutOfRange);
+
+    s.LoadSortIndexArray(QStringLiteral("5|44"));
+    s.MoveLast(); // a job that no longer exists
+    EXPECT_EQ(s.Position(), -1);
+}
+
+TEST(JobRecordSetTest, TheTableHoldsAtMost2001Jobs)
+{
+    clsSchedule s;
+    for (int i = 0; i < clsSchedule::kMaxJobs; ++i)
+        s.AddNew();
+    EXPECT_EQ(s.Count(), 2001);
+    EXPECT_EQ(s.ReportID(), QStringLiteral("2001"));
+    s.setPosition(5);
+    EXPECT_EQ(errorNumber([&] { s.AddNew(); }), QxError::OutOfRange);
+    EXPECT_EQ(errorNumber([&] { s.Duplicate(); }), QxError::OutOfRange);
+    EXPECT_EQ(s.Count(), 2001);
+    EXPECT_EQ(s.Position(), 5);
+
+    s.Clear();
+    EXPECT_EQ(s.Count(), 0);
+    EXPECT_EQ(s.Position(), -1);
+    EXPECT_TRUE(s.rowField(0, clsSchedule::kReportID).isEmpty());
+}
+
+TEST(JobRecordSetTest, AnIdTooLargeForTheNextNumberOverflowsAndAddsNothing)
+{
+    clsSchedule s;
+    addJobs(s, {"2147483647"});
+    EXPECT_EQ(errorNumber([&] { s.AddNew(); }), QxError::Overflow);
+    EXPECT_EQ(s.Count(), 1);
+    EXPECT_EQ(s.Position(), 0);
+}
