@@ -1,6 +1,7 @@
 #include "store/clsSchedule.h"
 
 #include "platform/Clock.h"
+#include "store/CommonFile.h"
 #include "store/NumberText.h"
 #include "store/QxError.h"
 
@@ -11,36 +12,6 @@ namespace {
 const QString kCollectionFile = QStringLiteral("COLLECTION");
 const QString kMissingReport = QStringLiteral("Missing");
 const QString kLostReport = QStringLiteral("Lost Report");
-
-// Paths in the schedule may use "\" (files written on Windows) or "/".
-int lastSeparator(const QString& path)
-{
-    return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-}
-
-// The file name without folder and extension; empty when the name holds no ".".
-QString fileTitle(const QString& name)
-{
-    if (name.isEmpty())
-        return QString();
-    const bool hasSeparator = lastSeparator(name) >= 0;
-    for (int i = name.size() - 1; i >= 0; --i) {
-        if (name[i] != u'.')
-            continue;
-        if (!hasSeparator)
-            return name.left(i);
-        const int j = lastSeparator(name.left(i));
-        if (j >= 0)
-            return name.mid(j + 1, i - j - 1);
-    }
-    return QString();
-}
-
-QString fileExtension(const QString& name)
-{
-    const int dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
 
 // The number a report id stands for when the next free id is worked out. Ids are nearly always
 // plain digits, which are read directly; anything else goes through the leading-number rule.
@@ -280,7 +251,7 @@ QString clsSchedule::Name() const
     if (!hasCurrent())
         return QString();
     const JobRow& job = m_jobs[m_position];
-    return job[kName].isEmpty() ? fileTitle(job[kFile]) : job[kName];
+    return job[kName].isEmpty() ? CommonFile::GetFileTitle(job[kFile]) : job[kName];
 }
 void clsSchedule::setName(const QString& v)
 {
@@ -375,7 +346,8 @@ void clsSchedule::setLocation(const QString& v)
 QString clsSchedule::DefaultLocation() const
 {
     const QString& file = field(kFile);
-    return m_xmlDir + QStringLiteral("/output/") + fileTitle(file) + u'.' + fileExtension(file);
+    return m_xmlDir + QStringLiteral("/output/") + CommonFile::GetFileTitle(file) + u'.' +
+           CommonFile::GetFileExtension(file);
 }
 
 QString clsSchedule::OutputFormat() const
