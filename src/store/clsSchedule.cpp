@@ -1,6 +1,7 @@
 #include "store/clsSchedule.h"
 
 #include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
 #include "store/NumberText.h"
 #include "store/QxError.h"
@@ -346,7 +347,9 @@ void clsSchedule::setLocation(const QString& v)
 QString clsSchedule::DefaultLocation() const
 {
     const QString& file = field(kFile);
-    return m_xmlDir + QStringLiteral("/output/") + CommonFile::GetFileTitle(file) + u'.' +
+    // Start-up sets xmlDir; before that the program folder itself stands in.
+    const QString folder = m_xmlDir.isEmpty() ? ProgramFolder::path() : m_xmlDir;
+    return folder + QStringLiteral("/output/") + CommonFile::GetFileTitle(file) + u'.' +
            CommonFile::GetFileExtension(file);
 }
 
@@ -868,15 +871,22 @@ void clsSchedule::ParmUpdate(const QString& reportId, const QString& name, const
 
 void clsSchedule::ParmDuplicate(const QString& sourceId, const QString& targetId)
 {
+    // An empty source id names emptied rows, which are nobody's parameters.
+    if (sourceId.isEmpty())
+        return;
     // The source rows are taken first, so copies placed in reused rows are never copied again.
     std::vector<ParmRow> sources;
+    int32_t freeRows = kMaxParameters - m_parmCount;
     for (int16_t row = 0; row < m_parmCount; ++row) {
         if (m_parms[row][kParmReportID] == sourceId)
             sources.push_back(m_parms[row]);
+        else if (m_parms[row][kParmReportID].isEmpty())
+            ++freeRows;
     }
+    // All copies or none: a job never ends up with part of another's parameters.
+    if (int32_t(sources.size()) > freeRows)
+        throw QxError::outOfRange();
     for (ParmRow copy : sources) {
-        if (copy[kParmReportID].isEmpty())
-            continue; // an empty source id names emptied rows, which are nobody's parameters
         const int16_t row = nextFreeParmRow();
         copy[kParmReportID] = targetId;
         m_parms[row] = copy;
