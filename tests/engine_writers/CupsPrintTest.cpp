@@ -8,11 +8,26 @@
 #include <QDir>
 #include <QFile>
 
+#include <cups/cups.h>
+
 using namespace WriterTest;
 
 namespace {
 
 constexpr int kJobTimeoutMs = 30000;
+
+// Pauses or resumes a queue, so a job can be caught before it prints.
+bool setQueuePaused(const QString& printer, bool paused)
+{
+    ipp_t* request = ippNewRequest(paused ? IPP_OP_PAUSE_PRINTER : IPP_OP_RESUME_PRINTER);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     printer.toUtf8().constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+    return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+}
 
 class CupsPrintTest : public ::testing::Test
 {
@@ -91,6 +106,30 @@ TEST_F(CupsPrintTest, PrintsCopiesInTheOrientationAskedFor)
         EXPECT_EQ(info.pages, CupsPrint::pageCount(table));
         EXPECT_EQ(info.width > info.height, c.printedLandscape);
     }
+}
+
+TEST_F(CupsPrintTest, WaitingAndCancelledJobs)
+{
+    ASSERT_TRUE(setQueuePaused(m_printer, true)) << cupsLastErrorString();
+    CupsPrint::PrintRequest request;
+    request.printer = m_printer;
+    int job = 0;
+    QString error;
+    const bool printed = CupsPrint::print(numberedTable(3, 40, false), request, &job, &error);
+    const int waiting = CupsPrint::progress(m_printer, job);
+    // A bounded wait on a job that cannot print returns what it read last.
+    const int afterWait = CupsPrint::waitForJob(m_printer, job, 300);
+    const bool cancelled =
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, m_printer.toUtf8().constData(), job, 0) == IPP_STATUS_OK;
+    const int progressAfterCancel = CupsPrint::progress(m_printer, job);
+    setQueuePaused(m_printer, false);
+
+    ASSERT_TRUE(printed) << qPrintable(error);
+    EXPECT_EQ(waiting, CupsPrint::kProgressNotStarted);
+    EXPECT_EQ(afterWait, CupsPrint::kProgressNotStarted);
+    EXPECT_FALSE(CupsPrint::isOver(afterWait));
+    ASSERT_TRUE(cancelled) << cupsLastErrorString();
+    EXPECT_EQ(progressAfterCancel, CupsPrint::kProgressCancelled);
 }
 
 TEST_F(CupsPrintTest, UnknownPrinterAndJobFail)

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -187,7 +188,8 @@ TEST_F(XlsExportTest, ConstantColumnWidthAndFailures)
     EXPECT_TRUE(sheets.first().rows.isEmpty());
 }
 
-// The second usual reader: LibreOffice opens the workbook and writes the values as shown.
+// The second usual reader: LibreOffice opens the workbook and writes the values as shown. Its
+// profile is kept between runs, as making one takes most of the time.
 TEST_F(XlsExportTest, LibreOfficeReadsTheWorkbook)
 {
     const QString office = tool(QStringLiteral("soffice"));
@@ -200,7 +202,8 @@ TEST_F(XlsExportTest, LibreOfficeReadsTheWorkbook)
     bool ok = false;
     QByteArray errors;
     run(office,
-        {QStringLiteral("-env:UserInstallation=file://") + pathOf(QStringLiteral("office-profile")),
+        {QStringLiteral("-env:UserInstallation=file://") + QDir::tempPath() +
+             QStringLiteral("/quilvex-test-office"),
          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
          QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
          QStringLiteral("--outdir"), pathOf(QStringLiteral("csv")), path},
