@@ -1,6 +1,7 @@
 #!/bin/bash
 # A CUPS server of its own on loopback, with one raw queue "QuilvexTest" (also the default) whose
-# jobs are written as files into a folder (by the small backend below), so tests can print and look at what came out.
+# jobs are written as files into a folder by the small backend below, so tests can print and look
+# at what came out, and a stopped queue "QuilvexTestHeld" whose jobs wait until cancelled.
 set -euo pipefail
 : "${QX_RUN_DIR:?QX_RUN_DIR must name a scratch folder}"
 PORT="${QX_CUPS_PORT:-26310}"
@@ -90,6 +91,16 @@ Type 4
 Accepting Yes
 Shared No
 </DefaultPrinter>
+<Printer ${QUEUE}Held>
+Info Quilvex test printer that never prints
+MakeModel Local Raw Printer
+DeviceURI qxfile:$OUT
+State Stopped
+StateMessage Stopped for tests
+Type 4
+Accepting Yes
+Shared No
+</Printer>
 CONF
   /usr/sbin/cupsd -f -c "$BASE/etc/cupsd.conf" -s "$BASE/etc/cups-files.conf" \
     >"$BASE/log/cupsd.out" 2>&1 &
@@ -99,6 +110,7 @@ CONF
       echo "export CUPS_SERVER=127.0.0.1:$PORT"
       echo "export QX_PRINT_OUT=$OUT"
       echo "export QX_TEST_PRINTER=$QUEUE"
+      echo "export QX_TEST_HELD_PRINTER=${QUEUE}Held"
       return 0
     fi
     sleep 0.1

@@ -16,19 +16,6 @@ namespace {
 
 constexpr int kJobTimeoutMs = 30000;
 
-// Pauses or resumes a queue, so a job can be caught before it prints.
-bool setQueuePaused(const QString& printer, bool paused)
-{
-    ipp_t* request = ippNewRequest(paused ? IPP_OP_PAUSE_PRINTER : IPP_OP_RESUME_PRINTER);
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
-                     printer.toUtf8().constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
-    return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
-}
-
 class CupsPrintTest : public ::testing::Test
 {
 protected:
@@ -108,28 +95,25 @@ TEST_F(CupsPrintTest, PrintsCopiesInTheOrientationAskedFor)
     }
 }
 
+// A stopped queue keeps the job waiting; cancelling it ends the print.
 TEST_F(CupsPrintTest, WaitingAndCancelledJobs)
 {
-    ASSERT_TRUE(setQueuePaused(m_printer, true)) << cupsLastErrorString();
+    const QString held = testEnv("QX_TEST_HELD_PRINTER");
+    if (held.isEmpty())
+        GTEST_SKIP() << "no stopped test queue";
     CupsPrint::PrintRequest request;
-    request.printer = m_printer;
+    request.printer = held;
     int job = 0;
     QString error;
-    const bool printed = CupsPrint::print(numberedTable(3, 40, false), request, &job, &error);
-    const int waiting = CupsPrint::progress(m_printer, job);
+    ASSERT_TRUE(CupsPrint::print(numberedTable(3, 40, false), request, &job, &error)) << qPrintable(error);
+    EXPECT_EQ(CupsPrint::progress(held, job), CupsPrint::kProgressNotStarted);
     // A bounded wait on a job that cannot print returns what it read last.
-    const int afterWait = CupsPrint::waitForJob(m_printer, job, 300);
-    const bool cancelled =
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, m_printer.toUtf8().constData(), job, 0) == IPP_STATUS_OK;
-    const int progressAfterCancel = CupsPrint::progress(m_printer, job);
-    setQueuePaused(m_printer, false);
-
-    ASSERT_TRUE(printed) << qPrintable(error);
-    EXPECT_EQ(waiting, CupsPrint::kProgressNotStarted);
+    const int afterWait = CupsPrint::waitForJob(held, job, 300);
     EXPECT_EQ(afterWait, CupsPrint::kProgressNotStarted);
     EXPECT_FALSE(CupsPrint::isOver(afterWait));
-    ASSERT_TRUE(cancelled) << cupsLastErrorString();
-    EXPECT_EQ(progressAfterCancel, CupsPrint::kProgressCancelled);
+    ASSERT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, held.toUtf8().constData(), job, 0), IPP_STATUS_OK)
+        << cupsLastErrorString();
+    EXPECT_EQ(CupsPrint::progress(held, job), CupsPrint::kProgressCancelled);
 }
 
 TEST_F(CupsPrintTest, UnknownPrinterAndJobFail)
