@@ -5,6 +5,7 @@
 #include "mail/modMXQuery.h"
 #include "platform/Clock.h"
 #include "platform/HostLookup.h"
+#include "platform/SettingsStore.h"
 #include "platform/TcpSocketControl.h"
 #include "store/NumberText.h"
 #include "store/QxError.h"
@@ -16,12 +17,6 @@
 #include <QRandomGenerator>
 #include <QThread>
 
-#if __has_include("platform/SettingsStore.h")
-#include "platform/SettingsStore.h"
-#define QX_HAVE_SETTINGS_STORE 1
-#else
-#include <QSettings>
-#endif
 
 #include <cmath>
 #include <limits>
@@ -87,24 +82,12 @@ const char kTopLevelDomains[] = "AERO BIZ COM COOP EDU GOV INFO INT MIL MUSEUM N
 
 QString settingText(const QString& key, const QString& defaultValue)
 {
-#ifdef QX_HAVE_SETTINGS_STORE
     return SettingsStore::get(kApplication, kSection, key, defaultValue).trimmed();
-#else
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Dornwick Technologies"),
-                       kApplication);
-    return settings.value(kSection + u'/' + key, defaultValue).toString().trimmed();
-#endif
 }
 
 void writeSetting(const QString& key, const QString& value)
 {
-#ifdef QX_HAVE_SETTINGS_STORE
     SettingsStore::set(kApplication, kSection, key, value);
-#else
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Dornwick Technologies"),
-                       kApplication);
-    settings.setValue(kSection + u'/' + key, value);
-#endif
 }
 
 // A stored number that does not read as one gives the default.
