@@ -17,7 +17,6 @@
 #include <QRandomGenerator>
 #include <QThread>
 
-
 #include <cmath>
 #include <limits>
 
@@ -1012,6 +1011,9 @@ void clsSendMail::Impl::send()
     sizeEstimate = mime.sizeEstimate(extra);
     abort = false;
 
+    // A session another object left open is not ours to send on.
+    if (socket.owner() != q && socket.state() != TcpSocketControl::Closed)
+        socket.close();
     socket.bind(q);
     if (!socket.isConnected() && !openSession())
         return;

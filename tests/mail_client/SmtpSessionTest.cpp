@@ -262,3 +262,35 @@ TEST_F(SmtpWireTest, KeptOpenAcrossMessages)
     EXPECT_EQ(peer.commands.count(QStringLiteral("MAIL FROM: <reports@example.com>")), 2);
     EXPECT_EQ(peer.commands.last(), QStringLiteral("QUIT"));
 }
+
+TEST(SmtpSessionTest, LookupsAndEcho)
+{
+    clsSendMail mail;
+    EXPECT_EQ(mail.GetIPAddress(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(mail.GetIPAddress(QStringLiteral(" localhost ")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(mail.GetIPAddress(QStringLiteral("no-such-host.invalid")), QString());
+    EXPECT_FALSE(mail.GetIPHost().isEmpty());
+    EXPECT_FALSE(mail.Ping(QStringLiteral("no-such-host.invalid")));
+
+    QString host = QStringLiteral("127.0.0.1"), roundTrip, dataSize;
+    bool matched = false;
+    if (!mail.Ping(host, roundTrip, dataSize, matched))
+        GTEST_SKIP() << "ICMP echo sockets are not open to this user";
+    EXPECT_EQ(host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dataSize, QStringLiteral("32 bytes"));
+    EXPECT_TRUE(matched);
+}
+
+TEST(SmtpSessionTest, ASessionLeftOpenByAnotherObjectIsNotReused)
+{
+    ScriptedSmtpPeer peer;
+    clsSendMail first;
+    prepare(first, peer.port());
+    ASSERT_TRUE(first.Connect());
+    clsSendMail second;
+    prepare(second, peer.port());
+    SendRecorder recorder(second);
+    second.Send();
+    EXPECT_EQ(recorder.successes, 1);
+    EXPECT_EQ(peer.connections, 2);
+}
