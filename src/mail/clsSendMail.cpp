@@ -1220,7 +1220,9 @@ bool clsSendMail::Impl::openSession()
             return false;
         pump();
         wait(replyReceived, connectTimeout, false);
-        if (!socket.isConnected() || abort || !connected || !replyReceived) {
+        if (abort)
+            return false; // already reported
+        if (!socket.isConnected() || !connected || !replyReceived) {
             raiseTimeout();
             return false;
         }
