@@ -1,7 +1,6 @@
 #include "mail/MailDispatch.h"
 
 #include "store/RunLogBridge.h"
-#include "engine/TextMacros.h"
 #include "mail/MailGate.h"
 #include "mail/SMTPMail.h"
 #include "mail/clsSendMail.h"
@@ -121,8 +120,8 @@ bool MailDispatch::SendMail()
         client.setCcRecipient(m_sCC);
     if (!m_sBCC.isEmpty())
         client.setBccRecipient(m_sBCC);
-    client.setSubject(basQuilvex7::ExpandTextMacros(m_sSubject, SMTPMail::openReport()));
-    client.setMessage(basQuilvex7::ExpandTextMacros(m_sBody, SMTPMail::openReport()));
+    client.setSubject(SMTPMail::expandMacros(m_sSubject));
+    client.setMessage(SMTPMail::expandMacros(m_sBody));
     client.setAsHTML(m_sFormat == kHtmlFormat);
 
     m_succeeded = false;

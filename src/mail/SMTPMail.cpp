@@ -5,6 +5,8 @@
 #include "mail/MailDispatch.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
+#include "engine/RunContext.h"
+#include "platform/report/ParameterField.h"
 #include "platform/report/Report.h"
 #include "store/Recipients.h"
 #include "store/SharedStores.h"
@@ -42,10 +44,22 @@ int openReportFormatType()
     return report ? report->exportOptions().formatType : ExportOptions::NoFormat;
 }
 
+} // namespace
+
 QString expandMacros(const QString& text)
 {
-    return basQuilvex7::ExpandTextMacros(text, openReport());
+    Report* report = openReport();
+    if (!report)
+        return text;
+    QList<TextMacros::Parameter> parameters;
+    for (int i = 1; i <= report->parameterFieldCount(); ++i) {
+        const ParameterField& field = report->parameterField(i);
+        parameters.append({field.name(), field.currentValues()});
+    }
+    return TextMacros::expand(text, basQuilvex7::CollectionName, parameters);
 }
+
+namespace {
 
 void pumpMessages()
 {

@@ -27,6 +27,8 @@ void HandleNoDataReport();
 // read: the report the run has open; nullptr when none is.
 Report* openReport();
 void setOpenReport(Report* report);
+// The mail macros of a subject or text, against that report; unchanged when none is open.
+QString expandMacros(const QString& text);
 
 // The pause after each message: the schedule's SMTPDelay seconds (none when 0 or less).
 void WaitMailDelay();
