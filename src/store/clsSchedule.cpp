@@ -42,6 +42,27 @@ QString fileExtension(const QString& name)
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
+// The number a report id stands for when the next free id is worked out. Ids are nearly always
+// plain digits, which are read directly; anything else goes through the leading-number rule.
+double idNumber(const QString& id)
+{
+    constexpr int kPlainDigitsMax = 9; // fits 32 bits whatever the digits
+    if (!id.isEmpty() && id.size() <= kPlainDigitsMax) {
+        int value = 0;
+        bool plain = true;
+        for (QChar c : id) {
+            if (c < u'0' || c > u'9') {
+                plain = false;
+                break;
+            }
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (plain)
+            return value;
+    }
+    return NumberText::roundHalfEven(NumberText::leadingNumber(id));
+}
+
 int16_t leadingInt16(const QString& text)
 {
     return NumberText::toInt16(NumberText::leadingNumber(text));
@@ -81,7 +102,7 @@ int32_t clsSchedule::NextReportID() const
         return 1;
     double highest = 0;
     for (int16_t row = 0; row < m_count; ++row) {
-        const double id = NumberText::roundHalfEven(NumberText::leadingNumber(m_jobs[row][kReportID]));
+        const double id = idNumber(m_jobs[row][kReportID]);
         // An id from a merged file that no 32-bit number holds cannot take part.
         if (id > std::numeric_limits<int32_t>::max() || id < std::numeric_limits<int32_t>::min())
             continue;
@@ -738,10 +759,13 @@ enum ParmField {
 // table grows, so editing parameters over a long session does not fill the table.
 int16_t clsSchedule::nextFreeParmRow() const
 {
-    for (int16_t row = 0; row < m_parmCount; ++row) {
-        if (m_parms[row][kParmReportID].isEmpty())
+    for (int16_t row = m_parmFreeFrom; row < m_parmCount; ++row) {
+        if (m_parms[row][kParmReportID].isEmpty()) {
+            m_parmFreeFrom = row;
             return row;
+        }
     }
+    m_parmFreeFrom = m_parmCount;
     if (m_parmCount >= kMaxParameters)
         throw QxError::outOfRange();
     return m_parmCount;
@@ -782,6 +806,8 @@ QString clsSchedule::ParmReportID() const
 void clsSchedule::setParmReportID(const QString& v)
 {
     currentParm()[kParmReportID] = v;
+    if (v.isEmpty())
+        m_parmFreeFrom = std::min(m_parmFreeFrom, m_parmRow);
 }
 QString clsSchedule::ParmMulti() const
 {
@@ -827,8 +853,10 @@ void clsSchedule::setParmPrompt(const QString& v)
 void clsSchedule::ParmRemove(const QString& reportId)
 {
     for (int16_t row = m_parmCount - 1; row >= 0; --row) {
-        if (m_parms[row][kParmReportID] == reportId)
+        if (m_parms[row][kParmReportID] == reportId) {
             m_parms[row][kParmReportID].clear();
+            m_parmFreeFrom = std::min(m_parmFreeFrom, row);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "store/QxError.h"
 #include "store/clsSchedule.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -165,8 +167,9 @@ TEST(CollectionsTest, RowsAndMemberLookups)
         EXPECT_EQ(s.CollectionReport(), q(c.report)) << c.row;
         EXPECT_EQ(s.CollectionFile(), q(c.file)) << c.row;
         s.CollectionSetReport();
-        if (c.state)
+        if (c.state) {
             EXPECT_EQ(s.rowField(c.row, clsSchedule::kSchedule), q(c.state)) << c.row;
+        }
     }
     EXPECT_EQ(s.CollectionNextRun(q("1")), q("05-Mar-2007 09:30"));
     EXPECT_EQ(s.CollectionNextRun(q("44")), QString());
@@ -209,8 +212,9 @@ TEST(CollectionsTest, DeleteRow)
         }
         EXPECT_EQ(items, c.expected) << c.name;
         s.CollectionPosition(c.rows.size() - 1);
-        if (c.expected.size() < c.rows.size())
+        if (c.expected.size() < c.rows.size()) {
             EXPECT_TRUE(s.CollectionItem().isEmpty()) << c.name << ": the old last row is emptied";
+        }
     }
 }
 

@@ -66,8 +66,18 @@ QList<Entry> parseConnectionString(const QString& text)
     return entries;
 }
 
+// The ODBC rule: a value holding a separator, a brace or outer blanks goes in braces, "}" doubled.
+// Plain values stay bare, as some drivers take braces around a host name literally.
+bool needsBraces(const QString& value)
+{
+    return value.contains(u';') || value.contains(u'{') || value.contains(u'}') || value.contains(u'=') ||
+           value != value.trimmed();
+}
+
 QString braced(const QString& value)
 {
+    if (!needsBraces(value))
+        return value;
     QString inner = value;
     inner.replace(u'}', QStringLiteral("}}"));
     return u'{' + inner + u'}';
@@ -102,6 +112,13 @@ QString connectValue(const QString& connection, const QString& key)
     const qsizetype start = at + key.size();
     const qsizetype end = connection.indexOf(u';', start);
     return connection.mid(start, end < 0 ? -1 : end - start);
+}
+
+// The SQLite driver reads its keywords by plain search and ignores braces, so a value with a
+// separator in it could smuggle in a keyword of its own.
+bool isBracelessDriver(const QString& driver)
+{
+    return driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
 }
 
 bool isPlainKeyword(const QString& name)
@@ -219,7 +236,7 @@ QString DatabaseTable::connectionString() const
     // File databases: a relative name is the report's neighbour, and a missing file is a
     // failed logon, not a new empty database.
     const QString driver = entryValue(entries, QStringLiteral("Driver"));
-    if (driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive)) {
+    if (isBracelessDriver(driver)) {
         const QString database = entryValue(entries, QStringLiteral("Database"));
         if (!database.isEmpty() && database != QLatin1String(":memory:") &&
             QDir::isRelativePath(QDir::fromNativeSeparators(database)) && !m_reportFolder.isEmpty())
@@ -237,7 +254,16 @@ QString DatabaseTable::connectionString() const
 
 OdbcConnection& DatabaseTable::connection()
 {
-    return OdbcPool::connection(connectionString(), m_dllName, serverName(), databaseName());
+    const QString text = connectionString();
+    for (const Entry& entry : parseConnectionString(text)) {
+        if (isBracelessDriver(entryValue(parseConnectionString(text), QStringLiteral("Driver"))) &&
+            needsBraces(entry.value))
+            throw ReportError(ReportError::LogonFailed,
+                              QStringLiteral("Logon failed. Details: the value of %1 holds a character "
+                                             "the driver cannot take")
+                                  .arg(entry.key));
+    }
+    return OdbcPool::connection(text, m_dllName, serverName(), databaseName());
 }
 
 bool DatabaseTable::testConnectivity()

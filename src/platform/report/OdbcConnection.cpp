@@ -272,6 +272,8 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
         columns->append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
     }
     rows->clear();
+    if (columnCount == 0)
+        return; // a statement without a result set
     for (;;) {
         const SQLRETURN rc = SQLFetch(statement.handle());
         if (rc == SQL_NO_DATA)

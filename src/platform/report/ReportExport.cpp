@@ -1,6 +1,12 @@
 #include "platform/report/ReportExport.h"
 
+#include "platform/report/DelimitedExport.h"
+#include "platform/report/HtmlExport.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/TextExport.h"
+#include "platform/report/XmlExport.h"
+
+#include <QSaveFile>
 
 namespace ReportExport {
 
@@ -24,8 +30,58 @@ QString targetPath(const ExportOptions& options)
 
 void write(const ReportTable& table, const ExportOptions& options)
 {
-    throw ReportError(ReportError::UnknownFormat,
-                      QStringLiteral("Export format %1 is not supported").arg(options.formatType));
+    if (options.destinationType != ExportOptions::DiskFile)
+        throw ReportError(
+            ReportError::ExportFailed,
+            QStringLiteral("Export destination %1 is not supported").arg(options.destinationType));
+    const QString path = targetPath(options);
+    if (path.isEmpty())
+        throw ReportError(ReportError::NoFileName, QStringLiteral("No export file name given"));
+    QString error;
+    bool written = false;
+    switch (options.formatType) {
+    case ExportOptions::RecordFormat:
+        written = TextExport::writeRecords(table, path, &error);
+        break;
+    case ExportOptions::CharSeparated:
+        written = DelimitedExport::writeCsv(table, path, options, &error);
+        break;
+    case ExportOptions::TabSeparatedValues:
+        written = DelimitedExport::writeTabValues(table, path, &error);
+        break;
+    case ExportOptions::Text:
+        written = TextExport::writeText(table, path, options, &error);
+        break;
+    case ExportOptions::TabSeparatedText:
+        written = DelimitedExport::writeTabText(table, path, &error);
+        break;
+    case ExportOptions::PaginatedText:
+        written = TextExport::writePaginated(table, path, options, &error);
+        break;
+    case ExportOptions::Html:
+    case ExportOptions::DHtml:
+        written = HtmlExport::write(table, path, options, &error);
+        break;
+    case ExportOptions::Xml:
+        written = XmlExport::write(table, path, &error);
+        break;
+    default:
+        throw ReportError(ReportError::UnknownFormat,
+                          QStringLiteral("Export format %1 is not supported").arg(options.formatType));
+    }
+    if (!written)
+        throw ReportError(ReportError::ExportFailed, QStringLiteral("Cannot write %1: %2").arg(path, error));
+}
+
+bool saveFile(const QString& path, const QByteArray& content, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace ReportExport

@@ -16,4 +16,7 @@ QString targetPath(const ExportOptions& options);
 // Writes the table; throws ReportError (NoFileName, UnknownFormat, ExportFailed).
 void write(const ReportTable& table, const ExportOptions& options);
 
+// Writes a whole file through a temporary file; false and *error on failure.
+bool saveFile(const QString& path, const QByteArray& content, QString* error);
+
 } // namespace ReportExport

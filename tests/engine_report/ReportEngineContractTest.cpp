@@ -1,0 +1,336 @@
+// The operations the scheduler calls on the report engine, against SQLite and PostgreSQL.
+#include "EngineTestSupport.h"
+
+#include "TestSupport.h"
+
+#include "platform/report/DatabaseTable.h"
+#include "platform/report/OdbcPool.h"
+#include "platform/report/ParameterField.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportObject.h"
+#include "platform/report/ReportSection.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QFile>
+#include <QSet>
+
+namespace {
+
+const QString kByRegion = QStringLiteral("OrdersByRegion.rpt");
+const QString kByStatus = QStringLiteral("OrdersByStatus.rpt");
+const QString kWithSubreport = QStringLiteral("CustomerOrders.rpt");
+const int kSampleOrders = 60;
+
+ParameterField& field(Report& report, const QString& name)
+{
+    for (int i = 1; i <= report.parameterFieldCount(); ++i) {
+        if (report.parameterField(i).name() == name)
+            return report.parameterField(i);
+    }
+    throw std::runtime_error("no parameter " + name.toStdString());
+}
+
+Report* firstSubreport(Report& report)
+{
+    for (int s = 1; s <= report.sectionCount(); ++s) {
+        for (int o = 1; o <= report.section(s).reportObjectCount(); ++o) {
+            if (report.section(s).reportObject(o).kind() == ReportObject::SubreportObject)
+                return report.section(s).reportObject(o).openSubreport();
+        }
+    }
+    return nullptr;
+}
+
+int errorNumberOf(const std::function<void()>& step, QString* description = nullptr)
+{
+    try {
+        step();
+    } catch (const ReportError& error) {
+        if (description)
+            *description = error.description();
+        return error.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_P(EngineTest, OpensAReportAndDescribesItsObjects)
+{
+    auto report = open(kByRegion);
+    EXPECT_EQ(report->application(), &m_app);
+    EXPECT_EQ(report->title(), "Orders by region");
+    EXPECT_FALSE(report->hasSavedData());
+    ASSERT_EQ(report->databaseTableCount(), 2);
+    DatabaseTable& orders = report->databaseTable(1);
+    EXPECT_EQ(orders.name(), "Orders");
+    EXPECT_EQ(orders.dllName(), "odbc");
+    EXPECT_EQ(orders.location(), "Orders");
+    ASSERT_NE(orders.findConnectionProperty("Database"), nullptr);
+    EXPECT_EQ(orders.findConnectionProperty("Nothing"), nullptr);
+
+    struct Expected
+    {
+        const char* name;
+        int type;
+        bool multiple;
+        const char* prompt;
+    };
+    const Expected expected[] = {{"FromDate", ParameterField::Date, false, "First order date"},
+                                 {"ToDate", ParameterField::Date, false, "Last order date"},
+                                 {"Region", ParameterField::Text, true, "Regions to show"}};
+    ASSERT_EQ(report->parameterFieldCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        ParameterField& parameter = report->parameterField(i + 1);
+        EXPECT_EQ(parameter.name(), expected[i].name);
+        EXPECT_EQ(parameter.formulaName(), QStringLiteral("{?%1}").arg(expected[i].name));
+        EXPECT_EQ(parameter.valueType(), expected[i].type);
+        EXPECT_EQ(parameter.enableMultipleValues(), expected[i].multiple);
+        EXPECT_EQ(parameter.prompt(), expected[i].prompt);
+    }
+    ParameterField& region = report->parameterField(3);
+    region.addCurrentValue(QStringLiteral("North"));
+    region.addCurrentValue(QStringLiteral("East"));
+    EXPECT_EQ(region.numberOfCurrentValues(), 2);
+    EXPECT_EQ(region.currentValue(2).toString(), "East");
+    region.clearCurrentValues();
+    EXPECT_EQ(region.numberOfCurrentValues(), 0);
+    EXPECT_THROW(report->parameterField(4), QxError);
+    EXPECT_EQ(report->alerts().size(), 1);
+
+    auto withSubreport = open(kWithSubreport);
+    Report* subreport = firstSubreport(*withSubreport);
+    ASSERT_NE(subreport, nullptr);
+    EXPECT_TRUE(subreport->isSubreport());
+    EXPECT_EQ(subreport->title(), "Orders of 1,000 or more");
+    EXPECT_EQ(subreport->databaseTableCount(), 1);
+    EXPECT_EQ(subreport->parameterFieldCount(), 1);
+    EXPECT_EQ(withSubreport->section(1).reportObject(1).kind(), ReportObject::TextObject);
+    EXPECT_EQ(errorNumberOf([&] { withSubreport->section(1).reportObject(1).openSubreport(); }),
+              ReportError::NotASubreport);
+}
+
+TEST_P(EngineTest, ConnectivityTestReallyConnects)
+{
+    auto report = open(kByStatus);
+    EXPECT_TRUE(report->databaseTable(1).testConnectivity());
+
+    if (GetParam() == Backend::PostgreSQL) {
+        auto wrongPassword = m_app.openReport(reportPath(kByStatus));
+        pointAtBackend(*wrongPassword, QStringLiteral("not-the-password"));
+        EXPECT_FALSE(wrongPassword->databaseTable(1).testConnectivity());
+        EXPECT_FALSE(wrongPassword->databaseTable(1).lastError().isEmpty());
+        EXPECT_EQ(errorNumberOf([&] { wrongPassword->readRecords(); }), ReportError::LogonFailed);
+    }
+
+    auto missing = open(kByStatus);
+    const QString missingName = GetParam() == Backend::PostgreSQL ? QStringLiteral("no_such_database")
+                                                                  : QStringLiteral("../Data/missing.db");
+    missing->databaseTable(1).findConnectionProperty("Database")->setValue(missingName);
+    EXPECT_FALSE(missing->databaseTable(1).testConnectivity());
+    EXPECT_FALSE(QFile::exists(m_dir.path() + "/Data/missing.db")); // no empty database made
+}
+
+TEST_P(EngineTest, ReadsTheRowsOfADateRangeAndSeveralValues)
+{
+    auto report = open(kByRegion);
+    field(*report, "FromDate").addCurrentValue(QDate(2026, 1, 15));
+    field(*report, "ToDate").addCurrentValue(QDate(2026, 2, 28));
+    field(*report, "Region").addCurrentValue(QStringLiteral("North"));
+    field(*report, "Region").addCurrentValue(QStringLiteral("East"));
+    report->readRecords();
+
+    const int expected = count(QStringLiteral(
+        "SELECT COUNT(*) FROM \"Orders\" o JOIN \"Customers\" c ON o.\"CustomerID\" = c.\"CustomerID\" "
+        "WHERE o.\"OrderDate\" >= '2026-01-15' AND o.\"OrderDate\" <= '2026-02-28' "
+        "AND c.\"Region\" IN ('North', 'East')"));
+    ASSERT_GT(expected, 0);
+    const ReportTable& data = report->data();
+    ASSERT_EQ(data.rows.size(), expected);
+    for (const QVariantList& row : data.rows) {
+        EXPECT_GE(row.at(1).toDate(), QDate(2026, 1, 15));
+        EXPECT_LE(row.at(1).toDate(), QDate(2026, 2, 28));
+        EXPECT_TRUE(row.at(3) == "North" || row.at(3) == "East") << row.at(3).toString().toStdString();
+        EXPECT_EQ(row.at(4).typeId(), QMetaType::Double);
+    }
+    const PrintingStatus status = report->printingStatus();
+    EXPECT_EQ(status.recordCount, expected);
+    EXPECT_EQ(status.pageCount, (expected + 19) / 20);
+    EXPECT_EQ(status.progress, PrintingStatus::NotStarted);
+}
+
+TEST_P(EngineTest, ParameterValuesReachTheDatabaseAsValues)
+{
+    struct Case
+    {
+        const char* name;
+        QString value;
+        int rows;
+    };
+    const Case cases[] = {
+        {"quote trick", QStringLiteral("x' OR '1'='1"), 0},
+        {"comment trick", QStringLiteral("Open'; --"), 0},
+        {"double quote", QStringLiteral("Open\" OR \"1\"=\"1"), 0},
+        {"plain value", QStringLiteral("Cancelled"), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto report = open(kByStatus);
+        field(*report, "Status").addCurrentValue(c.value);
+        report->readRecords();
+        const int expected =
+            c.rows >= 0 ? c.rows : count("SELECT COUNT(*) FROM \"Orders\" WHERE \"Status\" = 'Cancelled'");
+        EXPECT_EQ(report->printingStatus().recordCount, expected);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Orders\""), kSampleOrders);
+}
+
+TEST_P(EngineTest, ARewrittenTableLocationIsOneQuotedName)
+{
+    const QString locations[] = {QStringLiteral("Orders; DROP TABLE Orders"),
+                                 QStringLiteral("Orders\"; DROP TABLE \"Orders"),
+                                 QStringLiteral("Orders` ; DROP TABLE Orders")};
+    for (const QString& location : locations) {
+        SCOPED_TRACE(location.toStdString());
+        auto report = open(kByStatus);
+        report->databaseTable(1).setLocation(location);
+        EXPECT_TRUE(report->queryText().contains(QStringLiteral(" FROM \"")));
+        QString description;
+        EXPECT_EQ(errorNumberOf([&] { report->readRecords(); }, &description), ReportError::ReadFailed);
+        EXPECT_FALSE(description.isEmpty());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Orders\""), kSampleOrders);
+
+    // A qualified location keeps its parts.
+    auto report = open(kByStatus);
+    report->databaseTable(1).setLocation(GetParam() == Backend::PostgreSQL ? QStringLiteral("public.Orders")
+                                                                           : QStringLiteral("main.Orders"));
+    report->readRecords();
+    EXPECT_GT(report->printingStatus().recordCount, 0);
+}
+
+TEST_P(EngineTest, AReportWithoutRowsIsEmptyWithOnePage)
+{
+    auto report = open(kByStatus);
+    field(*report, "Status").addCurrentValue(QStringLiteral("Returned"));
+    report->readRecords();
+    const PrintingStatus status = report->printingStatus();
+    EXPECT_EQ(status.recordCount, 0);
+    EXPECT_EQ(status.pageCount, 1);
+}
+
+TEST_P(EngineTest, SubreportsReadTheirOwnTables)
+{
+    auto report = open(kWithSubreport);
+    report->readRecords();
+    EXPECT_EQ(report->data().rows.size(), count("SELECT COUNT(*) FROM \"Customers\""));
+    ASSERT_EQ(report->data().subreports.size(), 1);
+    const ReportTable& large = report->data().subreports.first();
+    EXPECT_EQ(large.rows.size(), count("SELECT COUNT(*) FROM \"Orders\" WHERE \"Amount\" >= 1000"));
+    for (const QVariantList& row : large.rows)
+        EXPECT_GE(row.at(2).toDouble(), 1000.0);
+}
+
+TEST_P(EngineTest, SavedDataIsKeptUntilDiscarded)
+{
+    const QString saved = m_dir.path() + QStringLiteral("/Reports/Saved.rpt");
+    {
+        auto report = open(kByStatus);
+        field(*report, "Status").addCurrentValue(QStringLiteral("Shipped"));
+        report->exportOptions().formatType = ExportOptions::ReportFile;
+        report->exportOptions().diskFileName = saved;
+        report->exportReport(false);
+    }
+    const int shipped = count("SELECT COUNT(*) FROM \"Orders\" WHERE \"Status\" = 'Shipped'");
+    EXPECT_FALSE(QFile(saved).readAll().contains("Password"));
+
+    auto report = m_app.openReport(saved);
+    ASSERT_TRUE(report->hasSavedData());
+    // Saved rows need no database: a refused logon does not matter.
+    pointAtBackend(*report, QStringLiteral("wrong"));
+    report->databaseTable(1).findConnectionProperty("Database")->setValue(QStringLiteral("nowhere"));
+    report->readRecords();
+    EXPECT_EQ(report->printingStatus().recordCount, shipped);
+    report->discardSavedData();
+    EXPECT_FALSE(report->hasSavedData());
+    EXPECT_NE(errorNumberOf([&] { report->readRecords(); }), 0);
+
+    auto older = open(kByStatus);
+    older->exportOptions().formatType = ExportOptions::ReportFileOlder;
+    older->exportOptions().diskFileName = saved;
+    older->exportReport();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("<QuilvexReport version=\"1\">"));
+}
+
+TEST_P(EngineTest, LogOffClosesThePooledConnectionsOfThatServer)
+{
+    auto report = open(kWithSubreport);
+    report->readRecords();
+    ASSERT_EQ(OdbcPool::openCount(), 1); // one database, one connection
+    DatabaseTable& table = report->databaseTable(1);
+    report->application()->logOffServer(table.dllName(), QStringLiteral("other"), table.databaseName());
+    EXPECT_EQ(OdbcPool::openCount(), 1);
+    report->application()->logOffServer(table.dllName(), table.serverName(), table.databaseName());
+    EXPECT_EQ(OdbcPool::openCount(), 0);
+    report->readRecords(); // connects again
+    EXPECT_EQ(OdbcPool::openCount(), 1);
+}
+
+TEST_P(EngineTest, ReadFailuresCarryANumberAndADescription)
+{
+    auto report = open(kByStatus);
+    report->databaseTable(1)
+        .findConnectionProperty("Database")
+        ->setValue(GetParam() == Backend::PostgreSQL ? QStringLiteral("no_such_database")
+                                                     : QStringLiteral("missing.db"));
+    QString description;
+    EXPECT_EQ(errorNumberOf([&] { report->readRecords(); }, &description), ReportError::LogonFailed);
+    EXPECT_FALSE(description.isEmpty());
+    if (!testEnv("QX_PG_PASSWORD").isEmpty()) {
+        EXPECT_FALSE(description.contains(testEnv("QX_PG_PASSWORD")));
+    }
+}
+
+TEST_P(EngineTest, ExportWritesCharacterSeparatedValues)
+{
+    auto report = open(kByStatus);
+    field(*report, "Status").addCurrentValue(QStringLiteral("Open"));
+    ExportOptions& options = report->exportOptions();
+    options.formatType = ExportOptions::CharSeparated;
+    options.destinationType = ExportOptions::DiskFile;
+    options.charFieldDelimiter = QStringLiteral("|");
+    options.charStringDelimiter = QStringLiteral("'");
+    options.diskFileName = m_dir.path() + QStringLiteral("/open.csv");
+    report->exportReport(false);
+    const QJsonObject read = readBack({"csv", options.diskFileName, "|", "'"});
+    EXPECT_EQ(read["rows"].toArray().size(),
+              count("SELECT COUNT(*) FROM \"Orders\" WHERE \"Status\" = 'Open'"));
+    EXPECT_EQ(read["rows"].toArray().first().toArray().at(3).toString(), "Open");
+}
+
+TEST_P(EngineTest, PaperOrientationFollowsTheReportUnlessSet)
+{
+    auto report = open(kByStatus); // a landscape report
+    EXPECT_EQ(report->paperOrientation(), Report::Landscape);
+    report->setPaperOrientation(Report::Portrait);
+    report->readRecords();
+    EXPECT_FALSE(report->data().landscape);
+    report->setPaperOrientation(Report::DefaultOrientation);
+    EXPECT_TRUE(report->data().landscape);
+}
+
+TEST_P(EngineTest, PrintingAnEmptyPrinterNameOrUnknownQueueFails)
+{
+    auto report = open(kByStatus);
+    report->selectPrinter(QStringLiteral("driver"), QStringLiteral("qx-no-such-queue"),
+                          QStringLiteral("port"));
+    EXPECT_EQ(report->selectedPrinter(), "qx-no-such-queue");
+    EXPECT_EQ(errorNumberOf([&] { report->printOut(false, 1); }), ReportError::PrintFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, EngineTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         backendName);
