@@ -142,6 +142,9 @@ TEST_F(MailDialogsTest, SmtpSettingsSaveStoresAndWritesTheScheduleFile)
     EXPECT_EQ(s.SMTPDelay(), 3) << "a delay that is no number keeps the stored one";
     EXPECT_EQ(s.SMTPPort(), 587);
     EXPECT_EQ(s.SMTPAuthentication(), QStringLiteral("No"));
+    const QByteArray file = readFile("Quilvex.XML");
+    EXPECT_TRUE(file.contains("smtp.example.org"));
+    EXPECT_FALSE(file.contains(">pw<")) << "the password is not stored in the clear";
 }
 
 TEST_F(MailDialogsTest, SmtpSettingsExitStoresNothing)
@@ -246,6 +249,7 @@ TEST_F(MailDialogsTest, DomainShortcutsSaveTakesTheOpenEditAndOtherCells)
     EXPECT_EQ(s.Domain(1), QStringLiteral("example.com"));
     EXPECT_EQ(s.Domain(2), QString());
     EXPECT_EQ(s.Domain(5), QStringLiteral("still.open.example.com"));
+    EXPECT_TRUE(readFile("Quilvex.XML").contains("still.open.example.com"));
 }
 
 TEST_F(MailDialogsTest, DomainShortcutsExitKeepsTheStore)
