@@ -77,6 +77,7 @@ ReceivedMail receivedMail(const QByteArray& token, int timeoutMs)
     }
     QFile envelope(QString(eml).replace(QStringLiteral(".eml"), QStringLiteral(".json")));
     if (envelope.open(QIODevice::ReadOnly))
-        mail.envelopeRecipients = texts(QJsonDocument::fromJson(envelope.readAll()).object()[QStringLiteral("rcpt_tos")]);
+        mail.envelopeRecipients =
+            texts(QJsonDocument::fromJson(envelope.readAll()).object()[QStringLiteral("rcpt_tos")]);
     return mail;
 }

@@ -14,9 +14,9 @@ struct ReceivedMail
     QString from;
     QStringList to;
     QStringList cc;
-    QStringList envelopeRecipients; // every RCPT TO, Bcc included
-    QString text;                   // the first text part
-    QString textType;               // "text/plain" or "text/html"
+    QStringList envelopeRecipients;        // every RCPT TO, Bcc included
+    QString text;                          // the first text part
+    QString textType;                      // "text/plain" or "text/html"
     QMap<QString, QByteArray> attachments; // file name -> bytes
 };
 
