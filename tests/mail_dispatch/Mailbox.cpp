@@ -76,8 +76,13 @@ ReceivedMail receivedMail(const QByteArray& token, int timeoutMs)
                                 QByteArray::fromHex(o[QStringLiteral("data")].toString().toLatin1()));
     }
     QFile envelope(QString(eml).replace(QStringLiteral(".eml"), QStringLiteral(".json")));
-    if (envelope.open(QIODevice::ReadOnly))
-        mail.envelopeRecipients =
-            texts(QJsonDocument::fromJson(envelope.readAll()).object()[QStringLiteral("rcpt_tos")]);
+    if (envelope.open(QIODevice::ReadOnly)) {
+        const QJsonObject o = QJsonDocument::fromJson(envelope.readAll()).object();
+        mail.envelopeRecipients = texts(o[QStringLiteral("rcpt_tos")]);
+        mail.authenticated = o[QStringLiteral("auth")].toBool();
+    }
+    QFile message(eml);
+    if (message.open(QIODevice::ReadOnly))
+        mail.raw = message.readAll();
     return mail;
 }

@@ -18,6 +18,8 @@ struct ReceivedMail
     QString text;                          // the first text part
     QString textType;                      // "text/plain" or "text/html"
     QMap<QString, QByteArray> attachments; // file name -> bytes
+    bool authenticated = false;            // the session logged in
+    QByteArray raw;                        // the message as it arrived
 };
 
 // The spool folder of the test SMTP server; empty when no server runs.
