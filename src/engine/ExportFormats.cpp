@@ -318,10 +318,20 @@ void SetExportFormat(Report& report, const QString& formatName)
     OutputExtension = plan.extension;
 }
 
+void SetExcelExportOptions()
+{
+    SetExcelExportOptions(runReport());
+}
+
 void SetExcelExportOptions(Report& report)
 {
     ExportFormats::apply(ExportFormats::excelSteps(qxShared::Schedule().ExcelFormat()),
                          report.exportOptions());
+}
+
+void SetRptExportVersion()
+{
+    SetRptExportVersion(runReport());
 }
 
 void SetRptExportVersion(Report& report)

@@ -9,6 +9,8 @@
 #include "platform/report/OdbcConnection.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportObject.h"
+#include "platform/report/ReportSection.h"
 #include "store/clsConnect.h"
 #include "store/clsMap.h"
 
@@ -395,14 +397,23 @@ TEST_F(LogonTest, PostgresLogonWithTheStoredPassword)
                            "    <Property name=\"Database\">%5</Property>\n"
                            "    <Property name=\"User ID\">%6</Property>\n"
                            "  </Table>\n");
-        const QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<QuilvexReport version=\"2\">\n"
-                                            "  <Title>PG</Title>\n") +
-                             table.arg(QStringLiteral("First"), driver, port, host, database, reportUser) +
-                             table.arg(QStringLiteral("Second"), driver, port, host, database, reportUser) +
-                             QStringLiteral("  <Query from=\"First\">\n"
-                                            "    <Field name=\"Region\" source=\"First.region\"/>\n"
-                                            "    <Sort field=\"First.id\"/>\n"
-                                            "  </Query>\n</QuilvexReport>\n");
+        const QString text =
+            QStringLiteral("<?xml version=\"1.0\"?>\n<QuilvexReport version=\"2\">\n"
+                           "  <Title>PG</Title>\n") +
+            table.arg(QStringLiteral("First"), driver, port, host, database, reportUser) +
+            table.arg(QStringLiteral("Second"), driver, port, host, database, reportUser) +
+            QStringLiteral("  <Query from=\"First\">\n"
+                           "    <Field name=\"Region\" source=\"First.region\"/>\n"
+                           "    <Sort field=\"First.id\"/>\n"
+                           "  </Query>\n"
+                           "  <Section name=\"Details\">\n"
+                           "    <Subreport name=\"Detail\">\n"
+                           "      <QuilvexReport version=\"2\">\n") +
+            table.arg(QStringLiteral("Inner"), driver, port, host, database, reportUser) +
+            QStringLiteral("        <Query from=\"Inner\"><Field name=\"Id\" source=\"Inner.id\"/></Query>\n"
+                           "      </QuilvexReport>\n"
+                           "    </Subreport>\n"
+                           "  </Section>\n</QuilvexReport>\n");
         writeText(name, text.toUtf8());
         return pathOf(name);
     };
@@ -418,6 +429,12 @@ TEST_F(LogonTest, PostgresLogonWithTheStoredPassword)
         RunContext run;
         Report& report = run.openReport(writeReport(QStringLiteral("Pg.rpt"), user));
         EXPECT_EQ(Connect9::LogonReport(report, QString::fromLatin1(kReportId)), "");
+        // Both tables and the subreport's table received the stored password.
+        Report* inner = report.section(1).reportObject(1).openSubreport();
+        for (DatabaseTable* table :
+             {&report.databaseTable(1), &report.databaseTable(2), &inner->databaseTable(1)})
+            EXPECT_EQ(table->connectionPropertyValue(QStringLiteral("Password")), password)
+                << table->name().toStdString();
         report.readRecords();
         ASSERT_EQ(report.data().rows.size(), 2);
         EXPECT_EQ(report.data().rows[1].value(0).toString(), "South");
