@@ -3,11 +3,13 @@
 
 #include "store/clsSchedule.h"
 
+#include "engine/RunLogRecords.h"
 #include "platform/Clock.h"
 #include "store/DateText.h"
 #include "store/DynDates.h"
 #include "store/NumberText.h"
 
+#include <exception>
 #include <limits>
 
 namespace {
@@ -86,13 +88,15 @@ bool parseDate(const QString& text, QxDate* date)
     return !text.isEmpty() && DateText::parse(text, date);
 }
 
-// A job put on hold for a reason the user would not expect is recorded in the run log.
+// A job put on hold for a reason the user would not expect is recorded in the run log. The hold
+// stands even when the record cannot be written.
 void logHold(const QString& reportId, const QString& name, const QString& reason)
 {
-    // RUN-LOG CALL SITE: the engine's record writer is not linked into the store yet.
-    (void)reportId;
-    (void)name;
-    (void)reason;
+    const QxDate now = qxNow();
+    try {
+        basQuilvex7::WriteLogEntry(reportId, now, now, QString(), name + QStringLiteral(": ") + reason, 0);
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "store/DynDates.h"
 #include "store/QxError.h"
 #include "store/SharedStores.h"
+#include "store/clsLog.h"
 #include "store/clsSchedule.h"
 
 #include <QByteArray>
@@ -299,6 +300,48 @@ TEST_F(ScheduleTimingTest, StepsKeepTheWallClockAcrossDaylightSaving)
         m_schedule.SaveNextTime(c.asOf);
         EXPECT_EQ(m_schedule.NextRun(), c.expected);
     }
+}
+
+TEST_F(ScheduleTimingTest, UnexpectedHoldsAreLogged)
+{
+    struct Case
+    {
+        const char* name;
+        QString frequency;
+        QString times;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"negative count", "Day(s)", "-1", "the repeat count \"-1\" never passes 14-Mar-2007 12:00"},
+        {"count beyond 16 bits", "Hour(s)", "99999", "the repeat count \"99999\" is too large"},
+        {"business month in the past", "Business Month", "1",
+         "its Business Month next run 11-Mar-2007 08:00 is not after 14-Mar-2007 12:00"},
+    };
+    setNow(2007, 3, 14, 12);
+    m_schedule.setBusinessMonth("-20");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        addJob(c.frequency, c.times, "05-Mar-2007 08:00");
+        m_schedule.setName("Sales");
+        m_schedule.SaveNextTime(qxNow());
+        EXPECT_EQ(m_schedule.Schedule(), "N");
+
+        clsLog& log = qxShared::Log();
+        log.Clear();
+        log.Load(pathOf("QuilvexLog.XML"));
+        ASSERT_GT(log.Count(), 0);
+        log.Locate(log.Count() - 1);
+        EXPECT_EQ(log.ReportID(), m_schedule.ReportID());
+        EXPECT_EQ(log.LogText(), "Sales: Job put on hold: " + c.reason);
+        EXPECT_EQ(log.NextDate(), QString());
+    }
+    // Holds the job asked for are not logged.
+    addJob("Once", "1", "05-Mar-2007 08:00");
+    m_schedule.SaveNextTime(qxNow());
+    clsLog& log = qxShared::Log();
+    log.Clear();
+    log.Load(pathOf("QuilvexLog.XML"));
+    EXPECT_EQ(log.Count(), int(std::size(cases)));
 }
 
 TEST_F(ScheduleTimingTest, SaveNextTimeNeedsACurrentJob)
