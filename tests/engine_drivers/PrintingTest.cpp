@@ -94,4 +94,26 @@ TEST_F(PrintingTest, AMissingPrinterIsRecordedAndIsNoSuccess)
     EXPECT_TRUE(schedule().CurrentlyProcessing().isEmpty());
 }
 
+TEST_F(PrintingTest, PrintsOnTheDefaultPrinterAndWaits)
+{
+    const QString printer = testEnv("QX_TEST_PRINTER");
+    const QString out = testEnv("QX_PRINT_OUT");
+    if (printer.isEmpty() || out.isEmpty())
+        GTEST_SKIP() << "QX_TEST_PRINTER is not set";
+    schedule().setPrinterOrient(QStringLiteral("Landscape"));
+    RunContext run;
+    Report& report = run.openReport(reportPath());
+    basQuilvex7::ApplyReportParameters(QString());
+    const int before = int(QDir(out).entryList({QStringLiteral("*.prn")}).size());
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_TRUE(basQuilvex7::PrintReport(printer, 2));
+    EXPECT_GE(elapsed.elapsed(), Printing::timing().settleMs);
+    EXPECT_EQ(report.paperOrientation(), Report::Landscape);
+    EXPECT_EQ(report.printingStatus().progress, PrintingStatus::Completed);
+    EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.prn")}).size(), before + 1);
+    EXPECT_FALSE(readFile(QStringLiteral("QuilvexLog.XML")).contains("ERROR"));
+}
+
 } // namespace
