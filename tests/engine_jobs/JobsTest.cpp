@@ -425,3 +425,49 @@ TEST(MultiRunFileTest, WriterRoundTripsThroughTheReaders)
 }
 
 } // namespace
+
+namespace {
+
+// A run that is still busy (here: inside its logon) keeps every other job from starting, even
+// after its first outcome record has ended the in-progress mark.
+TEST_F(JobsTest, NoSecondJobStartsWhileARunIsInProgress)
+{
+    const QString other = addJob(QStringLiteral("Other"), report(), QStringLiteral("D"),
+                                 QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/other.csv")));
+    const QString first = addJob(QStringLiteral("First"), report(), QStringLiteral("D"),
+                                 QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/first.csv")));
+    bool activeInside = false;
+    JobSteps::hooks().logon = [&](Report&, const QString&) {
+        activeInside = basQuilvex7::JobRunActive();
+        basQuilvex7::RunScheduleItem(other);
+        return QStringLiteral("ERROR: logon refused");
+    };
+    basQuilvex7::RunScheduleItem(first);
+    EXPECT_TRUE(activeInside);
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Out/other.csv"))));
+    const QList<Record> log = records();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].reportId, first);
+    EXPECT_EQ(log[0].text, QStringLiteral("First: ERROR: logon refused"));
+    EXPECT_EQ(log[1].reportId, QString());
+    EXPECT_EQ(log[1].text,
+              QStringLiteral(": Successful output to ") + pathOf(QStringLiteral("Out/first.csv")));
+    EXPECT_EQ(qxShared::Schedule().ReportID(), first);
+}
+
+// A printer that is not there is a failure, never "Successful print on".
+TEST_F(JobsTest, MissingPrinterIsRecordedAsAnError)
+{
+    const QString id = addJob(QStringLiteral("Printed"), report(), QStringLiteral("P"));
+    qxShared::Schedule().setPrinter(QStringLiteral("NoSuchQueue"));
+    qxShared::Schedule().setErrorMsg(QStringLiteral("Print failed"));
+    basQuilvex7::RunScheduleItem(id);
+    const QStringList log = texts();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0],
+              QStringLiteral("Printed: ERROR: printing to  NoSuchQueue - Printer not found: NoSuchQueue"));
+    qxShared::Schedule().Find(id);
+    EXPECT_EQ(qxShared::Schedule().LastRun(), QStringLiteral("14-Dec-2026 09:00"));
+}
+
+} // namespace
