@@ -185,7 +185,8 @@ TEST_F(JobsTest, ExportsEveryFormatToDisk)
         EXPECT_EQ(qxShared::Schedule().LastRun(), QStringLiteral("14-Dec-2026 09:00"));
         EXPECT_TRUE(qxShared::Schedule().CurrentlyProcessing().isEmpty());
         EXPECT_FALSE(basQuilvex7::JobRunActive());
-        EXPECT_TRUE(savedSchedule().contains(out.toHtmlEscaped().left(20)));
+        EXPECT_TRUE(savedSchedule().contains(QStringLiteral(">14-Dec-2026 09:00<")))
+            << qPrintable(savedSchedule());
     }
 }
 

@@ -211,3 +211,47 @@ TEST_F(MultiRunTest, MissingDefinitionFileIsRecordedAndMailed)
 }
 
 } // namespace
+
+namespace {
+
+// A mailed report job against the test server: delivered is a success, refused is an error.
+TEST_F(MultiRunTest, MailedReportJobRecordsWhatTheServerDid)
+{
+    struct Case
+    {
+        const char* name;
+        QString to;
+        QString expected;
+        int delivered;
+    };
+    const Case cases[] = {
+        {"delivered", QStringLiteral("sales@qxmail.test"),
+         QStringLiteral("Mailed: Successful email to sales@qxmail.test"), 1},
+        {"refused", testEnv("QX_SMTP_REJECT"),
+         QStringLiteral("Mailed: MailedERROR: Mail could not be sent to ") + testEnv("QX_SMTP_REJECT"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        const QByteArray token = QUuid::createUuid().toString(QUuid::Id128).left(12).toUtf8();
+        clsSchedule& s = qxShared::Schedule();
+        s.AddNew();
+        const QString id = s.ReportID();
+        s.setName(QStringLiteral("Mailed"));
+        s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
+        s.setDest(QStringLiteral("E"));
+        s.setOutputFormat(QStringLiteral("Acrobat File"));
+        s.setEmail(c.to);
+        s.setRptSubject(QStringLiteral("Orders ") + QString::fromUtf8(token));
+        basQuilvex7::RunScheduleItem(id);
+        // A refusal is recorded by the mail dispatch first; the run's outcome comes last.
+        const QStringList log = texts();
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_EQ(log.last(), c.expected);
+        EXPECT_EQ(log.size(), c.delivered ? 1 : 2);
+        EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("SMTP/OrdersByRegion.pdf"))));
+        EXPECT_EQ(mailsWith("Orders " + token, c.delivered), c.delivered);
+    }
+}
+
+} // namespace
