@@ -472,3 +472,37 @@ TEST_F(JobsTest, MissingPrinterIsRecordedAsAnError)
 }
 
 } // namespace
+
+namespace {
+
+// A line whose records cannot be read costs that line only; a lower-case letter produces
+// nothing; a word in place of the letter works like the letter.
+TEST_F(JobsTest, MultiRunGoesOnAfterALineThatCannotBeRead)
+{
+    const QString out = pathOf(QStringLiteral("Out"));
+    QByteArray definition =
+        "\"{$TableMap}\",\"Orders=NoSuchTable\",\"D\",\"CSV File\",\"OUT/bad.csv\",\"\"\r\n"
+        "\"{?Region}\",\"North\",\"d\",\"CSV File\",\"OUT/lower.csv\",\"\"\r\n"
+        "  \"{?Region}\",\"North;South\",\"Disk\",\"CSV File\",\"OUT/word.csv\",\"\"  \r\n";
+    definition.replace("OUT", out.toUtf8());
+    writeText(QStringLiteral("Reports/lines-mr.txt"), definition);
+    const QString id = addJob(QStringLiteral("Lines"), report(), QStringLiteral("M"));
+    qxShared::Schedule().setPrompt(pathOf(QStringLiteral("Reports/lines-mr.txt")));
+
+    basQuilvex7::RunScheduleItem(id);
+
+    const QStringList log = texts();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("Lines: ERROR: (")));
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral(" for disk file ") + out + QStringLiteral("/bad.csv")));
+    EXPECT_EQ(log[1], QStringLiteral("Lines: Successful multirun output to ") + out +
+                          QStringLiteral("/word.csv for {?Region} = North;South"));
+    EXPECT_EQ(log[2], QStringLiteral("Lines: MultiRun Completed (3 reports and  1 errors)"));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/lower.csv")));
+    const QString csv = QString::fromUtf8(readFile(QStringLiteral("Out/word.csv")));
+    EXPECT_TRUE(csv.contains(QStringLiteral("North")));
+    EXPECT_TRUE(csv.contains(QStringLiteral("South")));
+    EXPECT_EQ(m_status.messages.size(), 3);
+}
+
+} // namespace
