@@ -467,7 +467,7 @@ void clsSchedule::Save(const QString& fileName)
 void clsSchedule::WriteReport(int16_t row)
 {
     const JobRow& job = m_jobs[row];
-    XMLCode::XMLOpenTag(QStringLiteral("Report"));
+    XMLCode::XMLPutOpenTag(QStringLiteral("Report"));
     for (int i = 0; i < int(std::size(kJobElements)); ++i) {
         const JobElement& element = kJobElements[i];
         const QString& value = job[element.field];
@@ -479,22 +479,22 @@ void clsSchedule::WriteReport(int16_t row)
         }
         const QString& name = jobElementNames()[i];
         if (element.block)
-            XMLCode::XMLWriteBlockElement(name, value);
+            XMLCode::XMLPutBlockElement(name, value);
         else
-            XMLCode::XMLWriteElement(name, value);
+            XMLCode::XMLPutElement(name, value);
     }
-    XMLCode::XMLCloseTag(QStringLiteral("Report"));
+    XMLCode::XMLPutCloseTag(QStringLiteral("Report"));
 }
 
 void clsSchedule::WriteParameter()
 {
     const ParmRow& parm = currentParm();
-    XMLCode::XMLOpenTag(QStringLiteral("Parameter"));
-    XMLCode::XMLWriteElement(QStringLiteral("ParameterReportID"), parm[kParmReportID]);
-    XMLCode::XMLWriteElement(QStringLiteral("ParameterName"), parm[kParmName]);
-    XMLCode::XMLWriteElement(QStringLiteral("ParameterValueType"), parm[kParmValueType]);
-    XMLCode::XMLWriteElement(QStringLiteral("ParameterValue"), parm[kParmValue]);
-    XMLCode::XMLCloseTag(QStringLiteral("Parameter"));
+    XMLCode::XMLPutOpenTag(QStringLiteral("Parameter"));
+    XMLCode::XMLPutElement(QStringLiteral("ParameterReportID"), parm[kParmReportID]);
+    XMLCode::XMLPutElement(QStringLiteral("ParameterName"), parm[kParmName]);
+    XMLCode::XMLPutElement(QStringLiteral("ParameterValueType"), parm[kParmValueType]);
+    XMLCode::XMLPutElement(QStringLiteral("ParameterValue"), parm[kParmValue]);
+    XMLCode::XMLPutCloseTag(QStringLiteral("Parameter"));
 }
 
 void clsSchedule::SaveBackup(const QString& fileName)
@@ -579,8 +579,7 @@ void clsSchedule::applyLine(QStringView rawLine)
     } else if (isPlainLine(line)) {
         value = plainValue(line, close);
     } else {
-        QString unescaped = line.toString();
-        value = XMLCode::XMLReadValue(unescaped);
+        value = XMLCode::XMLValueOf(line);
     }
 
     switch (action.element) {
