@@ -323,7 +323,10 @@ bool isPlainLine(QStringView line)
 
 QString plainValue(QStringView line, qsizetype tagEnd)
 {
-    const qsizetype close = line.indexOf(QLatin1String("</"), tagEnd);
+    // The first "</" after the tag, found by its "<", which is quicker to look for.
+    qsizetype close = line.indexOf(u'<', tagEnd);
+    while (close >= 0 && (close + 1 >= line.size() || line[close + 1] != u'/'))
+        close = line.indexOf(u'<', close + 1);
     return (close < 0 ? line.mid(tagEnd + 1) : line.mid(tagEnd + 1, close - tagEnd - 1)).toString();
 }
 
@@ -667,8 +670,16 @@ QString clsSchedule::readBlockValue(QStringView rawLine, QStringView name)
         const qsizetype at = text.indexOf(closingTag, from);
         qsizetype end = at < 0 ? -1 : text.indexOf(u'\n', at);
         end = end < 0 ? text.size() : end + 1;
-        following = text.mid(from, end - from);
         m_load->next = end;
+        // As the writer puts it, the closing tag on the next line with no line break before
+        // it: the value is the rest of this line and what stands before the tag.
+        const QStringView before = QStringView(text).mid(from, at - from);
+        if (at >= 0 && !before.contains(u'\n') && !before.contains(u'\r')) {
+            QString value = QStringView(line).mid(tagEnd < 0 ? 0 : tagEnd + 1).toString();
+            value += before;
+            return value;
+        }
+        following = text.mid(from, end - from);
     }
     QTextStream in(&following, QIODevice::ReadOnly);
     return XMLCode::XMLReadBlock(in, line, closingTag);
