@@ -1,7 +1,16 @@
 #include "engine/ExportFormats.h"
 
 #include "engine/PathMacros.h"
+#include "engine/RunContext.h"
+#include "platform/report/ExportOptions.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportApplication.h"
+#include "platform/report/ReportError.h"
 #include "store/NumberText.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+
+#include <QFileInfo>
 
 namespace ExportFormats {
 
@@ -227,6 +236,131 @@ QString FormatFileName(const QString& fileName, const QString& reportPath, const
         result = dot < 0 ? result + u'.' + extension : result.left(dot + 1) + extension;
     }
     return result;
+}
+
+} // namespace basQuilvex7
+
+namespace {
+
+ExportFormats::Settings scheduleSettings()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    ExportFormats::Settings settings;
+    settings.excelFormat = schedule.ExcelFormat();
+    settings.crystalFormat = schedule.CrystalFormat();
+    settings.textFormatCPI = schedule.TextFormatCPI();
+    settings.textFormatPage = schedule.TextFormatPage();
+    settings.location = schedule.Location();
+    settings.htmlPages = schedule.HTMLPages();
+    return settings;
+}
+
+Report& runReport()
+{
+    Report* report = qxShared::CrystalReport();
+    if (!report)
+        throw ReportError(ReportError::UnknownFormat, QStringLiteral("No report is open"));
+    return *report;
+}
+
+} // namespace
+
+namespace ExportFormats {
+
+void apply(const QList<Step>& steps, ExportOptions& options)
+{
+    for (const Step& s : steps) {
+        switch (s.option) {
+        case Option::FormatType:
+            options.formatType = s.value.toInt();
+            break;
+        case Option::UseReportNumberFormat:
+            options.useReportNumberFormat = s.value.toBool();
+            break;
+        case Option::UseReportDateFormat:
+            options.useReportDateFormat = s.value.toBool();
+            break;
+        case Option::CharFieldDelimiter:
+            options.charFieldDelimiter = s.value.toString();
+            break;
+        case Option::CharStringDelimiter:
+            options.charStringDelimiter = s.value.toString();
+            break;
+        case Option::HtmlFileName:
+            options.htmlFileName = s.value.toString();
+            break;
+        case Option::HtmlEnableSeparatedPages:
+            options.htmlEnableSeparatedPages = s.value.toBool();
+            break;
+        case Option::HtmlHasPageNavigator:
+            options.htmlHasPageNavigator = s.value.toBool();
+            break;
+        case Option::TextUseDefaultCharactersPerInch:
+            options.textUseDefaultCharactersPerInch = s.value.toBool();
+            break;
+        case Option::TextCharactersPerInch:
+            options.textCharactersPerInch = s.value.toInt();
+            break;
+        case Option::TextLinesPerPage:
+            options.textLinesPerPage = short(s.value.toInt());
+            break;
+        case Option::ExcelTabHasColumnHeadings:
+            options.excelTabHasColumnHeadings = s.value.toBool();
+            break;
+        case Option::ExcelConstantColumnWidth:
+            options.excelConstantColumnWidth = s.value.toInt();
+            break;
+        case Option::ExcelAreaGroupNumber:
+            options.excelAreaGroupNumber = s.value.toInt();
+            break;
+        case Option::ExcelAreaType:
+            options.excelAreaType = s.value.toInt();
+            break;
+        }
+    }
+}
+
+} // namespace ExportFormats
+
+namespace basQuilvex7 {
+
+void SetExportFormat(const QString& formatName)
+{
+    SetExportFormat(runReport(), formatName);
+}
+
+void SetExportFormat(Report& report, const QString& formatName)
+{
+    const ExportFormats::Plan plan = ExportFormats::planFor(formatName, scheduleSettings());
+    ExportFormats::apply(plan.steps, report.exportOptions());
+    OutputExtension = plan.extension;
+}
+
+void SetExcelExportOptions(Report& report)
+{
+    ExportFormats::apply(ExportFormats::excelSteps(qxShared::Schedule().ExcelFormat()),
+                         report.exportOptions());
+}
+
+void SetRptExportVersion(Report& report)
+{
+    ExportFormats::apply(ExportFormats::reportFileSteps(qxShared::Schedule().CrystalFormat()),
+                         report.exportOptions());
+}
+
+QString GetReportTitle(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return QString();
+    // Objects of its own: a menu command may run while a job waits for its mail.
+    ReportApplication application;
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("(missing file)");
+    try {
+        return application.openReport(path)->title();
+    } catch (const std::exception&) {
+        return QStringLiteral("Cannot Load Report Title");
+    }
 }
 
 } // namespace basQuilvex7

@@ -2,6 +2,8 @@
 
 #include "engine/RunContext.h"
 #include "platform/ProgramFolder.h"
+#include "platform/report/ParameterField.h"
+#include "platform/report/Report.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -61,6 +63,23 @@ QString expand(const QString& text, const QString& collectionName, const QList<P
 } // namespace TextMacros
 
 namespace basQuilvex7 {
+
+QString ExpandTextMacros(const QString& text)
+{
+    return ExpandTextMacros(text, qxShared::CrystalReport());
+}
+
+QString ExpandTextMacros(const QString& text, Report* report)
+{
+    if (!report)
+        return text;
+    QList<TextMacros::Parameter> parameters;
+    for (int i = 1; i <= report->parameterFieldCount(); ++i) {
+        const ParameterField& field = report->parameterField(i);
+        parameters.append(TextMacros::Parameter{field.name(), field.currentValues()});
+    }
+    return TextMacros::expand(text, CollectionName, parameters);
+}
 
 QString ReadSubjectFile(const QString& text)
 {

@@ -14,7 +14,7 @@ namespace basQuilvex7 {
 // Expands the macros against the report of the run in progress; with no report open the text
 // comes back unchanged.
 QString ExpandTextMacros(const QString& text);
-QString ExpandTextMacros(const QString& text, const Report* report);
+QString ExpandTextMacros(const QString& text, Report* report);
 
 // The first line of Subject.txt when the text is exactly "{$subject.txt}" (any letter case);
 // otherwise, or when the file cannot be read, the text unchanged.

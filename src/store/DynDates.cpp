@@ -5,6 +5,8 @@
 #include "store/ListFile.h"
 #include "store/NumberText.h"
 #include "store/QxError.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
 
 #include <QFileInfo>
 
@@ -193,10 +195,12 @@ void LoadHolidayList(Calendar& calendar)
     table.clear();
     if (calendar.holList.isEmpty())
         return;
-    calendar.holList = ListFile::completeName(calendar.holList);
-    if (!QFileInfo(calendar.holList).isFile())
+    const QString path = ListFile::completeName(calendar.holList);
+    if (ListFile::isRelativeName(calendar.holList))
+        calendar.holList = path; // kept with the schedule from now on
+    if (!QFileInfo(path).isFile())
         return;
-    for (const QString& item : ListFile::readItems(calendar.holList)) {
+    for (const QString& item : ListFile::readItems(path)) {
         QxDate date;
         if (!DateText::parse(item, &date))
             continue;
@@ -293,12 +297,14 @@ QxDate NextCustomCalendarDate(QString& fileName, const QxDate& a)
 {
     if (fileName.isEmpty())
         return QxDate();
-    fileName = ListFile::completeName(fileName);
-    if (!QFileInfo(fileName).isFile())
+    const QString path = ListFile::completeName(fileName);
+    if (ListFile::isRelativeName(fileName))
+        fileName = path; // the job keeps the full path
+    if (!QFileInfo(path).isFile())
         return unknownDate();
 
     std::vector<QxDate> items;
-    for (const QString& item : ListFile::readItems(fileName)) {
+    for (const QString& item : ListFile::readItems(path)) {
         if (int(items.size()) >= kMaxCalendarItems)
             break;
         QxDate date;
@@ -325,6 +331,109 @@ QxDate NextCustomCalendarDate(QString& fileName, const QxDate& a)
             best = date;
     }
     return best;
+}
+
+} // namespace DynDates
+
+// ---- The schedule's settings ----------------------------------------------------------------
+
+namespace DynDates {
+
+Calendar Calendar::of(const clsSchedule& schedule)
+{
+    Calendar c;
+    c.weekStart = schedule.WeekStart();
+    c.monthLen = schedule.MonthLen();
+    c.period1 = schedule.Period1();
+    c.yearStart = schedule.YearStart();
+    c.businessWeek = schedule.BusinessWeek();
+    c.businessMonth = schedule.BusinessMonth();
+    c.holList = schedule.HolList();
+    c.businessStartHr = schedule.BusinessStartHr();
+    c.businessStartMin = schedule.BusinessStartMin();
+    c.businessEndHr = schedule.BusinessEndHr();
+    c.businessEndMin = schedule.BusinessEndMin();
+    c.businessSchedule = schedule.BusinessSchedule();
+    return c;
+}
+
+void Calendar::storeChanges(clsSchedule& schedule) const
+{
+    schedule.setPeriod1(period1);
+    schedule.setHolList(holList);
+}
+
+QxDate EvalDateExpression(clsSchedule& schedule, const QxDate& base, const QString& expression)
+{
+    Calendar calendar = Calendar::of(schedule);
+    QxDate result = EvalDateExpression(calendar, base, expression);
+    calendar.storeChanges(schedule);
+    return result;
+}
+
+QString DateExpressionText(clsSchedule& schedule, const QxDate& base, const QString& expression)
+{
+    Calendar calendar = Calendar::of(schedule);
+    QString result = DateExpressionText(calendar, base, expression);
+    calendar.storeChanges(schedule);
+    return result;
+}
+
+QxDate NextBusinessHour(clsSchedule& schedule, const QxDate& t, const QxDate& now)
+{
+    Calendar calendar = Calendar::of(schedule);
+    QxDate result = NextBusinessHour(calendar, t, now);
+    calendar.storeChanges(schedule);
+    return result;
+}
+
+QxDate NextBusinessDay(clsSchedule& schedule, const QxDate& t, const QxDate& m)
+{
+    Calendar calendar = Calendar::of(schedule);
+    QxDate result = NextBusinessDay(calendar, t, m);
+    calendar.storeChanges(schedule);
+    return result;
+}
+
+QxDate NextBusinessMonth(clsSchedule& schedule, const QxDate& t)
+{
+    Calendar calendar = Calendar::of(schedule);
+    QxDate result = NextBusinessMonth(calendar, t);
+    calendar.storeChanges(schedule);
+    return result;
+}
+
+QxDate EvalDateExpression(const QxDate& base, const QString& expression)
+{
+    return EvalDateExpression(qxShared::Schedule(), base, expression);
+}
+
+QString DateExpressionText(const QxDate& base, const QString& expression)
+{
+    return DateExpressionText(qxShared::Schedule(), base, expression);
+}
+
+QxDate NextBusinessHour(const QxDate& t, const QxDate& now)
+{
+    return NextBusinessHour(qxShared::Schedule(), t, now);
+}
+
+QxDate NextBusinessDay(const QxDate& t, const QxDate& m)
+{
+    return NextBusinessDay(qxShared::Schedule(), t, m);
+}
+
+QxDate NextBusinessMonth(const QxDate& t)
+{
+    return NextBusinessMonth(qxShared::Schedule(), t);
+}
+
+void LoadHolidayList()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    Calendar calendar = Calendar::of(schedule);
+    LoadHolidayList(calendar);
+    calendar.storeChanges(schedule);
 }
 
 } // namespace DynDates

@@ -71,6 +71,15 @@ bool IsHoliday(const QxDate& date);
 QxDate NextBusinessMonth(Calendar& calendar, const QxDate& t);
 QxDate NextBusinessMonth(clsSchedule& schedule, const QxDate& t);
 
+// The same operations on the program's one schedule (qxShared::Schedule()), for the engine,
+// the editors and the report viewer.
+QxDate EvalDateExpression(const QxDate& base, const QString& expression);
+QString DateExpressionText(const QxDate& base, const QString& expression);
+QxDate NextBusinessHour(const QxDate& t, const QxDate& now);
+QxDate NextBusinessDay(const QxDate& t, const QxDate& m);
+QxDate NextBusinessMonth(const QxDate& t);
+void LoadHolidayList();
+
 // The earliest date of a custom calendar file that is after a: the zero date for an empty name,
 // 1 January 1900 for a missing file or one without a usable item, 31 December twenty years
 // ahead when no item is after a. A name without a folder is completed in the program folder

@@ -3,6 +3,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace ListFile {
 
@@ -17,13 +18,18 @@ bool isBlank(QChar c)
 }
 } // namespace
 
+bool isRelativeName(const QString& name)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:/"));
+    const QString path = ProgramFolder::toSlashes(name);
+    return !path.isEmpty() && !path.startsWith(u'/') && !drive.match(path).hasMatch();
+}
+
 QString completeName(const QString& name)
 {
-    if (name.isEmpty())
-        return name;
-    if (!name.contains(u'\\') && !name.contains(u'/'))
+    if (isRelativeName(name))
         return ProgramFolder::file(name);
-    return ProgramFolder::resolve(ProgramFolder::toSlashes(name));
+    return name.isEmpty() ? name : ProgramFolder::resolve(ProgramFolder::toSlashes(name));
 }
 
 bool readLines(const QString& path, QStringList* lines)

@@ -8,9 +8,13 @@
 // it needs from the lines.
 namespace ListFile {
 
-// A list-file name as the program takes it: a name without any folder ("holiday.lst") means
-// that name in the program folder; a name with a folder is used as given ("/" or "\").
+// A list-file name as the program takes it: a relative name ("holiday.lst", "lists\x.lst") means
+// that name in the program folder; a full path is used as given. "/" and "\" both separate
+// folders; existing parts are found without regard to letter case.
 QString completeName(const QString& name);
+// Whether completeName puts the name into the program folder (the callers then keep the
+// completed name in place of the one they had).
+bool isRelativeName(const QString& name);
 
 // The file's lines in order, line ends (CR LF or LF) removed; a final line end adds no empty
 // line, an empty line in between gives an empty entry. False when the file cannot be opened.

@@ -1,13 +1,15 @@
 #include "store/Recipients.h"
 
+#include "engine/RunLogRecords.h"
 #include "platform/ProgramFolder.h"
+#include "store/ListFile.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringConverter>
-#include <QTextStream>
 
 namespace qxShared {
 
@@ -16,7 +18,6 @@ namespace {
 constexpr QChar kSeparator = u';';
 constexpr QChar kReferenceOpen = u'<';
 constexpr QChar kReferenceClose = u'>';
-constexpr int kDomainCount = 10;
 
 // A reference name without a folder, or with a relative one, belongs to the program folder.
 QString listFilePath(const QString& name)
@@ -27,34 +28,18 @@ QString listFilePath(const QString& name)
     return ProgramFolder::file(slashed);
 }
 
-QString stripLineQuotes(const QString& line)
-{
-    if (line.size() >= 2 && line.startsWith(u'"') && line.endsWith(u'"'))
-        return line.mid(1, line.size() - 2);
-    return line;
-}
-
-QStringList readListLines(const QString& path)
-{
-    QStringList lines;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return lines;
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    while (!in.atEnd())
-        lines << in.readLine();
-    return lines;
-}
-
 void recordMissingListFile(const QString& path)
 {
-    Q_UNUSED(path);
+    basQXMgr::LogCurrentItem(QString::fromLatin1(kMissingListFileText) + path);
 }
 
 QStringList domainsOfSchedule()
 {
-    return QStringList(kDomainCount, QString());
+    QStringList domains;
+    const clsSchedule& schedule = Schedule();
+    for (int i = 0; i < clsSchedule::kDomainCount; ++i)
+        domains << schedule.Domain(i);
+    return domains;
 }
 
 bool holdsEntry(const QStringList& entries, const QString& entry)
@@ -120,9 +105,10 @@ QString ExpandListFiles(const QString& list)
         expandedFiles << path;
 
         const QStringList present = (before + after).split(kSeparator);
+        QStringList lines;
+        ListFile::readEntries(path, &lines, true);
         QStringList gathered;
-        for (const QString& raw : readListLines(path)) {
-            const QString line = stripLineQuotes(raw);
+        for (const QString& line : lines) {
             if (line.trimmed().isEmpty())
                 continue;
             if (holdsEntry(present, line) || holdsEntry(gathered, line))

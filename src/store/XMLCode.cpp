@@ -26,6 +26,9 @@ constexpr char32_t kScrambleBaseCode = 65; // "A" stands for key 0
 constexpr int kScrambleFillerLow = 35;     // "#"
 constexpr int kScrambleFillerHigh = 122;   // "z"
 constexpr char32_t kHighestCodePoint = 0x10FFFF;
+constexpr char32_t kSurrogateFirst = 0xD800;
+constexpr char32_t kSurrogateLast = 0xDFFF;
+constexpr char32_t kSurrogateCount = kSurrogateLast - kSurrogateFirst + 1;
 
 std::function<double()> g_randomSource;
 
@@ -38,7 +41,7 @@ double randomFraction()
 
 bool isValidCodePoint(qint64 code)
 {
-    return code >= 0 && code <= kHighestCodePoint && !(code >= 0xD800 && code <= 0xDFFF);
+    return code >= 0 && code <= kHighestCodePoint && !(code >= kSurrogateFirst && code <= kSurrogateLast);
 }
 
 QString fromCodePoint(char32_t code)
@@ -344,8 +347,10 @@ QString ScramblePassword(const QString& password)
     QString out = fromCodePoint(kScrambleBaseCode + key);
     for (char32_t c : password.toUcs4()) {
         char32_t shifted = c + char32_t(key);
-        // The few code points just below the surrogate range or at the top cannot be shifted;
-        // they are kept as they are (they never occur in passwords typed by people).
+        // Shifts step over the surrogate range, which holds no characters.
+        if (c < kSurrogateFirst && shifted >= kSurrogateFirst)
+            shifted += kSurrogateCount;
+        // The last few code points (private use) have nowhere to go and stay as they are.
         if (!isValidCodePoint(shifted))
             shifted = c;
         out += fromCodePoint(shifted);
@@ -367,8 +372,13 @@ QString UnscramblePassword(const QString& scrambled)
     // Every second character from the second, short of the last position.
     for (qsizetype i = 1; i + 1 < codes.size(); i += 2) {
         const qint64 code = codes[i];
-        if (code > key && isValidCodePoint(code - key))
-            out += fromCodePoint(char32_t(code - key));
+        if (code <= key)
+            continue;
+        qint64 plain = code - key;
+        if (code > kSurrogateLast && plain <= kSurrogateLast)
+            plain -= kSurrogateCount;
+        if (isValidCodePoint(plain))
+            out += fromCodePoint(char32_t(plain));
     }
     return out;
 }

@@ -396,16 +396,18 @@ private:
     static void MergeAddressList(QString& list, const QString& addition);
     void WriteReport(int16_t row);
     void WriteParameter();
-    void applySetting(const QString& tag, const QString& value);
-    bool applyJobElement(const QString& tag, const QString& value);
-    bool applyParameterElement(const QString& tag, const QString& value);
+    void applySetting(int element, int number, const QString& value); // one settings element
     void commitPendingParameter();
+    void readReportID(const QString& reportId);
+    void applyLine(QStringView rawLine);
+    QString readBlockValue(QStringView rawLine, QStringView name);
 
     std::vector<JobRow> m_jobs;
     int16_t m_count = 0;
     int16_t m_position = -1;
     std::vector<ParmRow> m_parms;
     int16_t m_parmCount = 0;
+    mutable int16_t m_parmFreeFrom = 0; // rows below it all have a report id
     int16_t m_parmRow = 0;
     std::vector<CollectionRow> m_collections;
     int16_t m_collectionCount = 0;

@@ -2,10 +2,7 @@
 
 #include "TestSupport.h"
 
-void PrintTo(const QxDate& date, std::ostream* os)
-{
-    *os << date.toQDateTime().toString(Qt::ISODate).toStdString();
-}
+void PrintTo(const QxDate& date, std::ostream* os);
 
 namespace {
 

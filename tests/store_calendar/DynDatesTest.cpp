@@ -247,6 +247,10 @@ TEST_F(DynDatesTest, HolidayListFileAndLimit)
     EXPECT_EQ(DynDates::NextBusinessDay(calendar, at(2007, 3, 2, 18), at(2007, 3, 2, 18)),
               at(2007, 3, 5, 18));
 
+    calendar.holList = "C:\\Calendar\\holiday.lst"; // a full path is not rewritten
+    DynDates::LoadHolidayList(calendar);
+    EXPECT_EQ(calendar.holList, "C:\\Calendar\\holiday.lst");
+
     // 120 consecutive days from 1 January 2007: only the first 101 are held.
     QByteArray many;
     for (int i = 0; i < 120; ++i)

@@ -95,6 +95,14 @@ TEST_F(ListFileTest, NamesWithoutFolderAreInTheProgramFolder)
     EXPECT_EQ(ListFile::completeName(pathOf("holiday.lst")), pathOf("Holiday.LST"));
     EXPECT_EQ(ListFile::completeName("/tmp\\x.lst"), QStringLiteral("/tmp/x.lst"));
     EXPECT_EQ(ListFile::completeName(QString()), QString());
+
+    QDir(folder()).mkdir("Lists");
+    writeText("Lists/Dates.lst", "x\r\n");
+    EXPECT_EQ(ListFile::completeName("lists\\dates.lst"), pathOf("Lists/Dates.lst"));
+    EXPECT_TRUE(ListFile::isRelativeName("lists/dates.lst"));
+    EXPECT_FALSE(ListFile::isRelativeName("/tmp/x.lst"));
+    EXPECT_FALSE(ListFile::isRelativeName("C:\\Lists\\x.lst"));
+    EXPECT_FALSE(ListFile::isRelativeName(""));
 }
 
 } // namespace

@@ -313,12 +313,14 @@ TEST(XMLCodeTest, ScramblesReversibly)
         {"key zero", 0.0, QStringLiteral("secret")},
         {"largest key", 0.999, QStringLiteral("pa ss&<>\"'")},
         {"non-ASCII", 0.3, QStringLiteral("p\u00e4ss\u20ac")},
+        {"shift over the surrogate range", 0.999,
+         QStringLiteral("\ud7ff\ud7fa") + QString::fromUtf8("\xF0\x9F\x98\x80")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         next = c.random;
         const QString scrambled = XMLCode::ScramblePassword(c.password);
-        EXPECT_EQ(scrambled.size(), 2 * c.password.size() + 1);
+        EXPECT_EQ(scrambled.toUcs4().size(), 2 * c.password.toUcs4().size() + 1);
         EXPECT_EQ(XMLCode::UnscramblePassword(scrambled), c.password);
         // The stored form survives the XML escaping.
         EXPECT_EQ(readValue(QStringLiteral("<P>") + XMLCode::XMLEscape(scrambled) + QStringLiteral("</P>")),

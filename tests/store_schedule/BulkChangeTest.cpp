@@ -1,6 +1,8 @@
 #include "store/QxError.h"
 #include "store/clsSchedule.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,8 @@
 #include "store/QxError.h"
 #include "store/clsSchedule.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -121,6 +123,20 @@ TEST(ParametersTest, RangeFailuresLeaveTheTableAlone)
         EXPECT_EQ(errorNumber(c.call), c.error) << c.name;
     EXPECT_EQ(s.ParmCount(), 3001);
     EXPECT_EQ(s.ParmName(), q("17"));
+
+    // Room for one copy of two: nothing is copied.
+    s.ParmRemove(q("1"));
+    for (int i = 0; i < clsSchedule::kMaxParameters - 1; ++i)
+        update(s, "3", QByteArray::number(i).constData(), "v");
+    update(s, "2", "a", "v");
+    s.ParmLocate(0);
+    s.setParmReportID(q("2"));
+    s.setParmName(q("b"));
+    s.ParmRemove(q("3"));
+    for (int i = 0; i < clsSchedule::kMaxParameters - 3; ++i)
+        update(s, "4", QByteArray::number(i).constData(), "v");
+    EXPECT_EQ(errorNumber([&] { s.ParmDuplicate(q("2"), q("5")); }), QxError::OutOfRange);
+    EXPECT_EQ(s.ParmReportCount(q("5")), 0);
     s.ParmLocate(3001);
     EXPECT_EQ(errorNumber([&] { s.ParmName(); }), QxError::OutOfRange);
     s.ParmLocate(-1);
@@ -165,8 +181,9 @@ TEST(CollectionsTest, RowsAndMemberLookups)
         EXPECT_EQ(s.CollectionReport(), q(c.report)) << c.row;
         EXPECT_EQ(s.CollectionFile(), q(c.file)) << c.row;
         s.CollectionSetReport();
-        if (c.state)
+        if (c.state) {
             EXPECT_EQ(s.rowField(c.row, clsSchedule::kSchedule), q(c.state)) << c.row;
+        }
     }
     EXPECT_EQ(s.CollectionNextRun(q("1")), q("05-Mar-2007 09:30"));
     EXPECT_EQ(s.CollectionNextRun(q("44")), QString());
@@ -209,8 +226,9 @@ TEST(CollectionsTest, DeleteRow)
         }
         EXPECT_EQ(items, c.expected) << c.name;
         s.CollectionPosition(c.rows.size() - 1);
-        if (c.expected.size() < c.rows.size())
+        if (c.expected.size() < c.rows.size()) {
             EXPECT_TRUE(s.CollectionItem().isEmpty()) << c.name << ": the old last row is emptied";
+        }
     }
 }
 

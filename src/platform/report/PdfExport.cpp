@@ -84,19 +84,29 @@ public:
         m_boxes = layoutColumns(table, area.left(), area.width());
     }
 
+    // Metrics of the painter's fonts: the device's resolution decides the sizes.
+    void measureFonts()
+    {
+        m_rowMetrics = QFontMetricsF(m_rowFont, m_painter.device());
+        m_boldMetrics = QFontMetricsF(m_boldFont, m_painter.device());
+        m_titleMetrics = QFontMetricsF(m_titleFont, m_painter.device());
+    }
+
     void draw(const ReportPage& page, int pageCount)
     {
         double y = m_area.top();
-        m_painter.setFont(m_titleFont);
         const double titleLine = m_line * kTitleScale;
-        m_painter.drawText(QRectF(m_area.left(), y, m_area.width(), titleLine),
-                           Qt::AlignLeft | Qt::AlignVCenter, elided(m_table.title, m_area.width()));
+        m_painter.setFont(m_titleFont);
+        const double saved = m_line;
+        m_line = titleLine;
+        drawLine(m_titleMetrics, m_area.left(), m_area.width(), y, m_table.title, Qt::AlignLeft);
+        m_line = saved;
         y += titleLine + m_line * 0.25;
 
         m_painter.setFont(m_boldFont);
         for (int c = 0; c < m_boxes.size(); ++c) {
             const ReportColumn& col = m_table.columns.at(c);
-            drawCell(m_boxes.at(c), y, col.heading.isEmpty() ? col.name : col.heading);
+            drawCell(m_boldMetrics, m_boxes.at(c), y, col.heading.isEmpty() ? col.name : col.heading);
         }
         y += m_line;
         m_painter.drawLine(QPointF(m_area.left(), y), QPointF(m_area.right(), y));
@@ -106,32 +116,42 @@ public:
         for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r) {
             const QVariantList& row = m_table.rows.at(r);
             for (int c = 0; c < m_boxes.size() && c < row.size(); ++c)
-                drawCell(m_boxes.at(c), y, ExportText::cellText(row.at(c)));
+                drawCell(m_rowMetrics, m_boxes.at(c), y, ExportText::cellText(row.at(c)));
             y += m_line;
         }
 
         const QString footer = QStringLiteral("Page %1 of %2").arg(page.number).arg(pageCount);
-        m_painter.drawText(QRectF(m_area.left(), m_area.bottom() - m_line, m_area.width(), m_line),
-                           Qt::AlignHCenter | Qt::AlignVCenter, footer);
+        drawLine(m_rowMetrics, m_area.left(), m_area.width(), m_area.bottom() - m_line, footer,
+                 Qt::AlignHCenter);
     }
 
 private:
-    QString elided(const QString& text, double width) const
+    // Simple positioned text: a laid-out rectangle per cell costs far more on long reports.
+    void drawLine(const QFontMetricsF& metrics, double left, double width, double y, const QString& text,
+                  Qt::Alignment align)
     {
-        const QFontMetricsF metrics(m_painter.font());
-        if (metrics.horizontalAdvance(text) <= width)
-            return text;
-        return metrics.elidedText(text, Qt::ElideRight, width);
+        QString shown = text;
+        double advance = metrics.horizontalAdvance(shown);
+        if (advance > width) {
+            shown = metrics.elidedText(text, Qt::ElideRight, width);
+            advance = metrics.horizontalAdvance(shown);
+        }
+        double x = left;
+        if (align & Qt::AlignRight)
+            x = left + width - advance;
+        else if (align & Qt::AlignHCenter)
+            x = left + (width - advance) / 2;
+        const double baseline = y + (m_line + metrics.ascent() - metrics.descent()) / 2;
+        m_painter.drawText(QPointF(x, baseline), shown);
     }
 
-    void drawCell(const ColumnBox& box, double y, const QString& text)
+    void drawCell(const QFontMetricsF& metrics, const ColumnBox& box, double y, const QString& text)
     {
         if (text.isEmpty())
             return;
         const double pad = m_line * kCellPadding;
-        const QRectF cell(box.left + pad / 2, y, std::max(0.0, box.width - pad), m_line);
-        const Qt::Alignment align = (box.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        m_painter.drawText(cell, align, elided(text, cell.width()));
+        drawLine(metrics, box.left + pad / 2, std::max(0.0, box.width - pad), y, text,
+                 box.alignRight ? Qt::AlignRight : Qt::AlignLeft);
     }
 
     QPainter& m_painter;
@@ -142,6 +162,9 @@ private:
     QFont m_boldFont;
     QFont m_titleFont;
     QList<ColumnBox> m_boxes;
+    QFontMetricsF m_rowMetrics{QFont()};
+    QFontMetricsF m_boldMetrics{QFont()};
+    QFontMetricsF m_titleMetrics{QFont()};
 };
 
 } // namespace
@@ -175,6 +198,7 @@ bool write(const ReportTable& table, const QString& path, QString* error)
             return fail(QStringLiteral("Cannot start the PDF document %1").arg(path));
         const QRectF area(QPointF(0, 0), QSizeF(writer.width(), writer.height()));
         PageRenderer renderer(painter, table, area);
+        renderer.measureFonts();
         const QList<ReportPage> pages = paginate(table);
         for (const ReportPage& page : pages) {
             if (page.number > 1)

@@ -54,9 +54,11 @@ QByteArray escaped(const QString& text)
             out += "\\'";
             out += QByteArray::number(int(c), 16).rightJustified(2, '0');
         } else {
+            // The code is a signed 16-bit number; the fallback "?" is written as \'3f, which every
+            // reader takes as one character (some read a bare "?" as the start of a word).
             out += "\\u";
-            out += QByteArray::number(int(qint16(c))); // RTF writes the code as a signed 16-bit number
-            out += '?';
+            out += QByteArray::number(int(qint16(c)));
+            out += "\\'3f";
         }
     }
     return out;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "store/QxDate.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The run-log records of the scheduler. Each record reloads and rewrites the whole run-log file
+// (and with it the log status page), so records written by a nested timer tick are kept.
+namespace basQuilvex7 {
+
+// One record: start and finish stored to the minute.
+void WriteLogEntry(const QString& reportId, const QxDate& start, const QxDate& finish, const QString& nextRun,
+                   const QString& text, int32_t pages);
+
+// The outcome record of the job in progress ("name: text", finished now), which becomes the
+// live status page's most recent report; ends the job's in-progress mark and rewrites the page.
+void RecordJobResult(const QxDate& start, const QString& text, int32_t pages);
+
+} // namespace basQuilvex7
+
+namespace basQXMgr {
+
+// A record in the name of the job in progress (empty report id when none), started and
+// finished now; the in-progress mark stays.
+void LogCurrentItem(const QString& text);
+
+} // namespace basQXMgr

@@ -1,0 +1,245 @@
+#include "mail/MailDispatch.h"
+
+#include "engine/RunLogRecords.h"
+#include "engine/TextMacros.h"
+#include "mail/MailGate.h"
+#include "mail/clsSendMail.h"
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "store/QxError.h"
+#include "store/SharedStores.h"
+#include "store/SmtpLog.h"
+#include "store/clsSchedule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+const QString kHtmlFormat = QStringLiteral("HTML");
+const QString kAuthenticationOn = QStringLiteral("Yes");
+const QString kListDelimiter = QStringLiteral(";");
+constexpr int kNoHostValidation = 0;
+constexpr int kCheckAddresses = 1;
+
+MailDispatch::View* g_view = nullptr;
+
+QString samePath(const QString& path)
+{
+    return QDir::cleanPath(ProgramFolder::toSlashes(path));
+}
+
+QString currentJobNextRun()
+{
+    try {
+        return qxShared::Schedule().NextRun();
+    } catch (const QxError&) {
+        return {};
+    }
+}
+
+} // namespace
+
+MailDispatch& MailDispatch::instance()
+{
+    static MailDispatch dispatch;
+    return dispatch;
+}
+
+void MailDispatch::setView(View* view)
+{
+    g_view = view;
+}
+
+void MailDispatch::Show()
+{
+    if (!m_shown)
+        m_status.clear();
+    m_shown = true;
+    if (g_view) {
+        g_view->setStatusText(m_status);
+        g_view->showProgress();
+    }
+}
+
+void MailDispatch::CloseForm()
+{
+    m_shown = false;
+    m_status.clear();
+    if (g_view)
+        g_view->closeProgress();
+}
+
+clsSendMail& MailDispatch::ensureClient()
+{
+    if (!m_poSendMail)
+        StartMail();
+    return *m_poSendMail;
+}
+
+void MailDispatch::StartMail()
+{
+    m_poSendMail = std::make_unique<clsSendMail>();
+    connect(m_poSendMail.get(), &clsSendMail::SendFailed, this, &MailDispatch::poSendMail_SendFailed);
+    connect(m_poSendMail.get(), &clsSendMail::SendSuccesful, this, &MailDispatch::poSendMail_SendSuccesful);
+    connect(m_poSendMail.get(), &clsSendMail::Status, this, &MailDispatch::poSendMail_Status);
+    m_sTo.clear();
+    m_sCC.clear();
+    m_sBCC.clear();
+    m_sSubject.clear();
+    m_sBody.clear();
+    m_sFormat.clear();
+}
+
+bool MailDispatch::SendMail()
+{
+    clsSendMail& client = ensureClient();
+    const clsSchedule& schedule = qxShared::Schedule();
+    if (MailGate::busy()) {
+        recordFailure(QStringLiteral("another message is being sent"));
+        m_poSendMail.reset();
+        return false;
+    }
+
+    client.setSMTPHostValidation(kNoHostValidation);
+    client.setEmailAddressValidation(kCheckAddresses);
+    client.setDelimiter(kListDelimiter);
+    client.setSMTPHost(m_sServer);
+    client.setFrom(m_sFrom);
+    client.setRecipient(m_sTo);
+    client.setSMTPPort(schedule.SMTPPort());
+    if (schedule.SMTPAuthentication() == kAuthenticationOn) {
+        client.setUseAuthentication(true);
+        client.setUsername(schedule.SMTPUser());
+        client.setPassword(schedule.SMTPPassword());
+    }
+    if (!m_sCC.isEmpty())
+        client.setCcRecipient(m_sCC);
+    if (!m_sBCC.isEmpty())
+        client.setBccRecipient(m_sBCC);
+    client.setSubject(basQuilvex7::ExpandTextMacros(m_sSubject));
+    client.setMessage(basQuilvex7::ExpandTextMacros(m_sBody));
+    client.setAsHTML(m_sFormat == kHtmlFormat);
+
+    m_succeeded = false;
+    m_failed = false;
+    {
+        MailGate::Hold onTheWire;
+        client.Send();
+    }
+    if (!m_succeeded && !m_failed)
+        poSendMail_SendFailed(QStringLiteral("the session ended without an answer"));
+    // Release the client only after its events are handled, never from inside them.
+    m_poSendMail.reset();
+    return m_succeeded && !m_failed;
+}
+
+void MailDispatch::AppendFile(const QString& path)
+{
+    if (path.isEmpty()) {
+        qxShared::AddSmtpLog(QStringLiteral("Request to load File-but no file specified"));
+        return;
+    }
+    if (!QFileInfo(ProgramFolder::resolve(path)).isFile()) {
+        qxShared::AddSmtpLog(QStringLiteral("Cannot Find File: ") + path);
+        return;
+    }
+    clsSendMail& client = ensureClient();
+    const QString file = ProgramFolder::resolve(path);
+    const QString attached = client.Attachment();
+    client.setAttachment(attached.isEmpty() ? file : attached + kListDelimiter + file);
+}
+
+void MailDispatch::AppendTextFile(const QString& path)
+{
+    if (path.isEmpty()) {
+        qxShared::AddSmtpLog(QStringLiteral("Request to load Text File - but no file specified"));
+        return;
+    }
+    QFile file(ProgramFolder::resolve(path));
+    if (!file.exists()) {
+        qxShared::AddSmtpLog(QStringLiteral("Cannot Find Text File: ") + path);
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        throw BuildError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    text.replace(kLineBreak, QStringLiteral("\n"));
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (text.isEmpty() && bytes.isEmpty())
+        return;
+    for (const QString& line : text.split(u'\n'))
+        m_sBody += kLineBreak + line;
+}
+
+void MailDispatch::AppendHTMLFolder(const QString& path, const QString& mainPage)
+{
+    if (path.isEmpty()) {
+        qxShared::AddSmtpLog(QStringLiteral("Request to load HTML Folder - but no file specified"));
+        return;
+    }
+    const QString resolved = ProgramFolder::resolve(path);
+    if (!QFileInfo(resolved).isFile()) {
+        qxShared::AddSmtpLog(QStringLiteral("Cannot Find HTML Folder: ") + path);
+        return;
+    }
+    const QString folder = QFileInfo(resolved).absolutePath() + u'/';
+    const QString page = mainPage.isEmpty() ? QString() : samePath(ProgramFolder::resolve(mainPage));
+    QStringList attachments;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        const QString full = folder + name;
+        if (!page.isEmpty() && samePath(full) == page)
+            AppendTextFile(full);
+        else
+            attachments << full;
+    }
+    ensureClient().setAttachment(attachments.join(kListDelimiter));
+}
+
+void MailDispatch::AppendTextMsg(const QString& text)
+{
+    m_sBody += kLineBreak + text;
+}
+
+void MailDispatch::poSendMail_Status(const QString& status)
+{
+    m_status += kLineBreak + status;
+    if (g_view)
+        g_view->setStatusText(m_status);
+    qxShared::AddSmtpLog(status);
+}
+
+void MailDispatch::poSendMail_SendSuccesful()
+{
+    m_succeeded = true;
+    qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + m_sTo + kLineBreak);
+    qxShared::SaveSmtpLog();
+}
+
+void MailDispatch::poSendMail_SendFailed(const QString& explanation)
+{
+    m_failed = true;
+    recordFailure(explanation);
+}
+
+void MailDispatch::recordFailure(const QString& explanation)
+{
+    qxShared::AddSmtpLog(QStringLiteral("Send failed to ") + m_sTo + QStringLiteral("  Failure=") +
+                         explanation + kLineBreak);
+    qxShared::SaveSmtpLog();
+    const clsSchedule& schedule = qxShared::Schedule();
+    const QxDate now = qxNow();
+    basQuilvex7::WriteLogEntry(schedule.CurrentlyProcessing(), now, now, currentJobNextRun(),
+                               schedule.CurrentlyProcessingName() +
+                                   QStringLiteral(": Error Sending Email (") + explanation + u')',
+                               0);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class clsSendMail;
+
+// The scheduler's message in the making: what the progress window "SMTP Mail Progress" holds
+// and does, without the window. One process-wide instance builds and sends one message at a
+// time through a fresh clsSendMail, and handles that client's events: status lines go to the
+// progress text and the SMTP log, the outcome to the SMTP log and, on failure, the run log.
+class MailDispatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What shows the progress: the progress window registers itself here.
+    class View
+    {
+    public:
+        virtual ~View() = default;
+        virtual void showProgress() = 0;
+        virtual void setStatusText(const QString& text) = 0;
+        virtual void closeProgress() = 0;
+    };
+
+    // A message that cannot be built (a body file that cannot be read).
+    class BuildError : public std::runtime_error
+    {
+    public:
+        explicit BuildError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+        QString text() const { return m_text; }
+
+    private:
+        QString m_text;
+    };
+
+    static MailDispatch& instance();
+    static void setView(View* view); // not owned; nullptr: no window
+
+    QString sServer() const { return m_sServer; }
+    void setSServer(const QString& v) { m_sServer = v; }
+    QString sFrom() const { return m_sFrom; }
+    void setSFrom(const QString& v) { m_sFrom = v; }
+    QString sTo() const { return m_sTo; }
+    void setSTo(const QString& v) { m_sTo = v; }
+    QString sCC() const { return m_sCC; }
+    void setSCC(const QString& v) { m_sCC = v; }
+    QString sBCC() const { return m_sBCC; }
+    void setSBCC(const QString& v) { m_sBCC = v; }
+    QString sSubject() const { return m_sSubject; }
+    void setSSubject(const QString& v) { m_sSubject = v; }
+    QString sBody() const { return m_sBody; }
+    void setSBody(const QString& v) { m_sBody = v; }
+    QString sFormat() const { return m_sFormat; } // "HTML" for an HTML body
+    void setSFormat(const QString& v) { m_sFormat = v; }
+    QString sSMTPAttach() const { return m_sSMTPAttach; }
+    void setSSMTPAttach(const QString& v) { m_sSMTPAttach = v; }
+
+    // Shows the progress (loading it with an empty status when it was closed).
+    void Show();
+    // A new client; clears the message fields (sServer and sFrom keep their values).
+    void StartMail();
+    // Hands the message to the client and sends it; true when the server accepted it. Every
+    // failure is in the SMTP log and the run log when this returns false.
+    bool SendMail();
+    void AppendFile(const QString& path);
+    // Appends the file's lines to the body, each after a CR LF. BuildError when it cannot be read.
+    void AppendTextFile(const QString& path);
+    // The main page into the body (when it is in the folder), every other file of the folder
+    // attached, replacing the attachments added before.
+    void AppendHTMLFolder(const QString& path, const QString& mainPage);
+    void AppendTextMsg(const QString& text);
+    void CloseForm();
+
+    // The progress text (the status lines of the current showing).
+    QString statusText() const { return m_status; }
+    bool isShown() const { return m_shown; }
+    // The client of the message being built; nullptr between messages.
+    clsSendMail* client() const { return m_poSendMail.get(); }
+
+    // Writes the failure of a send that never reached the client (a message that could not be
+    // built, a send refused because another is on the wire) as the client's failure would be.
+    void recordFailure(const QString& explanation);
+
+private:
+    MailDispatch() = default;
+    void poSendMail_SendFailed(const QString& explanation);
+    void poSendMail_SendSuccesful();
+    void poSendMail_Status(const QString& status);
+    clsSendMail& ensureClient();
+
+    QString m_sServer;
+    QString m_sFrom;
+    QString m_sTo;
+    QString m_sCC;
+    QString m_sBCC;
+    QString m_sSubject;
+    QString m_sBody;
+    QString m_sFormat;
+    QString m_sSMTPAttach;
+    QString m_status;
+    bool m_shown = false;
+    bool m_succeeded = false;
+    bool m_failed = false;
+    std::unique_ptr<clsSendMail> m_poSendMail;
+};

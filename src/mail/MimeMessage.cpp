@@ -1,0 +1,354 @@
+#include "mail/MimeMessage.h"
+
+#include "mail/MimeCodec.h"
+#include "store/NumberText.h"
+
+#include <QFile>
+#include <QMimeDatabase>
+#include <QRandomGenerator>
+
+#include <cmath>
+
+namespace {
+constexpr int kMaxLineLength = 998;
+constexpr int kMessageIdRandomChars = 20;
+constexpr int kMessageIdAlphabetSize = 61;
+constexpr double kBoundaryFractionScale = 100000000.0;
+constexpr int kBase64ChunkBytes = 11400;
+const char kCrLf[] = "\r\n";
+const char* const kDayNames[] = {"", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonthNames[] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+QString quoted(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    return u'"' + escaped + u'"';
+}
+
+QByteArray line(const QString& text)
+{
+    return text.toUtf8() + kCrLf;
+}
+
+QString hex8(qint64 value)
+{
+    return QString::number(value, 16).toUpper().rightJustified(8, u'0');
+}
+
+bool hasEightBit(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 126)
+            return true;
+    return false;
+}
+} // namespace
+
+bool MimeMessage::isRelated() const
+{
+    if (!isMultipart())
+        return false;
+    for (const MailAttachment& a : attachments)
+        if (a.embedded)
+            return true;
+    return false;
+}
+
+MimeMessage::BodyEncoding MimeMessage::bodyEncoding() const
+{
+    if (!hasEightBit(body))
+        return SevenBit;
+    QByteArray bytes = body.toUtf8();
+    qsizetype high = 0;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) > 126)
+            ++high;
+    // Mostly non-Latin text grows less in Base64 than in quoted-printable.
+    return high * 3 > bytes.size() ? Base64 : QuotedPrintable;
+}
+
+QString MimeMessage::senderText() const
+{
+    QString display =
+        fromDisplayName.trimmed().isEmpty() ? quoted(from) : MimeCodec::headerWords(fromDisplayName, true);
+    return display + QStringLiteral(" <") + from + u'>';
+}
+
+QString MimeMessage::addressEntry(const QString& displayName, const QString& address)
+{
+    QString display =
+        displayName.isEmpty() ? quoted(address.trimmed()) : MimeCodec::headerWords(displayName, true);
+    return display + QStringLiteral(" <") + address + u'>';
+}
+
+QString MimeMessage::addressList(const QStringList& addresses, const QStringList& names)
+{
+    QStringList entries;
+    for (qsizetype i = 0; i < addresses.size(); ++i)
+        entries << addressEntry(names.value(i), addresses.at(i));
+    return entries.join(QStringLiteral(",\r\n\t"));
+}
+
+QByteArray MimeMessage::textPartHeaders() const
+{
+    QByteArray out;
+    out += line(asHtml ? QStringLiteral("Content-Type: text/html;")
+                       : QStringLiteral("Content-Type: text/plain;"));
+    out += line(QStringLiteral("\tcharset=\"utf-8\""));
+    static const char* const encodings[] = {"7bit", "quoted-printable", "base64"};
+    out += line(QStringLiteral("Content-Transfer-Encoding: ") + QLatin1String(encodings[bodyEncoding()]));
+    if (asHtml && !contentBase.isEmpty())
+        out += line(QStringLiteral("Content-Base: ") + quoted(contentBase));
+    return out;
+}
+
+QByteArray MimeMessage::bodyBytes() const
+{
+    QByteArray bytes = body.toUtf8();
+    if (!isMime())
+        return bytes + kCrLf;
+    switch (bodyEncoding()) {
+    case QuotedPrintable:
+        return MimeCodec::quotedPrintable(bytes) + kCrLf;
+    case Base64:
+        return MimeCodec::base64Lines(bytes);
+    default:
+        return bytes + kCrLf;
+    }
+}
+
+QByteArray MimeMessage::headerBlock() const
+{
+    QByteArray out;
+    out += line(QStringLiteral("Message-ID: <") + messageId + u'>');
+    out += line(QStringLiteral("From: ") + senderText());
+    out += line(QStringLiteral("To: ") + addressList(to, toNames));
+    if (!cc.isEmpty())
+        out += line(QStringLiteral("Cc: ") + addressList(cc, ccNames));
+    out += line(QStringLiteral("Subject: ") + MimeCodec::headerWords(subject, false));
+    if (!replyTo.isEmpty())
+        out += line(QStringLiteral("Reply-to: <") + replyTo + u'>');
+    out += line(QStringLiteral("Date: ") + dateText);
+    if (isMime()) {
+        out += line(QStringLiteral("MIME-Version: 1.0"));
+        if (priority != 3) {
+            out += line(QStringLiteral("X-Priority: ") + QString::number(priority));
+            out += line(QStringLiteral("X-MSMail-Priority: ") + priorityText);
+        }
+        if (receipt)
+            out += line(QStringLiteral("Disposition-Notification-To: ") + senderText());
+        if (isMultipart()) {
+            out += line(isRelated() ? QStringLiteral("Content-Type: multipart/related;")
+                                    : QStringLiteral("Content-Type: multipart/mixed;"));
+            out += line(QStringLiteral("\tboundary=\"") + boundary + u'"');
+            out += kCrLf;
+            out += line(QStringLiteral("This is a multi-part message in MIME format."));
+            out += kCrLf;
+            out += line(QStringLiteral("--") + boundary);
+        }
+        out += textPartHeaders();
+    }
+    out += kCrLf;
+    out += bodyBytes();
+    if (isMultipart() || (!isMime() && !attachments.isEmpty()))
+        out += kCrLf;
+    return out;
+}
+
+QByteArray MimeMessage::attachmentHeader(int index) const
+{
+    const MailAttachment& a = attachments.at(index);
+    QByteArray out;
+    out += line(QStringLiteral("--") + boundary);
+    out += line(QStringLiteral("Content-Type: ") +
+                contentType(a.fileName, QStringLiteral("application/octet-stream")) + u';');
+    out += line(QStringLiteral("\tname=") + quoted(a.fileName));
+    out += line(QStringLiteral("Content-Transfer-Encoding: base64"));
+    out += line(QStringLiteral("Content-Disposition: attachment;"));
+    out += line(QStringLiteral("\tfilename=") + quoted(a.fileName));
+    if (a.embedded && isRelated())
+        out += line(QStringLiteral("Content-ID: <") + a.fileName + u'>');
+    out += kCrLf;
+    return out;
+}
+
+QByteArray MimeMessage::closingBoundary() const
+{
+    return line(QStringLiteral("--") + boundary + QStringLiteral("--"));
+}
+
+QByteArray MimeMessage::uuBegin(int index) const
+{
+    return line(QStringLiteral("begin 600 ") + attachments.at(index).fileName);
+}
+
+QByteArray MimeMessage::wholeMessage() const
+{
+    QByteArray out = headerBlock();
+    for (int i = 0; i < attachments.size(); ++i) {
+        QFile file(attachments.at(i).path);
+        QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (isMime()) {
+            out += attachmentHeader(i);
+            MimeCodec::appendBase64Lines(content.constData(), content.size(), out);
+            out += attachmentTrailer();
+        } else {
+            out += uuBegin(i);
+            for (qsizetype p = 0; p < content.size(); p += MimeCodec::kUuLineBytes)
+                out += MimeCodec::uuLine(content.mid(p, MimeCodec::kUuLineBytes)) + kCrLf;
+            out += uuEnd();
+        }
+    }
+    if (isMultipart())
+        out += closingBoundary();
+    return out;
+}
+
+QString MimeMessage::applyBodyRules(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QStringList lines = normalized.split(u'\n');
+    QStringList out;
+    for (QString rest : lines) {
+        while (rest.size() > kMaxLineLength) {
+            qsizetype blank = rest.lastIndexOf(u' ', kMaxLineLength - 1);
+            qsizetype cut = blank >= 0 ? blank + 1 : kMaxLineLength;
+            out << rest.left(cut);
+            rest = rest.mid(cut);
+        }
+        out << rest;
+    }
+    return out.join(QStringLiteral("\r\n"));
+}
+
+QString MimeMessage::rewriteEmbedded(const QString& body, QList<MailAttachment>& attachments)
+{
+    QString result = body;
+    for (MailAttachment& a : attachments) {
+        const QString& name = a.fileName;
+        if (name.isEmpty())
+            continue;
+        qsizetype from = 0;
+        while (true) {
+            qsizetype at = result.indexOf(name, from, Qt::CaseInsensitive);
+            if (at < 0)
+                break;
+            from = at + name.size();
+            qsizetype open = result.lastIndexOf(u'<', at);
+            if (open < 0)
+                continue;
+            qsizetype close = result.indexOf(u'>', open);
+            if (close <= at)
+                continue; // between tags, not inside one
+            qsizetype equals = result.lastIndexOf(u'=', at);
+            if (equals < 0)
+                continue;
+            qsizetype quote = result.indexOf(u'"', equals);
+            qsizetype cut = (quote >= 0 && quote < at) ? quote : equals;
+            QString inserted = QStringLiteral("cid:") + name;
+            result = result.left(cut + 1) + inserted + result.mid(at + name.size());
+            a.embedded = true;
+            from = cut + 1 + inserted.size();
+        }
+    }
+    return result;
+}
+
+QString MimeMessage::timeZoneSuffix(int biasMinutes)
+{
+    // East of UTC the bias is negative and the suffix positive.
+    QChar sign = biasMinutes > 0 ? u'-' : u'+';
+    int magnitude = std::abs(biasMinutes);
+    return sign + QString::number(magnitude / 60).rightJustified(2, u'0') +
+           QString::number(magnitude % 60).rightJustified(2, u'0');
+}
+
+int MimeMessage::systemBiasMinutes(const QxDate& localTime)
+{
+    return -localTime.toQDateTime().offsetFromUtc() / 60;
+}
+
+QString MimeMessage::formatDate(const QxDate& t, const QString& zoneSuffix)
+{
+    auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
+    return QLatin1String(kDayNames[t.dayOfWeek()]) + QStringLiteral(", ") + QString::number(t.day()) + u' ' +
+           QLatin1String(kMonthNames[t.month()]) + u' ' + QString::number(t.year()) + u' ' + two(t.hour()) +
+           u':' + two(t.minute()) + u':' + two(t.second()) + u' ' + zoneSuffix;
+}
+
+QString MimeMessage::formatMessageId(const QDateTime& utc, const QString& host)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString id = utc.toString(QStringLiteral("yyyyMMddHHmmsszzz")) + u'.';
+    for (int i = 0; i < kMessageIdRandomChars; ++i)
+        id += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(kMessageIdAlphabetSize)]);
+    return id + u'@' + host;
+}
+
+QString MimeMessage::formatBoundary(const QxDate& localTime)
+{
+    double serial = localTime.serial();
+    double days = std::floor(serial);
+    double fraction = NumberText::roundHalfEven((serial - days) * kBoundaryFractionScale);
+    return QStringLiteral("----_=_NextPart_000_") + hex8(qint64(days)) + u'.' + hex8(qint64(fraction));
+}
+
+QString MimeMessage::contentType(const QString& fileName, const QString& defaultType)
+{
+    if (!fileName.contains(u'.'))
+        return defaultType;
+    static const QMimeDatabase database;
+    const QList<QMimeType> types = database.mimeTypesForFileName(fileName);
+    if (types.isEmpty() || types.first().isDefault())
+        return defaultType;
+    return types.first().name();
+}
+
+qint64 MimeMessage::sizeEstimate(const EstimateInput& extra) const
+{
+    qint64 size = from.size() + 93;
+    if (extra.useAuthentication) {
+        size += 25 + from.size();
+        if (!extra.username.isEmpty())
+            size += extra.username.size() * 4 / 3;
+        if (!extra.password.isEmpty())
+            size += extra.password.size() * 4 / 3;
+    }
+    auto addresses = [&size](const QStringList& list, const QStringList& names) {
+        for (qsizetype i = 0; i < list.size(); ++i)
+            size += 15 + 2 * list.at(i).size() + (i > 0 ? 6 : 0);
+        for (const QString& n : names)
+            size += n.size() + 11;
+    };
+    addresses(to, toNames);
+    addresses(cc, ccNames);
+    for (qsizetype i = 0; i < extra.bcc.size(); ++i)
+        size += 15 + extra.bcc.at(i).size() + (i > 0 ? 6 : 0);
+    if (!fromDisplayName.isEmpty())
+        size += fromDisplayName.size() + 3;
+    size += from.size();
+    if (!replyTo.isEmpty())
+        size += replyTo.size() + 14;
+    size += subject.size() + body.size();
+    if (isMime()) {
+        size += 64;
+        if (!contentBase.isEmpty() && asHtml)
+            size += 18 + contentBase.size();
+        if (receipt)
+            size += 36 + fromDisplayName.size() + from.size();
+    }
+    if (attachments.isEmpty())
+        return size;
+    qint64 b = extra.attachmentBytes;
+    qint64 n = extra.attachmentNameLength;
+    if (isMime())
+        size += b * 4 / 3 + (b / 57) * 2 + 42 + 2 * n + 182 * attachments.size() + 290;
+    else
+        size += b * 4 / 3 + (b / 45) * 3 + n + 20 * attachments.size();
+    return size;
+}

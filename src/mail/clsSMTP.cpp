@@ -1,0 +1,168 @@
+#include "mail/clsSMTP.h"
+
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "store/CommonFile.h"
+#include "store/NumberText.h"
+#include "store/QxError.h"
+#include "store/SmtpLog.h"
+#include "store/XMLCode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTextStream>
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+const QString kLockPrefix = QStringLiteral("QuilvexMAIL");
+const QString kLockPattern = QStringLiteral("*.lck");
+const QString kLockExtension = QStringLiteral(".lck");
+const QString kPlainPasswordMarker = QStringLiteral("None");
+
+// Files written on this system are UTF-8; older writers produce single-byte text.
+QString decodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+// Lock files in any letter case, as the writers on other systems name them.
+QStringList lockFilesIn(const QString& folder)
+{
+    return QDir(folder).entryList({kLockPattern}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+void clsSMTP::Clear()
+{
+    m_Server.clear();
+    m_MsgFrom.clear();
+    m_MsgTo.clear();
+    m_MsgBody.clear();
+    m_MsgSubject.clear();
+    m_MsgImage.clear();
+    setMsgHTML(QString());
+    m_iPort = kDefaultPort;
+    m_DocHTML.clear();
+    m_pendingFind.clear();
+    m_Authentication = false;
+    m_Username.clear();
+    m_Password.clear();
+}
+
+QString clsSMTP::MsgHTML() const
+{
+    if (m_DocHTML.isEmpty())
+        return m_sMsgHTML;
+    return m_sMsgHTML + kLineBreak + m_DocHTML;
+}
+
+void clsSMTP::Load(const QString& path)
+{
+    const QString slashed = ProgramFolder::toSlashes(path);
+    const QString folder = QFileInfo(slashed).absolutePath();
+    const QxDate now = qxNow();
+    const QString lockName = kLockPrefix + QStringLiteral("%1%2")
+                                               .arg(now.hour(), 2, 10, QLatin1Char('0'))
+                                               .arg(now.minute(), 2, 10, QLatin1Char('0'));
+
+    if (!lockFilesIn(folder).isEmpty())
+        return;
+    XMLCode::CreateLockFile(folder + u'/' + lockName + kLockExtension);
+    Clear();
+    m_loadError.clear();
+
+    if (!slashed.isEmpty() && QFileInfo(slashed).isFile())
+        readFile(slashed);
+
+    for (const QString& lock : lockFilesIn(folder)) {
+        if (lock.startsWith(lockName) && lock.endsWith(kLockExtension, Qt::CaseInsensitive))
+            QFile::remove(folder + u'/' + lock);
+    }
+}
+
+void clsSMTP::readFile(const QString& path)
+{
+    m_xmlFile = path;
+    QFile file(path);
+    QString failure;
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = file.errorString();
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            failure = file.errorString();
+        } else {
+            QString text = decodeText(bytes);
+            QTextStream in(&text, QIODevice::ReadOnly);
+            try {
+                while (!in.atEnd()) {
+                    QString line = in.readLine();
+                    ReadTags(line, in);
+                }
+            } catch (const QxError& error) {
+                failure = error.description();
+            }
+        }
+    }
+    if (failure.isEmpty())
+        return;
+    // Half a message is worse than none: nothing of it may be sent.
+    Clear();
+    m_DocType.clear();
+    m_loadError = failure;
+    qxShared::AddSmtpLog(QStringLiteral("Cannot read mail job file %1: %2").arg(path, failure));
+}
+
+void clsSMTP::ReadTags(QString& line, QTextStream& in)
+{
+    if (line.startsWith(QStringLiteral("<!")))
+        return;
+    const qsizetype close = line.indexOf(u'>');
+    if (close < 0)
+        return;
+    const QString tag = line.left(close + 1);
+    const QString value = XMLCode::XMLReadValue(line);
+
+    if (tag == QStringLiteral("<QuilvexMAILDoc>")) {
+        m_DocType = QString::fromLatin1(kDocType);
+    } else if (tag == QStringLiteral("<Server>")) {
+        m_Server = value;
+    } else if (tag == QStringLiteral("<From>")) {
+        m_MsgFrom = value;
+    } else if (tag == QStringLiteral("<To>")) {
+        m_MsgTo = value;
+    } else if (tag == QStringLiteral("<Subject>")) {
+        m_MsgSubject = value;
+    } else if (tag == QStringLiteral("<Body>")) {
+        m_MsgBody = XMLCode::XMLReadBlock(in, line, QStringLiteral("</Body>"));
+    } else if (tag == QStringLiteral("<HTMLBody>")) {
+        setMsgHTML(XMLCode::XMLReadBlock(in, line, QStringLiteral("</HTMLBody>")));
+    } else if (tag == QStringLiteral("<HTML-File>")) {
+        m_DocHTML = CommonFile::ReadTextFile(ProgramFolder::resolve(value));
+    } else if (tag == QStringLiteral("<Find>")) {
+        m_pendingFind = value;
+    } else if (tag == QStringLiteral("<Replace>")) {
+        m_DocHTML = CommonFile::ReplaceIfSet(m_DocHTML, m_pendingFind, value);
+        m_pendingFind.clear();
+    } else if (tag == QStringLiteral("<Attach>")) {
+        m_MsgImage += kLineBreak + value;
+    } else if (tag == QStringLiteral("<SMTP-Port>")) {
+        m_iPort = NumberText::toInt16(NumberText::leadingNumber(value));
+    } else if (tag == QStringLiteral("<Authentication>")) {
+        m_Authentication = true;
+    } else if (tag == QStringLiteral("<Encryption>")) {
+        m_encryption = value;
+    } else if (tag == QStringLiteral("<SMTPUser>")) {
+        m_Username = value;
+    } else if (tag == QStringLiteral("<SMTPPassword>")) {
+        m_Password = m_encryption == kPlainPasswordMarker ? value : XMLCode::UnscramblePassword(value);
+    }
+}

@@ -1,0 +1,98 @@
+#include "store/StatusPages.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace CommonFile {
+
+namespace {
+constexpr char32_t kHighestPlainCode = 126;
+const QString kNavCellWidth = QStringLiteral("20%");
+} // namespace
+
+QString HtmlEscape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (char32_t c : text.toUcs4()) {
+        switch (c) {
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            break;
+        case u'\'':
+            out += QStringLiteral("&#39;");
+            break;
+        default:
+            if (c > kHighestPlainCode)
+                out += QStringLiteral("&#%1;").arg(uint(c));
+            else
+                out += QChar(c);
+        }
+    }
+    return out;
+}
+
+QString HtmlNavCell(const QString& caption, const QString& width, const QString& link)
+{
+    if (link.isEmpty())
+        return QStringLiteral("<td width=\"") + HtmlEscape(width) +
+               QStringLiteral("\"> <p align=\"left\"><b><font face=\"Arial\" size=\"2\" color=\"#FFFFFF\">") +
+               HtmlEscape(caption) + QStringLiteral("</font></b></td>");
+    return QStringLiteral("<td width=\"") + HtmlEscape(width) + QStringLiteral("\"><a href=\"") +
+           HtmlEscape(link) +
+           QStringLiteral("\"> <p align=\"center\"><b><font face=\"Arial\" size=\"2\" color=\"#FFFFFF\">") +
+           HtmlEscape(caption) + QStringLiteral("</font></b></a></td>");
+}
+
+QString HtmlPageBanner(const QString& title)
+{
+    return QStringLiteral("<table width=\"100%\" bgcolor=\"#6699FF\"> <tr><td width=\"100%\">") +
+           QStringLiteral("<b><font face=\"Arial\" size=\"6\" color=\"#FFFFFF\">") + HtmlEscape(title) +
+           QStringLiteral("</font></b></td></tr></table>") +
+           QStringLiteral("<table width=\"100%\" bgcolor=\"#6699FF\"><tr>") +
+           HtmlNavCell(QStringLiteral("Status"), kNavCellWidth, QStringLiteral("livestat.htm")) +
+           HtmlNavCell(QStringLiteral("Log"), kNavCellWidth, QStringLiteral("logstat.htm")) +
+           HtmlNavCell(QString(), kNavCellWidth, QString()) +
+           HtmlNavCell(QString(), kNavCellWidth, QString()) +
+           HtmlNavCell(QStringLiteral("Server"), kNavCellWidth, QStringLiteral("server.htm")) +
+           QStringLiteral("</tr></font></b></table>");
+}
+
+bool WriteStatusPage(const QString& pageName, const QStringList& lines, QString* error)
+{
+    const QString folder = ProgramFolder::file(QString::fromLatin1(kWebFolder));
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("cannot create the folder ") + folder;
+        return false;
+    }
+    QSaveFile file(ProgramFolder::file(QString::fromLatin1(kWebFolder) + u'/' + pageName));
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+        if (error)
+            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace CommonFile

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Pieces of the two status pages (Web/livestat.htm and Web/logstat.htm). Every text these put
+// on a page is HTML-escaped, so names and messages cannot inject markup.
+namespace CommonFile {
+
+inline constexpr const char* kWebFolder = "Web";
+
+// "&", "<", ">", both quotes and every character above 126 as references.
+QString HtmlEscape(const QString& text);
+
+// One cell of the blue navigation bar; without a link, a left-aligned caption.
+QString HtmlNavCell(const QString& caption, const QString& width, const QString& link);
+// The banner with the title and the navigation bar, as one text.
+QString HtmlPageBanner(const QString& title);
+
+// Writes the lines (each ending CR LF) as the named page of the Web folder, recreating the
+// folder when it is missing; the old page stays until the new one is complete. False with the
+// reason when the page could not be written.
+bool WriteStatusPage(const QString& pageName, const QStringList& lines, QString* error);
+
+} // namespace CommonFile

@@ -1,0 +1,279 @@
+// When things happen: a job's next run after it ran, the earliest next run of the schedule, the
+// overdue count of the Advance command, the next scheduled backup and the timed start and stop.
+
+#include "store/clsSchedule.h"
+
+#include "engine/RunLogRecords.h"
+#include "platform/Clock.h"
+#include "store/DateText.h"
+#include "store/DynDates.h"
+#include "store/NumberText.h"
+
+#include <exception>
+#include <limits>
+
+namespace {
+
+constexpr qint64 kSecondsPerMinute = 60;
+constexpr qint64 kSecondsPerHour = 3600;
+constexpr qint64 kSecondsPerDay = 86400;
+constexpr int kDaysPerWeek = 7;
+constexpr int kDaysAhead = 365;             // "no next run" limit of NextReportRun, StopTimedt
+constexpr int kLastCalendarYear = 9999;     // a next run must stay a four-digit date text
+constexpr int kFirstCalendarRunYear = 1990; // custom calendar results before it mean "no date"
+constexpr int kNeverBackupDays = 30;
+
+const QString kOnHold = QStringLiteral("N");
+
+// One frequency word or code: how its next run is found.
+enum class Rule { Repeat, LastDayOfMonth, BusinessDay, BusinessHour, BusinessMonth, CustomCalendar, Off };
+
+struct FrequencyRule
+{
+    Rule rule = Rule::Off;
+    qint64 unitSeconds = 0; // per repeat, for second-based steps
+    bool months = false;    // calendar-month steps
+    bool weeks = false;     // 7 × n must fit 16 bits
+};
+
+FrequencyRule ruleOf(const QString& frequency)
+{
+    if (frequency == u"H" || frequency == u"Hour(s)")
+        return {Rule::Repeat, kSecondsPerHour};
+    if (frequency == u"Minute(s)")
+        return {Rule::Repeat, kSecondsPerMinute};
+    if (frequency == u"D" || frequency == u"Day(s)")
+        return {Rule::Repeat, kSecondsPerDay};
+    if (frequency == u"W" || frequency == u"Week(s)")
+        return {Rule::Repeat, kSecondsPerDay * kDaysPerWeek, false, true};
+    if (frequency == u"M" || frequency == u"Month(s)")
+        return {Rule::Repeat, 0, true};
+    if (frequency == u"L" || frequency == u"Last day of month")
+        return {Rule::LastDayOfMonth};
+    if (frequency == u"B" || frequency == u"Business Day" || frequency == u"Business day")
+        return {Rule::BusinessDay};
+    if (frequency == u"Business Hour")
+        return {Rule::BusinessHour};
+    if (frequency == u"Business Month")
+        return {Rule::BusinessMonth};
+    if (frequency == u"Custom Calendar")
+        return {Rule::CustomCalendar};
+    return {Rule::Off}; // "Once" and every word not known here
+}
+
+// The first t + k × step (k >= 1 when t is not after asOf) that is after asOf.
+QxDate stepPast(const QxDate& t, qint64 step, const QxDate& asOf)
+{
+    if (t > asOf)
+        return t;
+    qint64 behind = asOf.totalSeconds() - t.totalSeconds();
+    return t.addSeconds((behind / step + 1) * step);
+}
+
+// Calendar-month steps, each from the previous result, so a day clamped to a short month stays
+// clamped. Each step moves at least 28 days forward, so the loop ends.
+QxDate monthsPast(QxDate t, int months, const QxDate& asOf)
+{
+    while (t <= asOf) {
+        QxDate next = t.addMonths(months);
+        if (next <= t || next.year() > kLastCalendarYear)
+            return next;
+        t = next;
+    }
+    return t;
+}
+
+bool parseDate(const QString& text, QxDate* date)
+{
+    return !text.isEmpty() && DateText::parse(text, date);
+}
+
+// A job put on hold for a reason the user would not expect is recorded in the run log. The hold
+// stands even when the record cannot be written.
+void logHold(const QString& reportId, const QString& name, const QString& reason)
+{
+    const QxDate now = qxNow();
+    try {
+        basQuilvex7::WriteLogEntry(reportId, now, now, QString(), name + QStringLiteral(": ") + reason, 0);
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+void clsSchedule::SaveNextTime(const QxDate& asOf)
+{
+    const QString freqTimes = FreqTimes(); // out of range without a current job
+    const QString frequency = Frequency();
+    auto switchOff = [this]() {
+        setSchedule(kOnHold);
+        setNextRun(QString());
+    };
+    auto holdWithReason = [&](const QString& reason) {
+        switchOff();
+        logHold(ReportID(), Name(), reason);
+    };
+
+    const double count = NumberText::roundHalfEven(NumberText::leadingNumber(freqTimes));
+    if (count < std::numeric_limits<int16_t>::min() || count > std::numeric_limits<int16_t>::max()) {
+        holdWithReason(
+            QStringLiteral("Job put on hold: the repeat count \"%1\" is too large").arg(freqTimes));
+        return;
+    }
+    const int n = int(count);
+    if (n == 0) {
+        switchOff();
+        return;
+    }
+    QxDate t;
+    if (!parseDate(NextRun(), &t))
+        return;
+
+    const FrequencyRule rule = ruleOf(frequency);
+    QxDate reference = asOf; // the moment the new next run must be after
+    switch (rule.rule) {
+    case Rule::Repeat:
+        if (n < 0) {
+            holdWithReason(QStringLiteral("Job put on hold: the repeat count \"%1\" never passes %2")
+                               .arg(freqTimes, DateText::formatDateTime(asOf)));
+            return;
+        }
+        if (rule.weeks && n * kDaysPerWeek > std::numeric_limits<int16_t>::max()) {
+            holdWithReason(
+                QStringLiteral("Job put on hold: the repeat count \"%1\" is too large").arg(freqTimes));
+            return;
+        }
+        t = rule.months ? monthsPast(t, n, asOf) : stepPast(t, rule.unitSeconds * n, asOf);
+        break;
+    case Rule::LastDayOfMonth: {
+        const QxDate today = qxToday();
+        const QxDate lastDay = QxDate::fromParts(today.year(), today.month(), 1).addMonths(2).addDays(-1);
+        t = lastDay.addHours(t.hour()).addMinutes(t.minute());
+        break;
+    }
+    case Rule::BusinessDay: {
+        QxDate next = DynDates::NextBusinessDay(*this, t, asOf);
+        // A run at midnight picked exactly at midnight would get the same day again.
+        if (next <= asOf)
+            next = DynDates::NextBusinessDay(*this, t, next.addSeconds(1));
+        t = next;
+        break;
+    }
+    case Rule::BusinessHour:
+        reference = qxNow();
+        t = DynDates::NextBusinessHour(*this, t, reference);
+        break;
+    case Rule::BusinessMonth:
+        t = DynDates::NextBusinessMonth(*this, t);
+        break;
+    case Rule::CustomCalendar: {
+        QString file = CustomCalendarFile();
+        t = DynDates::NextCustomCalendarDate(file, asOf);
+        setCustomCalendarFile(file);
+        if (t.year() < kFirstCalendarRunYear) {
+            switchOff(); // no calendar file, or nothing usable in it
+            return;
+        }
+        break;
+    }
+    case Rule::Off:
+        switchOff();
+        return;
+    }
+
+    // Whatever the settings, a job is never left due again at once.
+    if (t <= reference || t.year() > kLastCalendarYear) {
+        holdWithReason(QStringLiteral("Job put on hold: its %1 next run %2 is not after %3")
+                           .arg(frequency, DateText::formatDateTime(t), DateText::formatDateTime(reference)));
+        return;
+    }
+    setNextRun(DateText::formatDateTime(t));
+}
+
+QxDate clsSchedule::NextReportRun()
+{
+    const QxDate limit = qxToday().addDays(kDaysAhead);
+    QxDate earliest = limit;
+    bool seen = false;
+    for (int16_t row = 0; row < m_count; ++row) {
+        QxDate next;
+        if (!parseDate(rowField(row, kNextRun), &next))
+            continue;
+        seen = true;
+        if (next < earliest) { // an equal later row does not replace an earlier one
+            earliest = next;
+            setNextReportRunID(row);
+        }
+    }
+    return seen ? earliest : qxToday().addDays(1);
+}
+
+QxDate clsSchedule::BusinessEndToday() const
+{
+    return qxToday().addMinutes(BusinessEndMin()).addHours(BusinessEndHr());
+}
+
+int16_t clsSchedule::ActiveCount() const
+{
+    int16_t active = 0;
+    for (int16_t row = 0; row < m_count; ++row) {
+        QxDate next;
+        if (parseDate(rowField(row, kNextRun), &next))
+            ++active;
+    }
+    return active;
+}
+
+int16_t clsSchedule::AdvanceSchedule(const QxDate& asOf, bool advance)
+{
+    int16_t overdue = 0;
+    for (int16_t row = 0; row < m_count; ++row) {
+        QxDate next;
+        if (!parseDate(rowField(row, kNextRun), &next) || !(next < asOf))
+            continue;
+        ++overdue;
+        if (advance) {
+            setPosition(row);
+            SaveNextTime(asOf);
+        }
+    }
+    return overdue;
+}
+
+void clsSchedule::SetNextBackup()
+{
+    const QxDate now = qxNow();
+    QxDate date = BackupDate();
+    if (date > now)
+        return;
+    const QString frequency = BackupFrequency();
+    if (frequency == u"Monthly") {
+        date = monthsPast(date, 1, now);
+        if (date <= now) // beyond the calendar: fall back to a plain day step
+            date = stepPast(BackupDate(), kSecondsPerDay, now);
+    } else {
+        qint64 days = kNeverBackupDays; // "Never", and any word the dialog does not offer
+        if (frequency == u"Daily")
+            days = 1;
+        else if (frequency == u"Weekly")
+            days = kDaysPerWeek;
+        date = stepPast(date, days * kSecondsPerDay, now);
+    }
+    setBackupDate(date);
+}
+
+QxDate clsSchedule::StartTimedt() const
+{
+    QxDate start;
+    if (parseDate(StartTime(), &start))
+        return start;
+    return qxNow().addDays(-1);
+}
+
+QxDate clsSchedule::StopTimedt() const
+{
+    QxDate stop;
+    if (parseDate(StopTime(), &stop))
+        return stop;
+    return qxNow().addDays(kDaysAhead);
+}

@@ -1,0 +1,88 @@
+#include "ui/main/frmDomain.h"
+
+#include "platform/ProgramFolder.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/GridEditing.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+frmDomain::frmDomain(QWidget* parent)
+    : QDialog(parent), m_fgDomain(new QTableWidget(this)), m_txtEdit(new QLineEdit(this)),
+      m_cmdSave(new QPushButton(QStringLiteral("&Save"), this)),
+      m_cmdExit(new QPushButton(QStringLiteral("E&xit"), this))
+{
+    setObjectName(QStringLiteral("frmDomain"));
+    setWindowTitle(QStringLiteral("Domain Shortcuts"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_fgDomain->setObjectName(QStringLiteral("fgDomain"));
+    m_txtEdit->setObjectName(QStringLiteral("txtEdit"));
+    m_cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    m_cmdSave->setAutoDefault(false);
+    m_cmdExit->setAutoDefault(false);
+    m_fgDomain->verticalHeader()->hide();
+    m_fgDomain->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cmdSave);
+    buttons->addWidget(m_cmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_fgDomain);
+    layout->addLayout(buttons);
+
+    GridEditing::Options options;
+    options.paintCells = false;
+    options.gridKeys = true;
+    options.firstEditableColumn = kDomainColumn;
+    m_editing = new GridEditing(m_fgDomain, m_txtEdit, options, this);
+
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmDomain::cmdSave_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmDomain::cmdExit_Click);
+    LoadDomains();
+}
+
+void frmDomain::LoadDomains()
+{
+    m_fgDomain->setColumnCount(2);
+    m_fgDomain->setHorizontalHeaderLabels({QStringLiteral("Shortcut"), QStringLiteral("Domain")});
+    m_fgDomain->setRowCount(kDomainCount);
+    // The domain column takes the rest of the grid's width.
+    m_fgDomain->horizontalHeader()->setStretchLastSection(true);
+    const clsSchedule& schedule = qxShared::Schedule();
+    for (int n = 0; n < kDomainCount; ++n) {
+        auto* shortcut = new QTableWidgetItem(u'@' + QString::number(n));
+        shortcut->setFlags(Qt::ItemIsEnabled);
+        m_fgDomain->setItem(n, kShortcutColumn, shortcut);
+        m_fgDomain->setItem(n, kDomainColumn, new QTableWidgetItem(schedule.Domain(n)));
+    }
+    m_fgDomain->setCurrentCell(0, kDomainColumn);
+}
+
+void frmDomain::SaveDomains()
+{
+    m_editing->commit();
+    clsSchedule& schedule = qxShared::Schedule();
+    for (int n = 0; n < kDomainCount; ++n)
+        schedule.SaveDomain(n, GridEditing::cellText(m_fgDomain, n, kDomainColumn));
+    const QString file = schedule.xmlFile().isEmpty() ? ProgramFolder::file(QStringLiteral("Quilvex.XML"))
+                                                      : schedule.xmlFile();
+    schedule.Save(file);
+}
+
+void frmDomain::cmdSave_Click()
+{
+    SaveDomains();
+    close();
+}
+
+void frmDomain::cmdExit_Click()
+{
+    close();
+}

@@ -1,0 +1,288 @@
+#include "ui/main/frmSMTP.h"
+
+#include "mail/MailGate.h"
+#include "mail/clsSendMail.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "store/NumberText.h"
+#include "store/QxError.h"
+#include "store/SharedStores.h"
+#include "store/SmtpLog.h"
+#include "store/clsSchedule.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+const QString kTitle = QStringLiteral("SMTP Settings");
+const QString kOutcomeTitle = QStringLiteral("SMTP Message");
+const QString kYes = QStringLiteral("Yes");
+const QString kNo = QStringLiteral("No");
+const QString kLineBreak = QStringLiteral("\r\n");
+constexpr int kNoHostValidation = 0;
+constexpr int kCheckAddresses = 1;
+constexpr int kLowestDelay = 0;
+constexpr int kHighestDelay = std::numeric_limits<int16_t>::max();
+
+QLineEdit* lineEdit(QWidget* parent, const char* name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A whole number in the range, or nothing.
+bool wholeNumberIn(const QString& text, int lowest, int highest, int* value)
+{
+    double number = 0;
+    if (!NumberText::wholeNumber(text, &number))
+        return false;
+    const double rounded = NumberText::roundHalfEven(number);
+    if (rounded < lowest || rounded > highest)
+        return false;
+    *value = static_cast<int>(rounded);
+    return true;
+}
+
+} // namespace
+
+frmSMTP::frmSMTP(QWidget* parent)
+    : QDialog(parent), m_txtServer(lineEdit(this, "txtServer")), m_txtFrom(lineEdit(this, "txtFrom")),
+      m_txtTestTo(lineEdit(this, "txtTestTo")), m_txtMessage(lineEdit(this, "txtMessage")),
+      m_txtDelay(lineEdit(this, "txtDelay")), m_txtPort(lineEdit(this, "txtPort")),
+      m_chkSecure(new QCheckBox(QStringLiteral("Server requires authentication"), this)),
+      m_frSecure(new QGroupBox(QStringLiteral("Authentication"), this)),
+      m_txtUser(lineEdit(m_frSecure, "txtUser")), m_txtPassword(lineEdit(m_frSecure, "txtPassword")),
+      m_cmdTest(button(this, "cmdTest", QStringLiteral("Send &Test Message"))),
+      m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),
+      m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit"))),
+      m_lSpoolcount(label(this, "lSpoolcount", QString()))
+{
+    setObjectName(QStringLiteral("frmSMTP"));
+    setWindowTitle(QStringLiteral("SMTP Server Settings"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_chkSecure->setObjectName(QStringLiteral("chkSecure"));
+    m_frSecure->setObjectName(QStringLiteral("frSecure"));
+    m_txtPassword->setEchoMode(QLineEdit::Password);
+
+    auto* fields = new QGridLayout;
+    int row = 0;
+    fields->addWidget(label(this, "Label1", QStringLiteral("SMTP Server")), row, 0);
+    fields->addWidget(m_txtServer, row++, 1);
+    fields->addWidget(label(this, "Label8", QStringLiteral("SMTP Port")), row, 0);
+    fields->addWidget(m_txtPort, row++, 1);
+    fields->addWidget(label(this, "Label2", QStringLiteral("From Address")), row, 0);
+    fields->addWidget(m_txtFrom, row++, 1);
+    fields->addWidget(label(this, "Label3", QStringLiteral("Test Address")), row, 0);
+    fields->addWidget(m_txtTestTo, row++, 1);
+    fields->addWidget(label(this, "Label5", QStringLiteral("Standard message")), row, 0);
+    fields->addWidget(m_txtMessage, row++, 1);
+    fields->addWidget(label(this, "Label4", QStringLiteral("Delay Between Messages")), row, 0);
+    fields->addWidget(m_txtDelay, row++, 1);
+    fields->addWidget(m_chkSecure, row++, 0, 1, 2);
+
+    auto* secure = new QGridLayout(m_frSecure);
+    secure->addWidget(label(m_frSecure, "Label6", QStringLiteral("User")), 0, 0);
+    secure->addWidget(m_txtUser, 0, 1);
+    secure->addWidget(label(m_frSecure, "Label7", QStringLiteral("Password")), 1, 0);
+    secure->addWidget(m_txtPassword, 1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_lSpoolcount);
+    buttons->addStretch();
+    buttons->addWidget(m_cmdTest);
+    buttons->addWidget(m_cmdSave);
+    buttons->addWidget(m_cmdExit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(m_frSecure);
+    layout->addLayout(buttons);
+
+    connect(m_chkSecure, &QCheckBox::clicked, this, &frmSMTP::chkSecure_Click);
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmSMTP::cmdSave_Click);
+    connect(m_cmdTest, &QPushButton::clicked, this, &frmSMTP::cmdTest_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmSMTP::cmdExit_Click);
+    Form_Load();
+}
+
+frmSMTP::~frmSMTP() = default;
+
+void frmSMTP::Form_Load()
+{
+    const clsSchedule& schedule = qxShared::Schedule();
+    m_txtServer->setText(schedule.sSMTPServer());
+    m_txtFrom->setText(schedule.sSMTPFrom());
+    m_txtTestTo->setText(schedule.TestMessageTo());
+    m_txtMessage->setText(schedule.sSMTPMessage());
+    m_txtDelay->setText(QString::number(schedule.SMTPDelay()));
+    const bool secure = schedule.SMTPAuthentication() == kYes;
+    m_chkSecure->setChecked(secure);
+    m_frSecure->setEnabled(secure);
+    m_txtUser->setText(schedule.SMTPUser());
+    m_txtPassword->setText(schedule.SMTPPassword());
+    m_txtPort->setText(QString::number(schedule.SMTPPort()));
+}
+
+void frmSMTP::chkSecure_Click()
+{
+    m_frSecure->setEnabled(m_chkSecure->isChecked());
+}
+
+bool frmSMTP::requireText(QLineEdit* box, const QString& message)
+{
+    if (!box->text().isEmpty())
+        return true;
+    Messages::show(kTitle, message);
+    box->setFocus();
+    return false;
+}
+
+bool frmSMTP::checkBoxes(bool testAddressNeeded)
+{
+    if (!requireText(m_txtServer, QStringLiteral("Please enter a server name")))
+        return false;
+    if (!requireText(m_txtFrom, QStringLiteral("Please enter your email address")))
+        return false;
+    if (testAddressNeeded &&
+        !requireText(m_txtTestTo, QStringLiteral("Please enter a destination address for the test message")))
+        return false;
+    int value = 0;
+    if (!wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort, &value)) {
+        Messages::show(
+            kTitle,
+            QStringLiteral("Please enter a port number from %1 to %2").arg(kLowestPort).arg(kHighestPort));
+        m_txtPort->setFocus();
+        return false;
+    }
+    // A delay that is no number at all keeps the stored one; a number must fit.
+    double delay = 0;
+    if (NumberText::wholeNumber(m_txtDelay->text(), &delay) &&
+        !wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay, &value)) {
+        Messages::show(kTitle, QStringLiteral("Please enter a delay from %1 to %2 seconds")
+                                   .arg(kLowestDelay)
+                                   .arg(kHighestDelay));
+        m_txtDelay->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void frmSMTP::cmdSave_Click()
+{
+    if (!checkBoxes(false))
+        return;
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.setSSMTPServer(m_txtServer->text());
+    schedule.setSSMTPFrom(m_txtFrom->text());
+    schedule.setTestMessageTo(m_txtTestTo->text());
+    schedule.setSSMTPMessage(m_txtMessage->text());
+    int number = 0;
+    if (wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay, &number))
+        schedule.setSMTPDelay(static_cast<int16_t>(number));
+    schedule.setSMTPAuthentication(m_chkSecure->isChecked() ? kYes : kNo);
+    schedule.setSMTPUser(m_txtUser->text());
+    schedule.setSMTPPassword(m_txtPassword->text());
+    wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort, &number);
+    schedule.setSMTPPort(number);
+    const QString file = schedule.xmlFile().isEmpty() ? ProgramFolder::file(QStringLiteral("Quilvex.XML"))
+                                                      : schedule.xmlFile();
+    schedule.Save(file);
+    close();
+}
+
+void frmSMTP::cmdTest_Click()
+{
+    if (!checkBoxes(true))
+        return;
+    // A message of the scheduler may be on the wire (this click came inside its wait): the test
+    // goes out once it is done.
+    QPointer<frmSMTP> self(this);
+    MailGate::runWhenFree([self] {
+        if (self)
+            self->sendTest();
+    });
+}
+
+void frmSMTP::sendTest()
+{
+    qxShared::StartSmtpLog(QStringLiteral("Sending Test Message"));
+    m_poSendMail = std::make_unique<clsSendMail>();
+    clsSendMail& client = *m_poSendMail;
+    connect(&client, &clsSendMail::SendFailed, this, &frmSMTP::poSendMail_SendFailed);
+    connect(&client, &clsSendMail::SendSuccesful, this, &frmSMTP::poSendMail_SendSuccesful);
+    connect(&client, &clsSendMail::Status, this, &frmSMTP::poSendMail_Status);
+    client.setSMTPHostValidation(kNoHostValidation);
+    client.setEmailAddressValidation(kCheckAddresses);
+    client.setDelimiter(QStringLiteral(";"));
+    client.setSMTPHost(m_txtServer->text());
+    client.setFrom(m_txtFrom->text());
+    client.setRecipient(m_txtTestTo->text());
+    client.setSubject(QStringLiteral("Test message from QuilvexMANAGER"));
+    client.setMessage(QStringLiteral("Here is a test message from QuilvexMANAGER"));
+    int port = 0;
+    wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort, &port);
+    client.setSMTPPort(port);
+    if (m_chkSecure->isChecked()) {
+        client.setUseAuthentication(true);
+        client.setUsername(m_txtUser->text());
+        client.setPassword(m_txtPassword->text());
+    }
+    m_outcomeText.clear();
+    {
+        MailGate::Hold onTheWire;
+        client.Send();
+    }
+    m_poSendMail.reset();
+    if (!m_outcomeText.isEmpty())
+        Messages::show(kOutcomeTitle, m_outcomeText);
+}
+
+void frmSMTP::cmdExit_Click()
+{
+    close();
+}
+
+void frmSMTP::poSendMail_SendSuccesful()
+{
+    m_outcomeText = QStringLiteral("Message Sent");
+    qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + m_poSendMail->Recipient());
+    qxShared::SaveSmtpLog();
+}
+
+void frmSMTP::poSendMail_SendFailed(const QString& explanation)
+{
+    m_outcomeText = QStringLiteral("Send Failed") + kLineBreak + explanation;
+    qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
+    qxShared::SaveSmtpLog();
+}
+
+void frmSMTP::poSendMail_Status(const QString& status)
+{
+    qxShared::AddSmtpLog(status);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class clsSendMail;
+
+// "SMTP Server Settings": the program-wide mail settings of the schedule file, with a test
+// message sent from the values on screen. Modeless; closes itself after Save and Exit.
+class frmSMTP : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kLowestPort = 1;
+    static constexpr int kHighestPort = 65535;
+
+    explicit frmSMTP(QWidget* parent = nullptr);
+    ~frmSMTP() override;
+
+    void cmdSave_Click();
+    void cmdTest_Click();
+    void cmdExit_Click();
+    void chkSecure_Click();
+
+private:
+    void Form_Load();
+    // The checks of Save and Test; false after telling the user and focusing the box to fix.
+    bool checkBoxes(bool testAddressNeeded);
+    bool requireText(QLineEdit* box, const QString& message);
+    void sendTest();
+    void poSendMail_SendFailed(const QString& explanation);
+    void poSendMail_SendSuccesful();
+    void poSendMail_Status(const QString& status);
+
+    QLineEdit* m_txtServer;
+    QLineEdit* m_txtFrom;
+    QLineEdit* m_txtTestTo;
+    QLineEdit* m_txtMessage;
+    QLineEdit* m_txtDelay;
+    QLineEdit* m_txtPort;
+    QCheckBox* m_chkSecure;
+    QGroupBox* m_frSecure;
+    QLineEdit* m_txtUser;
+    QLineEdit* m_txtPassword;
+    QPushButton* m_cmdTest;
+    QPushButton* m_cmdSave;
+    QPushButton* m_cmdExit;
+    QLabel* m_lSpoolcount;
+    std::unique_ptr<clsSendMail> m_poSendMail;
+    QString m_outcomeText; // the box to show once the test message's Send has returned
+};

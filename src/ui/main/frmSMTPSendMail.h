@@ -1,0 +1,32 @@
+#pragma once
+
+#include "mail/MailDispatch.h"
+
+#include <QWidget>
+
+class QLabel;
+
+// "SMTP Mail Progress": shows the status lines of the scheduler's message being sent. One
+// process-wide window; the message itself is built and sent by MailDispatch.
+class frmSMTPSendMail : public QWidget, public MailDispatch::View
+{
+    Q_OBJECT
+
+public:
+    // Creates the window (once) and makes it the progress view of the scheduler's mail.
+    static frmSMTPSendMail& install();
+    static frmSMTPSendMail* instance();
+
+    void showProgress() override;
+    void setStatusText(const QString& text) override;
+    void closeProgress() override;
+
+    QLabel* lStatus() const { return m_lStatus; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    frmSMTPSendMail();
+    QLabel* m_lStatus;
+};

@@ -1,0 +1,151 @@
+#include "ui/main/frmSendMail.h"
+
+#include "mail/MailGate.h"
+#include "mail/clsSendMail.h"
+#include "platform/MessageService.h"
+#include "store/DTReg.h"
+#include "store/SharedStores.h"
+#include "store/SmtpLog.h"
+#include "store/clsSchedule.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Send Help message");
+const QString kOutcomeTitle = QStringLiteral("SMTP Message");
+const QString kNoMailboxText = QStringLiteral("No support mailbox address is set (setting SupportMailbox in "
+                                              "section SMTP), so a help message cannot be sent.");
+const QString kLineBreak = QStringLiteral("\r\n");
+const QString kYes = QStringLiteral("Yes");
+constexpr int kNoHostValidation = 0;
+constexpr int kCheckAddresses = 1;
+
+} // namespace
+
+QString frmSendMail::supportMailbox()
+{
+    return DTReg::GetAppSetting(QString::fromLatin1(kSettingsSection),
+                                QString::fromLatin1(kSupportMailboxKey), QString());
+}
+
+frmSendMail::frmSendMail(QWidget* parent)
+    : QDialog(parent), m_txtSend(new QPlainTextEdit(this)), m_lblSupport(new QLabel(this)),
+      m_cmdSend(new QPushButton(QStringLiteral("&Send"), this)),
+      m_cmdExit(new QPushButton(QStringLiteral("E&xit"), this))
+{
+    setObjectName(QStringLiteral("frmSendMail"));
+    setWindowTitle(QStringLiteral("Send Help Message"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_txtSend->setObjectName(QStringLiteral("txtSend"));
+    m_lblSupport->setObjectName(QStringLiteral("lblSupport"));
+    m_lblSupport->setWordWrap(true);
+    m_cmdSend->setObjectName(QStringLiteral("cmdSend"));
+    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    m_cmdSend->setAutoDefault(false);
+    m_cmdExit->setAutoDefault(false);
+
+    const bool noMailbox = supportMailbox().isEmpty();
+    m_lblSupport->setText(noMailbox ? kNoMailboxText : QString());
+    m_lblSupport->setVisible(noMailbox);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cmdSend);
+    buttons->addWidget(m_cmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_lblSupport);
+    layout->addWidget(m_txtSend);
+    layout->addLayout(buttons);
+
+    connect(m_cmdSend, &QPushButton::clicked, this, &frmSendMail::cmdSend_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmSendMail::cmdExit_Click);
+}
+
+frmSendMail::~frmSendMail() = default;
+
+void frmSendMail::cmdSend_Click()
+{
+    const QString text = m_txtSend->toPlainText();
+    if (text.isEmpty()) {
+        Messages::show(kTitle, QStringLiteral("No Message to send"));
+        close();
+        return;
+    }
+    const QString mailbox = supportMailbox();
+    if (mailbox.isEmpty()) {
+        Messages::show(kTitle, kNoMailboxText);
+        return;
+    }
+    QPointer<frmSendMail> self(this);
+    const bool sentNow = MailGate::runWhenFree([self, text, mailbox] {
+        if (self) {
+            self->sendHelp(text, mailbox);
+            self->close();
+        }
+    });
+    if (!sentNow)
+        m_cmdSend->setEnabled(false); // waiting for the scheduler's message to be done
+}
+
+void frmSendMail::sendHelp(const QString& text, const QString& mailbox)
+{
+    const clsSchedule& schedule = qxShared::Schedule();
+    qxShared::StartSmtpLog(QStringLiteral("Sending Help Message"));
+    m_poSendMail = std::make_unique<clsSendMail>();
+    clsSendMail& client = *m_poSendMail;
+    connect(&client, &clsSendMail::SendFailed, this, &frmSendMail::poSendMail_SendFailed);
+    connect(&client, &clsSendMail::SendSuccesful, this, &frmSendMail::poSendMail_SendSuccesful);
+    connect(&client, &clsSendMail::Status, this, &frmSendMail::poSendMail_Status);
+    client.setSMTPHostValidation(kNoHostValidation);
+    client.setEmailAddressValidation(kCheckAddresses);
+    client.setDelimiter(QStringLiteral(";"));
+    client.setSMTPHost(schedule.sSMTPServer());
+    client.setFrom(schedule.sSMTPFrom());
+    client.setRecipient(mailbox);
+    client.setSMTPPort(schedule.SMTPPort());
+    if (schedule.SMTPAuthentication() == kYes) {
+        client.setUseAuthentication(true);
+        client.setUsername(schedule.SMTPUser());
+        client.setPassword(schedule.SMTPPassword());
+    }
+    client.setSubject(QStringLiteral("QuilvexMANAGER help request "));
+    client.setMessage(text);
+    m_outcomeText.clear();
+    {
+        MailGate::Hold onTheWire;
+        client.Send();
+    }
+    m_poSendMail.reset();
+    if (!m_outcomeText.isEmpty())
+        Messages::show(kOutcomeTitle, m_outcomeText);
+}
+
+void frmSendMail::cmdExit_Click()
+{
+    close();
+}
+
+void frmSendMail::poSendMail_SendSuccesful()
+{
+    m_outcomeText = QStringLiteral("Message Sent");
+    qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + m_poSendMail->Recipient());
+    qxShared::SaveSmtpLog();
+}
+
+void frmSendMail::poSendMail_SendFailed(const QString& explanation)
+{
+    m_outcomeText = QStringLiteral("Send Failed") + kLineBreak + explanation;
+    qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
+    qxShared::SaveSmtpLog();
+}
+
+void frmSendMail::poSendMail_Status(const QString& status)
+{
+    qxShared::AddSmtpLog(status);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class clsSendMail;
+
+// "Send Help Message": mails a free text to the support mailbox with the stored mail settings.
+// The support address is the per-user setting SMTP/SupportMailbox; there is none built in.
+class frmSendMail : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr auto kSettingsSection = "SMTP";
+    static constexpr auto kSupportMailboxKey = "SupportMailbox";
+
+    explicit frmSendMail(QWidget* parent = nullptr);
+    ~frmSendMail() override;
+
+    static QString supportMailbox();
+
+    void cmdSend_Click();
+    void cmdExit_Click();
+
+private:
+    void sendHelp(const QString& text, const QString& mailbox);
+    void poSendMail_SendFailed(const QString& explanation);
+    void poSendMail_SendSuccesful();
+    void poSendMail_Status(const QString& status);
+
+    QPlainTextEdit* m_txtSend;
+    QLabel* m_lblSupport;
+    QPushButton* m_cmdSend;
+    QPushButton* m_cmdExit;
+    std::unique_ptr<clsSendMail> m_poSendMail;
+    QString m_outcomeText;
+};

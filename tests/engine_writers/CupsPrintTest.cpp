@@ -1,0 +1,136 @@
+#include "WriterTestSupport.h"
+
+#include "platform/Printers.h"
+#include "platform/report/CupsPrint.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cups/cups.h>
+
+using namespace WriterTest;
+
+namespace {
+
+constexpr int kJobTimeoutMs = 30000;
+
+class CupsPrintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_printer = testEnv("QX_TEST_PRINTER");
+        m_out = testEnv("QX_PRINT_OUT");
+        if (m_printer.isEmpty() || m_out.isEmpty() || testEnv("CUPS_SERVER").isEmpty())
+            GTEST_SKIP() << "no CUPS test server (scripts/services.d/cups.sh)";
+        Printers::refresh();
+    }
+
+    QString m_printer;
+    QString m_out;
+};
+
+TEST_F(CupsPrintTest, InstalledPrintersComeFromTheServer)
+{
+    PrinterInfo info;
+    ASSERT_TRUE(Printers::find(m_printer, &info));
+    EXPECT_EQ(info.deviceName, m_printer);
+    EXPECT_TRUE(info.port.startsWith(QStringLiteral("qxfile:"))) << qPrintable(info.port);
+    EXPECT_FALSE(info.driverName.isEmpty());
+    EXPECT_TRUE(Printers::hasDefault());
+    EXPECT_EQ(Printers::defaultPrinter().deviceName, m_printer);
+    // Device names compare exactly.
+    EXPECT_FALSE(Printers::find(m_printer.toLower()));
+    EXPECT_FALSE(Printers::find(QString()));
+}
+
+// Copies and orientation reach the server; the job completes and its document has the pages of
+// the page model in the orientation asked for.
+TEST_F(CupsPrintTest, PrintsCopiesInTheOrientationAskedFor)
+{
+    struct Case
+    {
+        const char* name;
+        int copies;
+        int orientation;
+        bool reportLandscape;
+        bool printedLandscape;
+        const char* copiesSent;
+    };
+    const Case cases[] = {
+        {"two copies landscape", 2, CupsPrint::kOrientationLandscape, false, true, "2"},
+        {"portrait over a landscape report", 1, CupsPrint::kOrientationPortrait, true, false, "1"},
+        {"the report's own orientation", 1, CupsPrint::kOrientationDefault, true, true, "1"},
+        {"no copies prints one", 0, CupsPrint::kOrientationDefault, false, false, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReportTable table = numberedTable(95, 40, c.reportLandscape);
+        CupsPrint::PrintRequest request;
+        request.printer = m_printer;
+        request.copies = c.copies;
+        request.orientation = c.orientation;
+        int job = 0;
+        QString error;
+        ASSERT_TRUE(CupsPrint::print(table, request, &job, &error)) << qPrintable(error);
+        ASSERT_GT(job, 0);
+        EXPECT_EQ(CupsPrint::waitForJob(m_printer, job, kJobTimeoutMs), CupsPrint::kProgressCompleted);
+
+        const QString base = QDir(m_out).filePath(QStringLiteral("%1-%2").arg(m_printer).arg(job));
+        QFile options(base + QStringLiteral(".options"));
+        ASSERT_TRUE(options.open(QIODevice::ReadOnly)) << qPrintable(options.fileName());
+        const QList<QByteArray> lines = options.readAll().split('\n');
+        EXPECT_EQ(lines.value(0), QByteArray(c.copiesSent));
+        EXPECT_TRUE(lines.value(1).contains(c.printedLandscape ? "orientation-requested=4"
+                                                               : "orientation-requested=3"))
+            << lines.value(1).constData();
+
+        if (tool(QStringLiteral("pdfinfo")).isEmpty())
+            continue;
+        const PdfInfo info = pdfInfo(base + QStringLiteral(".prn"));
+        EXPECT_EQ(info.pages, CupsPrint::pageCount(table));
+        EXPECT_EQ(info.width > info.height, c.printedLandscape);
+    }
+}
+
+// A stopped queue keeps the job waiting; cancelling it ends the print.
+TEST_F(CupsPrintTest, WaitingAndCancelledJobs)
+{
+    const QString held = testEnv("QX_TEST_HELD_PRINTER");
+    if (held.isEmpty())
+        GTEST_SKIP() << "no stopped test queue";
+    CupsPrint::PrintRequest request;
+    request.printer = held;
+    int job = 0;
+    QString error;
+    ASSERT_TRUE(CupsPrint::print(numberedTable(3, 40, false), request, &job, &error)) << qPrintable(error);
+    EXPECT_EQ(CupsPrint::progress(held, job), CupsPrint::kProgressNotStarted);
+    // A bounded wait on a job that cannot print returns what it read last.
+    const int afterWait = CupsPrint::waitForJob(held, job, 300);
+    EXPECT_EQ(afterWait, CupsPrint::kProgressNotStarted);
+    EXPECT_FALSE(CupsPrint::isOver(afterWait));
+    ASSERT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, held.toUtf8().constData(), job, 0), IPP_STATUS_OK)
+        << cupsLastErrorString();
+    EXPECT_EQ(CupsPrint::progress(held, job), CupsPrint::kProgressCancelled);
+}
+
+TEST_F(CupsPrintTest, UnknownPrinterAndJobFail)
+{
+    CupsPrint::PrintRequest request;
+    request.printer = QStringLiteral("NoSuchQueue");
+    int job = -1;
+    QString error;
+    EXPECT_FALSE(CupsPrint::print(numberedTable(3, 40, false), request, &job, &error));
+    EXPECT_EQ(job, 0);
+    EXPECT_FALSE(error.isEmpty());
+
+    request.printer.clear();
+    EXPECT_FALSE(CupsPrint::print(numberedTable(3, 40, false), request, &job, &error));
+
+    EXPECT_EQ(CupsPrint::progress(m_printer, 987654), CupsPrint::kProgressFailed);
+    EXPECT_EQ(CupsPrint::waitForJob(m_printer, 0, 10), CupsPrint::kProgressFailed);
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/report/ReportTable.h"
+
+#include <QString>
+#include <QStringList>
+
+// Reports and outside readers shared by the export writer tests.
+namespace WriterTest {
+
+// Six columns of every value kind, with non-ASCII texts, RTF and header special characters and
+// nulls.
+ReportTable mixedTable();
+// rows numbered "Row 00001" ... with an amount each.
+ReportTable numberedTable(int rows, int rowsPerPage, bool landscape);
+
+// The full path of a reader program, or empty when it is not installed.
+QString tool(const QString& name);
+// Runs a program and returns its standard output; *ok is false when it failed or did not start.
+QByteArray run(const QString& program, const QStringList& args, bool* ok, QByteArray* errors = nullptr);
+// Page count and page size (points) of a PDF as pdfinfo reads them.
+struct PdfInfo
+{
+    int pages = -1;
+    double width = 0;
+    double height = 0;
+};
+PdfInfo pdfInfo(const QString& path);
+QString pdfText(const QString& path);
+
+} // namespace WriterTest

@@ -1,0 +1,250 @@
+#include "mail/MimeMessage.h"
+
+#include "TestSupport.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <ctime>
+
+TEST(MimeMessageTest, BodyRulesMakeLinesFitForSmtp)
+{
+    const QString longWord(2000, u'x');
+    QString longWords;
+    for (int i = 0; i < 300; ++i)
+        longWords += QStringLiteral("word ");
+    struct Case
+    {
+        const char* name;
+        QString in;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"empty", QString(), {QString()}},
+        {"crlf kept", QStringLiteral("a\r\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {"lone lf", QStringLiteral("a\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {"lone cr", QStringLiteral("a\rb"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {"dots untouched here", QStringLiteral(".\r\n.x"), {QStringLiteral("."), QStringLiteral(".x")}},
+        {"2000 characters without a blank",
+         longWord,
+         {longWord.left(998), longWord.mid(998, 998), longWord.right(4)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MimeMessage::applyBodyRules(c.in).split(QStringLiteral("\r\n")), c.lines);
+    }
+    // Broken after the last blank at or before 998 characters, the blank kept on the first line.
+    QStringList lines = MimeMessage::applyBodyRules(longWords).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(0).size(), 995);
+    EXPECT_TRUE(lines.at(0).endsWith(u' '));
+    EXPECT_EQ(lines.join(QString()), longWords);
+}
+
+TEST(MimeMessageTest, TimeZoneSuffixes)
+{
+    struct Case
+    {
+        int bias;
+        const char* suffix;
+    };
+    const Case cases[] = {{-720, "+1200"}, {300, "-0500"}, {-330, "+0530"}, {210, "-0330"},
+                          {0, "+0000"},    {30, "-0030"},  {-765, "+1245"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bias);
+        EXPECT_EQ(MimeMessage::timeZoneSuffix(c.bias), QLatin1String(c.suffix));
+    }
+}
+
+TEST(MimeMessageTest, DateFollowsTheSystemTimeZone)
+{
+    QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "Pacific/Auckland");
+    tzset();
+    QxDate summer = QxDate::fromParts(2025, 1, 5, 9, 3, 7);
+    QString zone = MimeMessage::timeZoneSuffix(MimeMessage::systemBiasMinutes(summer));
+    QString winterZone =
+        MimeMessage::timeZoneSuffix(MimeMessage::systemBiasMinutes(QxDate::fromParts(2025, 7, 5)));
+    if (saved.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+    tzset();
+    EXPECT_EQ(zone, QStringLiteral("+1300"));
+    EXPECT_EQ(winterZone, QStringLiteral("+1200"));
+    EXPECT_EQ(MimeMessage::formatDate(summer, zone), QStringLiteral("Sun, 5 Jan 2025 09:03:07 +1300"));
+}
+
+TEST(MimeMessageTest, BoundaryAndMessageIdForms)
+{
+    // 14 December 2026 is day 46370 (B522); 09:00 is 0.375 of a day.
+    EXPECT_EQ(MimeMessage::formatBoundary(QxDate::fromParts(2026, 12, 14, 9, 0)),
+              QStringLiteral("----_=_NextPart_000_0000B522.023C3460"));
+    EXPECT_EQ(MimeMessage::formatBoundary(QxDate::fromParts(1899, 12, 30)),
+              QStringLiteral("----_=_NextPart_000_00000000.00000000"));
+
+    QDateTime utc(QDate(2026, 12, 14), QTime(8, 5, 9, 42), Qt::UTC);
+    QString id = MimeMessage::formatMessageId(utc, QStringLiteral("mail.example.com"));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^20261214080509042\\.[A-Za-z0-8]{20}@mail\\.example\\.com$"))
+            .match(id)
+            .hasMatch())
+        << id.toStdString();
+    EXPECT_NE(id, MimeMessage::formatMessageId(utc, QStringLiteral("mail.example.com")));
+}
+
+TEST(MimeMessageTest, ContentTypesComeFromTheMimeDatabase)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"report.pdf", "application/pdf"},
+        {"notes.txt", "text/plain"},
+        {"logo.GIF", "image/gif"},
+        {"README", "application/octet-stream"},
+        {"data.qxnotaknownextension", "application/octet-stream"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MimeMessage::contentType(QLatin1String(c.name), QStringLiteral("application/octet-stream")),
+                  QLatin1String(c.type));
+    }
+}
+
+TEST(MimeMessageTest, EmbeddedImagesPointAtTheirParts)
+{
+    QList<MailAttachment> attachments{{QStringLiteral("/tmp/x/logo.gif"), QStringLiteral("logo.gif"), false},
+                                      {QStringLiteral("/tmp/x/data.csv"), QStringLiteral("data.csv"), false}};
+    QString body = MimeMessage::rewriteEmbedded(
+        QStringLiteral("<p>See logo.gif below</p><img src=\"images/LOGO.gif\" alt=x><img src=logo.gif>"),
+        attachments);
+    EXPECT_EQ(body, QStringLiteral(
+                        "<p>See logo.gif below</p><img src=\"cid:logo.gif\" alt=x><img src=cid:logo.gif>"));
+    EXPECT_TRUE(attachments.at(0).embedded);
+    EXPECT_FALSE(attachments.at(1).embedded);
+
+    QList<MailAttachment> textOnly{{QStringLiteral("/tmp/logo.gif"), QStringLiteral("logo.gif"), false}};
+    EXPECT_EQ(MimeMessage::rewriteEmbedded(QStringLiteral("<p>logo.gif</p>"), textOnly),
+              QStringLiteral("<p>logo.gif</p>"));
+    EXPECT_FALSE(textOnly.at(0).embedded);
+}
+
+class MimeLayoutTest : public ProgramFolderTest
+{
+protected:
+    MimeMessage message()
+    {
+        MimeMessage m;
+        m.from = QStringLiteral("reports@example.com");
+        m.to = {QStringLiteral("anna@example.com"), QStringLiteral("bob@example.com")};
+        m.toNames = {QStringLiteral("Anna B\u00f6hm"), QString()};
+        m.subject = QStringLiteral("Sales");
+        m.body = QStringLiteral("Hello");
+        m.messageId = QStringLiteral("ID@host");
+        m.dateText = QStringLiteral("Mon, 14 Dec 2026 09:00:00 +0000");
+        m.boundary = QStringLiteral("----_=_NextPart_000_0000B522.023C3460");
+        return m;
+    }
+};
+
+TEST_F(MimeLayoutTest, SimpleMessageHeaders)
+{
+    MimeMessage m = message();
+    m.priority = 1;
+    m.priorityText = QStringLiteral("High");
+    m.replyTo = QStringLiteral("desk@example.com");
+    EXPECT_EQ(m.wholeMessage(), QByteArray("Message-ID: <ID@host>\r\n"
+                                           "From: \"reports@example.com\" <reports@example.com>\r\n"
+                                           "To: =?utf-8?B?QW5uYSBCw7ZobQ==?= <anna@example.com>,\r\n"
+                                           "\t\"bob@example.com\" <bob@example.com>\r\n"
+                                           "Subject: Sales\r\n"
+                                           "Reply-to: <desk@example.com>\r\n"
+                                           "Date: Mon, 14 Dec 2026 09:00:00 +0000\r\n"
+                                           "MIME-Version: 1.0\r\n"
+                                           "X-Priority: 1\r\n"
+                                           "X-MSMail-Priority: High\r\n"
+                                           "Content-Type: text/plain;\r\n"
+                                           "\tcharset=\"utf-8\"\r\n"
+                                           "Content-Transfer-Encoding: 7bit\r\n"
+                                           "\r\n"
+                                           "Hello\r\n"));
+}
+
+TEST_F(MimeLayoutTest, MultipartAndUuLayouts)
+{
+    writeText(QStringLiteral("a.txt"), "abc");
+    MimeMessage m = message();
+    m.body = QStringLiteral("K\u00e4se und Brot");
+    m.attachments = {{pathOf(QStringLiteral("a.txt")), QStringLiteral("a.txt"), false}};
+    EXPECT_TRUE(m.wholeMessage().endsWith("Content-Type: multipart/mixed;\r\n"
+                                          "\tboundary=\"----_=_NextPart_000_0000B522.023C3460\"\r\n"
+                                          "\r\n"
+                                          "This is a multi-part message in MIME format.\r\n"
+                                          "\r\n"
+                                          "------_=_NextPart_000_0000B522.023C3460\r\n"
+                                          "Content-Type: text/plain;\r\n"
+                                          "\tcharset=\"utf-8\"\r\n"
+                                          "Content-Transfer-Encoding: quoted-printable\r\n"
+                                          "\r\n"
+                                          "K=C3=A4se und Brot\r\n"
+                                          "\r\n"
+                                          "------_=_NextPart_000_0000B522.023C3460\r\n"
+                                          "Content-Type: text/plain;\r\n"
+                                          "\tname=\"a.txt\"\r\n"
+                                          "Content-Transfer-Encoding: base64\r\n"
+                                          "Content-Disposition: attachment;\r\n"
+                                          "\tfilename=\"a.txt\"\r\n"
+                                          "\r\n"
+                                          "YWJj\r\n"
+                                          "\r\n"
+                                          "------_=_NextPart_000_0000B522.023C3460--\r\n"))
+        << m.wholeMessage().toStdString();
+
+    m.encodeType = 1;
+    m.body = QStringLiteral("Hello");
+    EXPECT_TRUE(m.wholeMessage().endsWith("Date: Mon, 14 Dec 2026 09:00:00 +0000\r\n"
+                                          "\r\n"
+                                          "Hello\r\n"
+                                          "\r\n"
+                                          "begin 600 a.txt\r\n"
+                                          "#86)C\r\n"
+                                          "end\r\n"))
+        << m.wholeMessage().toStdString();
+}
+
+TEST_F(MimeLayoutTest, SizeEstimateFollowsTheMessage)
+{
+    MimeMessage m = message();
+    m.toNames = {QStringLiteral("Anna"), QString()};
+    MimeMessage::EstimateInput extra;
+    // 19+93, To: 15+32 and 15+30+6, names 4+11 and 0+11, From 19, Subject 5, body 5, MIME 64
+    EXPECT_EQ(m.sizeEstimate(extra), 112 + 47 + 51 + 15 + 11 + 19 + 5 + 5 + 64);
+    extra.useAuthentication = true;
+    extra.username = QStringLiteral("user");   // 4*4/3 = 5
+    extra.password = QStringLiteral("secret"); // 8
+    extra.bcc = {QStringLiteral("x@y.com")};   // 15+7
+    EXPECT_EQ(m.sizeEstimate(extra), 329 + 25 + 19 + 5 + 8 + 22);
+    m.attachments = {{QStringLiteral("/x/a.bin"), QStringLiteral("a.bin"), false}};
+    extra.attachmentBytes = 5700;
+    extra.attachmentNameLength = 5;
+    EXPECT_EQ(m.sizeEstimate(extra), 408 + 7600 + 200 + 42 + 10 + 182 + 290);
+}
+
+TEST_F(MimeLayoutTest, ReceiptAndHtmlHeaders)
+{
+    MimeMessage m = message();
+    m.fromDisplayName = QStringLiteral("Reports");
+    m.receipt = true;
+    m.asHtml = true;
+    m.contentBase = QStringLiteral("http://intranet/reports/");
+    QByteArray text = m.headerBlock();
+    EXPECT_TRUE(text.contains("\r\nDisposition-Notification-To: \"Reports\" <reports@example.com>\r\n"));
+    EXPECT_TRUE(
+        text.contains("\r\nContent-Type: text/html;\r\n\tcharset=\"utf-8\"\r\nContent-Transfer-Encoding: "
+                      "7bit\r\nContent-Base: \"http://intranet/reports/\"\r\n\r\nHello\r\n"));
+    EXPECT_FALSE(text.contains("X-Priority"));
+}

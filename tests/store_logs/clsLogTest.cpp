@@ -1,0 +1,279 @@
+#include "store/clsLog.h"
+
+#include "platform/ProgramFolder.h"
+#include "store/QxError.h"
+
+#include "StoreLogsSupport.h"
+
+#include <QFile>
+
+namespace {
+
+void addRecord(clsLog& log, const QString& id, const QxDate& start, const QxDate& finish, const QString& text,
+               int32_t pages = 0)
+{
+    log.AddNew();
+    log.setReportID(id);
+    log.setLogDate(start);
+    if (!finish.isZero())
+        log.setFinishDate(finish);
+    log.setLogText(text);
+    log.setPages(pages);
+}
+
+} // namespace
+
+class clsLogTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        setNow(2026, 12, 16, 14, 30); // a Wednesday
+    }
+};
+
+TEST_F(clsLogTest, FullLogRuleLeavesTwoRecords)
+{
+    clsLog log;
+    for (int i = 0; i < clsLog::kMaxRecords; ++i)
+        log.AddNew();
+    EXPECT_EQ(log.Count(), clsLog::kMaxRecords);
+    log.AddNew();
+    EXPECT_EQ(log.Count(), 2);
+    EXPECT_EQ(log.Position(), 1);
+    EXPECT_EQ(log.ReportID(), "");
+    log.Locate(0);
+    EXPECT_EQ(log.LogText(), "Log file full - all entries removed");
+    EXPECT_EQ(log.LogDateTxt(), "16-Dec-2026 14:30");
+    EXPECT_EQ(log.FinishDateTxt(), "");
+    EXPECT_EQ(log.ReportID(), "");
+}
+
+TEST_F(clsLogTest, FieldsOfTheCurrentRecord)
+{
+    clsLog log;
+    EXPECT_THROW(log.ReportID(), QxError);
+    log.AddNew();
+    log.setLogDate(QxDate::fromParts(2026, 12, 16, 10, 15, 59));
+    EXPECT_EQ(log.LogDateTxt(), "16-Dec-2026 10:15");
+    EXPECT_EQ(log.LogDate(), QxDate::fromParts(2026, 12, 16, 10, 15));
+    EXPECT_TRUE(log.FinishDate().isZero());
+    EXPECT_EQ(log.FinishDateTxt(), "");
+    log.setPages(0);
+    EXPECT_EQ(log.Pages(), 0);
+    log.setPages(1234567);
+    EXPECT_EQ(log.Pages(), 1234567);
+    log.Locate(-1);
+    EXPECT_THROW(log.setLogText("x"), QxError);
+}
+
+TEST_F(clsLogTest, RetentionRuleByCheckSetting)
+{
+    struct Case
+    {
+        const char* check;
+        QxDate nextDelete;
+    };
+    const QxDate today = QxDate::fromParts(2026, 12, 16);
+    const Case cases[] = {
+        {"D", today.addDays(1)},
+        {"W", today.addDays(7)},
+        {"M", today.addDays(30)},
+        {"X", today}, // unknown: unchanged, so the rule runs at every save
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.check);
+        clsLog log;
+        log.setVDeleteLog(30);
+        log.setSCheckRetain(QString::fromLatin1(c.check));
+        log.setDtDeleteLog(today);
+        const QxDate cutOff = today.addDays(-30);
+        addRecord(log, "1", cutOff, cutOff, "at midnight 30 days ago");
+        addRecord(log, "2", cutOff.addHours(8), cutOff.addHours(8), "08:00 that day");
+        addRecord(log, "3", cutOff.addDays(-100), cutOff.addDays(-100), "much older");
+        addRecord(log, "DEL", cutOff.addDays(-1), QxDate(), "removed before");
+        log.Save();
+        EXPECT_EQ(log.dtDeleteLog(), c.nextDelete);
+
+        clsLog reread;
+        reread.Load(pathOf("QuilvexLog.XML"));
+        ASSERT_EQ(reread.Count(), 2);
+        reread.Locate(0);
+        EXPECT_EQ(reread.ReportID(), "2");
+        reread.Locate(1);
+        EXPECT_EQ(reread.ReportID(), "LOG");
+        EXPECT_EQ(reread.LogText(), "Automatic delete of 2 items from log file");
+        EXPECT_EQ(reread.LogDateTxt(), "16-Dec-2026 14:30");
+        EXPECT_EQ(reread.FinishDateTxt(), "16-Dec-2026 14:30");
+    }
+}
+
+TEST_F(clsLogTest, NoRetentionBeforeTheDeleteDate)
+{
+    clsLog log;
+    log.setVDeleteLog(30);
+    log.setSCheckRetain("W");
+    log.setDtDeleteLog(QxDate::fromParts(2026, 12, 17));
+    addRecord(log, "1", QxDate::fromParts(2020, 1, 1), QxDate(), "old");
+    log.Save();
+    log.Locate(0);
+    EXPECT_EQ(log.ReportID(), "1");
+    EXPECT_EQ(log.Count(), 1);
+    EXPECT_EQ(log.dtDeleteLog(), QxDate::fromParts(2026, 12, 17));
+}
+
+TEST_F(clsLogTest, RemoveCountsOnlyRecordsNotYetMarked)
+{
+    clsLog log;
+    addRecord(log, "1", QxDate::fromParts(2026, 1, 1), QxDate(), "old");
+    log.Remove(QxDate::fromParts(2026, 6, 1));
+    log.Remove(QxDate::fromParts(2026, 6, 1));
+    EXPECT_EQ(log.Count(), 2);
+    log.Locate(1);
+    EXPECT_EQ(log.LogText(), "Automatic delete of 1 items from log file");
+    log.Remove(QxDate::fromParts(2025, 1, 1));
+    EXPECT_EQ(log.Count(), 2);
+}
+
+TEST_F(clsLogTest, SaveAndLoadRoundTrip)
+{
+    clsLog log;
+    log.setVDeleteLog(45);
+    log.setSCheckRetain("M");
+    log.setDtDeleteLog(QxDate::fromParts(2027, 1, 10));
+    log.setWebLogSetting("Last 7 Days");
+    addRecord(log, "17", QxDate::fromParts(2026, 12, 16, 9, 0), QxDate::fromParts(2026, 12, 16, 9, 5),
+              "Sales: Exported <5> pages & \"mailed\"\r\nsecond line \u00e9", 5);
+    log.setNextDate("17-Dec-2026 09:00");
+    addRecord(log, "REMOTE", QxDate::fromParts(2026, 12, 16, 10, 0), QxDate(), "no finish", 0);
+    log.Save();
+    const QByteArray file = readFile("QuilvexLog.XML");
+    EXPECT_TRUE(file.contains("<LogPages></LogPages>"));
+    EXPECT_FALSE(file.contains("<LogFinish></LogFinish>"));
+    EXPECT_FALSE(file.contains("<LogNextDate></LogNextDate>"));
+
+    clsLog reread;
+    reread.Load(pathOf("QuilvexLog.XML"));
+    EXPECT_EQ(reread.vDeleteLog(), 45);
+    EXPECT_EQ(reread.sCheckRetain(), "M");
+    EXPECT_EQ(reread.dtDeleteLog(), QxDate::fromParts(2027, 1, 10));
+    EXPECT_EQ(reread.WebLogSetting(), "Last 7 Days");
+    ASSERT_EQ(reread.Count(), 2);
+    reread.Locate(0);
+    EXPECT_EQ(reread.ReportID(), "17");
+    EXPECT_EQ(reread.LogDateTxt(), "16-Dec-2026 09:00");
+    EXPECT_EQ(reread.FinishDateTxt(), "16-Dec-2026 09:05");
+    EXPECT_EQ(reread.NextDate(), "17-Dec-2026 09:00");
+    EXPECT_EQ(reread.LogText(), "Sales: Exported <5> pages & \"mailed\"\r\nsecond line \u00e9");
+    EXPECT_EQ(reread.Pages(), 5);
+    reread.Locate(1);
+    EXPECT_EQ(reread.FinishDateTxt(), "");
+    EXPECT_EQ(reread.Pages(), 0);
+
+    // Load merges into what is held.
+    reread.Load(pathOf("QuilvexLog.XML"));
+    EXPECT_EQ(reread.Count(), 4);
+}
+
+TEST_F(clsLogTest, LoadNormalisesDatesAndStaleDeleteDate)
+{
+    writeText("QuilvexLog.XML",
+              "<QuilvexLogDoc>\r\n<LogHeader>\r\n<DeleteLogDate>01-Dec-2025</DeleteLogDate>\r\n"
+              "</LogHeader>\r\n<LogReportID>orphan</LogReportID>\r\n<QuilvexLog>\r\n"
+              "<LogDate>2026-12-01T08:07</LogDate>\r\n<LogPages></LogPages>\r\n"
+              "<Unknown>x</Unknown>\r\n</QuilvexLog>\r\n</QuilvexLogDoc>\r\n");
+    clsLog log;
+    log.Load(pathOf("quilvexlog.xml"));
+    EXPECT_EQ(log.dtDeleteLog(), QxDate::fromParts(2026, 12, 16));
+    ASSERT_EQ(log.Count(), 1);
+    log.Locate(0);
+    EXPECT_EQ(log.ReportID(), "");
+    EXPECT_EQ(log.LogDateTxt(), "01-Dec-2026 08:07");
+    EXPECT_EQ(log.Pages(), 0);
+
+    clsLog missing;
+    missing.Load(pathOf("none.XML"));
+    EXPECT_EQ(missing.Count(), 0);
+}
+
+class LogPageTest : public clsLogTest
+{
+protected:
+    // Records around the Wednesday 16-Dec-2026: finished last Friday, last Sunday at midnight,
+    // Monday, today, plus one without a finish and one whose finish is no date.
+    void fill(clsLog& log)
+    {
+        addRecord(log, "10", QxDate::fromParts(2026, 12, 9, 8, 0), QxDate::fromParts(2026, 12, 9, 8, 1),
+                  "a week ago");
+        addRecord(log, "11", QxDate::fromParts(2026, 12, 11, 7, 0), QxDate::fromParts(2026, 12, 11, 7, 2),
+                  "Friday");
+        addRecord(log, "12", QxDate::fromParts(2026, 12, 13, 0, 0), QxDate::fromParts(2026, 12, 13, 0, 0),
+                  "Sunday");
+        addRecord(log, "13", QxDate::fromParts(2026, 12, 14, 9, 0), QxDate::fromParts(2026, 12, 14, 9, 30),
+                  "Monday\r\ntwo lines", 3);
+        addRecord(log, "14", QxDate::fromParts(2026, 12, 16, 6, 0), QxDate::fromParts(2026, 12, 16, 6, 5),
+                  "today");
+        addRecord(log, "15", QxDate::fromParts(2026, 12, 16, 7, 0), QxDate(), "no finish");
+        log.AddNew();
+        log.setReportID("16");
+        log.setLogText("finish no date");
+    }
+};
+
+TEST_F(LogPageTest, ShowsRecordsFinishedSinceTheSettingsFirstDay)
+{
+    struct Case
+    {
+        const char* setting;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {"Today", "logstat-today.htm"},
+        {"This Week", "logstat-thisweek.htm"},
+        {"Last 7 Days", "logstat-last7days.htm"},
+        {"Whatever", "logstat-unknown.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        clsLog log;
+        log.setWebLogSetting(QString::fromLatin1(c.setting));
+        fill(log);
+        log.SaveWeb();
+        expectGoldenPage(readFile("Web/logstat.htm"), QString::fromLatin1(c.golden));
+    }
+}
+
+TEST_F(LogPageTest, EscapesTextsOfRecords)
+{
+    clsLog log;
+    log.setWebLogSetting("Today");
+    addRecord(log, "<b>7</b>", QxDate::fromParts(2026, 12, 16, 6, 0), QxDate::fromParts(2026, 12, 16, 6, 5),
+              "Job <script>alert('x')</script> & \"more\" \u00e9");
+    log.SaveWeb();
+    expectGoldenPage(readFile("Web/logstat.htm"), "logstat-escaped.htm");
+}
+
+TEST_F(LogPageTest, UnwritablePageCostsOneLogRecord)
+{
+    // A file where the Web folder should be: neither folder nor page can be made.
+    writeText("Web", "not a folder");
+    clsLog log;
+    log.setDtDeleteLog(QxDate::fromParts(2030, 1, 1));
+    addRecord(log, "1", QxDate::fromParts(2026, 12, 16, 6, 0), QxDate::fromParts(2026, 12, 16, 6, 5), "run");
+    ASSERT_NO_THROW(log.Save());
+    clsLog reread;
+    reread.Load(pathOf("QuilvexLog.XML"));
+    ASSERT_EQ(reread.Count(), 2);
+    reread.Locate(1);
+    EXPECT_EQ(reread.ReportID(), "LOG");
+    EXPECT_TRUE(reread.LogText().startsWith("ERROR: The log status page could not be written: "));
+}
+
+TEST_F(LogPageTest, MissingWebFolderIsRecreated)
+{
+    clsLog log;
+    log.setDtDeleteLog(QxDate::fromParts(2030, 1, 1));
+    log.Save();
+    EXPECT_TRUE(QFile::exists(pathOf("Web/logstat.htm")));
+}
