@@ -172,6 +172,18 @@ QString toText(const QVariant& value)
     }
 }
 
+QString xmlSafe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 || u == u'\t' || u == u'\n' || u == u'\r')
+            out += c;
+    }
+    return out;
+}
+
 QVariant parameterValue(const QString& text, int valueType)
 {
     switch (valueType) {
