@@ -6,7 +6,8 @@
 # The server refuses to run as root, so as root it runs as the "postgres" system user.
 set -euo pipefail
 : "${QX_RUN_DIR:?QX_RUN_DIR must name a scratch folder}"
-PORT="${QX_PG_PORT:-25432}"
+# A free port unless one is asked for, so a second instance on the machine does not collide.
+PORT="${QX_PG_PORT:-$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')}"
 USER_NAME=qxtest
 PASSWORD="${QX_PG_PASSWORD:-qx-test-pw}"
 DATABASE=qxreports

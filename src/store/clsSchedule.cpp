@@ -1,6 +1,8 @@
 #include "store/clsSchedule.h"
 
 #include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "store/CommonFile.h"
 #include "store/NumberText.h"
 #include "store/QxError.h"
 
@@ -11,36 +13,6 @@ namespace {
 const QString kCollectionFile = QStringLiteral("COLLECTION");
 const QString kMissingReport = QStringLiteral("Missing");
 const QString kLostReport = QStringLiteral("Lost Report");
-
-// Paths in the schedule may use "\" (files written on Windows) or "/".
-int lastSeparator(const QString& path)
-{
-    return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-}
-
-// The file name without folder and extension; empty when the name holds no ".".
-QString fileTitle(const QString& name)
-{
-    if (name.isEmpty())
-        return QString();
-    const bool hasSeparator = lastSeparator(name) >= 0;
-    for (int i = name.size() - 1; i >= 0; --i) {
-        if (name[i] != u'.')
-            continue;
-        if (!hasSeparator)
-            return name.left(i);
-        const int j = lastSeparator(name.left(i));
-        if (j >= 0)
-            return name.mid(j + 1, i - j - 1);
-    }
-    return QString();
-}
-
-QString fileExtension(const QString& name)
-{
-    const int dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
 
 // The number a report id stands for when the next free id is worked out. Ids are nearly always
 // plain digits, which are read directly; anything else goes through the leading-number rule.
@@ -280,7 +252,7 @@ QString clsSchedule::Name() const
     if (!hasCurrent())
         return QString();
     const JobRow& job = m_jobs[m_position];
-    return job[kName].isEmpty() ? fileTitle(job[kFile]) : job[kName];
+    return job[kName].isEmpty() ? CommonFile::GetFileTitle(job[kFile]) : job[kName];
 }
 void clsSchedule::setName(const QString& v)
 {
@@ -375,7 +347,10 @@ void clsSchedule::setLocation(const QString& v)
 QString clsSchedule::DefaultLocation() const
 {
     const QString& file = field(kFile);
-    return m_xmlDir + QStringLiteral("/output/") + fileTitle(file) + u'.' + fileExtension(file);
+    // Start-up sets xmlDir; before that the program folder itself stands in.
+    const QString folder = m_xmlDir.isEmpty() ? ProgramFolder::path() : m_xmlDir;
+    return folder + QStringLiteral("/output/") + CommonFile::GetFileTitle(file) + u'.' +
+           CommonFile::GetFileExtension(file);
 }
 
 QString clsSchedule::OutputFormat() const
@@ -896,15 +871,22 @@ void clsSchedule::ParmUpdate(const QString& reportId, const QString& name, const
 
 void clsSchedule::ParmDuplicate(const QString& sourceId, const QString& targetId)
 {
+    // An empty source id names emptied rows, which are nobody's parameters.
+    if (sourceId.isEmpty())
+        return;
     // The source rows are taken first, so copies placed in reused rows are never copied again.
     std::vector<ParmRow> sources;
+    int32_t freeRows = kMaxParameters - m_parmCount;
     for (int16_t row = 0; row < m_parmCount; ++row) {
         if (m_parms[row][kParmReportID] == sourceId)
             sources.push_back(m_parms[row]);
+        else if (m_parms[row][kParmReportID].isEmpty())
+            ++freeRows;
     }
+    // All copies or none: a job never ends up with part of another's parameters.
+    if (int32_t(sources.size()) > freeRows)
+        throw QxError::outOfRange();
     for (ParmRow copy : sources) {
-        if (copy[kParmReportID].isEmpty())
-            continue; // an empty source id names emptied rows, which are nobody's parameters
         const int16_t row = nextFreeParmRow();
         copy[kParmReportID] = targetId;
         m_parms[row] = copy;

@@ -2,6 +2,7 @@
 
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
+#include "store/CommonFile.h"
 #include "store/DateText.h"
 #include "store/NumberText.h"
 #include "store/QxError.h"
@@ -302,19 +303,6 @@ void readHourMinute(const QString& value, int16_t& hour, int16_t& minute)
     minute = m;
 }
 
-// The text after the last folder separator ("\" or "/"); the whole text without one.
-QString fileNameOf(const QString& path)
-{
-    const int at = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-    return at < 0 ? path : path.mid(at + 1);
-}
-
-QString folderOf(const QString& path)
-{
-    const int at = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-    return at < 0 ? path : path.left(at);
-}
-
 // Files come from this program (UTF-8, plain ASCII in practice) or from other programs that
 // write the machine's single-byte code page; text that is not valid UTF-8 is read as Latin-1.
 QString decodeFile(const QByteArray& bytes)
@@ -609,7 +597,7 @@ void clsSchedule::applyLine(QStringView rawLine)
         m_load->jobIndex.reset();
         AddNew();
         setFile(value);
-        setName(fileNameOf(value));
+        setName(CommonFile::GetFileName(value));
         setSchedule(QStringLiteral("N"));
         setFreqTimes(QStringLiteral("1"));
         setFrequency(QStringLiteral("W"));
@@ -906,7 +894,7 @@ void clsSchedule::applySetting(int element, int number, const QString& value)
 
 void clsSchedule::AddFolder2Schedule(const QString& pathInFolder)
 {
-    const QString folder = ProgramFolder::toSlashes(folderOf(pathInFolder));
+    const QString folder = ProgramFolder::toSlashes(CommonFile::GetFolderName(pathInFolder));
     const QDir dir(ProgramFolder::resolve(folder));
     const QStringList files = dir.entryList({kReportPattern}, QDir::Files, QDir::Unsorted);
     for (const QString& name : files) {

@@ -169,3 +169,21 @@ QString EngineTest::driverName() const
 {
     return QStringLiteral("odbc");
 }
+
+QJsonArray readBackAll(const QList<QStringList>& files)
+{
+    QStringList arguments;
+    for (const QStringList& file : files) {
+        if (!arguments.isEmpty())
+            arguments << QStringLiteral("--");
+        arguments << file;
+    }
+    QProcess python;
+    python.start(QStringLiteral("python3"), QStringList{QStringLiteral(QX_SOURCE_DIR) +
+                                                        QStringLiteral("/tests/engine_report/readback.py")} +
+                                                arguments);
+    python.waitForFinished(60000);
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonDocument document = QJsonDocument::fromJson(python.readAllStandardOutput());
+    return files.size() == 1 ? QJsonArray{document.object()} : document.array();
+}

@@ -123,6 +123,20 @@ TEST(ParametersTest, RangeFailuresLeaveTheTableAlone)
         EXPECT_EQ(errorNumber(c.call), c.error) << c.name;
     EXPECT_EQ(s.ParmCount(), 3001);
     EXPECT_EQ(s.ParmName(), q("17"));
+
+    // Room for one copy of two: nothing is copied.
+    s.ParmRemove(q("1"));
+    for (int i = 0; i < clsSchedule::kMaxParameters - 1; ++i)
+        update(s, "3", QByteArray::number(i).constData(), "v");
+    update(s, "2", "a", "v");
+    s.ParmLocate(0);
+    s.setParmReportID(q("2"));
+    s.setParmName(q("b"));
+    s.ParmRemove(q("3"));
+    for (int i = 0; i < clsSchedule::kMaxParameters - 3; ++i)
+        update(s, "4", QByteArray::number(i).constData(), "v");
+    EXPECT_EQ(errorNumber([&] { s.ParmDuplicate(q("2"), q("5")); }), QxError::OutOfRange);
+    EXPECT_EQ(s.ParmReportCount(q("5")), 0);
     s.ParmLocate(3001);
     EXPECT_EQ(errorNumber([&] { s.ParmName(); }), QxError::OutOfRange);
     s.ParmLocate(-1);

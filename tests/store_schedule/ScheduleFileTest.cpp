@@ -577,3 +577,16 @@ TEST_F(ScheduleFileTest, AFullScheduleLoadsAndSaves)
     EXPECT_EQ(withoutMachineLines(readFile(QStringLiteral("again.xml"))).size(),
               withoutMachineLines(readFile(QStringLiteral("Quilvex.XML"))).size());
 }
+
+TEST_F(ScheduleFileTest, ReadTagsAppliesOneLineAndLeavesItUnescaped)
+{
+    clsSchedule s;
+    s.AddNew();
+    QString line = q("  <ReportName>a &amp; &lt;b&gt;</ReportName>  ");
+    s.ReadTags(line);
+    EXPECT_EQ(line, q("<ReportName>a & <b></ReportName>"));
+    EXPECT_EQ(s.Name(), q("a & <b>"));
+    QString block = q("<ReportDescription>one line</ReportDescription>");
+    s.ReadTags(block);
+    EXPECT_EQ(s.ReportDescription(), q("one line"));
+}
