@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -97,33 +101,73 @@ TEST_F(InboxTest, MailJobFailureCarriesTheServersReasonIntoItsRecord)
         << runLogText().toStdString();
 }
 
+// The test scripts' SMTP server listens on an ephemeral port, which a mail job file cannot name
+// (its port is a 16-bit number); the same server program is started here on a lower port.
+class LowPortSmtpServer
+{
+public:
+    LowPortSmtpServer()
+    {
+        const QString script = QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/scripts/smtp_test_server.py");
+        if (!QFileInfo::exists(script) || testEnv("QX_SMTP_HOST").isEmpty())
+            return;
+        for (quint16 candidate = 20000 + ::getpid() % 10000; candidate < 32000; candidate += 97) {
+            QTcpServer probe;
+            if (probe.listen(QHostAddress::LocalHost, candidate)) {
+                m_port = candidate;
+                break;
+            }
+        }
+        const QString ready = m_dir.path() + QStringLiteral("/ready");
+        m_spool = m_dir.path() + QStringLiteral("/spool");
+        QDir().mkpath(m_spool);
+        m_server.start(QStringLiteral("/usr/bin/python3"), {script, QStringLiteral("--port"), QString::number(m_port),
+                                                   QStringLiteral("--spool"), m_spool, QStringLiteral("--user"),
+                                                   QStringLiteral("u"), QStringLiteral("--password"), QStringLiteral("p"),
+                                                   QStringLiteral("--reject"), QStringLiteral("nobody@qxmail.test"),
+                                                   QStringLiteral("--ready"), ready});
+        for (int i = 0; i < 100 && !(QFileInfo(ready).size() > 0); ++i)
+            QThread::msleep(100);
+        m_ready = QFileInfo(ready).size() > 0;
+    }
+    ~LowPortSmtpServer()
+    {
+        m_server.kill();
+        m_server.waitForFinished(3000);
+    }
+    bool ready() const { return m_ready; }
+    quint16 port() const { return m_port; }
+    QString spool() const { return m_spool; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    QString m_spool;
+    quint16 m_port = 0;
+    bool m_ready = false;
+};
+
 TEST_F(InboxTest, MailJobIsSentThroughTheServerItNames)
 {
-    const QString host = testEnv("QX_SMTP_HOST");
-    const QString port = testEnv("QX_SMTP_PORT");
-    const QString spool = testEnv("QX_SMTP_SPOOL");
-    if (host.isEmpty() || port.isEmpty())
-        GTEST_SKIP() << "QX_SMTP_HOST is not set";
+    LowPortSmtpServer server;
+    if (!server.ready())
+        GTEST_SKIP() << "no test SMTP server (QX_SMTP_HOST is not set)";
     const QString subject = QStringLiteral("Inbox %1").arg(::getpid());
     writeText(QStringLiteral("Mail/job.xml"),
-              ("<QuilvexMAILDoc>\r\n<Server>" + host + "</Server>\r\n<SMTP-Port>" + port +
-               "</SMTP-Port>\r\n<From>app@example.com</From>\r\n"
-               "<To>someone@example.com</To>\r\n<Subject>" +
-               subject + "</Subject>\r\n<Body>hello</Body>\r\n</QuilvexMAILDoc>\r\n")
+              ("<QuilvexMAILDoc>\r\n<Server>127.0.0.1</Server>\r\n<SMTP-Port>" + QString::number(server.port()) +
+               "</SMTP-Port>\r\n<From>app@example.com</From>\r\n<To>someone@example.com</To>\r\n<Subject>" + subject +
+               "</Subject>\r\n<Body>hello</Body>\r\n</QuilvexMAILDoc>\r\n")
                   .toUtf8());
     Inbox::ProcessInboxFolders();
     EXPECT_TRUE(filesIn("Mail").isEmpty());
-    EXPECT_TRUE(runLogText().contains(QStringLiteral("(Message sent to someone@example.com)")))
-        << smtpLog().toStdString();
-    if (!spool.isEmpty()) {
-        bool found = false;
-        for (const QString& f : QDir(spool).entryList(QDir::Files)) {
-            QFile file(QDir(spool).filePath(f));
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(subject.toUtf8()))
-                found = true;
-        }
-        EXPECT_TRUE(found) << "the server received the message";
+    EXPECT_TRUE(runLogText().contains(QStringLiteral("(Message sent to someone@example.com)"))) << smtpLog().toStdString();
+    bool found = false;
+    for (const QString& f : QDir(server.spool()).entryList(QDir::Files)) {
+        QFile file(QDir(server.spool()).filePath(f));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(subject.toUtf8()))
+            found = true;
     }
+    EXPECT_TRUE(found) << "the server received the message";
 }
 
 TEST_F(InboxTest, AFileThatCannotBeReadIsMovedAsideAndRecordedOnce)
