@@ -77,6 +77,11 @@ Heartbeat::RunGuard::~RunGuard()
 
 bool Heartbeat::runInProgress()
 {
+#ifdef QX_HAVE_JOB_DISPATCH
+    // A run started elsewhere (Run Now) counts as well.
+    if (basQuilvex7::JobRunActive())
+        return true;
+#endif
     return g_runsInProgress > 0;
 }
 
