@@ -18,8 +18,10 @@ bool InstanceLock::tryLock(const QString& folder)
         return true;
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(QLatin1String(kLockFileName)));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A folder the program cannot write to cannot hold a lock, nor be spoilt by a second
+    // instance: start without one rather than claim another instance is running.
     if (fd < 0)
-        return false;
+        return true;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;

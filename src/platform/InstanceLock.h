@@ -15,8 +15,8 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // True when this process now holds the folder's lock (or already held it); false when
-    // another process holds it or the lock file cannot be opened.
+    // False when another process holds the folder's lock; true when this process now holds it,
+    // already held it, or cannot make a lock file there at all (isLocked() then stays false).
     bool tryLock(const QString& folder);
     bool isLocked() const { return m_fd >= 0; }
     void unlock();

@@ -121,11 +121,11 @@ public:
         const QString ready = m_dir.path() + QStringLiteral("/ready");
         m_spool = m_dir.path() + QStringLiteral("/spool");
         QDir().mkpath(m_spool);
-        m_server.start(QStringLiteral("/usr/bin/python3"), {script, QStringLiteral("--port"), QString::number(m_port),
-                                                   QStringLiteral("--spool"), m_spool, QStringLiteral("--user"),
-                                                   QStringLiteral("u"), QStringLiteral("--password"), QStringLiteral("p"),
-                                                   QStringLiteral("--reject"), QStringLiteral("nobody@qxmail.test"),
-                                                   QStringLiteral("--ready"), ready});
+        m_server.start(QStringLiteral("/usr/bin/python3"),
+                       {script, QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--spool"),
+                        m_spool, QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--password"),
+                        QStringLiteral("p"), QStringLiteral("--reject"), QStringLiteral("nobody@qxmail.test"),
+                        QStringLiteral("--ready"), ready});
         for (int i = 0; i < 100 && !(QFileInfo(ready).size() > 0); ++i)
             QThread::msleep(100);
         m_ready = QFileInfo(ready).size() > 0;
@@ -154,13 +154,15 @@ TEST_F(InboxTest, MailJobIsSentThroughTheServerItNames)
         GTEST_SKIP() << "no test SMTP server (QX_SMTP_HOST is not set)";
     const QString subject = QStringLiteral("Inbox %1").arg(::getpid());
     writeText(QStringLiteral("Mail/job.xml"),
-              ("<QuilvexMAILDoc>\r\n<Server>127.0.0.1</Server>\r\n<SMTP-Port>" + QString::number(server.port()) +
-               "</SMTP-Port>\r\n<From>app@example.com</From>\r\n<To>someone@example.com</To>\r\n<Subject>" + subject +
-               "</Subject>\r\n<Body>hello</Body>\r\n</QuilvexMAILDoc>\r\n")
+              ("<QuilvexMAILDoc>\r\n<Server>127.0.0.1</Server>\r\n<SMTP-Port>" +
+               QString::number(server.port()) +
+               "</SMTP-Port>\r\n<From>app@example.com</From>\r\n<To>someone@example.com</To>\r\n<Subject>" +
+               subject + "</Subject>\r\n<Body>hello</Body>\r\n</QuilvexMAILDoc>\r\n")
                   .toUtf8());
     Inbox::ProcessInboxFolders();
     EXPECT_TRUE(filesIn("Mail").isEmpty());
-    EXPECT_TRUE(runLogText().contains(QStringLiteral("(Message sent to someone@example.com)"))) << smtpLog().toStdString();
+    EXPECT_TRUE(runLogText().contains(QStringLiteral("(Message sent to someone@example.com)")))
+        << smtpLog().toStdString();
     bool found = false;
     for (const QString& f : QDir(server.spool()).entryList(QDir::Files)) {
         QFile file(QDir(server.spool()).filePath(f));

@@ -94,8 +94,10 @@ TEST_F(MainWindowTest, EmptyScheduleFromTheTimerShowsNoBox)
     EXPECT_EQ(m_messages.shown.size(), 2) << "outside a tick it tells again";
     m_messages.shown.clear();
     w.heartbeat().setInboxStep([&w] { w.ViewTable(); });
+    qxShared::Schedule().setBRunning(true);
     w.Timer_Timer();
     EXPECT_TRUE(m_messages.shown.isEmpty());
+    EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: 0)"));
 }
 
 TEST_F(MainWindowTest, SortingOrdersRowsAndHandsTheOrderToTheStore)
