@@ -34,10 +34,10 @@ protected:
         viewer.lColDesc = viewer.lColFile = viewer.lColDest = 3000;
     }
 
-    void loadSample()
+    // The window tests' own schedule; the screenshot shows the schedule shipped in sample/.
+    void loadSample(const QString& source = testDataPath(QStringLiteral("ui_main/Quilvex.XML")))
     {
-        QFile::copy(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Quilvex.XML"),
-                    pathOf(QStringLiteral("Quilvex.XML")));
+        QFile::copy(source, pathOf(QStringLiteral("Quilvex.XML")));
         qxShared::Schedule().Load(pathOf(QStringLiteral("Quilvex.XML")));
     }
 
@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, LayoutIsKeptInFormXml)
 
 TEST_F(MainWindowTest, ScreenshotWithTheSampleSchedule)
 {
-    loadSample();
+    loadSample(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Quilvex.XML"));
     qxShared::Viewer().lWidth = 14000;
     qxShared::Viewer().lHeight = 4000;
     qxShared::Viewer().lColDesc = 3600;
