@@ -38,13 +38,6 @@ QString defaultLogon(Report& report, const QString& reportId)
     return Connect9::LogonReport(report, reportId);
 }
 
-// Why PrintReport found no printer, in the words of the record it wrote.
-QString missingPrinterText(const QString& printer)
-{
-    return Printers::installed().isEmpty() ? QStringLiteral("Could not print to ") + printer
-                                           : QStringLiteral("Could not find printer=") + printer;
-}
-
 clsSchedule& schedule()
 {
     return qxShared::Schedule();
@@ -269,7 +262,8 @@ void ReportRun::toPrinters()
         try {
             if (!basQuilvex7::PrintReport(*m_report, entry, copies)) {
                 // PrintReport has recorded the missing printer: no record of ours, no success.
-                SMTPMail::MailErrorNotice(job.ErrorTo(), job.ErrorMsg() + kCrLf + missingPrinterText(entry),
+                SMTPMail::MailErrorNotice(job.ErrorTo(),
+                                          job.ErrorMsg() + kCrLf + ReportJob::missingPrinterText(entry),
                                           job.ReportID(), job.Name());
                 continue;
             }
@@ -340,7 +334,9 @@ void JobSteps::resetHooks()
 
 QString ReportJob::missingPrinterText(const QString& printer)
 {
-    return ::missingPrinterText(printer);
+    // In the words of the record PrintReport wrote.
+    return Printers::installed().isEmpty() ? QStringLiteral("Could not print to ") + printer
+                                           : QStringLiteral("Could not find printer=") + printer;
 }
 
 void basQuilvex7::RunReportJob()
