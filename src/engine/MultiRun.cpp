@@ -1,8 +1,10 @@
 #include "engine/MultiRun.h"
 
+#include "engine/Connect9.h"
 #include "engine/ExportFormats.h"
 #include "engine/MultiRunFile.h"
 #include "engine/PathMacros.h"
+#include "engine/Printing.h"
 #include "engine/ReportJob.h"
 #include "engine/ReportParameters.h"
 #include "engine/RunContext.h"
@@ -75,6 +77,8 @@ private:
     void toDisk();
     void toMail();
     void toPrinters();
+    // Prints on one printer; false when PrintReport found no such printer (it has recorded that).
+    bool printOn(const QString& printer, int copies);
     void record(const QString& text, int pages);
     void successNotice(const QString& secondSubject);
     void errorNotice(const QString& failure);
@@ -151,7 +155,7 @@ void LineRun::prepare()
     else if (m_parameter == kTableMap)
         rule = m_value;
     if (!rule.isEmpty())
-        JobSteps::hooks().applyTableMap(*m_report, rule);
+        basQuilvex7::ApplyTableMap(*m_report, rule);
     basQuilvex7::SetExportFormat(*m_report, m_format);
 }
 
@@ -275,6 +279,22 @@ void LineRun::toMail()
     }
 }
 
+bool LineRun::printOn(const QString& printer, int copies)
+{
+    clsSchedule& job = schedule();
+    const QString id = job.CurrentlyProcessing();
+    const QString name = job.CurrentlyProcessingName();
+    if (basQuilvex7::PrintReport(*m_report, printer, copies))
+        return true;
+    // The missing printer is recorded as the job's outcome, which ends the in-progress mark; the
+    // multi-run goes on, and its later records and summary still belong to the job.
+    job.setCurrentlyProcessing(id);
+    job.setCurrentlyProcessingName(name);
+    errorNotice(ReportJob::missingPrinterText(printer));
+    ++m_totals.errors;
+    return false;
+}
+
 void LineRun::toPrinters()
 {
     const clsSchedule& job = schedule();
@@ -288,9 +308,11 @@ void LineRun::toPrinters()
         copies = 1;
     const QString printers = qxShared::ExpandRecipients(m_destination);
     for (const QString& entry : printers.split(u';')) {
-        const QString failure = JobSteps::hooks().print(*m_report, entry, copies);
-        if (!failure.isEmpty()) {
-            countError(failure);
+        try {
+            if (!printOn(entry, copies))
+                continue;
+        } catch (const QxError& error) {
+            countError(error.description());
             continue;
         }
         const int pages = pageCountOf(*m_report);
@@ -354,7 +376,7 @@ void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
             }
             // Every line releases its logons, whatever became of it.
             try {
-                JobSteps::hooks().logoff();
+                Connect9::LogoffServers();
             } catch (const std::exception&) {
             }
         }

@@ -1,7 +1,9 @@
 #include "engine/ReportJob.h"
 
+#include "engine/Connect9.h"
 #include "engine/ExportFormats.h"
 #include "engine/PathMacros.h"
+#include "engine/Printing.h"
 #include "engine/ReportParameters.h"
 #include "engine/RunContext.h"
 #include "engine/RunLogRecords.h"
@@ -9,7 +11,6 @@
 #include "platform/Clock.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
-#include "platform/report/DatabaseTable.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
 #include "store/CommonFile.h"
@@ -32,49 +33,9 @@ const QString kTempControlFile = QStringLiteral("Output/Temp.ctl");
 const QString kSmtpFolder = QStringLiteral("SMTP");
 const QString kSendEmptyReport = QStringLiteral("Send Empty Report");
 
-QString defaultLogon(Report&, const QString&)
+QString defaultLogon(Report& report, const QString& reportId)
 {
-    return {};
-}
-
-void defaultLogoff()
-{
-    if (RunContext* run = RunContext::current())
-        run->logons().logOffAll(run->application());
-}
-
-void defaultApplyTableMap(Report& report, const QString& rule)
-{
-    const int equals = rule.indexOf(u'=');
-    if (equals < 0)
-        return;
-    const QString oldText = rule.left(equals);
-    const QString newText = rule.mid(equals + 1);
-    if (oldText.isEmpty())
-        return;
-    for (int i = 1; i <= report.databaseTableCount(); ++i) {
-        DatabaseTable& table = report.databaseTable(i);
-        QString location = table.location();
-        const int at = location.indexOf(oldText, 0, Qt::CaseInsensitive);
-        if (at >= 0) {
-            location.replace(at, oldText.size(), newText);
-            table.setLocation(location);
-        }
-    }
-}
-
-QString defaultPrint(Report& report, const QString& printer, int copies)
-{
-    PrinterInfo info;
-    if (!Printers::find(printer, &info))
-        return QStringLiteral("Printer not found: ") + printer;
-    try {
-        report.selectPrinter(info.driverName, info.deviceName, info.port);
-        report.printOut(false, copies);
-    } catch (const QxError& error) {
-        return error.description();
-    }
-    return {};
+    return Connect9::LogonReport(report, reportId);
 }
 
 clsSchedule& schedule()
@@ -297,7 +258,18 @@ void ReportRun::toPrinters()
     const QString printerList = qxShared::ExpandRecipients(job.Printer());
     const int copies = job.PrinterCopies();
     for (const QString& entry : printerList.split(u';')) {
-        const QString failure = JobSteps::hooks().print(*m_report, entry, copies);
+        QString failure;
+        try {
+            if (!basQuilvex7::PrintReport(*m_report, entry, copies)) {
+                // PrintReport has recorded the missing printer: no record of ours, no success.
+                SMTPMail::MailErrorNotice(job.ErrorTo(),
+                                          job.ErrorMsg() + kCrLf + ReportJob::missingPrinterText(entry),
+                                          job.ReportID(), job.Name());
+                continue;
+            }
+        } catch (const QxError& error) {
+            failure = error.description();
+        }
         const int pages = pageCountOf(*m_report);
         if (failure.isEmpty()) {
             basQuilvex7::RecordJobResult(
@@ -319,7 +291,7 @@ void ReportRun::finish()
 {
     clsSchedule& job = schedule();
     try {
-        JobSteps::hooks().logoff();
+        Connect9::LogoffServers();
     } catch (const std::exception&) {
         // A server that will not log off leaves nothing for this run to do.
     }
@@ -351,13 +323,20 @@ void ReportRun::finish()
 
 JobSteps::Hooks& JobSteps::hooks()
 {
-    static Hooks steps{defaultLogon, defaultLogoff, defaultApplyTableMap, defaultPrint};
+    static Hooks steps{defaultLogon};
     return steps;
 }
 
 void JobSteps::resetHooks()
 {
-    hooks() = Hooks{defaultLogon, defaultLogoff, defaultApplyTableMap, defaultPrint};
+    hooks() = Hooks{defaultLogon};
+}
+
+QString ReportJob::missingPrinterText(const QString& printer)
+{
+    // In the words of the record PrintReport wrote.
+    return Printers::installed().isEmpty() ? QStringLiteral("Could not print to ") + printer
+                                           : QStringLiteral("Could not find printer=") + printer;
 }
 
 void basQuilvex7::RunReportJob()

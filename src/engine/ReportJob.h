@@ -6,22 +6,14 @@
 
 class Report;
 
-// The steps of a run that talk to databases and printers, replaceable so the run can use the
-// program's logon and printing modules. The defaults: no stored logons (the report's own
-// connection properties are used), log-off of the run's logons, table rules applied to the
-// table locations, printing through CUPS.
+// The logon step of a run, replaceable so a test can act while a run is in progress. The
+// default is Connect9::LogonReport into the run's logon list.
 namespace JobSteps {
 
 struct Hooks
 {
     // Logs the report on; the logon error text, empty when none.
     std::function<QString(Report& report, const QString& reportId)> logon;
-    // Logs off what the run logged on.
-    std::function<void()> logoff;
-    // Applies one table rule "old=new" to the report's table locations.
-    std::function<void(Report& report, const QString& rule)> applyTableMap;
-    // Prints on one printer; the failure's description, empty when the print went out.
-    std::function<QString(Report& report, const QString& printer, int copies)> print;
 };
 
 Hooks& hooks();
@@ -45,6 +37,10 @@ namespace ReportJob {
 QString errorNoticeText(const QString& reportId, const QString& name, const QString& failure);
 QString diskNoticeText(const QString& reportId, const QString& name);
 QString deliveryNoticeText(const QString& reportId, const QString& name);
+
+// Why a print found no printer ("Could not find printer=" or, with none installed, "Could not
+// print to " + name): the failure text of the error notice after such a print.
+QString missingPrinterText(const QString& printer);
 
 // "(" + number + ") " + description.
 QString errorText(int number, const QString& description);

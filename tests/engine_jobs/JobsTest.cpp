@@ -1,13 +1,18 @@
 #include "engine/JobDispatch.h"
 #include "engine/MultiRun.h"
 #include "engine/MultiRunFile.h"
+#include "engine/Printing.h"
 #include "engine/ReportJob.h"
 #include "engine/RunStatus.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
+#include "platform/report/OdbcConnection.h"
+#include "platform/report/OdbcPool.h"
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
+#include "store/clsConnect.h"
 #include "store/clsLog.h"
+#include "store/clsMap.h"
 #include "store/clsSchedule.h"
 
 #include "TestSupport.h"
@@ -67,6 +72,17 @@ protected:
         s.setSMTPDelay(0);
         s.setCurrentlyProcessing(QString());
         s.setCurrentlyProcessingName(QString());
+        // Runs log on through the program folder's connection store and table map.
+        OdbcPool::closeAll();
+        clsConnect& store = qxShared::Connect();
+        store.Clear();
+        store.setConnectFile(pathOf(QStringLiteral("Connect.XML")));
+        store.setEncodeOption(QStringLiteral("Yes"));
+        store.setUserOption(QStringLiteral("No"));
+        qxShared::Map().Clear();
+        m_timing = Printing::timing();
+        Printing::timing().settleMs = 100;
+        Printers::refresh();
         JobSteps::resetHooks();
         RunStatus::install(&m_status);
     }
@@ -75,6 +91,10 @@ protected:
     {
         RunStatus::install(nullptr);
         JobSteps::resetHooks();
+        Printing::timing() = m_timing;
+        qxShared::Connect().Clear();
+        qxShared::Map().Clear();
+        OdbcPool::closeAll();
         qunsetenv("XDG_CONFIG_HOME");
         ProgramFolderTest::TearDown();
     }
@@ -129,7 +149,17 @@ protected:
 
     QString savedSchedule() const { return QString::fromUtf8(readFile(QStringLiteral("Quilvex.XML"))); }
 
+    void addMapRow(const QString& reportId, const QString& from, const QString& to)
+    {
+        clsMap& map = qxShared::Map();
+        map.AddNew();
+        map.setReportID(reportId);
+        map.setOriginalTable(from);
+        map.setNewTable(to);
+    }
+
     RecordingStatus m_status;
+    Printing::Timing m_timing;
 };
 
 QByteArray head(const QString& path, int bytes)
@@ -456,19 +486,189 @@ TEST_F(JobsTest, NoSecondJobStartsWhileARunIsInProgress)
     EXPECT_EQ(qxShared::Schedule().ReportID(), first);
 }
 
-// A printer that is not there is a failure, never "Successful print on".
+// A printer that is not there is a failure, recorded once by the print step: no success
+// record and no second record of the run's own.
 TEST_F(JobsTest, MissingPrinterIsRecordedAsAnError)
 {
     const QString id = addJob(QStringLiteral("Printed"), report(), QStringLiteral("P"));
     qxShared::Schedule().setPrinter(QStringLiteral("NoSuchQueue"));
     qxShared::Schedule().setErrorMsg(QStringLiteral("Print failed"));
     basQuilvex7::RunScheduleItem(id);
-    const QStringList log = texts();
+    const QList<Record> log = records();
     ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0],
-              QStringLiteral("Printed: ERROR: printing to  NoSuchQueue - Printer not found: NoSuchQueue"));
+    EXPECT_EQ(log[0].reportId, id);
+    // Without the CUPS test server no printer is installed at all.
+    EXPECT_EQ(log[0].text, testEnv("QX_TEST_PRINTER").isEmpty()
+                               ? QStringLiteral("Printed: ERROR: Could not print to NoSuchQueue")
+                               : QStringLiteral("Printed: ERROR: Could not find printer=NoSuchQueue"));
     qxShared::Schedule().Find(id);
     EXPECT_EQ(qxShared::Schedule().LastRun(), QStringLiteral("14-Dec-2026 09:00"));
+}
+
+// The run logs on through the connection store: the sample database's connection, unknown so
+// far, is stored with an empty password; everything logged on is logged off when the run ends,
+// whichever way it ends.
+TEST_F(JobsTest, ARunLogsOnThroughTheStoreAndLogsOffWhateverHappens)
+{
+    struct Case
+    {
+        const char* name;
+        QString format;
+        QString location;
+        QString expected;
+    };
+    const QString out = pathOf(QStringLiteral("Out/logon.csv"));
+    const Case cases[] = {
+        {"success", QStringLiteral("CSV File"), out, QStringLiteral("Logon: Successful output to ") + out},
+        {"export failure", QStringLiteral("CSV File"), QStringLiteral("/proc/none/x.csv"),
+         QStringLiteral("Logon: ERROR: (")},
+        {"read failure", QStringLiteral("CSV File"), out, QStringLiteral("Logon: ERROR: (")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        const QString id =
+            addJob(QStringLiteral("Logon"), report(), QStringLiteral("D"), c.format, c.location);
+        if (QLatin1String(c.name) == QLatin1String("read failure"))
+            addMapRow(id, QStringLiteral("Orders"), QStringLiteral("Missing"));
+        basQuilvex7::RunScheduleItem(id);
+        const QStringList log = texts();
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_TRUE(log[0].startsWith(c.expected)) << qPrintable(log.join(u'|'));
+        EXPECT_EQ(OdbcPool::openCount(), 0);
+    }
+    clsConnect& store = qxShared::Connect();
+    ASSERT_EQ(store.Count(), 1);
+    store.Locate(0);
+    EXPECT_EQ(store.Database(), QStringLiteral("../Data/sample.db"));
+    EXPECT_EQ(store.Password(), QString());
+    EXPECT_TRUE(readFile(QStringLiteral("Connect.XML")).contains("<ConnectDB>../Data/sample.db</ConnectDB>"));
+}
+
+// The table map rows of the job's report id, and those for every report, apply in map order,
+// each on the result of the rows before it; rows of other reports do not.
+TEST_F(JobsTest, TableMapsOfTheReportIdApplyInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        QList<QStringList> rows; // report id ("ID" for the job's own), old, new
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"own row", {{"ID", "Orders", "Missing"}}, false},
+        {"rows chained", {{"ID", "Orders", "Missing"}, {"", "Missing", "Orders"}}, true},
+        {"row of every report", {{"", "Orders", "Missing"}}, false},
+        {"row of another report", {{"9999", "Orders", "Missing"}}, true},
+        {"letter case counts", {{"ID", "orders", "Missing"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        const QString out = pathOf(QStringLiteral("Out/map.csv"));
+        QFile::remove(out);
+        const QString id =
+            addJob(QStringLiteral("Map"), report(), QStringLiteral("D"), QStringLiteral("CSV File"), out);
+        qxShared::Map().Clear();
+        for (const QStringList& row : c.rows)
+            addMapRow(row[0] == u"ID" ? id : row[0], row[1], row[2]);
+        basQuilvex7::RunScheduleItem(id);
+        const QStringList log = texts();
+        ASSERT_EQ(log.size(), 1);
+        if (c.succeeds)
+            EXPECT_EQ(log[0], QStringLiteral("Map: Successful output to ") + out);
+        else
+            EXPECT_TRUE(log[0].startsWith(QStringLiteral("Map: ERROR: ("))) << qPrintable(log[0]);
+        EXPECT_EQ(QFileInfo::exists(out), c.succeeds);
+    }
+}
+
+// A report on the PostgreSQL test server runs with the password stored (scrambled) in
+// Connect.XML; a user the store does not know is added with an empty password and the logon
+// failure is recorded once, before the run goes on.
+TEST_F(JobsTest, PostgresReportRunsWithTheStoredPassword)
+{
+    const QString host = testEnv("QX_PG_HOST");
+    if (host.isEmpty())
+        GTEST_SKIP() << "QX_PG_HOST is not set";
+    const QString port = testEnv("QX_PG_PORT");
+    const QString user = testEnv("QX_PG_USER");
+    const QString password = testEnv("QX_PG_PASSWORD");
+    const QString database = testEnv("QX_PG_DATABASE");
+    QString driver = testEnv("QX_PG_DRIVER");
+    if (driver.isEmpty())
+        driver = QStringLiteral("PostgreSQL Unicode");
+    {
+        OdbcConnection setup;
+        QString error;
+        ASSERT_TRUE(setup.open(QStringLiteral("Driver={%1};Server=%2;Port=%3;Database=%4;UID=%5;PWD={%6}")
+                                   .arg(driver, host, port, database, user, password),
+                               &error))
+            << error.toStdString();
+        QList<OdbcColumn> columns;
+        QList<QList<QVariant>> rows;
+        setup.query(QStringLiteral("DROP TABLE IF EXISTS jobs_orders"), {}, &columns, &rows);
+        setup.query(QStringLiteral("CREATE TABLE jobs_orders (id integer, region text)"), {}, &columns,
+                    &rows);
+        setup.query(QStringLiteral("INSERT INTO jobs_orders VALUES (1, 'North'), (2, 'South')"), {}, &columns,
+                    &rows);
+    }
+    auto writeReport = [&](const QString& name, const QString& reportUser) {
+        const QString text =
+            QStringLiteral("<?xml version=\"1.0\"?>\n<QuilvexReport version=\"2\">\n  <Title>PG</Title>\n"
+                           "  <Table name=\"Orders\" dll=\"pgodbc\" location=\"jobs_orders\">\n"
+                           "    <Property name=\"Connection String\">Driver=%1;Port=%2</Property>\n"
+                           "    <Property name=\"Server\">%3</Property>\n"
+                           "    <Property name=\"Database\">%4</Property>\n"
+                           "    <Property name=\"User ID\">%5</Property>\n"
+                           "  </Table>\n"
+                           "  <Query from=\"Orders\">\n"
+                           "    <Field name=\"Region\" source=\"Orders.region\"/>\n"
+                           "    <Sort field=\"Orders.id\"/>\n"
+                           "  </Query>\n</QuilvexReport>\n")
+                .arg(driver, port, host, database, reportUser);
+        writeText(QStringLiteral("Reports/") + name, text.toUtf8());
+        return pathOf(QStringLiteral("Reports/") + name);
+    };
+    clsConnect& store = qxShared::Connect();
+    store.AddNew();
+    store.setDLL(QStringLiteral("pgodbc"));
+    store.setServer(host);
+    store.setDatabase(database);
+    store.setUser(user);
+    store.setPassword(password);
+    store.Save();
+    ASSERT_FALSE(readFile(QStringLiteral("Connect.XML")).contains(password.toUtf8()));
+    store.Clear();
+    store.Load(pathOf(QStringLiteral("Connect.XML")));
+    ASSERT_EQ(store.Count(), 1);
+
+    const QString out = pathOf(QStringLiteral("Out/pg.csv"));
+    const QString id = addJob(QStringLiteral("Pg"), writeReport(QStringLiteral("Pg.rpt"), user),
+                              QStringLiteral("D"), QStringLiteral("CSV File"), out);
+    basQuilvex7::RunScheduleItem(id);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Pg: Successful output to ") + out});
+    EXPECT_TRUE(readFile(QStringLiteral("Out/pg.csv")).contains("South"));
+    EXPECT_EQ(OdbcPool::openCount(), 0);
+
+    QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    store.setUserOption(QStringLiteral("Yes"));
+    const QString unknown =
+        addJob(QStringLiteral("Nobody"), writeReport(QStringLiteral("Pg2.rpt"), "nobody"),
+               QStringLiteral("D"), QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/pg2.csv")));
+    basQuilvex7::RunScheduleItem(unknown);
+    const QList<Record> log = records();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[0].reportId, unknown);
+    EXPECT_EQ(log[0].text, QStringLiteral("Nobody: Cannot connect to Orders"));
+    EXPECT_TRUE(log[1].text.startsWith(QStringLiteral(": ERROR: ("))) << qPrintable(log[1].text);
+    EXPECT_EQ(OdbcPool::openCount(), 0);
+    store.Clear();
+    store.Load(pathOf(QStringLiteral("Connect.XML")));
+    ASSERT_EQ(store.Count(), 2);
+    store.Locate(1);
+    EXPECT_EQ(store.User(), QStringLiteral("nobody"));
+    EXPECT_EQ(store.Password(), QString());
 }
 
 } // namespace

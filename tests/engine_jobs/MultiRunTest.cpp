@@ -1,8 +1,11 @@
 #include "engine/JobDispatch.h"
+#include "engine/Printing.h"
 #include "engine/ReportJob.h"
 #include "engine/RunStatus.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
+#include "store/DTReg.h"
+#include "store/clsConnect.h"
 #include "store/SharedStores.h"
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
@@ -86,12 +89,20 @@ protected:
         s.setSMTPAuthentication(QStringLiteral("No"));
         JobSteps::resetHooks();
         RunStatus::install(&m_status);
+        qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config"); // the print time limit
+        m_timing = Printing::timing();
+        Printing::timing().settleMs = 100;
+        qxShared::Connect().Clear();
+        qxShared::Connect().setConnectFile(pathOf(QStringLiteral("Connect.XML")));
         m_token = QUuid::createUuid().toString(QUuid::Id128).left(12).toUtf8();
     }
 
     void TearDown() override
     {
         RunStatus::install(nullptr);
+        Printing::timing() = m_timing;
+        qunsetenv("XDG_CONFIG_HOME");
+        qxShared::Connect().Clear();
         qxShared::Schedule().setSSMTPServer(QString());
         qxShared::Schedule().setSSMTPFrom(QString());
         ProgramFolderTest::TearDown();
@@ -112,8 +123,14 @@ protected:
         return result;
     }
 
+    int printFiles() const
+    {
+        return int(QDir(testEnv("QX_PRINT_OUT")).entryList({QStringLiteral("*.prn")}).size());
+    }
+
     StatusSpy m_status;
     QByteArray m_token;
+    Printing::Timing m_timing;
 };
 
 // A definition file with disk, e-mail, printer and malformed lines, a "*ALL*" HTML line and a
@@ -252,6 +269,79 @@ TEST_F(MultiRunTest, MailedReportJobRecordsWhatTheServerDid)
         EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("SMTP/OrdersByRegion.pdf"))));
         EXPECT_EQ(mailsWith("Orders " + token, c.delivered), c.delivered);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A printer list of a good printer, a missing one and one that never finishes: the print waits
+// for the queue, the missing printer is recorded once (by the print step) with an error notice
+// and no success, and a print that does not end within the time limit is an error.
+TEST_F(MultiRunTest, PrintedReportJobWaitsForEachPrint)
+{
+    const QString held = testEnv("QX_TEST_HELD_PRINTER");
+    if (held.isEmpty())
+        GTEST_SKIP() << "QX_TEST_HELD_PRINTER is not set";
+    DTReg::SaveAppSettingNumber(QStringLiteral("Printing"), QStringLiteral("PrintTimeoutSeconds"), 1);
+    const QString printers = testEnv("QX_TEST_PRINTER") + QStringLiteral(";NoSuchQueue;") + held;
+    clsSchedule& s = qxShared::Schedule();
+    s.AddNew();
+    const QString id = s.ReportID();
+    s.setName(QStringLiteral("Printed"));
+    s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
+    s.setDest(QStringLiteral("P"));
+    s.setPrinter(printers);
+    s.setErrorTo(QStringLiteral("admin@qxmail.test"));
+    s.setErrorMsg(QStringLiteral("Print ") + QString::fromUtf8(m_token));
+    const int before = printFiles();
+
+    basQuilvex7::RunScheduleItem(id);
+
+    QStringList ids;
+    const QStringList log = texts(&ids);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Printed: Printed: Successful print on ") + printers,
+                                QStringLiteral(": ERROR: Could not find printer=NoSuchQueue"),
+                                QStringLiteral(": ERROR: printing to  ") + printers +
+                                    QStringLiteral(" - Printing timed out after 1 seconds")}));
+    EXPECT_EQ(ids.value(0), id);
+    EXPECT_EQ(printFiles(), before + 1);
+    EXPECT_EQ(mailsWith("Print " + m_token, 2), 2);
+    EXPECT_EQ(mailsWith("Could not find printer=NoSuchQueue", 1) > 0, true);
+    s.Find(id);
+    EXPECT_EQ(s.LastRun(), QStringLiteral("14-Dec-2026 09:00"));
+}
+
+// A multi-run line on a missing printer: one record by the print step, one error notice, one
+// error; the multi-run still owns its later records and its summary.
+TEST_F(MultiRunTest, MultiRunLineOnAMissingPrinter)
+{
+    QByteArray definition = "\"{?Region}\",\"East\",\"P\",\"CSV File\",\"NoSuchQueue\",\"1\"\r\n"
+                            "\"{?Region}\",\"North\",\"P\",\"CSV File\",\"PRINTER\",\"1\"\r\n";
+    definition.replace("PRINTER", testEnv("QX_TEST_PRINTER").toUtf8());
+    writeText(QStringLiteral("Reports/print-mr.txt"), definition);
+    clsSchedule& s = qxShared::Schedule();
+    s.AddNew();
+    const QString id = s.ReportID();
+    s.setName(QStringLiteral("Regions"));
+    s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
+    s.setDest(QStringLiteral("M"));
+    s.setPrompt(pathOf(QStringLiteral("Reports/print-mr.txt")));
+    s.setMultiRunLineErrorTo(QStringLiteral("admin@qxmail.test"));
+    s.setMultiRunLineErrorMsg(QStringLiteral("Line ") + QString::fromUtf8(m_token));
+    s.setNoRecords(QStringLiteral("Send Empty Report"));
+
+    basQuilvex7::RunScheduleItem(id);
+
+    QStringList ids;
+    EXPECT_EQ(texts(&ids),
+              (QStringList{QStringLiteral("Regions: ERROR: Could not find printer=NoSuchQueue"),
+                           QStringLiteral("Regions: Successful multirun print on ") +
+                               testEnv("QX_TEST_PRINTER") + QStringLiteral(" for {?Region} = North"),
+                           QStringLiteral("Regions: MultiRun Completed (2 reports and  1 errors)")}));
+    for (const QString& recordId : ids)
+        EXPECT_EQ(recordId, id);
+    EXPECT_EQ(mailsWith("Line " + m_token, 1), 1);
 }
 
 } // namespace
