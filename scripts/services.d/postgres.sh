@@ -43,9 +43,12 @@ start() {
       --encoding=UTF8 --locale=C.UTF-8 >/dev/null 2>"$QX_RUN_DIR/postgres-initdb.log"
     rm -f "$pwfile"
   fi
-  as_owner "$BIN/pg_ctl" -D "$DATA" status >/dev/null 2>&1 ||
+  if as_owner "$BIN/pg_ctl" -D "$DATA" status >/dev/null 2>&1; then
+    PORT=$(sed -n 4p "$DATA/postmaster.pid") # already running: keep its port
+  else
     as_owner "$BIN/pg_ctl" -D "$DATA" -l "$HOME_DIR/server.log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -c port=$PORT -c unix_socket_directories=$DATA" start >/dev/null
+      -o "-c listen_addresses=127.0.0.1 -c port=$PORT -c unix_socket_directories=$DATA" start >/dev/null
+  fi
   PGPASSWORD="$PASSWORD" "$BIN/psql" -h 127.0.0.1 -p "$PORT" -U "$USER_NAME" -d postgres -qtAc \
     "SELECT 1 FROM pg_database WHERE datname = '$DATABASE'" | grep -q 1 ||
     PGPASSWORD="$PASSWORD" "$BIN/createdb" -h 127.0.0.1 -p "$PORT" -U "$USER_NAME" "$DATABASE"

@@ -10,6 +10,14 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace XMLCode {
 
 namespace {
@@ -18,6 +26,7 @@ const QString kLineEnd = QStringLiteral("\r\n");
 const QString kEscapedLineBreak = QStringLiteral("&#0013;&#0010;");
 const QString kLineBreakMarker = QStringLiteral("[[--CRLF--]]");
 constexpr char32_t kHighestPlainCode = 126;
+constexpr char16_t kHighestAsciiCode = 0x7F;
 constexpr int kReferenceDigits = 4;
 
 // Scrambler constants: the same for every writer and reader of the files.
@@ -104,6 +113,193 @@ void unescapeReferences(QString& line)
 
 // ---- Writer ----
 
+namespace {
+
+// Lines gather in a buffer of this size and go to the file once half of it is used.
+constexpr qsizetype kBufferSize = 128 * 1024;
+constexpr qsizetype kFlushSize = kBufferSize / 2;
+// No character escapes to more than this many bytes: "&#65535;" (a surrogate pair, two
+// characters, gives at most "&#1114111;").
+constexpr qsizetype kLongestEscapePerChar = 8;
+// "<" ">" "\r\n" "</" ">" "\r\n" around an element's name twice and its value.
+constexpr qsizetype kElementMarkup = 10;
+// UTF-16 units checked and copied at once.
+constexpr qsizetype kBlockUnits = 8;
+
+// Characters up to 126 that stand for themselves.
+constexpr std::array<bool, kHighestPlainCode + 1> kPlainCharacters = [] {
+    std::array<bool, kHighestPlainCode + 1> plain{};
+    for (char32_t c = 0; c <= kHighestPlainCode; ++c)
+        plain[c] = true;
+    for (char c : {'&', '<', '>', '\'', '"', '\r', '\n'})
+        plain[static_cast<unsigned char>(c)] = false;
+    return plain;
+}();
+
+template <std::size_t N> char* putText(char* at, const char (&text)[N])
+{
+    std::memcpy(at, text, N - 1);
+    return at + N - 1;
+}
+
+// "&#" + the code point, at least kReferenceDigits digits, + ";".
+char* putReference(char* at, char32_t code)
+{
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + code % 10);
+        code /= 10;
+    } while (code > 0);
+    at = putText(at, "&#");
+    for (int pad = count; pad < kReferenceDigits; ++pad)
+        *at++ = '0';
+    while (count > 0)
+        *at++ = digits[--count];
+    *at++ = ';';
+    return at;
+}
+
+// Copies the characters from c on that stand for themselves, up to the first that does not.
+// Eight at a time where the processor allows; a block may write up to eight bytes, which the
+// room kept for escaping the rest of the text always holds.
+inline void copyPlain(const char16_t*& c, const char16_t* end, char*& at)
+{
+#if defined(__SSE2__)
+    const __m128i signFlip = _mm_set1_epi16(short(0x8000));
+    const __m128i highest = _mm_set1_epi16(short(kHighestPlainCode ^ 0x8000));
+    while (end - c >= kBlockUnits) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        __m128i special = _mm_cmpgt_epi16(_mm_xor_si128(units, signFlip), highest);
+        for (const char16_t markup : {u'&', u'<', u'>', u'\'', u'"', u'\r', u'\n'})
+            special = _mm_or_si128(special, _mm_cmpeq_epi16(units, _mm_set1_epi16(short(markup))));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(units, units));
+        const int found = _mm_movemask_epi8(special);
+        if (found != 0) {
+            const int plain = __builtin_ctz(unsigned(found)) / 2;
+            c += plain;
+            at += plain;
+            return;
+        }
+        c += kBlockUnits;
+        at += kBlockUnits;
+    }
+#endif
+    while (c < end && *c <= kHighestPlainCode && kPlainCharacters[*c])
+        *at++ = char(*c++);
+}
+
+// The escaped text as ASCII bytes (the characters XMLEscape gives); needs room for
+// kLongestEscapePerChar bytes a character.
+char* putEscaped(char* at, QStringView text)
+{
+    const char16_t* c = text.utf16();
+    const char16_t* const end = c + text.size();
+    while (c < end) {
+        copyPlain(c, end, at);
+        if (c == end)
+            break;
+        const char16_t unit = *c++;
+        switch (unit) {
+        case u'&':
+            at = putText(at, "&amp;");
+            continue;
+        case u'>':
+            at = putText(at, "&gt;");
+            continue;
+        case u'<':
+            at = putText(at, "&lt;");
+            continue;
+        case u'\'':
+            at = putText(at, "&apos;");
+            continue;
+        case u'"':
+            at = putText(at, "&quot;");
+            continue;
+        case u'\r':
+            if (c < end && *c == u'\n') {
+                at = putText(at, "&#0013;&#0010;");
+                ++c;
+            } else {
+                at = putText(at, "&#0013;");
+            }
+            continue;
+        case u'\n':
+            at = putText(at, "&#0010;");
+            continue;
+        default:
+            break;
+        }
+        // Above 126: one reference per code point; a surrogate without its partner stands for
+        // the replacement character.
+        char32_t code = unit;
+        if (QChar::isHighSurrogate(unit) && c < end && QChar::isLowSurrogate(*c))
+            code = QChar::surrogateToUcs4(unit, *c++);
+        else if (QChar::isSurrogate(unit))
+            code = QChar::ReplacementCharacter;
+        at = putReference(at, code);
+    }
+    return at;
+}
+
+// Copies a name as bytes; false when it is not all ASCII (the caller then builds the line as
+// text).
+bool putAscii(char*& at, QStringView text)
+{
+    const char16_t* c = text.utf16();
+    const char16_t* const end = c + text.size();
+#if defined(__SSE2__)
+    const __m128i signFlip = _mm_set1_epi16(short(0x8000));
+    const __m128i highest = _mm_set1_epi16(short(kHighestAsciiCode ^ 0x8000));
+    for (; end - c >= kBlockUnits; c += kBlockUnits, at += kBlockUnits) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        if (_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_xor_si128(units, signFlip), highest)) != 0)
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(units, units));
+    }
+#endif
+    for (; c < end; ++c) {
+        if (*c > kHighestAsciiCode)
+            return false;
+        *at++ = char(*c);
+    }
+    return true;
+}
+
+qsizetype elementBound(QStringView name, QStringView value)
+{
+    return 2 * name.size() + kLongestEscapePerChar * value.size() + kElementMarkup;
+}
+
+// "<name>" + escaped value + "</name>" (block: the closing tag on a line of its own) and the
+// line end; nullptr when the name is not ASCII.
+char* putElementBytes(char* at, QStringView name, QStringView value, bool block)
+{
+    *at++ = '<';
+    char* const nameAt = at;
+    if (!putAscii(at, name))
+        return nullptr;
+    const qsizetype nameBytes = at - nameAt;
+    *at++ = '>';
+    at = putEscaped(at, value);
+    if (block)
+        at = putText(at, "\r\n");
+    at = putText(at, "</");
+    std::memcpy(at, nameAt, nameBytes);
+    return putText(at + nameBytes, ">\r\n");
+}
+
+// "<name>" or "</name>" and the line end; nullptr when the name is not ASCII.
+char* putTagBytes(char* at, QStringView name, bool closing)
+{
+    at = closing ? putText(at, "</") : putText(at, "<");
+    if (!putAscii(at, name))
+        return nullptr;
+    return putText(at, ">\r\n");
+}
+
+} // namespace
+
 Writer::Writer() = default;
 
 Writer::~Writer()
@@ -113,10 +309,35 @@ Writer::~Writer()
 
 void Writer::discard()
 {
+    m_used = 0;
     if (m_file) {
         m_file->cancelWriting();
         m_file.reset();
     }
+}
+
+char* Writer::room(qsizetype bytes)
+{
+    if (m_used + bytes > m_pending.size()) {
+        flushAll();
+        if (bytes > m_pending.size())
+            m_pending.resize(std::max(bytes, kBufferSize));
+    }
+    return m_pending.data() + m_used;
+}
+
+void Writer::advance(const char* end)
+{
+    m_used = end - m_pending.constData();
+    if (m_used >= kFlushSize)
+        flushAll();
+}
+
+void Writer::flushAll()
+{
+    if (m_file && m_used > 0 && m_file->write(m_pending.constData(), m_used) < 0)
+        m_failed = true;
+    m_used = 0;
 }
 
 QString Writer::open(const QString& fileName, const QString& rootName, const QString& rootAttributes,
@@ -145,6 +366,10 @@ QString Writer::close()
         return QStringLiteral("XML already closed");
     if (!m_rootName.isEmpty())
         writeLine(QStringLiteral("</") + m_rootName + u'>');
+    flushAll();
+    // A buffer grown for one very long value is not kept.
+    if (m_pending.size() > kBufferSize)
+        m_pending = QByteArray();
     std::unique_ptr<QSaveFile> file = std::move(m_file);
     // A failed write or flush must not put a part-written file in place of the old one.
     if (m_failed || !file->flush()) {
@@ -159,37 +384,100 @@ QString Writer::close()
 
 void Writer::writeLine(const QString& line)
 {
-    if (m_file && m_file->write((line + kLineEnd).toUtf8()) < 0)
-        m_failed = true;
+    if (!m_file)
+        return;
+    const QByteArray bytes = (line + kLineEnd).toUtf8();
+    char* const at = room(bytes.size());
+    std::memcpy(at, bytes.constData(), bytes.size());
+    advance(at + bytes.size());
+}
+
+QString Writer::element(const QString& name, const QString& value, bool block, bool wanted)
+{
+    // Built straight into the file's buffer, or aside when no file is open.
+    const qsizetype bound = elementBound(name, value);
+    QByteArray aside;
+    char* const begin = m_file ? room(bound) : (aside.resize(bound), aside.data());
+    char* const end = putElementBytes(begin, name, value, block);
+    if (!end) {
+        const QString line = u'<' + name + u'>' + XMLEscape(value) + (block ? kLineEnd : QString()) +
+                             QStringLiteral("</") + name + u'>';
+        writeLine(line);
+        return line;
+    }
+    QString line;
+    if (wanted)
+        line = QString::fromLatin1(begin, end - begin - kLineEnd.size());
+    if (m_file)
+        advance(end);
+    return line;
+}
+
+QString Writer::tag(const QString& name, bool closing, bool wanted)
+{
+    const qsizetype bound = name.size() + kElementMarkup;
+    QByteArray aside;
+    char* const begin = m_file ? room(bound) : (aside.resize(bound), aside.data());
+    char* const end = putTagBytes(begin, name, closing);
+    if (!end) {
+        const QString line = (closing ? QStringLiteral("</") : QStringLiteral("<")) + name + u'>';
+        writeLine(line);
+        return line;
+    }
+    QString line;
+    if (wanted)
+        line = QString::fromLatin1(begin, end - begin - kLineEnd.size());
+    if (m_file)
+        advance(end);
+    return line;
 }
 
 QString Writer::writeElement(const QString& name, const QString& value)
 {
-    const QString line = u'<' + name + u'>' + XMLEscape(value) + QStringLiteral("</") + name + u'>';
-    writeLine(line);
-    return line;
+    return element(name, value, false, true);
 }
 
 QString Writer::writeBlockElement(const QString& name, const QString& value)
 {
-    const QString lines =
-        u'<' + name + u'>' + XMLEscape(value) + kLineEnd + QStringLiteral("</") + name + u'>';
-    writeLine(lines);
-    return lines;
+    return element(name, value, true, true);
 }
 
 QString Writer::openTag(const QString& name, const QString& attributes)
 {
-    const QString line = attributes.isEmpty() ? u'<' + name + u'>' : u'<' + name + u' ' + attributes + u'>';
+    if (attributes.isEmpty())
+        return tag(name, false, true);
+    const QString line = u'<' + name + u' ' + attributes + u'>';
     writeLine(line);
     return line;
 }
 
 QString Writer::closeTag(const QString& name)
 {
-    const QString line = QStringLiteral("</") + name + u'>';
-    writeLine(line);
-    return line;
+    return tag(name, true, true);
+}
+
+void Writer::putElement(const QString& name, const QString& value)
+{
+    if (m_file)
+        element(name, value, false, false);
+}
+
+void Writer::putBlockElement(const QString& name, const QString& value)
+{
+    if (m_file)
+        element(name, value, true, false);
+}
+
+void Writer::putOpenTag(const QString& name)
+{
+    if (m_file)
+        tag(name, false, false);
+}
+
+void Writer::putCloseTag(const QString& name)
+{
+    if (m_file)
+        tag(name, true, false);
 }
 
 // ---- process-wide writer ----
@@ -231,55 +519,102 @@ QString XMLCloseTag(const QString& name)
     return sharedWriter().closeTag(name);
 }
 
+void XMLPutElement(const QString& name, const QString& value)
+{
+    sharedWriter().putElement(name, value);
+}
+
+void XMLPutBlockElement(const QString& name, const QString& value)
+{
+    sharedWriter().putBlockElement(name, value);
+}
+
+void XMLPutOpenTag(const QString& name)
+{
+    sharedWriter().putOpenTag(name);
+}
+
+void XMLPutCloseTag(const QString& name)
+{
+    sharedWriter().putCloseTag(name);
+}
+
 // ---- escaping and reading ----
 
 QString XMLEscape(const QString& text)
 {
-    QString out;
-    out.reserve(text.size() + text.size() / 4);
-    const QList<uint> codes = text.toUcs4();
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        const char32_t c = codes[i];
-        switch (c) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'\'':
-            out += QStringLiteral("&apos;");
-            break;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            break;
-        case u'\r':
-            if (i + 1 < codes.size() && codes[i + 1] == u'\n') {
-                out += kEscapedLineBreak;
-                ++i;
-            } else {
-                out += QStringLiteral("&#0013;");
-            }
-            break;
-        case u'\n':
-            out += QStringLiteral("&#0010;");
-            break;
-        default:
-            if (c > kHighestPlainCode)
-                out += QStringLiteral("&#%1;").arg(uint(c), kReferenceDigits, 10, QLatin1Char('0'));
-            else
-                out += QChar(c);
-        }
-    }
-    return out;
+    QByteArray bytes(text.size() * kLongestEscapePerChar, Qt::Uninitialized);
+    const char* const end = putEscaped(bytes.data(), text);
+    return QString::fromLatin1(bytes.constData(), end - bytes.constData());
 }
 
 namespace {
 
-void unescape(QString& text)
+struct NamedEntity
+{
+    QLatin1StringView text;
+    char16_t character;
+};
+
+const NamedEntity kNamedEntities[] = {
+    {QLatin1StringView("&amp;"), u'&'},  {QLatin1StringView("&lt;"), u'<'},
+    {QLatin1StringView("&gt;"), u'>'},   {QLatin1StringView("&apos;"), u'\''},
+    {QLatin1StringView("&quot;"), u'"'},
+};
+constexpr int kLongestReferenceDigits = 7; // 1114111
+
+// The text decoded in one pass, when it holds only what the writer produces: the named
+// entities and "&#digits;" references to characters. Anything else (a bare "&", a reference to
+// no character, or one that gives "&" or "#" and so might form a new reference with what
+// follows) returns false: the step-by-step replacement decides those.
+bool decodeWriterForm(QStringView text, QString& out)
+{
+    out.resize(text.size()); // no entity is shorter than what it stands for
+    QChar* const begin = out.data();
+    QChar* at = begin;
+    const QChar* c = text.data();
+    const QChar* const end = c + text.size();
+    while (c < end) {
+        if (*c != u'&') {
+            *at++ = *c++;
+            continue;
+        }
+        const QStringView rest(c, end);
+        if (rest.size() > 2 && rest[1] == u'#') {
+            qsizetype digits = 0;
+            char32_t code = 0;
+            while (2 + digits < rest.size() && digits < kLongestReferenceDigits &&
+                   rest[2 + digits].isDigit() && rest[2 + digits].unicode() <= kHighestAsciiCode) {
+                code = code * 10 + (rest[2 + digits].unicode() - u'0');
+                ++digits;
+            }
+            if (digits == 0 || 2 + digits >= rest.size() || rest[2 + digits] != u';' ||
+                !isValidCodePoint(code) || code == u'&' || code == u'#')
+                return false;
+            for (const char16_t unit : QChar::fromUcs4(code))
+                *at++ = QChar(unit);
+            c += 2 + digits + 1;
+            continue;
+        }
+        bool named = false;
+        for (const NamedEntity& entity : kNamedEntities) {
+            if (rest.startsWith(entity.text)) {
+                *at++ = QChar(entity.character);
+                c += entity.text.size();
+                named = true;
+                break;
+            }
+        }
+        if (!named)
+            return false;
+    }
+    out.resize(at - begin);
+    return true;
+}
+
+// Unescapes step by step: the old line-break marker, line breaks, references, then the named
+// entities, "&amp;" last.
+void unescapeSteps(QString& text)
 {
     text.replace(kLineBreakMarker, kLineEnd);
     text.replace(kEscapedLineBreak, kLineEnd);
@@ -291,27 +626,59 @@ void unescape(QString& text)
     text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
 }
 
-} // namespace
-
-QString XMLReadValue(QString& line)
+// The unescaped text. Text without "&" or "[" stays as it is, and text in the writer's form is
+// decoded in one pass with the same result as the steps.
+QString unescaped(QStringView text)
 {
-    // The value is cut out before unescaping, so an escaped "</" inside it is kept.
+    const bool hasMarker = text.contains(u'[');
+    if (!text.contains(u'&') && !hasMarker)
+        return text.toString();
+    QString out;
+    if (!hasMarker && decodeWriterForm(text, out))
+        return out;
+    out = text.toString();
+    unescapeSteps(out);
+    return out;
+}
+
+void unescape(QString& text)
+{
+    if (text.contains(u'&') || text.contains(u'['))
+        text = unescaped(text);
+}
+
+// The value of the line before the line itself is unescaped, so an escaped "</" inside it is kept.
+QString valueOf(QStringView line)
+{
     const qsizetype open = line.indexOf(u'>');
-    QString value;
-    if (open >= 0) {
-        const qsizetype close = line.indexOf(QStringLiteral("</"), open);
-        value = close < 0 ? line.mid(open + 1) : line.mid(open + 1, close - open - 1);
-        unescape(value);
-        const qsizetype cdata = value.indexOf(QStringLiteral("<![CDATA["));
-        const qsizetype cdataEnd = value.indexOf(QStringLiteral("]]>"));
-        if (close >= 0 && cdata >= 0 && cdataEnd >= 0) {
+    if (open < 0)
+        return QString();
+    const qsizetype close = line.indexOf(QLatin1StringView("</"), open);
+    QString value = unescaped(close < 0 ? line.mid(open + 1) : line.mid(open + 1, close - open - 1));
+    if (close >= 0 && value.contains(u'<')) {
+        const qsizetype cdata = value.indexOf(QLatin1StringView("<![CDATA["));
+        const qsizetype cdataEnd = value.indexOf(QLatin1StringView("]]>"));
+        if (cdata >= 0 && cdataEnd >= 0) {
             const qsizetype from = cdata + 9;
             // The end marker before the start marker leaves nothing between them.
             value = cdataEnd > from ? value.mid(from, cdataEnd - from) : QString();
         }
     }
+    return value;
+}
+
+} // namespace
+
+QString XMLReadValue(QString& line)
+{
+    QString value = valueOf(line);
     unescape(line);
     return value;
+}
+
+QString XMLValueOf(QStringView line)
+{
+    return valueOf(line);
 }
 
 QString XMLReadBlock(QTextStream& in, const QString& line, const QString& closingTag)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -44,11 +45,25 @@ public:
     QString openTag(const QString& name, const QString& attributes = QString());
     QString closeTag(const QString& name);
 
+    // The same lines, written without being handed back: for the save loops of large files.
+    void putElement(const QString& name, const QString& value);
+    void putBlockElement(const QString& name, const QString& value);
+    void putOpenTag(const QString& name);
+    void putCloseTag(const QString& name);
+
 private:
+    QString element(const QString& name, const QString& value, bool block, bool wanted);
+    QString tag(const QString& name, bool closing, bool wanted);
     void writeLine(const QString& line);
+    char* room(qsizetype bytes); // space for that many bytes after the pending ones
+    void advance(const char* end);
+    void flushAll();
     void discard();
 
     std::unique_ptr<QSaveFile> m_file;
+    // Lines wait here, the first m_used bytes, and go to the file in large pieces.
+    QByteArray m_pending;
+    qsizetype m_used = 0;
     QString m_rootName;
     bool m_failed = false;
 };
@@ -62,6 +77,10 @@ QString XMLWriteElement(const QString& name, const QString& value);
 QString XMLWriteBlockElement(const QString& name, const QString& value);
 QString XMLOpenTag(const QString& name, const QString& attributes = QString());
 QString XMLCloseTag(const QString& name);
+void XMLPutElement(const QString& name, const QString& value);
+void XMLPutBlockElement(const QString& name, const QString& value);
+void XMLPutOpenTag(const QString& name);
+void XMLPutCloseTag(const QString& name);
 
 // "&" "<" ">" "'" "\"" as entities, CR LF / CR / LF as "&#0013;&#0010;" / "&#0013;" / "&#0010;",
 // every character above 126 as "&#" + its code point (at least four digits) + ";".
@@ -71,6 +90,8 @@ QString XMLEscape(const QString& text);
 // ">" and the next "</" of the line as read (the CDATA content when it holds one), the rest of
 // the line when no "</" follows, empty when the line has no ">".
 QString XMLReadValue(QString& line);
+// The value XMLReadValue would return, leaving the line as it is.
+QString XMLValueOf(QStringView line);
 
 // The whole value of a block element: the text after the first ">" of the line up to the
 // closing tag, reading further lines from the stream (joined by CR LF, the last one without)

@@ -323,7 +323,10 @@ bool isPlainLine(QStringView line)
 
 QString plainValue(QStringView line, qsizetype tagEnd)
 {
-    const qsizetype close = line.indexOf(QLatin1String("</"), tagEnd);
+    // The first "</" after the tag, found by its "<", which is quicker to look for.
+    qsizetype close = line.indexOf(u'<', tagEnd);
+    while (close >= 0 && (close + 1 >= line.size() || line[close + 1] != u'/'))
+        close = line.indexOf(u'<', close + 1);
     return (close < 0 ? line.mid(tagEnd + 1) : line.mid(tagEnd + 1, close - tagEnd - 1)).toString();
 }
 
@@ -467,7 +470,7 @@ void clsSchedule::Save(const QString& fileName)
 void clsSchedule::WriteReport(int16_t row)
 {
     const JobRow& job = m_jobs[row];
-    XMLCode::XMLOpenTag(QStringLiteral("Report"));
+    XMLCode::XMLPutOpenTag(QStringLiteral("Report"));
     for (int i = 0; i < int(std::size(kJobElements)); ++i) {
         const JobElement& element = kJobElements[i];
         const QString& value = job[element.field];
@@ -479,22 +482,22 @@ void clsSchedule::WriteReport(int16_t row)
         }
         const QString& name = jobElementNames()[i];
         if (element.block)
-            XMLCode::XMLWriteBlockElement(name, value);
+            XMLCode::XMLPutBlockElement(name, value);
         else
-            XMLCode::XMLWriteElement(name, value);
+            XMLCode::XMLPutElement(name, value);
     }
-    XMLCode::XMLCloseTag(QStringLiteral("Report"));
+    XMLCode::XMLPutCloseTag(QStringLiteral("Report"));
 }
 
 void clsSchedule::WriteParameter()
 {
     const ParmRow& parm = currentParm();
-    XMLCode::XMLOpenTag(QStringLiteral("Parameter"));
-    XMLCode::XMLWriteElement(QStringLiteral("ParameterReportID"), parm[kParmReportID]);
-    XMLCode::XMLWriteElement(QStringLiteral("ParameterName"), parm[kParmName]);
-    XMLCode::XMLWriteElement(QStringLiteral("ParameterValueType"), parm[kParmValueType]);
-    XMLCode::XMLWriteElement(QStringLiteral("ParameterValue"), parm[kParmValue]);
-    XMLCode::XMLCloseTag(QStringLiteral("Parameter"));
+    XMLCode::XMLPutOpenTag(QStringLiteral("Parameter"));
+    XMLCode::XMLPutElement(QStringLiteral("ParameterReportID"), parm[kParmReportID]);
+    XMLCode::XMLPutElement(QStringLiteral("ParameterName"), parm[kParmName]);
+    XMLCode::XMLPutElement(QStringLiteral("ParameterValueType"), parm[kParmValueType]);
+    XMLCode::XMLPutElement(QStringLiteral("ParameterValue"), parm[kParmValue]);
+    XMLCode::XMLPutCloseTag(QStringLiteral("Parameter"));
 }
 
 void clsSchedule::SaveBackup(const QString& fileName)
@@ -579,8 +582,7 @@ void clsSchedule::applyLine(QStringView rawLine)
     } else if (isPlainLine(line)) {
         value = plainValue(line, close);
     } else {
-        QString unescaped = line.toString();
-        value = XMLCode::XMLReadValue(unescaped);
+        value = XMLCode::XMLValueOf(line);
     }
 
     switch (action.element) {
@@ -668,8 +670,16 @@ QString clsSchedule::readBlockValue(QStringView rawLine, QStringView name)
         const qsizetype at = text.indexOf(closingTag, from);
         qsizetype end = at < 0 ? -1 : text.indexOf(u'\n', at);
         end = end < 0 ? text.size() : end + 1;
-        following = text.mid(from, end - from);
         m_load->next = end;
+        // As the writer puts it, the closing tag on the next line with no line break before
+        // it: the value is the rest of this line and what stands before the tag.
+        const QStringView before = QStringView(text).mid(from, at - from);
+        if (at >= 0 && !before.contains(u'\n') && !before.contains(u'\r')) {
+            QString value = QStringView(line).mid(tagEnd < 0 ? 0 : tagEnd + 1).toString();
+            value += before;
+            return value;
+        }
+        following = text.mid(from, end - from);
     }
     QTextStream in(&following, QIODevice::ReadOnly);
     return XMLCode::XMLReadBlock(in, line, closingTag);

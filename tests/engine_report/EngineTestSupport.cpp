@@ -16,6 +16,7 @@
 namespace {
 
 bool g_postgresLoaded = false;
+const int kLoadLock = 42017; // advisory lock id of the sample tables' load
 
 QString pgConnectionString(const QString& password, const QString& database)
 {
@@ -38,6 +39,18 @@ void loadPostgres()
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QList<OdbcColumn> columns;
     QList<QList<QVariant>> rows;
+    // Test programs run side by side: the first loads the tables, under a lock, and the others
+    // find them there.
+    connection.query(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kLoadLock), {}, &columns, &rows);
+    connection.query(
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'public' "
+                       "AND table_name IN ('Orders', 'Customers')"),
+        {}, &columns, &rows);
+    if (rows.first().first().toInt() == 2) {
+        connection.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kLoadLock), {}, &columns, &rows);
+        g_postgresLoaded = true;
+        return;
+    }
     connection.query(QStringLiteral("DROP TABLE IF EXISTS \"Orders\", \"Customers\""), {}, &columns, &rows);
     QString script;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
@@ -48,6 +61,7 @@ void loadPostgres()
         if (!statement.trimmed().isEmpty())
             connection.query(statement, {}, &columns, &rows);
     }
+    connection.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kLoadLock), {}, &columns, &rows);
     g_postgresLoaded = true;
 }
 

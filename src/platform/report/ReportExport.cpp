@@ -1,5 +1,6 @@
 #include "platform/report/ReportExport.h"
 
+#include "platform/ProgramFolder.h"
 #include "platform/report/DelimitedExport.h"
 #include "platform/report/HtmlExport.h"
 #include "platform/report/PdfExport.h"
@@ -9,6 +10,7 @@
 #include "platform/report/XlsExport.h"
 #include "platform/report/XmlExport.h"
 
+#include <QDir>
 #include <QSaveFile>
 
 namespace {
@@ -35,6 +37,16 @@ XlsOptions excelOptions(const ExportOptions& options)
 namespace ReportExport {
 
 QString targetPath(const ExportOptions& options)
+{
+    const QString named = namedPath(options);
+    if (named.isEmpty())
+        return named;
+    // A relative name is a file of the program folder, as in the schedule's jobs.
+    const QString file = ProgramFolder::toSlashes(named);
+    return QDir::isRelativePath(file) ? ProgramFolder::file(file) : file;
+}
+
+QString namedPath(const ExportOptions& options)
 {
     switch (options.formatType) {
     case ExportOptions::Html:
