@@ -185,11 +185,11 @@ TEST_F(MainWindowTest, LayoutIsKeptInFormXml)
 TEST_F(MainWindowTest, ScreenshotWithTheSampleSchedule)
 {
     loadSample();
-    qxShared::Viewer().lWidth = 14000;
+    qxShared::Viewer().lWidth = 16000;
     qxShared::Viewer().lHeight = 4000;
     qxShared::Viewer().lColDesc = 3600;
     qxShared::Viewer().lColFile = 3600;
-    qxShared::Viewer().lColDest = 1400;
+    qxShared::Viewer().lColDest = 3000;
     frmMain w;
     w.Form_Load();
     w.show();
