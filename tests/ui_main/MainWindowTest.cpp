@@ -163,6 +163,39 @@ TEST_F(MainWindowTest, SetScheduleAndRefreshRowPaintAndRewriteOneRow)
     EXPECT_EQ(w.NextEvent(), QxDate::fromParts(2026, 12, 1, 6, 30));
 }
 
+TEST_F(MainWindowTest, ATickRunsTheDueJobWithItsRowPaintedAndTheCurrentCellPutBack)
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    for (const char* nextRun : {"01-Jan-2027 09:00", "14-Dec-2026 08:00"}) {
+        schedule.AddNew();
+        schedule.setFile(QStringLiteral("/bin/true"));
+        schedule.setFrequency(QStringLiteral("Day(s)"));
+        schedule.setFreqTimes(QStringLiteral("1"));
+        schedule.setNextRun(QLatin1String(nextRun));
+    }
+    schedule.setBRunning(true);
+    schedule.setBackupDate(QxDate::fromParts(2099, 1, 1));
+    schedule.setXmlFile(pathOf(QStringLiteral("Quilvex.XML")));
+    qxShared::Viewer().SortCol.clear();
+    frmMain w;
+    w.Form_Load();
+    w.setGridRow(1);
+    w.setGridCol(2);
+    QStringList seen;
+    w.heartbeat().setRunJob([&](const QString& id) {
+        seen << id << w.caption() << w.grid()->item(1, 4)->background().color().name();
+    });
+    w.Timer_Timer();
+    EXPECT_EQ(seen, (QStringList{w.gridText(2, 0),
+                                 QStringLiteral("QuilvexMANAGER - File and Report Manager (processing)"),
+                                 QStringLiteral("#ff0000")}));
+    EXPECT_EQ(w.grid()->item(1, 4)->background().color(), QColor(255, 255, 255));
+    EXPECT_EQ(w.gridText(2, 1), QStringLiteral("15-Dec-2026 08:00")) << "the row shows the new next run";
+    EXPECT_EQ(w.gridRow(), 1);
+    EXPECT_EQ(w.gridCol(), 2);
+    EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: 2)"));
+}
+
 TEST_F(MainWindowTest, LayoutIsKeptInFormXml)
 {
     clsViewer& viewer = qxShared::Viewer();
