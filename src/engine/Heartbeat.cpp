@@ -1,6 +1,7 @@
 #include "engine/Heartbeat.h"
 
 #include "engine/Inbox.h"
+#include "engine/JobDispatch.h"
 #include "engine/RunLogRecords.h"
 #include "mail/MailGate.h"
 #include "platform/Clock.h"
@@ -10,11 +11,6 @@
 #include "store/QxError.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
-
-#if __has_include("engine/JobDispatch.h")
-#include "engine/JobDispatch.h"
-#define QX_HAVE_JOB_DISPATCH 1
-#endif
 
 #include <QDir>
 #include <QFile>
@@ -30,12 +26,7 @@ int g_runsInProgress = 0;
 
 void dispatchJob(const QString& reportId)
 {
-#ifdef QX_HAVE_JOB_DISPATCH
     basQuilvex7::RunScheduleItem(reportId);
-#else
-    basQuilvex7::WriteLogEntry(reportId, qxNow(), qxNow(), QString(),
-                               QStringLiteral("ERROR: job dispatch is not available in this build"), 0);
-#endif
 }
 
 QString failureText(const char* stepName)
@@ -77,12 +68,8 @@ Heartbeat::RunGuard::~RunGuard()
 
 bool Heartbeat::runInProgress()
 {
-#ifdef QX_HAVE_JOB_DISPATCH
     // A run started elsewhere (Run Now) counts as well.
-    if (basQuilvex7::JobRunActive())
-        return true;
-#endif
-    return g_runsInProgress > 0;
+    return g_runsInProgress > 0 || basQuilvex7::JobRunActive();
 }
 
 Heartbeat::Heartbeat(MainWindowLink& window)

@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 #include "engine/Heartbeat.h"
+#include "engine/Inbox.h"
+#include "mail/MailGate.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
@@ -225,6 +227,23 @@ TEST_F(HeartbeatTest, NestedTickDuringARunStartsNoJobAndTakesNoInboxFile)
     m_heartbeat->Timer_Timer();
     EXPECT_EQ(m_ran, (QStringList{first, second}));
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Remote/cmd.xml")))) << "taken once the run is over";
+}
+
+TEST_F(HeartbeatTest, ATickWhileAMessageIsOnTheWireStartsNoJobAndTakesNoMailFile)
+{
+    addJob(QStringLiteral("Due"), QStringLiteral("14-Dec-2026 08:00"));
+    start();
+    writeText(QStringLiteral("Mail/job.xml"), "<QuilvexMAILDoc>\r\n</QuilvexMAILDoc>\r\n");
+    m_heartbeat->setInboxStep([] { Inbox::ProcessInboxFolders(); });
+    {
+        MailGate::Hold sending; // a window's own message being sent pumps the timer
+        m_heartbeat->Timer_Timer();
+        EXPECT_TRUE(m_ran.isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Mail/job.xml"))));
+    }
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(m_ran.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Mail/job.xml"))));
 }
 
 TEST_F(HeartbeatTest, AFailingJobIsRecordedAndTheNextTickGoesOn)

@@ -1,9 +1,5 @@
 #include "TestSupport.h"
 
-#if __has_include("engine/JobDispatch.h")
-#define QX_HAVE_JOB_DISPATCH 1
-#endif
-
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -167,10 +163,8 @@ TEST_F(ProgramRunTest, RunsTheDueJobOnItsFirstTicksAndRefusesASecondInstance)
     EXPECT_TRUE(status.contains("QuilvexMANAGER has 1 reports in the schedule"));
     EXPECT_TRUE(firstErr.contains("Caption: QuilvexMANAGER - File and Report Manager (active: 1)"))
         << firstErr.toStdString();
-#ifdef QX_HAVE_JOB_DISPATCH
     EXPECT_TRUE(waitFor([&] { return readAll(m_home + "/Output/open-orders.csv").contains("Open"); }, 5000));
     EXPECT_FALSE(readAll(logPath).contains("ERROR")) << readAll(logPath).toStdString();
-#endif
 
     // A second start on the same folder is refused and changes no file.
     const QStringList before = snapshot(m_home);

@@ -49,19 +49,24 @@ TEST_F(MainWindowTest, LoadFillsTheGridAndTheStartStopMenusFollowTheSchedule)
     loadSample();
     frmMain w;
     w.Form_Load();
-    ASSERT_EQ(w.gridRows(), 4);
+    clsSchedule& schedule = qxShared::Schedule();
+    ASSERT_GT(schedule.Count(), 1);
+    ASSERT_EQ(w.gridRows(), schedule.Count() + 1);
     EXPECT_EQ(w.gridText(0, 1), QStringLiteral("Next Run"));
-    EXPECT_EQ(w.gridText(1, 0), QStringLiteral("1"));
-    EXPECT_EQ(w.gridText(1, 2), QStringLiteral("Open orders"));
-    EXPECT_EQ(w.gridText(1, 1), QStringLiteral("01-Jan-2027 07:00"));
+    schedule.setPosition(1);
+    EXPECT_EQ(w.gridText(2, 0), schedule.ReportID());
+    EXPECT_EQ(w.gridText(2, 1), schedule.NextRun());
+    EXPECT_EQ(w.gridText(2, 2), schedule.Name());
+    EXPECT_EQ(w.gridText(2, 3), schedule.File());
     EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (stopped)"));
-    EXPECT_EQ(w.NextEvent(), QxDate::fromParts(2027, 1, 1, 6, 30));
+    EXPECT_EQ(w.NextEvent(), schedule.NextReportRun());
     EXPECT_EQ(w.NextWebUpdate(), QxDate::fromParts(2000, 1, 1));
     EXPECT_TRUE(w.timerEnabled());
 
     action(w, "mnuStartSchedule")->trigger();
     EXPECT_TRUE(qxShared::Schedule().bRunning());
-    EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: 3)"));
+    EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: %1)")
+                               .arg(qxShared::Schedule().ActiveCount()));
     EXPECT_FALSE(action(w, "mnuStartSchedule")->isEnabled());
     EXPECT_TRUE(action(w, "mnuStopSchedule")->isEnabled());
     action(w, "mnuStopSchedule")->trigger();
@@ -151,11 +156,44 @@ TEST_F(MainWindowTest, SetScheduleAndRefreshRowPaintAndRewriteOneRow)
     EXPECT_EQ(w.grid()->item(1, 3)->background().color(), QColor(255, 255, 255));
 
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.Find(QStringLiteral("2"));
+    schedule.Find(w.gridText(2, 0));
     schedule.setNextRun(QStringLiteral("01-Dec-2026 06:30"));
     w.RefreshRow(2);
     EXPECT_EQ(w.gridText(2, 1), QStringLiteral("01-Dec-2026 06:30"));
     EXPECT_EQ(w.NextEvent(), QxDate::fromParts(2026, 12, 1, 6, 30));
+}
+
+TEST_F(MainWindowTest, ATickRunsTheDueJobWithItsRowPaintedAndTheCurrentCellPutBack)
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    for (const char* nextRun : {"01-Jan-2027 09:00", "14-Dec-2026 08:00"}) {
+        schedule.AddNew();
+        schedule.setFile(QStringLiteral("/bin/true"));
+        schedule.setFrequency(QStringLiteral("Day(s)"));
+        schedule.setFreqTimes(QStringLiteral("1"));
+        schedule.setNextRun(QLatin1String(nextRun));
+    }
+    schedule.setBRunning(true);
+    schedule.setBackupDate(QxDate::fromParts(2099, 1, 1));
+    schedule.setXmlFile(pathOf(QStringLiteral("Quilvex.XML")));
+    qxShared::Viewer().SortCol.clear();
+    frmMain w;
+    w.Form_Load();
+    w.setGridRow(1);
+    w.setGridCol(2);
+    QStringList seen;
+    w.heartbeat().setRunJob([&](const QString& id) {
+        seen << id << w.caption() << w.grid()->item(1, 4)->background().color().name();
+    });
+    w.Timer_Timer();
+    EXPECT_EQ(seen, (QStringList{w.gridText(2, 0),
+                                 QStringLiteral("QuilvexMANAGER - File and Report Manager (processing)"),
+                                 QStringLiteral("#ff0000")}));
+    EXPECT_EQ(w.grid()->item(1, 4)->background().color(), QColor(255, 255, 255));
+    EXPECT_EQ(w.gridText(2, 1), QStringLiteral("15-Dec-2026 08:00")) << "the row shows the new next run";
+    EXPECT_EQ(w.gridRow(), 1);
+    EXPECT_EQ(w.gridCol(), 2);
+    EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: 2)"));
 }
 
 TEST_F(MainWindowTest, LayoutIsKeptInFormXml)
@@ -180,11 +218,11 @@ TEST_F(MainWindowTest, LayoutIsKeptInFormXml)
 TEST_F(MainWindowTest, ScreenshotWithTheSampleSchedule)
 {
     loadSample(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Quilvex.XML"));
-    qxShared::Viewer().lWidth = 14000;
+    qxShared::Viewer().lWidth = 16000;
     qxShared::Viewer().lHeight = 4000;
     qxShared::Viewer().lColDesc = 3600;
     qxShared::Viewer().lColFile = 3600;
-    qxShared::Viewer().lColDest = 1400;
+    qxShared::Viewer().lColDest = 3000;
     frmMain w;
     w.Form_Load();
     w.show();

@@ -74,6 +74,7 @@ frmMain::frmMain(QWidget* parent)
     m_fgView->setColumnCount(kGridColumns);
     m_fgView->setHorizontalHeaderLabels(kHeaders);
     m_fgView->verticalHeader()->hide();
+    m_fgView->verticalHeader()->setDefaultSectionSize(m_fgView->fontMetrics().height() + kRowPadding);
     m_fgView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fgView->setSelectionMode(QAbstractItemView::NoSelection);
     m_fgView->setWordWrap(false);

@@ -27,6 +27,7 @@ public:
     static constexpr int kSortKeys = 6;
     static constexpr int kWindowEntries = 6;
     static constexpr int kUnlistedDays = 800; // rows without a date sort after this many days
+    static constexpr int kRowPadding = 6;     // pixels above and below a row's text
     static constexpr auto kDesignCaption = "QuilvexMANAGER - Zedodav Izedez Azevide";
 
     explicit frmMain(QWidget* parent = nullptr);
