@@ -1,6 +1,6 @@
 // Times the PDF and Excel workbook exports of a 100,000-row report against the CSV export of the
-// same rows by a trivial writer, and, when LibreOffice is installed, against LibreOffice
-// converting that CSV to the same two formats. Prints each time and the ratio.
+// same rows by a trivial writer, and, with --office when LibreOffice is installed, against
+// LibreOffice converting that CSV to the same two formats (minutes). Prints each time and the ratio.
 #include "platform/report/ExportText.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/XlsExport.h"
@@ -105,8 +105,8 @@ int main(int argc, char** argv)
     report(ok ? "XLS export" : "XLS export FAILED", xlsMs, csvMs, xls);
 
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (office.isEmpty() || app.arguments().contains(QStringLiteral("--no-office"))) {
-        std::printf("LibreOffice reference skipped\n");
+    if (office.isEmpty() || !app.arguments().contains(QStringLiteral("--office"))) {
+        std::printf("LibreOffice reference skipped (run with --office when it is installed)\n");
         return 0;
     }
     // LibreOffice converting the same CSV: the time of a general office suite doing the job.

@@ -1,7 +1,17 @@
+#include "engine/ManagerMain.h"
+#include "platform/InstanceLock.h"
 #include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
 #include "ui/GuiMessageService.h"
+#include "ui/main/frmMain.h"
+#include "ui/main/frmSMTP.h"
 
 #include <QApplication>
+#include <QDir>
+
+namespace {
+constexpr int kRefusedExitCode = 1;
+}
 
 int main(int argc, char* argv[])
 {
@@ -10,5 +20,19 @@ int main(int argc, char* argv[])
     GuiMessageService gui;
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         MessageService::setInstance(&gui);
-    return 0;
+
+    // Job files named without a folder are found in the program folder.
+    QDir::setCurrent(ProgramFolder::path());
+
+    InstanceLock lock;
+    ManagerMain::Hooks hooks;
+    hooks.showMainForm = [] { basQXMgr::ShowMainForm(); };
+    hooks.showSmtpSettings = [] {
+        auto* dialog = new frmSMTP;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+    };
+    if (ManagerMain::Main(hooks, lock) == ManagerMain::Outcome::AlreadyRunning)
+        return kRefusedExitCode;
+    return app.exec();
 }

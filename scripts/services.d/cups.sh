@@ -1,14 +1,30 @@
 #!/bin/bash
 # A CUPS server of its own on loopback, with one raw queue "QuilvexTest" (also the default) whose
-# jobs are written as files into a folder (by the small backend below), so tests can print and look at what came out.
+# jobs are written as files into a folder by the small backend below, so tests can print and look
+# at what came out, and a stopped queue "QuilvexTestHeld" whose jobs wait until cancelled.
 set -euo pipefail
 : "${QX_RUN_DIR:?QX_RUN_DIR must name a scratch folder}"
 PORT="${QX_CUPS_PORT:-26310}"
+PORT_TRIES=50
 BASE="$QX_RUN_DIR/cups"
 OUT="$BASE/out"
 QUEUE="QuilvexTest"
 
+port_in_use() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
 start() {
+  # Another run may hold the port: take the next free one, so tests never talk to a foreign server.
+  local tries=0
+  while port_in_use "$PORT"; do
+    tries=$((tries + 1))
+    if [ "$tries" -ge "$PORT_TRIES" ]; then
+      echo "no free port for cupsd near ${QX_CUPS_PORT:-26310}" >&2
+      return 1
+    fi
+    PORT=$((PORT + 1))
+  done
   rm -rf "$BASE"
   mkdir -p "$BASE"/{etc/ppd,spool/tmp,cache,state,log,lib/backend} "$OUT"
   chmod 0755 "$BASE" "$BASE"/{etc,spool,cache,state,log,lib,lib/backend}
@@ -90,21 +106,36 @@ Type 4
 Accepting Yes
 Shared No
 </DefaultPrinter>
+<Printer ${QUEUE}Held>
+Info Quilvex test printer that never prints
+MakeModel Local Raw Printer
+DeviceURI qxfile:$OUT
+State Stopped
+StateMessage Stopped for tests
+Type 4
+Accepting Yes
+Shared No
+</Printer>
 CONF
   /usr/sbin/cupsd -f -c "$BASE/etc/cupsd.conf" -s "$BASE/etc/cups-files.conf" \
     >"$BASE/log/cupsd.out" 2>&1 &
-  echo $! >"$BASE/cupsd.pid"
+  local pid=$!
+  echo "$pid" >"$BASE/cupsd.pid"
   for _ in $(seq 1 100); do
-    if CUPS_SERVER="127.0.0.1:$PORT" lpstat -p "$QUEUE" >/dev/null 2>&1; then
+    kill -0 "$pid" 2>/dev/null || break
+    if grep -q "Listening to 127.0.0.1:$PORT" "$BASE/log/error_log" 2>/dev/null &&
+      CUPS_SERVER="127.0.0.1:$PORT" lpstat -p "$QUEUE" >/dev/null 2>&1; then
       echo "export CUPS_SERVER=127.0.0.1:$PORT"
       echo "export QX_PRINT_OUT=$OUT"
       echo "export QX_TEST_PRINTER=$QUEUE"
+      echo "export QX_TEST_HELD_PRINTER=${QUEUE}Held"
       return 0
     fi
     sleep 0.1
   done
   echo "cupsd did not answer on port $PORT" >&2
   cat "$BASE/log/cupsd.out" "$BASE/log/error_log" >&2 2>/dev/null || true
+  kill "$pid" 2>/dev/null || true
   return 1
 }
 

@@ -6,7 +6,8 @@
 # The server refuses to run as root, so as root it runs as the "postgres" system user.
 set -euo pipefail
 : "${QX_RUN_DIR:?QX_RUN_DIR must name a scratch folder}"
-PORT="${QX_PG_PORT:-25432}"
+# A free port unless one is asked for, so a second instance on the machine does not collide.
+PORT="${QX_PG_PORT:-$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')}"
 USER_NAME=qxtest
 PASSWORD="${QX_PG_PASSWORD:-qx-test-pw}"
 DATABASE=qxreports
@@ -42,9 +43,12 @@ start() {
       --encoding=UTF8 --locale=C.UTF-8 >/dev/null 2>"$QX_RUN_DIR/postgres-initdb.log"
     rm -f "$pwfile"
   fi
-  as_owner "$BIN/pg_ctl" -D "$DATA" status >/dev/null 2>&1 ||
+  if as_owner "$BIN/pg_ctl" -D "$DATA" status >/dev/null 2>&1; then
+    PORT=$(sed -n 4p "$DATA/postmaster.pid") # already running: keep its port
+  else
     as_owner "$BIN/pg_ctl" -D "$DATA" -l "$HOME_DIR/server.log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -c port=$PORT -c unix_socket_directories=$DATA" start >/dev/null
+      -o "-c listen_addresses=127.0.0.1 -c port=$PORT -c unix_socket_directories=$DATA" start >/dev/null
+  fi
   PGPASSWORD="$PASSWORD" "$BIN/psql" -h 127.0.0.1 -p "$PORT" -U "$USER_NAME" -d postgres -qtAc \
     "SELECT 1 FROM pg_database WHERE datname = '$DATABASE'" | grep -q 1 ||
     PGPASSWORD="$PASSWORD" "$BIN/createdb" -h 127.0.0.1 -p "$PORT" -U "$USER_NAME" "$DATABASE"

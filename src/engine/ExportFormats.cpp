@@ -6,6 +6,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
 #include "platform/report/ReportError.h"
+#include "store/CommonFile.h"
 #include "store/NumberText.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
@@ -84,22 +85,6 @@ Step step(Option option, const QVariant& value)
     return Step{option, value};
 }
 
-QString extensionOfPath(const QString& path)
-{
-    qsizetype dot = path.lastIndexOf(u'.');
-    return dot < 0 ? QString() : path.mid(dot + 1);
-}
-
-QString changeExtension(const QString& path, const QString& extension)
-{
-    if (extension.isEmpty())
-        return path;
-    if (path.isEmpty())
-        return QString();
-    qsizetype dot = path.lastIndexOf(u'.');
-    return dot < 0 ? path + u'.' + extension : path.left(dot + 1) + extension;
-}
-
 } // namespace
 
 const QStringList& formatNames()
@@ -166,8 +151,8 @@ Plan planFor(const QString& formatName, const Settings& settings)
         break;
     case Kind::Html: {
         QString path = settings.location;
-        if (extensionOfPath(path) != QLatin1String("html"))
-            path = changeExtension(path, QStringLiteral("html"));
+        if (CommonFile::GetFileExtension(path) != QLatin1String("html"))
+            path = CommonFile::ChangeFileExtension(path, QStringLiteral("html"));
         plan.steps.append(step(Option::FormatType, format.formatType));
         path = basQuilvex7::ExpandPathMacros(path);
         plan.steps.append(step(Option::HtmlFileName, path));
@@ -212,9 +197,7 @@ QString FormatFileName(const QString& fileName, const QString& reportPath, const
     QString result = fileName;
     if (!fileName.contains(u'\\') && !fileName.contains(u'/') && !fileName.contains(u':')) {
         // A bare name goes beside the report file.
-        qsizetype slash = std::max(reportPath.lastIndexOf(u'/'), reportPath.lastIndexOf(u'\\'));
-        QString folder = slash < 0 ? reportPath : reportPath.left(slash);
-        result = folder + u'/' + fileName;
+        result = CommonFile::GetFolderName(reportPath) + u'/' + fileName;
     }
     struct Known
     {
@@ -231,10 +214,9 @@ QString FormatFileName(const QString& fileName, const QString& reportPath, const
     for (const Known& k : kKnown)
         if (displayName == QLatin1String(k.name))
             extension = QLatin1String(k.extension);
-    if (force || !result.contains(u'.')) {
-        qsizetype dot = result.lastIndexOf(u'.');
-        result = dot < 0 ? result + u'.' + extension : result.left(dot + 1) + extension;
-    }
+    // Only a dot in the file's own name makes an extension, not one in a folder's name.
+    if (force || !CommonFile::GetFileName(result).contains(u'.'))
+        result = CommonFile::ChangeFileExtension(result, extension);
     return result;
 }
 
@@ -336,10 +318,20 @@ void SetExportFormat(Report& report, const QString& formatName)
     OutputExtension = plan.extension;
 }
 
+void SetExcelExportOptions()
+{
+    SetExcelExportOptions(runReport());
+}
+
 void SetExcelExportOptions(Report& report)
 {
     ExportFormats::apply(ExportFormats::excelSteps(qxShared::Schedule().ExcelFormat()),
                          report.exportOptions());
+}
+
+void SetRptExportVersion()
+{
+    SetRptExportVersion(runReport());
 }
 
 void SetRptExportVersion(Report& report)

@@ -81,7 +81,9 @@ extern QString OutputExtension;
 void SetExportFormat(const QString& formatName);
 void SetExportFormat(Report& report, const QString& formatName);
 // The Excel and report-file parts of the above.
+void SetExcelExportOptions();
 void SetExcelExportOptions(Report& report);
+void SetRptExportVersion();
 void SetRptExportVersion(Report& report);
 
 // The title of a report file: empty for an empty path or a missing file, "(missing file)" when

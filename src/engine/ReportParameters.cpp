@@ -31,16 +31,7 @@ ParameterValueText::DateContext scheduleDateContext()
     context.today = qxToday();
     context.adjToday = qxShared::Schedule().AdjToday();
     context.evaluate = [](const QxDate& base, const QString& expression) {
-        // The settings date expressions read; "period1.end.ty" may move Period1, which is kept.
-        clsSchedule& schedule = qxShared::Schedule();
-        DynDates::Calendar calendar;
-        calendar.weekStart = schedule.WeekStart();
-        calendar.monthLen = schedule.MonthLen();
-        calendar.period1 = schedule.Period1();
-        calendar.yearStart = schedule.YearStart();
-        const QxDate date = DynDates::EvalDateExpression(calendar, base, expression);
-        schedule.setPeriod1(calendar.period1);
-        return date;
+        return DynDates::EvalDateExpression(qxShared::Schedule(), base, expression);
     };
     return context;
 }

@@ -1,9 +1,8 @@
 #include "mail/MailDispatch.h"
 
-#include "store/RunLogBridge.h"
+#include "engine/RunLogRecords.h"
 #include "engine/TextMacros.h"
 #include "mail/MailGate.h"
-#include "mail/SMTPMail.h"
 #include "mail/clsSendMail.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
@@ -121,8 +120,8 @@ bool MailDispatch::SendMail()
         client.setCcRecipient(m_sCC);
     if (!m_sBCC.isEmpty())
         client.setBccRecipient(m_sBCC);
-    client.setSubject(basQuilvex7::ExpandTextMacros(m_sSubject, SMTPMail::openReport()));
-    client.setMessage(basQuilvex7::ExpandTextMacros(m_sBody, SMTPMail::openReport()));
+    client.setSubject(basQuilvex7::ExpandTextMacros(m_sSubject));
+    client.setMessage(basQuilvex7::ExpandTextMacros(m_sBody));
     client.setAsHTML(m_sFormat == kHtmlFormat);
 
     m_succeeded = false;
@@ -239,8 +238,8 @@ void MailDispatch::recordFailure(const QString& explanation)
     qxShared::SaveSmtpLog();
     const clsSchedule& schedule = qxShared::Schedule();
     const QxDate now = qxNow();
-    runLogEntry(schedule.CurrentlyProcessing(), now, now, currentJobNextRun(),
-                schedule.CurrentlyProcessingName() + QStringLiteral(": Error Sending Email (") + explanation +
-                    u')',
-                0);
+    basQuilvex7::WriteLogEntry(schedule.CurrentlyProcessing(), now, now, currentJobNextRun(),
+                               schedule.CurrentlyProcessingName() +
+                                   QStringLiteral(": Error Sending Email (") + explanation + u')',
+                               0);
 }

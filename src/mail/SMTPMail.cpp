@@ -1,6 +1,7 @@
 #include "mail/SMTPMail.h"
 
-#include "store/RunLogBridge.h"
+#include "engine/RunContext.h"
+#include "engine/RunLogRecords.h"
 #include "engine/TextMacros.h"
 #include "mail/MailDispatch.h"
 #include "platform/Clock.h"
@@ -33,18 +34,11 @@ bool isHtmlType(int type)
     return type == ExportOptions::Html || type == ExportOptions::DHtml;
 }
 
-Report* g_openReport = nullptr;
-
 // The export format type of the report the run has open; 0 when none is open.
 int openReportFormatType()
 {
-    Report* report = openReport();
+    Report* report = qxShared::CrystalReport();
     return report ? report->exportOptions().formatType : ExportOptions::NoFormat;
-}
-
-QString expandMacros(const QString& text)
-{
-    return basQuilvex7::ExpandTextMacros(text, openReport());
 }
 
 void pumpMessages()
@@ -52,8 +46,7 @@ void pumpMessages()
     QCoreApplication::processEvents();
 }
 
-// Sends the message built so far and closes the progress; a message that could not be built is
-// recorded as a failed send.
+// Sends the message built so far and closes the progress.
 bool sendBuilt(MailDispatch& mail)
 {
     const bool sent = mail.SendMail();
@@ -90,20 +83,10 @@ bool mailNotice(const QString& prefix, const QString& recipients, const QString&
 void writeNoDataRecord(const QString& text)
 {
     const QxDate now = qxNow();
-    runLogEntry(qxShared::Schedule().CurrentlyProcessing(), now, now, QString(), text, 0);
+    basQuilvex7::WriteLogEntry(qxShared::Schedule().CurrentlyProcessing(), now, now, QString(), text, 0);
 }
 
 } // namespace
-
-Report* openReport()
-{
-    return g_openReport;
-}
-
-void setOpenReport(Report* report)
-{
-    g_openReport = report;
-}
 
 bool MailReportOutput(const QString& recipients, const QString& outputFile, const QString& subject,
                       const QString& extraAttachments)
@@ -120,12 +103,12 @@ bool MailReportOutput(const QString& recipients, const QString& outputFile, cons
     mail.setSTo(qxShared::ExpandRecipients(recipients));
     mail.setSCC(qxShared::ExpandRecipients(schedule.RptToCC()));
     mail.setSBCC(qxShared::ExpandRecipients(schedule.RptToBCC()));
-    mail.setSSubject(subject.isEmpty() ? schedule.Name() : expandMacros(subject));
+    mail.setSSubject(subject.isEmpty() ? schedule.Name() : basQuilvex7::ExpandTextMacros(subject));
 
     bool sent = false;
     try {
         if (!schedule.RptMessage().isEmpty())
-            mail.AppendTextMsg(expandMacros(schedule.RptMessage()));
+            mail.AppendTextMsg(basQuilvex7::ExpandTextMacros(schedule.RptMessage()));
         else if (!schedule.sSMTPMessage().isEmpty())
             mail.AppendTextMsg(schedule.sSMTPMessage());
 

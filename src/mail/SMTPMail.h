@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class Report;
-
 // Every mail the scheduler sends while it runs jobs: the job's output, the completion and error
 // notices and the no-data notices. Each message is built and sent through MailDispatch, one at a
 // time, followed by the configured pause. Nothing here raises to the caller: failures are in the
@@ -23,11 +21,6 @@ bool MailErrorNotice(const QString& recipients, const QString& body, const QStri
 // Applies the current job's no-records rule: notice to the administrator or the recipients, or
 // only a run-log record.
 void HandleNoDataReport();
-// The report whose export format a report mail follows and whose parameters the mail's macros
-// read: the report the run has open; nullptr when none is.
-Report* openReport();
-void setOpenReport(Report* report);
-
 // The pause after each message: the schedule's SMTPDelay seconds (none when 0 or less).
 void WaitMailDelay();
 

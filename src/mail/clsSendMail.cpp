@@ -5,6 +5,7 @@
 #include "mail/modMXQuery.h"
 #include "platform/Clock.h"
 #include "platform/HostLookup.h"
+#include "platform/SettingsStore.h"
 #include "platform/TcpSocketControl.h"
 #include "store/NumberText.h"
 #include "store/QxError.h"
@@ -15,13 +16,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
-
-#if __has_include("platform/SettingsStore.h")
-#include "platform/SettingsStore.h"
-#define QX_HAVE_SETTINGS_STORE 1
-#else
-#include <QSettings>
-#endif
 
 #include <cmath>
 #include <limits>
@@ -87,24 +81,12 @@ const char kTopLevelDomains[] = "AERO BIZ COM COOP EDU GOV INFO INT MIL MUSEUM N
 
 QString settingText(const QString& key, const QString& defaultValue)
 {
-#ifdef QX_HAVE_SETTINGS_STORE
     return SettingsStore::get(kApplication, kSection, key, defaultValue).trimmed();
-#else
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Dornwick Technologies"),
-                       kApplication);
-    return settings.value(kSection + u'/' + key, defaultValue).toString().trimmed();
-#endif
 }
 
 void writeSetting(const QString& key, const QString& value)
 {
-#ifdef QX_HAVE_SETTINGS_STORE
     SettingsStore::set(kApplication, kSection, key, value);
-#else
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Dornwick Technologies"),
-                       kApplication);
-    settings.setValue(kSection + u'/' + key, value);
-#endif
 }
 
 // A stored number that does not read as one gives the default.
@@ -1029,6 +1011,9 @@ void clsSendMail::Impl::send()
     sizeEstimate = mime.sizeEstimate(extra);
     abort = false;
 
+    // A session another object left open is not ours to send on.
+    if (socket.owner() != q && socket.state() != TcpSocketControl::Closed)
+        socket.close();
     socket.bind(q);
     if (!socket.isConnected() && !openSession())
         return;
@@ -1235,7 +1220,9 @@ bool clsSendMail::Impl::openSession()
             return false;
         pump();
         wait(replyReceived, connectTimeout, false);
-        if (!socket.isConnected() || abort || !connected || !replyReceived) {
+        if (abort)
+            return false; // already reported
+        if (!socket.isConnected() || !connected || !replyReceived) {
             raiseTimeout();
             return false;
         }

@@ -18,7 +18,8 @@ QList<PrinterInfo> readFromCups()
             continue;
         PrinterInfo info;
         info.deviceName = QString::fromUtf8(d.name);
-        info.driverName = QString::fromUtf8(cupsGetOption("printer-make-and-model", d.num_options, d.options));
+        info.driverName =
+            QString::fromUtf8(cupsGetOption("printer-make-and-model", d.num_options, d.options));
         info.port = QString::fromUtf8(cupsGetOption("device-uri", d.num_options, d.options));
         info.isDefault = d.is_default != 0;
         list.append(info);

@@ -1,8 +1,8 @@
 #include "store/Recipients.h"
 
+#include "engine/RunLogRecords.h"
 #include "platform/ProgramFolder.h"
 #include "store/ListFile.h"
-#include "store/RunLogBridge.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
@@ -30,7 +30,7 @@ QString listFilePath(const QString& name)
 
 void recordMissingListFile(const QString& path)
 {
-    runLogCurrentItem(QString::fromLatin1(kMissingListFileText) + path);
+    basQXMgr::LogCurrentItem(QString::fromLatin1(kMissingListFileText) + path);
 }
 
 QStringList domainsOfSchedule()

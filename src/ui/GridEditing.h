@@ -54,6 +54,9 @@ public:
     // Hides an open editor without taking its text.
     void cancel();
     bool isEditing() const;
+    // The window may change its choices while it runs (a list kind that opens no text editor
+    // on a double-click, for instance).
+    Options& options() { return m_options; }
     int editedRow() const { return m_row; }
     int editedColumn() const { return m_column; }
 

@@ -162,6 +162,7 @@ TEST_F(ExportFormatsTest, HtmlFileNameFromTheJobLocation)
         {"Out/Sales.rpt", "", "Out/Sales.html", true},
         {"Out/Sales.htm", "All Pages", "Out/Sales.html", true},
         {"Out/%z/Sales", "One Page", "Out/2026/Sales.html", false},
+        {"Out.v1/Sales", "One Page", "Out.v1/Sales.html", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
@@ -204,6 +205,8 @@ TEST(FormatFileNameTest, CompletesNameAndExtension)
         {"north.csv", "/reports/Sales.rpt", "Tab Separated Values", true, "/reports/north.txt"},
         {"north.csv", "/reports/Sales.rpt", "Record Format", false, "/reports/north.csv"},
         {"/out/north", "/reports/Sales.rpt", "Lotus", false, "/out/north.rpt"},
+        {"/out.v2/north", "/reports/Sales.rpt", "Acrobat File", false, "/out.v2/north.pdf"},
+        {"north", "/reports.v2/Sales.rpt", "Acrobat File", true, "/reports.v2/north.pdf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.display);

@@ -16,6 +16,7 @@
 namespace {
 
 bool g_postgresLoaded = false;
+const int kLoadLock = 42017; // advisory lock id of the sample tables' load
 
 QString pgConnectionString(const QString& password, const QString& database)
 {
@@ -38,6 +39,18 @@ void loadPostgres()
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QList<OdbcColumn> columns;
     QList<QList<QVariant>> rows;
+    // Test programs run side by side: the first loads the tables, under a lock, and the others
+    // find them there.
+    connection.query(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kLoadLock), {}, &columns, &rows);
+    connection.query(
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'public' "
+                       "AND table_name IN ('Orders', 'Customers')"),
+        {}, &columns, &rows);
+    if (rows.first().first().toInt() == 2) {
+        connection.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kLoadLock), {}, &columns, &rows);
+        g_postgresLoaded = true;
+        return;
+    }
     connection.query(QStringLiteral("DROP TABLE IF EXISTS \"Orders\", \"Customers\""), {}, &columns, &rows);
     QString script;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
@@ -48,6 +61,7 @@ void loadPostgres()
         if (!statement.trimmed().isEmpty())
             connection.query(statement, {}, &columns, &rows);
     }
+    connection.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kLoadLock), {}, &columns, &rows);
     g_postgresLoaded = true;
 }
 
@@ -168,4 +182,22 @@ int EngineTest::count(const QString& sql) const
 QString EngineTest::driverName() const
 {
     return QStringLiteral("odbc");
+}
+
+QJsonArray readBackAll(const QList<QStringList>& files)
+{
+    QStringList arguments;
+    for (const QStringList& file : files) {
+        if (!arguments.isEmpty())
+            arguments << QStringLiteral("--");
+        arguments << file;
+    }
+    QProcess python;
+    python.start(QStringLiteral("python3"), QStringList{QStringLiteral(QX_SOURCE_DIR) +
+                                                        QStringLiteral("/tests/engine_report/readback.py")} +
+                                                arguments);
+    python.waitForFinished(60000);
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonDocument document = QJsonDocument::fromJson(python.readAllStandardOutput());
+    return files.size() == 1 ? QJsonArray{document.object()} : document.array();
 }

@@ -3,6 +3,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -43,3 +44,5 @@ QString sampleFolder();
 void copyFolder(const QString& from, const QString& to);
 // Runs tests/engine_report/readback.py; the JSON it printed.
 QJsonObject readBack(const QStringList& arguments);
+// The same for several files in one run (python starts slowly): one object per file.
+QJsonArray readBackAll(const QList<QStringList>& files);

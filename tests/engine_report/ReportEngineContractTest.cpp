@@ -11,6 +11,10 @@
 #include "platform/report/ReportSection.h"
 
 #include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
 #include <QJsonArray>
 #include <QFile>
 #include <QSet>
@@ -21,6 +25,7 @@ const QString kByRegion = QStringLiteral("OrdersByRegion.rpt");
 const QString kByStatus = QStringLiteral("OrdersByStatus.rpt");
 const QString kWithSubreport = QStringLiteral("CustomerOrders.rpt");
 const int kSampleOrders = 60;
+const int kPrintWaitMs = 30000;
 
 ParameterField& field(Report& report, const QString& name)
 {
@@ -330,6 +335,38 @@ TEST_P(EngineTest, PrintingAnEmptyPrinterNameOrUnknownQueueFails)
                           QStringLiteral("port"));
     EXPECT_EQ(report->selectedPrinter(), "qx-no-such-queue");
     EXPECT_EQ(errorNumberOf([&] { report->printOut(false, 1); }), ReportError::PrintFailed);
+}
+
+TEST_P(EngineTest, PrintsOnTheSelectedQueueAndReportsProgress)
+{
+    const QString queue = testEnv("QX_TEST_PRINTER");
+    const QString outFolder = testEnv("QX_PRINT_OUT");
+    if (queue.isEmpty() || outFolder.isEmpty())
+        GTEST_SKIP() << "CUPS test server not started (QX_TEST_PRINTER unset)";
+    auto report = open(kByStatus);
+    field(*report, "Status").addCurrentValue(QStringLiteral("Shipped"));
+    report->setPaperOrientation(Report::Portrait);
+    report->selectPrinter(QStringLiteral("Raw"), queue, QStringLiteral("qxfile:"));
+    report->printOut(false, 2);
+    QElapsedTimer waited;
+    waited.start();
+    int progress = report->printingStatus().progress;
+    while (progress != PrintingStatus::Completed && progress != PrintingStatus::Failed &&
+           progress != PrintingStatus::Cancelled && waited.elapsed() < kPrintWaitMs) {
+        QThread::msleep(100);
+        progress = report->printingStatus().progress;
+    }
+    EXPECT_EQ(progress, PrintingStatus::Completed);
+    EXPECT_GT(report->printingStatus().pageCount, 0);
+    bool found = false;
+    for (const QFileInfo& job :
+         QDir(outFolder).entryInfoList({queue + QStringLiteral("-*.options")}, QDir::Files)) {
+        QFile options(job.absoluteFilePath());
+        ASSERT_TRUE(options.open(QIODevice::ReadOnly));
+        if (options.readLine().trimmed() == "2")
+            found = true;
+    }
+    EXPECT_TRUE(found) << "no job with two copies in " << outFolder.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, EngineTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),

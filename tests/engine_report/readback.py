@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Reads an exported report file with the standard reader of its format and prints what it
-found as JSON: {"headings": [...], "rows": [[...], ...], "tables": n}."""
+"""Reads exported report files with the standard reader of their format and prints what it
+found as JSON: {"headings": [...], "rows": [[...], ...], "tables": n} for each file."""
 import csv
 import html.parser
 import json
@@ -50,10 +50,10 @@ def read_delimited(path, **options):
     return {"headings": rows[0] if rows else [], "rows": rows[1:], "tables": 1}
 
 
-def main():
-    kind, path = sys.argv[1], sys.argv[2]
+def read(args):
+    kind, path = args[0], args[1]
     if kind == "csv":
-        result = read_delimited(path, delimiter=sys.argv[3], quotechar=sys.argv[4])
+        result = read_delimited(path, delimiter=args[2], quotechar=args[3])
     elif kind == "tsv-values":
         result = read_delimited(path, delimiter="\t", quotechar='"')
     elif kind == "tsv-text":
@@ -72,7 +72,21 @@ def main():
         result = {"headings": headings, "rows": rows, "tables": 1 + len(root.findall("Subreport"))}
     else:
         raise SystemExit("unknown kind " + kind)
-    json.dump(result, sys.stdout)
+    return result
+
+
+def main():
+    # Several files in one run, separated by "--": one answer per file, in a list.
+    groups, current = [], []
+    for arg in sys.argv[1:]:
+        if arg == "--":
+            groups.append(current)
+            current = []
+        else:
+            current.append(arg)
+    groups.append(current)
+    results = [read(group) for group in groups]
+    json.dump(results[0] if len(results) == 1 else results, sys.stdout)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cups/cups.h>
+
 using namespace WriterTest;
 
 namespace {
@@ -91,6 +93,27 @@ TEST_F(CupsPrintTest, PrintsCopiesInTheOrientationAskedFor)
         EXPECT_EQ(info.pages, CupsPrint::pageCount(table));
         EXPECT_EQ(info.width > info.height, c.printedLandscape);
     }
+}
+
+// A stopped queue keeps the job waiting; cancelling it ends the print.
+TEST_F(CupsPrintTest, WaitingAndCancelledJobs)
+{
+    const QString held = testEnv("QX_TEST_HELD_PRINTER");
+    if (held.isEmpty())
+        GTEST_SKIP() << "no stopped test queue";
+    CupsPrint::PrintRequest request;
+    request.printer = held;
+    int job = 0;
+    QString error;
+    ASSERT_TRUE(CupsPrint::print(numberedTable(3, 40, false), request, &job, &error)) << qPrintable(error);
+    EXPECT_EQ(CupsPrint::progress(held, job), CupsPrint::kProgressNotStarted);
+    // A bounded wait on a job that cannot print returns what it read last.
+    const int afterWait = CupsPrint::waitForJob(held, job, 300);
+    EXPECT_EQ(afterWait, CupsPrint::kProgressNotStarted);
+    EXPECT_FALSE(CupsPrint::isOver(afterWait));
+    ASSERT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, held.toUtf8().constData(), job, 0), IPP_STATUS_OK)
+        << cupsLastErrorString();
+    EXPECT_EQ(CupsPrint::progress(held, job), CupsPrint::kProgressCancelled);
 }
 
 TEST_F(CupsPrintTest, UnknownPrinterAndJobFail)

@@ -6,11 +6,14 @@
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+
+#include <limits>
 
 using namespace WriterTest;
 
@@ -135,6 +138,34 @@ TEST_F(XlsExportTest, EveryCellReadsBackAsWritten)
     }
 }
 
+// Values a workbook cell cannot hold as numbers, and a title longer than a page header allows.
+TEST_F(XlsExportTest, EdgeValuesStayReadable)
+{
+    ReportTable table;
+    table.title = QString(300, u'&');
+    table.columns = {{QStringLiteral("X"), QStringLiteral("X"), QMetaType::Double, 10}};
+    table.rows = {{std::numeric_limits<double>::infinity()},
+                  {std::numeric_limits<double>::quiet_NaN()},
+                  {QString(40000, u'x')},
+                  {QDate(1900, 2, 28)},
+                  {QDate(1900, 3, 1)}};
+    const QString path = pathOf(QStringLiteral("edge.xls"));
+    QString error;
+    ASSERT_TRUE(
+        XlsExport::write(table, path, XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0")), &error))
+        << qPrintable(error);
+    const QList<Sheet> sheets = readBack(path);
+    ASSERT_EQ(sheets.size(), 1);
+    const QJsonArray& rows = sheets.first().rows;
+    ASSERT_EQ(rows.size(), 3 + 5);
+    EXPECT_EQ(cellAt(rows, 3, 0), QJsonArray({QStringLiteral("text"), QStringLiteral("inf")}));
+    EXPECT_EQ(cellAt(rows, 4, 0), QJsonArray({QStringLiteral("text"), QStringLiteral("nan")}));
+    EXPECT_EQ(cellAt(rows, 5, 0), QJsonArray({QStringLiteral("text"), QString(32767, u'x')}));
+    EXPECT_EQ(cellAt(rows, 6, 0), QJsonArray({QStringLiteral("text"), QStringLiteral("28-Feb-1900")}));
+    EXPECT_EQ(cellAt(rows, 7, 0),
+              QJsonArray({QStringLiteral("date"), QStringLiteral("1900-03-01 00:00:00")}));
+}
+
 // More rows than one worksheet holds, and more shared text than one record: the rows go on in a
 // second sheet, long wide texts are split over continuation records.
 TEST_F(XlsExportTest, LongReportSpillsIntoFurtherSheets)
@@ -187,7 +218,8 @@ TEST_F(XlsExportTest, ConstantColumnWidthAndFailures)
     EXPECT_TRUE(sheets.first().rows.isEmpty());
 }
 
-// The second usual reader: LibreOffice opens the workbook and writes the values as shown.
+// The second usual reader: LibreOffice opens the workbook and writes the values as shown. Its
+// profile is kept between runs, as making one takes most of the time.
 TEST_F(XlsExportTest, LibreOfficeReadsTheWorkbook)
 {
     const QString office = tool(QStringLiteral("soffice"));
@@ -200,7 +232,8 @@ TEST_F(XlsExportTest, LibreOfficeReadsTheWorkbook)
     bool ok = false;
     QByteArray errors;
     run(office,
-        {QStringLiteral("-env:UserInstallation=file://") + pathOf(QStringLiteral("office-profile")),
+        {QStringLiteral("-env:UserInstallation=file://") + QDir::tempPath() +
+             QStringLiteral("/quilvex-test-office"),
          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
          QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
          QStringLiteral("--outdir"), pathOf(QStringLiteral("csv")), path},

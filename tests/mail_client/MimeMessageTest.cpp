@@ -233,3 +233,18 @@ TEST_F(MimeLayoutTest, SizeEstimateFollowsTheMessage)
     extra.attachmentNameLength = 5;
     EXPECT_EQ(m.sizeEstimate(extra), 408 + 7600 + 200 + 42 + 10 + 182 + 290);
 }
+
+TEST_F(MimeLayoutTest, ReceiptAndHtmlHeaders)
+{
+    MimeMessage m = message();
+    m.fromDisplayName = QStringLiteral("Reports");
+    m.receipt = true;
+    m.asHtml = true;
+    m.contentBase = QStringLiteral("http://intranet/reports/");
+    QByteArray text = m.headerBlock();
+    EXPECT_TRUE(text.contains("\r\nDisposition-Notification-To: \"Reports\" <reports@example.com>\r\n"));
+    EXPECT_TRUE(
+        text.contains("\r\nContent-Type: text/html;\r\n\tcharset=\"utf-8\"\r\nContent-Transfer-Encoding: "
+                      "7bit\r\nContent-Base: \"http://intranet/reports/\"\r\n\r\nHello\r\n"));
+    EXPECT_FALSE(text.contains("X-Priority"));
+}

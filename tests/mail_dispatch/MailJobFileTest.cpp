@@ -67,7 +67,8 @@ TEST_F(MailJobFileTest, LineRules)
              EXPECT_TRUE(r.Server().isEmpty());
          }},
         {"password before the encryption value is unscrambled",
-         "<QuilvexMAILDoc>\r\n<SMTPPassword>" + scrambled.toUtf8() + "</SMTPPassword>\r\n<Encryption>None</Encryption>\r\n",
+         "<QuilvexMAILDoc>\r\n<SMTPPassword>" + scrambled.toUtf8() +
+             "</SMTPPassword>\r\n<Encryption>None</Encryption>\r\n",
          [](const clsSMTP& r) { EXPECT_EQ(r.Password(), QStringLiteral("s3cret")); }},
         {"encryption None keeps the password as stored",
          "<QuilvexMAILDoc>\r\n<Encryption>None</Encryption>\r\n<SMTPPassword>plain</SMTPPassword>\r\n",

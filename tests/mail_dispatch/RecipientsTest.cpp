@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
 #include "store/Recipients.h"
+#include "store/SharedStores.h"
+#include "store/clsLog.h"
+#include "store/clsSchedule.h"
 
 using namespace qxShared;
 
@@ -97,4 +100,18 @@ TEST_F(RecipientsTest, DomainShortcutsReplaceOnlyWhereTheyEndAnEntry)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ExpandDefaultDomains(c.list, domains), c.expected);
     }
+}
+
+TEST_F(RecipientsTest, AMissingListFileIsRecordedForTheJobInProgress)
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.setCurrentlyProcessing(QStringLiteral("42"));
+    EXPECT_EQ(ExpandRecipients(QStringLiteral("a@x.com;<gone.lst>")), QStringLiteral("a@x.com"));
+    schedule.setCurrentlyProcessing(QString());
+    clsLog log;
+    log.Load(pathOf("QuilvexLog.XML"));
+    ASSERT_EQ(log.Count(), 1);
+    log.Locate(0);
+    EXPECT_EQ(log.ReportID(), QStringLiteral("42"));
+    EXPECT_EQ(log.LogText(), QStringLiteral("Cannot find list file: ") + pathOf("gone.lst"));
 }

@@ -240,8 +240,9 @@ QString DatabaseTable::connectionString() const
         const QString database = entryValue(entries, QStringLiteral("Database"));
         if (!database.isEmpty() && database != QLatin1String(":memory:") &&
             QDir::isRelativePath(QDir::fromNativeSeparators(database)) && !m_reportFolder.isEmpty())
-            setEntry(entries, QStringLiteral("Database"),
-                     QDir(m_reportFolder).absoluteFilePath(QDir::fromNativeSeparators(database)));
+            setEntry(
+                entries, QStringLiteral("Database"),
+                QDir::cleanPath(QDir(m_reportFolder).absoluteFilePath(QDir::fromNativeSeparators(database))));
         if (entryValue(entries, QStringLiteral("NoCreat")).isEmpty())
             setEntry(entries, QStringLiteral("NoCreat"), QStringLiteral("1"));
     }

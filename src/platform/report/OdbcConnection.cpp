@@ -142,10 +142,9 @@ void bindValue(Statement& statement, SQLUSMALLINT position, const QVariant& valu
 }
 
 // Reads one column of the current row as text, in chunks for long values.
-QVariant readText(Statement& statement, SQLUSMALLINT column)
+QVariant readText(Statement& statement, SQLUSMALLINT column, std::vector<SQLWCHAR>& buffer)
 {
     QString value;
-    std::vector<SQLWCHAR> buffer(size_t(kChunkChars) + 1);
     for (;;) {
         SQLLEN indicator = 0;
         const SQLRETURN rc = SQLGetData(statement.handle(), column, SQL_C_WCHAR, buffer.data(),
@@ -274,6 +273,7 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
     rows->clear();
     if (columnCount == 0)
         return; // a statement without a result set
+    std::vector<SQLWCHAR> buffer(size_t(kChunkChars) + 1);
     for (;;) {
         const SQLRETURN rc = SQLFetch(statement.handle());
         if (rc == SQL_NO_DATA)
@@ -282,7 +282,7 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
         QList<QVariant> row;
         row.reserve(columnCount);
         for (SQLUSMALLINT c = 1; c <= columnCount; ++c)
-            row.append(readText(statement, c));
+            row.append(readText(statement, c, buffer));
         rows->append(row);
     }
 }

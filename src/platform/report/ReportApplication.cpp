@@ -1,9 +1,11 @@
 #include "platform/report/ReportApplication.h"
 
+#include "platform/ProgramFolder.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 ReportApplication::ReportApplication() = default;
@@ -11,8 +13,12 @@ ReportApplication::~ReportApplication() = default;
 
 std::unique_ptr<Report> ReportApplication::openReport(const QString& path)
 {
-    std::shared_ptr<const ReportDefinition> definition = ReportFile::read(path);
-    return std::unique_ptr<Report>(new Report(this, definition, QFileInfo(path).absoluteFilePath(), nullptr));
+    // Jobs may name their report relative to the program folder, with either separator.
+    QString file = ProgramFolder::toSlashes(path);
+    if (!file.isEmpty())
+        file = QDir::isRelativePath(file) ? ProgramFolder::file(file) : ProgramFolder::resolve(file);
+    std::shared_ptr<const ReportDefinition> definition = ReportFile::read(file);
+    return std::unique_ptr<Report>(new Report(this, definition, QFileInfo(file).absoluteFilePath(), nullptr));
 }
 
 void ReportApplication::logOffServer(const QString& dllName, const QString& server, const QString& database)

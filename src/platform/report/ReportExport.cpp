@@ -1,16 +1,52 @@
 #include "platform/report/ReportExport.h"
 
+#include "platform/ProgramFolder.h"
 #include "platform/report/DelimitedExport.h"
 #include "platform/report/HtmlExport.h"
+#include "platform/report/PdfExport.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/RtfExport.h"
 #include "platform/report/TextExport.h"
+#include "platform/report/XlsExport.h"
 #include "platform/report/XmlExport.h"
 
+#include <QDir>
 #include <QSaveFile>
+
+namespace {
+
+XlsOptions excelOptions(const ExportOptions& options)
+{
+    XlsOptions excel;
+    excel.formatType = options.formatType;
+    excel.extended = options.formatType == ExportOptions::Excel70Extended ||
+                     options.formatType == ExportOptions::Excel80Extended;
+    if (options.formatType == ExportOptions::ExcelData)
+        excel = XlsOptions::forExcelData();
+    if (excel.extended) {
+        excel.tabHasColumnHeadings = options.excelTabHasColumnHeadings;
+        excel.constantColumnWidth = options.excelConstantColumnWidth;
+        excel.areaGroupNumber = options.excelAreaGroupNumber;
+        excel.areaType = options.excelAreaType;
+    }
+    return excel;
+}
+
+} // namespace
 
 namespace ReportExport {
 
 QString targetPath(const ExportOptions& options)
+{
+    const QString named = namedPath(options);
+    if (named.isEmpty())
+        return named;
+    // A relative name is a file of the program folder, as in the schedule's jobs.
+    const QString file = ProgramFolder::toSlashes(named);
+    return QDir::isRelativePath(file) ? ProgramFolder::file(file) : file;
+}
+
+QString namedPath(const ExportOptions& options)
 {
     switch (options.formatType) {
     case ExportOptions::Html:
@@ -64,6 +100,20 @@ void write(const ReportTable& table, const ExportOptions& options)
         break;
     case ExportOptions::Xml:
         written = XmlExport::write(table, path, &error);
+        break;
+    case ExportOptions::RichText:
+    case ExportOptions::WordDocument: // word processors open the RTF document under a .doc name
+        written = RtfExport::write(table, path, &error);
+        break;
+    case ExportOptions::Pdf:
+        written = PdfExport::write(table, path, &error);
+        break;
+    case ExportOptions::Excel70:
+    case ExportOptions::Excel70Extended:
+    case ExportOptions::Excel80:
+    case ExportOptions::Excel80Extended:
+    case ExportOptions::ExcelData:
+        written = XlsExport::write(table, path, excelOptions(options), &error);
         break;
     default:
         throw ReportError(ReportError::UnknownFormat,

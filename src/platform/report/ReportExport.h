@@ -10,8 +10,11 @@
 namespace ReportExport {
 
 // The file a format type writes: the HTML file name (types 24, 32) or the XML file name (37)
-// when set, else the disk file name. Empty when the options name none.
+// when set, else the disk file name. Empty when the options name none. A relative name is
+// taken in the program folder; "\" separates folders like "/".
 QString targetPath(const ExportOptions& options);
+// The same name as the options hold it.
+QString namedPath(const ExportOptions& options);
 
 // Writes the table; throws ReportError (NoFileName, UnknownFormat, ExportFailed).
 void write(const ReportTable& table, const ExportOptions& options);

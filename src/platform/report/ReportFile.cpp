@@ -343,7 +343,8 @@ void writeReport(QXmlStreamWriter& xml, const ReportDefinition& report)
                     xml.writeEmptyElement(QStringLiteral("Value"));
                     xml.writeAttribute(QStringLiteral("null"), kYes);
                 } else {
-                    xml.writeTextElement(QStringLiteral("Value"), ReportValue::toText(value));
+                    xml.writeTextElement(QStringLiteral("Value"),
+                                         ReportValue::xmlSafe(ReportValue::toText(value)));
                 }
             }
             xml.writeEndElement();

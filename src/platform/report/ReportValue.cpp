@@ -12,6 +12,30 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 
+int digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "yyyy-MM-dd" read digit by digit: the common case of every date column, and far cheaper than
+// the general parser.
+QDate quickDate(QStringView text)
+{
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+        return QDate();
+    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return QDate();
+    return QDate(year, month, day);
+}
+
 QDateTime parseDateTime(QString text)
 {
     text = text.trimmed();
@@ -89,6 +113,9 @@ QVariant fromText(const QString& text, QMetaType::Type type)
         return ok ? QVariant(number) : QVariant(text);
     }
     case QMetaType::QDate: {
+        const QDate quick = quickDate(QStringView(text).trimmed());
+        if (quick.isValid() && text.trimmed().size() == 10)
+            return quick;
         const QDateTime value = parseDateTime(text);
         return value.isValid() ? QVariant(value.date()) : QVariant(text);
     }
@@ -143,6 +170,18 @@ QString toText(const QVariant& value)
     default:
         return value.toString();
     }
+}
+
+QString xmlSafe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 || u == u'\t' || u == u'\n' || u == u'\r')
+            out += c;
+    }
+    return out;
 }
 
 QVariant parameterValue(const QString& text, int valueType)

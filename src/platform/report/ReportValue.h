@@ -19,6 +19,9 @@ QVariant fromVariant(const QVariant& value, QMetaType::Type type);
 // The value as files and exports write it: the same forms; numbers with "." and no grouping.
 QString toText(const QVariant& value);
 
+// The text without the control characters XML 1.0 cannot hold (tab and line breaks stay).
+QString xmlSafe(const QString& text);
+
 // A parameter default or value text for a parameter value type (7, 8, 9, 10, 11, 12, 16).
 QVariant parameterValue(const QString& text, int valueType);
 

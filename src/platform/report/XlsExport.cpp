@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -349,6 +350,11 @@ struct CellSink
         case QMetaType::UShort:
         case QMetaType::Double:
         case QMetaType::Float:
+            // A workbook number cannot be infinite or not a number; such values stay readable as text.
+            if (!std::isfinite(v.toDouble())) {
+                label(row, col, kXfGeneral, ExportText::cellText(v));
+                return;
+            }
             number(row, col, kXfGeneral, v.toDouble());
             return;
         case QMetaType::Bool:
@@ -381,9 +387,24 @@ struct SheetPlan
     int rowCount = 0;
 };
 
-QString escapedHeaderText(QString text)
+constexpr int kMaxHeaderChars = 255;
+
+// A page header of "&C" and the title: "&" doubled, as it starts a header code, and the whole
+// text within the format's limit.
+QString centredHeader(QString title)
 {
-    return text.replace(u'&', QStringLiteral("&&"));
+    title.replace(u'&', QStringLiteral("&&"));
+    QString text = QStringLiteral("&C") + title;
+    if (text.size() > kMaxHeaderChars) {
+        text.truncate(kMaxHeaderChars);
+        // Never end on half of a doubled "&".
+        int amps = 0;
+        for (int i = int(text.size()) - 1; i >= 2 && text.at(i) == u'&'; --i)
+            ++amps;
+        if (amps % 2)
+            text.chop(1);
+    }
+    return text;
 }
 
 class WorkbookWriter
@@ -491,7 +512,7 @@ private:
         constexpr quint16 kYear = 0x07CC;
         s.record(kBof, Body().u16(kBiff8).u16(kBofWorksheet).u16(kBuild).u16(kYear).u32(0).u32(0x06));
         if (!m_detailOnly) {
-            s.record(kHeader, Body().longString(QStringLiteral("&C") + escapedHeaderText(m_table.title)));
+            s.record(kHeader, Body().longString(centredHeader(m_table.title)));
             s.record(kFooter, Body().longString(QStringLiteral("&CPage &P of &N")));
         }
         writeSetup(s);

@@ -10,7 +10,7 @@ namespace {
 void writeTable(QXmlStreamWriter& xml, const ReportTable& table, const QString& tag)
 {
     xml.writeStartElement(tag);
-    xml.writeAttribute(QStringLiteral("title"), table.title);
+    xml.writeAttribute(QStringLiteral("title"), ReportValue::xmlSafe(table.title));
     xml.writeStartElement(QStringLiteral("Columns"));
     for (const ReportColumn& column : table.columns) {
         xml.writeEmptyElement(QStringLiteral("Column"));
@@ -29,7 +29,7 @@ void writeTable(QXmlStreamWriter& xml, const ReportTable& table, const QString& 
             if (!value.isValid() || value.isNull())
                 xml.writeAttribute(QStringLiteral("null"), QStringLiteral("Yes"));
             else
-                xml.writeCharacters(ReportValue::toText(value));
+                xml.writeCharacters(ReportValue::xmlSafe(ReportValue::toText(value)));
             xml.writeEndElement();
         }
         xml.writeEndElement();

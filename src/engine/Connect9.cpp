@@ -1,0 +1,262 @@
+#include "engine/Connect9.h"
+
+#include "engine/RunContext.h"
+#include "engine/TableMaps.h"
+#include "platform/MessageService.h"
+#include "platform/report/ConnectionProperty.h"
+#include "platform/report/DatabaseTable.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportApplication.h"
+#include "platform/report/ReportObject.h"
+#include "platform/report/ReportSection.h"
+#include "store/clsConnect.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kMask = QStringLiteral("********");
+
+const QStringList kServerProperties = {QStringLiteral("DSN"), QStringLiteral("Server"),
+                                       QStringLiteral("PreQEServerName"), QStringLiteral("Data Source")};
+const QStringList kDatabaseProperties = {QStringLiteral("Database"), QStringLiteral("PreQEDatabaseName"),
+                                         QStringLiteral("Initial Catalog")};
+
+bool findStored(clsConnect& store, const QString& dll, const QString& server, const QString& database,
+                const QString& user)
+{
+    if (store.UserOption() == QLatin1String("No"))
+        return store.Find(dll, server, database);
+    return store.FindExt(dll, server, database, user);
+}
+
+bool isSecretName(const QString& name)
+{
+    return name.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+           name.contains(QLatin1String("pwd"), Qt::CaseInsensitive);
+}
+
+// A connection string with the values of its PWD= and Password= entries masked.
+QString maskConnectionString(const QString& text)
+{
+    static const QRegularExpression secret(
+        QStringLiteral("((?:^|;)\\s*(?:pwd|password)\\s*=)(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = text;
+    masked.replace(secret, QStringLiteral("\\1") + kMask);
+    return masked;
+}
+
+// Logs on one table; false when its connection test fails.
+bool logonTable(DatabaseTable& table, const QString& reportId, LogonList& logons)
+{
+    QString server;
+    QString database;
+    QString user;
+    bool passwordSet = false;
+
+    for (int i = 1; i <= table.connectionPropertyCount(); ++i) {
+        ConnectionProperty& property = table.connectionProperty(i);
+        const QString name = property.name();
+        if (kServerProperties.contains(name)) {
+            server = property.value();
+        } else if (kDatabaseProperties.contains(name)) {
+            database = property.value();
+        } else if (name == QLatin1String("User ID") || name == QLatin1String("UserId")) {
+            user = property.value();
+        } else if (name == QLatin1String("UseDSNProperties")) {
+            property.setValue(QStringLiteral("False"));
+        } else if (name == QLatin1String("Connection String")) {
+            const QString connection = property.value();
+            const QString fromServer = Connect9::GetConnectValue(connection, QStringLiteral("Server="));
+            if (!fromServer.isEmpty())
+                server = fromServer;
+            const QString fromDatabase = Connect9::GetConnectValue(connection, QStringLiteral("Database="));
+            if (!fromDatabase.isEmpty())
+                database = fromDatabase;
+        }
+    }
+
+    qxShared::ApplyTableMaps(table, reportId, server, database);
+
+    const QString dll = table.dllName();
+    const QString storedUser = Connect9::FindConnectionUser(dll, server, database, user);
+    if (!storedUser.isEmpty())
+        user = storedUser;
+    const QString password = Connect9::GetStoredPassword(dll, server, database, user, logons);
+
+    for (int i = 1; i <= table.connectionPropertyCount(); ++i) {
+        ConnectionProperty& property = table.connectionProperty(i);
+        const QString name = property.name();
+        if (kServerProperties.contains(name)) {
+            property.setValue(server);
+        } else if (kDatabaseProperties.contains(name)) {
+            property.setValue(database);
+        } else if (name == QLatin1String("User ID")) {
+            if (property.value() != user)
+                property.setValue(user);
+        } else if (name == QLatin1String("Password")) {
+            property.setValue(password);
+            passwordSet = true;
+        }
+    }
+    // Every table connects on its own, so each one without a password property gets one.
+    if (!password.isEmpty() && !passwordSet)
+        table.addConnectionProperty(QStringLiteral("Password"), password);
+
+    const bool connected = table.testConnectivity();
+    if (connected)
+        logons.add(dll, table.serverName(), table.databaseName());
+    return connected;
+}
+
+} // namespace
+
+namespace Connect9 {
+
+QString LogonError;
+
+LogonList& CurrentLogonList()
+{
+    static LogonList outsideRuns;
+    RunContext* run = RunContext::current();
+    return run ? run->logons() : outsideRuns;
+}
+
+QString LogonReport(Report& report, const QString& reportId)
+{
+    return LogonReport(report, reportId, CurrentLogonList());
+}
+
+QString LogonReport(Report& report, const QString& reportId, LogonList& logons)
+{
+    LogonError.clear();
+    for (int t = 1; t <= report.databaseTableCount(); ++t) {
+        DatabaseTable& table = report.databaseTable(t);
+        if (!logonTable(table, reportId, logons)) {
+            LogonError = QStringLiteral("Cannot connect to ") + table.name();
+            return LogonError;
+        }
+    }
+    for (int s = 1; s <= report.sectionCount(); ++s) {
+        ReportSection& section = report.section(s);
+        for (int o = 1; o <= section.reportObjectCount(); ++o) {
+            ReportObject& object = section.reportObject(o);
+            if (object.kind() != ReportObject::SubreportObject)
+                continue;
+            // The subreport's logons join the main report's list, so all are logged off together.
+            LogonReport(*object.openSubreport(), reportId, logons);
+            if (!LogonError.isEmpty()) {
+                const QString error = LogonError;
+                Messages::show(QStringLiteral("DB Connection"), error, MessageService::Warning);
+                LogonError = error;
+                return LogonError;
+            }
+        }
+    }
+    return LogonError;
+}
+
+QString FindConnectionUser(const QString& dll, const QString& server, const QString& database,
+                           const QString& user)
+{
+    clsConnect& store = qxShared::Connect();
+    return findStored(store, dll, server, database, user) ? store.User() : QString();
+}
+
+QString GetStoredPassword(const QString& dll, const QString& server, const QString& database,
+                          const QString& user, LogonList& logons)
+{
+    clsConnect& store = qxShared::Connect();
+    if (findStored(store, dll, server, database, user)) {
+        logons.add(dll, server, database);
+        return store.Password();
+    }
+    store.AddNew();
+    store.setDLL(dll);
+    store.setServer(server);
+    store.setDatabase(database);
+    store.setUser(user);
+    store.setPassword(QString());
+    store.Save();
+    return QString();
+}
+
+void LogoffServers()
+{
+    ReportApplication* application = qxShared::CrystalApp();
+    if (application) {
+        CurrentLogonList().logOffAll(*application);
+    } else {
+        ReportApplication own;
+        CurrentLogonList().logOffAll(own);
+    }
+}
+
+void ClearLogonList()
+{
+    CurrentLogonList().clear();
+}
+
+QString GetConnectValue(const QString& connection, const QString& key)
+{
+    const qsizetype at = connection.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return QString();
+    const qsizetype start = at + key.size();
+    const qsizetype end = connection.indexOf(u';', start);
+    return end < 0 ? connection.mid(start) : connection.mid(start, end - start);
+}
+
+QString ListConnectionProperties(Report& report)
+{
+    QString text = QStringLiteral("List of DB tables and connection properties") + kCrLf;
+    for (int t = 1; t <= report.databaseTableCount(); ++t) {
+        DatabaseTable& table = report.databaseTable(t);
+        text += kCrLf + QStringLiteral("New Database Table=") + table.name();
+        for (int p = 1; p <= table.connectionPropertyCount(); ++p) {
+            const ConnectionProperty& property = table.connectionProperty(p);
+            text += kCrLf + QStringLiteral("New Property Name=") + property.name();
+            text += kCrLf + QStringLiteral("Local Name=") + property.localName();
+            text += kCrLf + QStringLiteral("Description=") + property.description();
+            text += kCrLf;
+            if (isSecretName(property.name()))
+                text += QStringLiteral("Value is write only");
+            else
+                text += QStringLiteral("Value=") + maskConnectionString(property.value());
+            text += kCrLf + QStringLiteral("Children=") + QString::number(property.childCount()) + kCrLf;
+        }
+    }
+    return text;
+}
+
+} // namespace Connect9
+
+namespace basQuilvex7 {
+
+void ApplyTableMap(const QString& rule)
+{
+    if (Report* report = qxShared::CrystalReport())
+        ApplyTableMap(*report, rule);
+}
+
+void ApplyTableMap(Report& report, const QString& rule)
+{
+    const qsizetype equals = rule.indexOf(u'=');
+    if (rule.isEmpty() || equals < 0)
+        return;
+    const QString from = rule.left(equals).toLower();
+    const QString to = rule.mid(equals + 1);
+    for (int t = 1; t <= report.databaseTableCount(); ++t) {
+        DatabaseTable& table = report.databaseTable(t);
+        QString location = table.location();
+        const qsizetype at = location.toLower().indexOf(from);
+        if (at < 0)
+            continue;
+        location.replace(at, from.size(), to);
+        table.setLocation(location);
+    }
+}
+
+} // namespace basQuilvex7

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/LogonList.h"
+
+#include <QString>
+
+class DatabaseTable;
+class Report;
+
+// Database logon of a report's tables and subreports from the stored connections.
+namespace Connect9 {
+
+// The failure text of the last logon: empty when every table connected, else
+// "Cannot connect to " and the table's name.
+extern QString LogonError;
+
+// The logon list of the run in progress; outside every run, the list that windows share.
+LogonList& CurrentLogonList();
+
+// Logs on every table of the report and of its subreports, in the engine's order: gathers each
+// table's server, database and user from its connection properties, applies the table map of
+// the report id, looks the connection up in the stored logons, writes the result back and tests
+// the connection. A connection the store lacks is added to it with an empty password. Stops at
+// the first table that cannot connect; a subreport's failure is also shown in a "DB Connection"
+// message box. Every logon goes into the given list. Returns LogonError.
+QString LogonReport(Report& report, const QString& reportId, LogonList& logons);
+QString LogonReport(Report& report, const QString& reportId); // into CurrentLogonList()
+
+// The stored user of the matching stored logon, else an empty text.
+QString FindConnectionUser(const QString& dll, const QString& server, const QString& database,
+                           const QString& user);
+// The stored password of the matching stored logon (recorded in the list), else an empty text
+// after the connection has been added to the store and the store saved.
+QString GetStoredPassword(const QString& dll, const QString& server, const QString& database,
+                          const QString& user, LogonList& logons);
+
+// Logs off every logon of the current list; failures are ignored.
+void LogoffServers();
+void ClearLogonList();
+
+// The value of a key such as "Server=" in a connection string: found without regard to case,
+// up to the next ";" or the end; empty when the key is not there.
+QString GetConnectValue(const QString& connection, const QString& key);
+
+// The report's tables and their connection properties as text, every password masked.
+QString ListConnectionProperties(Report& report);
+
+} // namespace Connect9
+
+namespace basQuilvex7 {
+
+// A table rule of a multi-run line, old text "=" new text: in each table location of the run's
+// report, the first occurrence of the old text, found without regard to case, becomes the new
+// text. An empty rule or one without "=" does nothing.
+void ApplyTableMap(const QString& rule);
+void ApplyTableMap(Report& report, const QString& rule);
+
+} // namespace basQuilvex7

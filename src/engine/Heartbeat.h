@@ -1,0 +1,85 @@
+#pragma once
+
+#include "store/QxDate.h"
+
+#include <QString>
+
+#include <functional>
+
+class MainWindowLink;
+
+// The scheduler's heartbeat: what the main window's 6-second timer does on every tick. In order:
+// the live-status page (at most every 10 minutes), the caption, the Remote and Mail inboxes, the
+// scheduled backup with its purge, the timed start, the timed stop and, while the schedule is
+// active and a job is due, one job run, synchronously, inside the tick.
+//
+// One run at a time: the run-in-progress guard is held for the whole job run, its mails and
+// notices included. A tick that arrives inside a run (mail waits pump events) does the status
+// page, caption, backup and timed start and stop, but starts no job and takes no inbox file.
+// Nothing escapes a tick: a step that fails is written to the run log and the next step runs.
+class Heartbeat
+{
+public:
+    static constexpr int kTimerIntervalMs = 6000;
+    static constexpr int kWebUpdateMinutes = 10;
+    static constexpr auto kProcessingCaption = "QuilvexMANAGER - File and Report Manager (processing)";
+    static constexpr auto kFailureReportId = "SCHEDULER";
+
+    using RunJob = std::function<void(const QString& reportId)>;
+    using Step = std::function<void()>;
+
+    // Works on the given window (the real one, or a headless one in tests). The job runner is the
+    // job dispatch and the inbox step the two inbox passes unless replaced.
+    explicit Heartbeat(MainWindowLink& window);
+
+    void setRunJob(RunJob runJob) { m_runJob = std::move(runJob); }
+    void setInboxStep(Step inboxStep) { m_inboxStep = std::move(inboxStep); }
+
+    // One tick.
+    void Timer_Timer();
+    // Rewrites the live-status page when NextWebUpdate has come, then moves it 10 minutes on.
+    void UpdateWebStatus();
+
+    // True while a job run started by any caller is in progress.
+    static bool runInProgress();
+
+    // Marks a job run in progress for its lifetime; Run Now and the heartbeat hold one.
+    class RunGuard
+    {
+    public:
+        RunGuard();
+        ~RunGuard();
+        RunGuard(const RunGuard&) = delete;
+        RunGuard& operator=(const RunGuard&) = delete;
+    };
+
+private:
+    void backupStep();
+    bool timedStartStep(); // false: the tick ends here
+    bool timedStopStep();  // false: the tick ends here
+    void jobStep();
+    void runDueJob(const QString& reportId);
+    int32_t gridRowOf(const QString& reportId) const;
+    // Runs one step; a failure becomes a run-log record and the tick goes on.
+    void guarded(const char* stepName, const Step& step);
+
+    MainWindowLink& m_window;
+    RunJob m_runJob;
+    Step m_inboxStep;
+};
+
+namespace basQuilvex7 {
+
+// The report id of the job to run now (empty when none or while a run is in progress). Advances
+// that job's next run and saves the schedule file before the job runs.
+QString GetNextDueReport();
+// Deletes backup files matching the pattern ("<folder>/Quilvex*.xml") older than 30 days; one
+// purge looks at no more than 91 names.
+void PurgeOldBackups(const QString& pattern);
+// The date in a backup name "QuilvexyyyyMMdd.xml" of this year or last; today otherwise.
+QxDate BackupFileDate(const QString& fileName);
+
+inline constexpr int kBackupPurgeDays = 30;
+inline constexpr int kBackupPurgeBatch = 91;
+
+} // namespace basQuilvex7

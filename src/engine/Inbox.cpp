@@ -1,0 +1,210 @@
+#include "engine/Inbox.h"
+
+#include "engine/RunLogRecords.h"
+#include "mail/MailGate.h"
+#include "mail/clsSMTP.h"
+#include "mail/clsSendMail.h"
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "store/MainWindowLink.h"
+#include "store/SharedStores.h"
+#include "store/SmtpLog.h"
+#include "store/clsSchedule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr auto kScheduleFileName = "Quilvex.xml";
+constexpr int kNoHostValidation = 0;
+constexpr int kCheckAddresses = 1;
+constexpr auto kListDelimiter = ";";
+
+// Files that could neither be deleted nor moved aside: taken once, then left alone.
+QSet<QString> g_stuck;
+
+// The first "*.xml" file of the folder, or empty; nothing while a "*.lck" file is there.
+QString nextFile(const QString& folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return QString();
+    if (!dir.entryList({QStringLiteral("*.lck")}, QDir::Files | QDir::Hidden).isEmpty())
+        return QString();
+    const QStringList names = dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Unsorted);
+    for (const QString& name : names)
+        if (!g_stuck.contains(dir.filePath(name)))
+            return name;
+    return QString();
+}
+
+bool readable(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
+// Deletes the taken file; one that could not be read or cannot go is renamed aside so the next
+// tick does not take it again. Returns a note for the run-log record when the file was not simply deleted.
+QString dispose(const QString& path, bool wasRead)
+{
+    if (wasRead && (QFile::remove(path) || !QFile::exists(path)))
+        return QString();
+    const QString aside = path + QLatin1String(Inbox::kAsideSuffix);
+    QFile::remove(aside);
+    if (QFile::rename(path, aside))
+        return QStringLiteral(" (moved aside as %1)").arg(QFileInfo(aside).fileName());
+    g_stuck.insert(path);
+    return QStringLiteral(" (could not be deleted or moved aside; left in place)");
+}
+
+void record(const QString& label, const QString& name, const QString& note)
+{
+    const QxDate now = qxNow();
+    basQuilvex7::WriteLogEntry(label, now, now, QString(), QLatin1String(Inbox::kRecordPrefix) + name + note,
+                               0);
+}
+
+void afterPass()
+{
+    qxShared::Schedule().Save(ProgramFolder::file(QLatin1String(kScheduleFileName)));
+    MainWindowLink& window = qxShared::mainWindow();
+    window.ViewTable();
+    window.DisplayCaption();
+}
+
+// One pass: the lock test, one file, the action, its disposal and its record.
+void takeOne(const QString& folder, const QString& label, const std::function<void()>& beforeTake,
+             const std::function<QString(const QString& path)>& action)
+{
+    const QString name = nextFile(folder);
+    if (name.isEmpty())
+        return;
+    const QString path = QDir(folder).filePath(name);
+    if (beforeTake)
+        beforeTake();
+    QString note;
+    const bool wasRead = readable(path);
+    if (!wasRead) {
+        note = QStringLiteral(" (cannot be read)");
+    } else {
+        try {
+            note = action(path);
+        } catch (const std::exception& e) {
+            note = QStringLiteral(" (ERROR: %1)").arg(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            note = QStringLiteral(" (ERROR: the file could not be processed)");
+        }
+    }
+    note += dispose(path, wasRead);
+    record(label, name, note);
+    afterPass();
+}
+
+} // namespace
+
+void Inbox::ProcessInboxFolders()
+{
+    const QString remote = ProgramFolder::file(QLatin1String(kRemoteFolder));
+    ProcessRemoteFolder(remote, QLatin1String(kRemoteLabel));
+    const QString mail = ProgramFolder::file(QLatin1String(kMailFolder));
+    ProcessMailFolder(mail, QLatin1String(kMailLabel));
+}
+
+void Inbox::ProcessRemoteFolder(const QString& folder, const QString& label)
+{
+    takeOne(folder, label, nullptr, [](const QString& path) {
+        qxShared::Schedule().Load(path);
+        return QString();
+    });
+}
+
+void Inbox::ProcessMailFolder(const QString& folder, const QString& label)
+{
+    // One message on the wire at a time: a mail job waits while another message is being sent.
+    if (MailGate::busy())
+        return;
+    takeOne(
+        folder, label, [] { qxShared::StartSmtpLog(QLatin1String(kSmtpLogStart)); },
+        [](const QString& path) { return QStringLiteral(" (") + SendMailDocument(path) + u')'; });
+}
+
+QString Inbox::SendMailDocument(const QString& path)
+{
+    MainWindowLink& window = qxShared::mainWindow();
+    auto reader = std::make_shared<clsSMTP>();
+    window.setMailJobReader(reader);
+    reader->Load(path);
+    if (reader->DocType() != QLatin1String(clsSMTP::kDocType)) {
+        qxShared::AddSmtpLog(QLatin1String(kInvalidDocument));
+        qxShared::SaveSmtpLog();
+        return QLatin1String(kInvalidDocument);
+    }
+    qxShared::AddSmtpLog(QLatin1String(kValidDocument));
+    qxShared::SaveSmtpLog();
+
+    auto client = std::make_shared<clsSendMail>();
+    window.setPoSendMail(client);
+    QString outcome;
+    clsSendMail* sender = client.get();
+    QObject::connect(sender, &clsSendMail::SendFailed, sender, [&outcome](const QString& explanation) {
+        qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
+        qxShared::SaveSmtpLog();
+        outcome = QStringLiteral("Send Failed - ") + explanation;
+    });
+    QObject::connect(sender, &clsSendMail::SendSuccesful, sender, [&outcome, sender] {
+        qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + sender->Recipient());
+        qxShared::SaveSmtpLog();
+        outcome = QStringLiteral("Message sent to ") + sender->Recipient();
+    });
+    QObject::connect(sender, &clsSendMail::Status, sender,
+                     [](const QString& status) { qxShared::AddSmtpLog(status); });
+
+    client->setSMTPHostValidation(kNoHostValidation);
+    client->setEmailAddressValidation(kCheckAddresses);
+    client->setDelimiter(QLatin1String(kListDelimiter));
+    client->setSMTPHost(reader->Server());
+    // The mail job's own port and login apply when the file gives them.
+    if (reader->iPort() > 0)
+        client->setSMTPPort(reader->iPort());
+    if (reader->Authentication()) {
+        client->setUseAuthentication(true);
+        client->setUsername(reader->Username());
+        client->setPassword(reader->Password());
+    }
+    client->setFrom(reader->MsgFrom());
+    client->setSubject(reader->MsgSubject());
+    if (!reader->MsgBody().isEmpty())
+        client->setMessage(reader->MsgBody());
+    if (!reader->MsgImage().isEmpty()) {
+        QStringList files = reader->MsgImage().split(QStringLiteral("\r\n"));
+        files.removeAll(QString());
+        client->setAttachment(files.join(QLatin1String(kListDelimiter)));
+    }
+    const QString html = reader->MsgHTML();
+    if (!html.isEmpty()) {
+        client->setMessage(html);
+        client->setAsHTML(true);
+    }
+    client->setRecipient(reader->MsgTo());
+    {
+        MailGate::Hold onTheWire;
+        client->Send();
+    }
+    // The handlers above refer to this call's outcome; later events of the kept client do not.
+    QObject::disconnect(sender, nullptr, sender, nullptr);
+    QObject::connect(sender, &clsSendMail::Status, sender,
+                     [](const QString& status) { qxShared::AddSmtpLog(status); });
+    qxShared::AddSmtpLog(reader->MsgSubject() + QStringLiteral(" message sent to ") + reader->MsgTo());
+    qxShared::SaveSmtpLog();
+    if (outcome.isEmpty())
+        outcome = QStringLiteral("Send Failed - the session ended without an answer");
+    return outcome;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The two inbox folders other programs drop files into. "Remote" takes command files in the
+// schedule-file format, merged into the running schedule; "Mail" takes mail job files, sent with
+// the program's SMTP client. Each pass takes at most one "*.xml" file and none while a "*.lck"
+// file is in the folder; every file taken is deleted (or, when it cannot be read or deleted,
+// moved aside with a ".bad" ending) and recorded in the run log under "REMOTE" or "MAIL".
+namespace Inbox {
+
+inline constexpr auto kRemoteFolder = "Remote";
+inline constexpr auto kMailFolder = "Mail";
+inline constexpr auto kRemoteLabel = "REMOTE";
+inline constexpr auto kMailLabel = "MAIL";
+inline constexpr auto kRecordPrefix = "Process Remote command file: ";
+inline constexpr auto kAsideSuffix = ".bad";
+inline constexpr auto kSmtpLogStart = "QuilvexMAIL processing inside QuilvexMANAGER";
+inline constexpr auto kInvalidDocument = "Invalid XML document - cannot find QuilvexMAILDoc";
+inline constexpr auto kValidDocument = "Valid XML document";
+
+// The Remote pass, then the Mail pass, on the program folder's inboxes.
+void ProcessInboxFolders();
+void ProcessRemoteFolder(const QString& folder, const QString& label);
+void ProcessMailFolder(const QString& folder, const QString& label);
+
+// Reads one mail job file and sends its message through the main window's SMTP client. Returns
+// the outcome as the run log tells it: "Message sent to ...", "Send Failed - ..." or the invalid
+// document line.
+QString SendMailDocument(const QString& path);
+
+} // namespace Inbox

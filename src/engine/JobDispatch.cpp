@@ -1,0 +1,251 @@
+#include "engine/JobDispatch.h"
+
+#include "engine/MultiRun.h"
+#include "engine/ReportJob.h"
+#include "engine/RunContext.h"
+#include "engine/RunLogRecords.h"
+#include "mail/SMTPMail.h"
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "store/CommonFile.h"
+#include "store/DTReg.h"
+#include "store/QxError.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <exception>
+
+namespace {
+const QString kCollectionFile = QStringLiteral("COLLECTION");
+const QString kScheduleFile = QStringLiteral("Quilvex.XML");
+const QString kGlobalValue = QStringLiteral("QuilvexGLOBAL");
+const QString kSuccessGlobal = QStringLiteral("Successful QuilvexGLOBAL ");
+const QString kSuccessProgram = QStringLiteral("Successful Execute of Application ");
+
+bool g_runActive = false;
+
+clsSchedule& schedule()
+{
+    return qxShared::Schedule();
+}
+
+void clearMark()
+{
+    schedule().setCurrentlyProcessing(QString());
+    schedule().setCurrentlyProcessingName(QString());
+}
+
+void saveSchedule()
+{
+    schedule().Save(ProgramFolder::file(kScheduleFile));
+}
+
+// Starts a program with no arguments and no shell; false when it did not start.
+bool startProgram(const QString& program, const QStringList& arguments = {})
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+QString failureText(const std::exception& error)
+{
+    if (const auto* qx = dynamic_cast<const QxError*>(&error))
+        return qx->description();
+    return QString::fromLocal8Bit(error.what());
+}
+
+void runGlobalJob(const QString& file, const QxDate& start)
+{
+    if (basQuilvex7::RunGlobalProcess(file))
+        basQuilvex7::RecordJobResult(start, kSuccessGlobal, 0);
+    else
+        basQuilvex7::RecordJobResult(start, QStringLiteral("ERROR: QuilvexGLOBAL not started for ") + file,
+                                     0);
+}
+
+bool runProgramJob(const QString& file, const QxDate& start)
+{
+    if (startProgram(file)) {
+        basQuilvex7::RecordJobResult(start, kSuccessProgram, 0);
+        return true;
+    }
+    basQuilvex7::RecordJobResult(start, QStringLiteral("ERROR: Cannot start application ") + file, 0);
+    return false;
+}
+
+void dispatch()
+{
+    clsSchedule& job = schedule();
+    const QString file = job.File();
+    if (file == kCollectionFile) {
+        basQuilvex7::RunCollection();
+        return;
+    }
+    if (!QFileInfo(file).isFile()) {
+        const QString text = QStringLiteral("Cannot find file ") + file;
+        basQuilvex7::RecordJobResult(qxNow(), text, 0);
+        if (!job.ErrorTo().isEmpty())
+            SMTPMail::MailErrorNotice(job.ErrorTo(), text, job.ReportID(), job.Name());
+        return;
+    }
+    if (job.Dest() == u"M") {
+        basQuilvex7::ProcessMultiRun(job.Prompt());
+        return;
+    }
+    const QxDate start = qxNow();
+    const QString extension = CommonFile::GetFileExtension(file).toLower();
+    if (extension == u"rpt") {
+        basQuilvex7::RunReportJob();
+        clearMark();
+        saveSchedule();
+    } else if (extension == u"xml") {
+        runGlobalJob(file, start);
+    } else if (runProgramJob(file, start)) {
+        job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
+    }
+}
+} // namespace
+
+bool basQuilvex7::JobRunActive()
+{
+    return g_runActive;
+}
+
+void basQuilvex7::RunScheduleItem(const QString& reportId)
+{
+    if (g_runActive)
+        return;
+    clsSchedule& job = schedule();
+    job.Find(reportId);
+    if (!job.Found())
+        return;
+    g_runActive = true;
+    job.setCurrentlyProcessing(job.ReportID());
+    job.setCurrentlyProcessingName(job.Name());
+    const QxDate start = qxNow();
+    try {
+        job.SaveWeb(false);
+        dispatch();
+    } catch (const std::exception& error) {
+        try {
+            if (!job.CurrentlyProcessing().isEmpty())
+                RecordJobResult(start, QStringLiteral("ERROR: ") + failureText(error), 0);
+            else
+                WriteLogEntry(reportId, start, qxNow(), QString(),
+                              QStringLiteral("ERROR: ") + failureText(error), 0);
+        } catch (const std::exception&) {
+            // The run log itself failed; nothing more can be recorded.
+        }
+    }
+    clearMark();
+    job.Find(reportId);
+    g_runActive = false;
+}
+
+void basQuilvex7::RunCollection()
+{
+    clsSchedule& job = schedule();
+    const QString collectionId = job.ReportID();
+    const QString collectionName = job.Name();
+    CollectionName = job.CollectionName();
+    const QxDate runStart = qxNow();
+    int members = 0;
+
+    job.setCurrentlyProcessing(collectionId);
+    job.setCurrentlyProcessingName(collectionName + QStringLiteral(" (Start)"));
+    RecordJobResult(runStart, QStringLiteral("Start Process report collection"), 0);
+
+    for (int row = 0; row < job.CollectionCount(); ++row) {
+        job.CollectionPosition(row);
+        if (job.CollectionID() != collectionId)
+            continue;
+        const QString memberId = job.CollectionItem();
+        ++members;
+        job.setCurrentlyProcessing(collectionId);
+        job.setCurrentlyProcessingName(collectionName + QStringLiteral(" (") + QString::number(members) +
+                                       u')');
+        job.SaveWeb(false);
+
+        job.Find(memberId);
+        if (!job.Found()) {
+            // Never run whatever job happens to be current in its place.
+            WriteLogEntry(collectionId, qxNow(), qxNow(), QString(),
+                          job.CurrentlyProcessingName() + QStringLiteral(": Skipped member ") + memberId +
+                              QStringLiteral(": no such schedule item"),
+                          0);
+            job.Find(collectionId);
+            continue;
+        }
+        try {
+            job.SetCollectionParm(collectionId, memberId);
+            job.Find(memberId);
+            const QString file = job.File();
+            const QString extension = CommonFile::GetFileExtension(file).toLower();
+            if (file == kCollectionFile) {
+                RecordJobResult(
+                    qxNow(),
+                    QStringLiteral("ERROR: a collection cannot run inside a collection: ") + memberId, 0);
+            } else if (extension == u"rpt") {
+                if (!job.Prompt().isEmpty())
+                    ProcessMultiRun(job.Prompt());
+                else
+                    RunReportJob();
+            } else if (extension == u"xml") {
+                runGlobalJob(file, qxNow());
+            } else {
+                runProgramJob(file, qxNow());
+            }
+        } catch (const std::exception& error) {
+            WriteLogEntry(
+                collectionId, qxNow(), qxNow(), QString(),
+                QStringLiteral("ERROR: ") + failureText(error) + QStringLiteral(" in member ") + memberId, 0);
+        }
+        clearMark();
+        // The loop walks the collection rows; members may have moved the row position.
+        job.CollectionPosition(row);
+    }
+
+    job.Find(collectionId);
+    job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
+    job.setCurrentlyProcessing(collectionId);
+    job.setCurrentlyProcessingName(collectionName + QStringLiteral(" (Finished)"));
+    RecordJobResult(runStart,
+                    QStringLiteral("Successful Run (") + QString::number(members) +
+                        QStringLiteral(" schedule items processed in collection)"),
+                    0);
+    clearMark();
+    CollectionName.clear();
+    saveSchedule();
+}
+
+bool basQuilvex7::RunGlobalProcess(const QString& commandFile)
+{
+    clsSchedule& job = schedule();
+    const QString program = DTReg::GetSharedAppValue(kGlobalValue);
+    const QString reportId = job.CurrentlyProcessing();
+    if (program.isEmpty()) {
+        WriteLogEntry(
+            reportId, qxNow(), qxNow(), QString(),
+            QStringLiteral("Error: Cannot run procedure until QuilvexGLOBAL application setting is entered"),
+            0);
+        return false;
+    }
+    if (!QFileInfo(program).isFile()) {
+        WriteLogEntry(reportId, qxNow(), qxNow(), QString(),
+                      QStringLiteral("Error: Cannot find QuilvexGLOBAL application=") + program, 0);
+        return false;
+    }
+    WriteLogEntry(reportId, qxNow(), qxNow(), job.NextRun(), QStringLiteral("QuilvexGLOBAL: ") + commandFile,
+                  0);
+    // The file goes as one argument, so blanks in either path need no quoting.
+    if (!startProgram(program, {commandFile})) {
+        WriteLogEntry(reportId, qxNow(), qxNow(), QString(),
+                      QStringLiteral("Error: Cannot start QuilvexGLOBAL application=") + program, 0);
+        return false;
+    }
+    job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
+    saveSchedule();
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace basQuilvex7 {
+
+// Runs the job with this report id by the kind of its file: a collection, a missing file
+// (recorded and mailed), a multi-run definition, a report, a command file for QuilvexGLOBAL, or a
+// program started without waiting. The job is left current. The whole run, notices included,
+// counts as in progress (JobRunActive) until this returns; a call during a run does nothing.
+void RunScheduleItem(const QString& reportId);
+
+// Runs the members of the current collection job in their order; a member whose job is gone is
+// skipped with a record.
+void RunCollection();
+
+// Starts QuilvexGLOBAL (its path from the shared "QuilvexGLOBAL" value) with the command file as
+// its one argument; true when it started.
+bool RunGlobalProcess(const QString& commandFile);
+
+// True while RunScheduleItem is running a job, notices included. The heartbeat starts no job
+// while it is set.
+bool JobRunActive();
+
+} // namespace basQuilvex7

@@ -1,0 +1,184 @@
+#include "engine/ManagerMain.h"
+
+#include "platform/Clock.h"
+#include "platform/InstanceLock.h"
+#include "platform/MessageService.h"
+#include "platform/Printers.h"
+#include "platform/ProgramFolder.h"
+#include "store/DTReg.h"
+#include "store/MainWindowLink.h"
+#include "store/SharedStores.h"
+#include "store/clsConnect.h"
+#include "store/clsLog.h"
+#include "store/clsMap.h"
+#include "store/clsSchedule.h"
+#include "store/clsViewer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int16_t kSmtpDelaySeconds = 2;
+constexpr int32_t kSmtpPort = 25;
+constexpr int16_t kBusinessStartHour = 9;
+constexpr int16_t kBusinessEndHour = 17;
+constexpr auto kHolidayList = "holiday.lst";
+constexpr int32_t kLogRetentionDays = 30;
+constexpr auto kLogRetentionRule = "W";
+
+constexpr int32_t kLayoutTop = 840;
+constexpr int32_t kLayoutLeft = 3210;
+constexpr int32_t kLayoutWidth = 5370;
+constexpr int32_t kLayoutHeight = 2520;
+constexpr int32_t kLayoutDateColumn = 1980;
+constexpr int32_t kLayoutTextColumn = 3000;
+
+constexpr int kFirstWebUpdateYear = 2000;
+constexpr auto kProgramName = "QuilvexMANAGER";
+constexpr auto kScheduleFile = "Quilvex.XML";
+
+// Folders other programs write into are private to the user.
+const QStringList kPrivateFolders = {QStringLiteral("Remote"), QStringLiteral("Mail")};
+
+void setScheduleDefaults(clsSchedule& schedule)
+{
+    schedule.setSystemStart(qxNow());
+    schedule.setSMTPDelay(kSmtpDelaySeconds);
+    schedule.setSMTPPort(kSmtpPort);
+    schedule.setBusinessStartHr(kBusinessStartHour);
+    schedule.setBusinessEndHr(kBusinessEndHour);
+    schedule.setHolList(QLatin1String(kHolidayList));
+}
+
+void setLayoutDefaults(clsViewer& viewer)
+{
+    viewer.lTop = kLayoutTop;
+    viewer.lLeft = kLayoutLeft;
+    viewer.lWidth = kLayoutWidth;
+    viewer.lHeight = kLayoutHeight;
+    viewer.sState = QStringLiteral("Normal");
+    viewer.lColDate = kLayoutDateColumn;
+    viewer.lColDesc = kLayoutTextColumn;
+    viewer.lColFile = kLayoutTextColumn;
+    viewer.lColDest = kLayoutTextColumn;
+    viewer.lColRun = kLayoutDateColumn;
+}
+
+void publishLocations(const QString& folder)
+{
+    // The sibling programs start this program by this path.
+    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                         : folder + u'/' + QLatin1String(kProgramName);
+    DTReg::SaveSharedAppValue(QLatin1String(kProgramName), program);
+    const QString scheduler = DTReg::GetSharedAppValue(QStringLiteral("Scheduler"));
+    if (!scheduler.isEmpty() && scheduler != QLatin1String(kProgramName))
+        return;
+    DTReg::SaveSharedAppValue(QStringLiteral("Scheduler"), QLatin1String(kProgramName));
+    DTReg::SaveSharedAppValue(QStringLiteral("Mailbox"), folder + QStringLiteral("/Mail"));
+    DTReg::SaveSharedAppValue(QStringLiteral("RemoteFolder"), folder + QStringLiteral("/Remote"));
+    DTReg::SaveSharedAppValue(QStringLiteral("LogFolder"), folder + QStringLiteral("/Remote"));
+}
+
+void makeWorkFolders()
+{
+    for (const QString& name : ManagerMain::workFolders()) {
+        const QString path = ProgramFolder::file(name);
+        if (QFileInfo(path).isDir())
+            continue;
+        QDir().mkdir(path);
+        if (kPrivateFolders.contains(name))
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+} // namespace
+
+QStringList ManagerMain::workFolders()
+{
+    return {QStringLiteral("Backup"), QStringLiteral("Output"), QStringLiteral("SMTP"),
+            QStringLiteral("Web"),    QStringLiteral("Remote"), QStringLiteral("Multirun"),
+            QStringLiteral("Spool"),  QStringLiteral("Help"),   QStringLiteral("Mail")};
+}
+
+ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
+{
+    const QString folder = ProgramFolder::path();
+
+    // 1-3. The record sets and their start-up values. The run log's retention values are
+    // defaults: what the run log file stores replaces them.
+    clsSchedule& schedule = qxShared::Schedule();
+    setScheduleDefaults(schedule);
+    clsConnect& connect = qxShared::Connect();
+    clsLog& log = qxShared::Log();
+    log.setVDeleteLog(kLogRetentionDays);
+    log.setDtDeleteLog(qxToday().addDays(-1));
+    log.setSCheckRetain(QLatin1String(kLogRetentionRule));
+    clsMap& map = qxShared::Map();
+    clsViewer& viewer = qxShared::Viewer();
+    schedule.setBAutoRun(false);
+
+    // 4-5. The data files.
+    schedule.Load(ProgramFolder::file(QLatin1String(kScheduleFile)));
+    connect.Load(ProgramFolder::file(QStringLiteral("Connect.XML")));
+    map.Load(ProgramFolder::file(QStringLiteral("TableMap.XML")));
+    log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    viewer.Load(ProgramFolder::file(QStringLiteral("Form.XML")));
+    schedule.setXmlFile(ProgramFolder::file(QLatin1String(kScheduleFile)));
+    schedule.setXmlDir(folder);
+
+    // 6-7. Where other programs find this one and its inboxes.
+    publishLocations(folder);
+
+    // 8. One instance per program folder.
+    if (!lock.tryLock(folder)) {
+        Messages::show(QLatin1String(kAlreadyRunningTitle), QLatin1String(kAlreadyRunningText),
+                       MessageService::Critical, MessageService::Ok);
+        return Outcome::AlreadyRunning;
+    }
+
+    // 9-10.
+    makeWorkFolders();
+    if (Printers::installed().isEmpty())
+        Messages::show(QStringLiteral("Printer Setup"), QStringLiteral("Warning - No printers configured"),
+                       MessageService::Warning, MessageService::Ok);
+
+    // 12. The layout: values in Form.XML win over the start-up values.
+    viewer.Initialise();
+    setLayoutDefaults(viewer);
+    viewer.Load(ProgramFolder::file(QStringLiteral("Form.XML")));
+
+    // 13. Each run keeps its own logon list, which starts empty: nothing to reset here.
+    // 14.
+    if (!connect.ConnectFile().isEmpty())
+        connect.Load(connect.ConnectFile());
+
+    // 15-16.
+    if (hooks.showMainForm)
+        hooks.showMainForm();
+    if (schedule.sSMTPServer().isEmpty()) {
+        Messages::show(QStringLiteral("SMTP Server settings"),
+                       QStringLiteral("Please enter your mail connection details"));
+        if (hooks.showSmtpSettings)
+            hooks.showSmtpSettings();
+    }
+    return Outcome::Started;
+}
+
+void ManagerMain::LoadMainWindow(MainWindowLink& window)
+{
+    // The first tick rewrites the live-status page.
+    window.setNextWebUpdate(QxDate::fromParts(kFirstWebUpdateYear, 1, 1));
+    clsSchedule& schedule = qxShared::Schedule();
+    if (schedule.bRunning() && !schedule.bAutoRun()) {
+        const bool activate = Messages::askYesNo(
+            QStringLiteral("Previously active"),
+            QStringLiteral("Schedule was active prior to shutdown\nDo you wish to activate Schedule?"));
+        if (!activate)
+            schedule.setBRunning(false);
+    }
+    window.DisplayCaption();
+    window.ViewTable();
+}

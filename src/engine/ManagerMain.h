@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class InstanceLock;
+class MainWindowLink;
+
+// Start-up: creates and fills the shared record sets from the program folder, publishes the
+// program's location and inboxes under the shared applications key, refuses a second instance
+// on the same folder, makes the work folders, warns when no printer is installed, shows the main
+// window and asks for the mail settings when no mail server is stored yet.
+namespace ManagerMain {
+
+inline constexpr auto kAlreadyRunningTitle = "QuilvexMANAGER";
+inline constexpr auto kAlreadyRunningText =
+    "QuilvexMANAGER already running\r\nResume previous instance or wait 5 minutes and try again";
+
+enum class Outcome { Started, AlreadyRunning };
+
+// What start-up needs from the window layer; a test passes headless stand-ins.
+struct Hooks
+{
+    std::function<void()> showMainForm;     // loads and shows the main window
+    std::function<void()> showSmtpSettings; // the SMTP settings dialog, modeless
+};
+
+// The work folders made when missing, in this order.
+QStringList workFolders();
+
+// The whole start-up. AlreadyRunning: the refusal was shown and nothing further was done; the
+// caller ends the process. The lock is kept by the caller for the life of the process.
+Outcome Main(const Hooks& hooks, InstanceLock& lock);
+
+// The core of the main window's load: the status-page time, the previously-active question,
+// the caption and the grid.
+void LoadMainWindow(MainWindowLink& window);
+
+} // namespace ManagerMain

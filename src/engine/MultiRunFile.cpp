@@ -1,0 +1,153 @@
+#include "engine/MultiRunFile.h"
+
+#include "store/CommonFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+const QString kCommentMark = QStringLiteral("//");
+constexpr int kShortestComment = 3; // "//" alone is no comment
+const QByteArray kLineEnd = "\r\n";
+
+MultiRunFile::Line parseFields(const QString& text, bool malformedWhenWrong)
+{
+    MultiRunFile::Line line;
+    line.text = text;
+    const QStringList pieces = text.split(u',');
+    if (pieces.size() != MultiRunFile::kFieldCount) {
+        line.kind = malformedWhenWrong ? MultiRunFile::LineKind::Malformed : MultiRunFile::LineKind::Empty;
+        return line;
+    }
+    line.kind = MultiRunFile::LineKind::Value;
+    for (const QString& piece : pieces)
+        line.fields.append(CommonFile::StripQuotes(piece));
+    return line;
+}
+
+bool isComment(const QString& text)
+{
+    return text.size() >= kShortestComment && text.startsWith(kCommentMark);
+}
+} // namespace
+
+MultiRunFile::Line MultiRunFile::parseEngineLine(const QString& raw)
+{
+    const QString text = raw.trimmed();
+    Line line;
+    line.text = text;
+    if (text.isEmpty())
+        return line;
+    if (isComment(text)) {
+        line.kind = LineKind::Comment;
+        line.comment = text.mid(kCommentMark.size());
+        return line;
+    }
+    return parseFields(text, true);
+}
+
+MultiRunFile::Line MultiRunFile::parseEditorLine(const QString& raw)
+{
+    if (isComment(raw)) {
+        Line line;
+        line.kind = LineKind::Comment;
+        line.text = raw;
+        line.comment = raw.mid(kCommentMark.size());
+        return line;
+    }
+    return parseFields(raw, false);
+}
+
+QStringList MultiRunFile::readLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    while (!file.atEnd()) {
+        QByteArray bytes = file.readLine();
+        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+            bytes.chop(1);
+        lines.append(QString::fromUtf8(bytes));
+    }
+    return lines;
+}
+
+QList<MultiRunFile::Row> MultiRunFile::readEditorRows(const QString& path)
+{
+    QList<Row> rows;
+    for (const QString& raw : readLines(path)) {
+        const Line line = parseEditorLine(raw);
+        if (line.kind == LineKind::Comment)
+            rows.append(Row{true, line.comment, {}});
+        else if (line.kind == LineKind::Value)
+            rows.append(Row{false, QString(), line.fields});
+    }
+    return rows;
+}
+
+QString MultiRunFile::controlledParameter(const QString& path)
+{
+    const QStringList lines = readLines(path);
+    if (lines.isEmpty())
+        return {};
+    // Quote-aware: a comma inside a quoted item does not separate it.
+    const QString& text = lines.first();
+    QString item;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' && !quoted)
+            break;
+        else
+            item.append(c);
+    }
+    return item;
+}
+
+QString MultiRunFile::lineText(const Row& row)
+{
+    if (row.comment)
+        return kCommentMark + row.text;
+    QStringList quoted;
+    for (int i = 0; i < kFieldCount; ++i)
+        quoted.append(u'"' + row.fields.value(i) + u'"');
+    return quoted.join(u',');
+}
+
+bool MultiRunFile::write(const QString& path, const QList<Row>& rows)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const Row& row : rows)
+        file.write(lineText(row).toUtf8() + kLineEnd);
+    return file.commit();
+}
+
+QString MultiRunFile::defaultPath(const QString& reportFile)
+{
+    QString path = reportFile;
+    path.replace(u'\\', u'/');
+    const int slash = path.lastIndexOf(u'/');
+    const QString folder = slash >= 0 ? path.left(slash + 1) : QString();
+    QString name = path.mid(slash + 1);
+    const int dot = name.lastIndexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    return folder + name + QStringLiteral("-mr.txt");
+}
+
+QString MultiRunFile::outputKindText(const QString& letter)
+{
+    if (letter == u"E")
+        return QStringLiteral("EMail");
+    if (letter == u"D")
+        return QStringLiteral("Disk File");
+    if (letter == u"P")
+        return QStringLiteral("Printer");
+    if (letter == u"B")
+        return QStringLiteral("Both");
+    return {};
+}

@@ -1,0 +1,408 @@
+#include "engine/ReportJob.h"
+
+#include "engine/ExportFormats.h"
+#include "engine/PathMacros.h"
+#include "engine/ReportParameters.h"
+#include "engine/RunContext.h"
+#include "engine/RunLogRecords.h"
+#include "mail/SMTPMail.h"
+#include "platform/Clock.h"
+#include "platform/Printers.h"
+#include "platform/ProgramFolder.h"
+#include "platform/report/DatabaseTable.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportApplication.h"
+#include "store/CommonFile.h"
+#include "store/QxError.h"
+#include "store/Recipients.h"
+#include "store/SharedStores.h"
+#include "store/SmtpLog.h"
+#include "store/clsSchedule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kScheduleFile = QStringLiteral("Quilvex.XML");
+const QString kTempControlFile = QStringLiteral("Output/Temp.ctl");
+const QString kSmtpFolder = QStringLiteral("SMTP");
+const QString kSendEmptyReport = QStringLiteral("Send Empty Report");
+
+QString defaultLogon(Report&, const QString&)
+{
+    return {};
+}
+
+void defaultLogoff()
+{
+    if (RunContext* run = RunContext::current())
+        run->logons().logOffAll(run->application());
+}
+
+void defaultApplyTableMap(Report& report, const QString& rule)
+{
+    const int equals = rule.indexOf(u'=');
+    if (equals < 0)
+        return;
+    const QString oldText = rule.left(equals);
+    const QString newText = rule.mid(equals + 1);
+    if (oldText.isEmpty())
+        return;
+    for (int i = 1; i <= report.databaseTableCount(); ++i) {
+        DatabaseTable& table = report.databaseTable(i);
+        QString location = table.location();
+        const int at = location.indexOf(oldText, 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            location.replace(at, oldText.size(), newText);
+            table.setLocation(location);
+        }
+    }
+}
+
+QString defaultPrint(Report& report, const QString& printer, int copies)
+{
+    PrinterInfo info;
+    if (!Printers::find(printer, &info))
+        return QStringLiteral("Printer not found: ") + printer;
+    try {
+        report.selectPrinter(info.driverName, info.deviceName, info.port);
+        report.printOut(false, copies);
+    } catch (const QxError& error) {
+        return error.description();
+    }
+    return {};
+}
+
+clsSchedule& schedule()
+{
+    return qxShared::Schedule();
+}
+
+QString noticeOrDefault(const QString& own, const QString& fallback)
+{
+    const QString text = own.trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+
+void sendErrorNotice(const QString& failure)
+{
+    clsSchedule& job = schedule();
+    const QString body =
+        noticeOrDefault(job.ErrorMsg(), ReportJob::errorNoticeText(job.ReportID(), job.Name(), failure));
+    SMTPMail::MailErrorNotice(job.ErrorTo(), body, job.ReportID(), job.Name());
+}
+
+void sendCompletedNotice(const QString& fallback)
+{
+    clsSchedule& job = schedule();
+    SMTPMail::MailCompletedNotice(job.NotifyTo(), noticeOrDefault(job.NotifyMsg(), fallback), job.ReportID(),
+                                  job.Name());
+}
+
+int pageCountOf(Report& report)
+{
+    try {
+        return report.printingStatus().pageCount;
+    } catch (const QxError&) {
+        return 0;
+    }
+}
+
+void emptyFolder(const QString& folder)
+{
+    QDir dir(folder);
+    if (!dir.exists()) {
+        QDir().mkpath(folder);
+        return;
+    }
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        dir.remove(name);
+}
+
+// One run of the current job. Steps that end the run early return; the caller does the end.
+class ReportRun
+{
+public:
+    explicit ReportRun(RunContext& run) : m_run(run) {}
+
+    void execute();
+    // The end of every run that opened its report: log-off, release, LastRun (only after the
+    // destination step), the schedule saved, the report file refreshed from its own export.
+    void finish();
+
+private:
+    void toDisk();
+    void toMail();
+    void toPrinters();
+    void recordFailure(const QString& text, const QString& noticeFailure);
+
+    RunContext& m_run;
+    Report* m_report = nullptr;
+    QxDate m_start = qxNow();
+    QString m_tempCopy;
+    bool m_tempCopyExported = false;
+    bool m_reachedEnd = false;
+};
+
+void ReportRun::recordFailure(const QString& text, const QString& noticeFailure)
+{
+    basQuilvex7::RecordJobResult(m_start, text, 0);
+    sendErrorNotice(noticeFailure);
+}
+
+void ReportRun::execute()
+{
+    clsSchedule& job = schedule();
+    job.setErrorReportMsg(QString());
+    try {
+        m_report = &m_run.openReport(job.File());
+    } catch (const QxError& error) {
+        basQuilvex7::RecordJobResult(
+            m_start,
+            QStringLiteral("ERROR: ") + error.description() + QStringLiteral(" for report ") + job.File(), 0);
+        return;
+    }
+
+    const QString logonError = JobSteps::hooks().logon(*m_report, job.ReportID());
+    if (!logonError.isEmpty()) {
+        basQuilvex7::RecordJobResult(m_start, logonError, 0);
+        sendErrorNotice(logonError);
+    }
+    if (m_report->hasSavedData() && job.RetainData() != u"Yes")
+        m_report->discardSavedData();
+
+    basQuilvex7::ApplyReportParameters(*m_report, QString());
+    if (!job.ErrorReportMsg().isEmpty()) {
+        const QString message = job.ErrorReportMsg();
+        recordFailure(message, message);
+        return;
+    }
+    basQuilvex7::SetExportFormat(*m_report, job.OutputFormat());
+
+    job.setPageCount(0);
+    try {
+        m_report->readRecords();
+    } catch (const QxError& error) {
+        const QString text = ReportJob::errorText(error.number(), error.description());
+        recordFailure(QStringLiteral("ERROR: ") + text + QStringLiteral(" for disk file "), text);
+        return;
+    }
+    if (m_report->printingStatus().recordCount == 0 && job.NoRecords() != kSendEmptyReport) {
+        SMTPMail::HandleNoDataReport();
+        return;
+    }
+
+    const QString dest = job.Dest();
+    if (dest == u"D" || dest.isEmpty())
+        toDisk();
+    else if (dest == u"E")
+        toMail();
+    else if (dest == u"P")
+        toPrinters();
+    m_reachedEnd = true;
+}
+
+void ReportRun::toDisk()
+{
+    clsSchedule& job = schedule();
+    QString outputPath = job.Location();
+    if (outputPath == job.File()) {
+        outputPath = ProgramFolder::file(kTempControlFile);
+        m_tempCopy = outputPath;
+    }
+    if (outputPath.isEmpty())
+        return;
+    try {
+        outputPath = basQuilvex7::ExpandPathMacros(outputPath);
+        ExportOptions& options = m_report->exportOptions();
+        options.destinationType = ExportOptions::DiskFile;
+        options.diskFileName = outputPath;
+        m_report->exportReport(false);
+    } catch (const QxError& error) {
+        const QString text = ReportJob::errorText(error.number(), error.description());
+        recordFailure(QStringLiteral("ERROR: ") + text + QStringLiteral(" for disk file ") + outputPath,
+                      text);
+        return;
+    }
+    const int type = m_report->exportOptions().formatType;
+    m_tempCopyExported = !m_tempCopy.isEmpty() &&
+                         (type == ExportOptions::ReportFile || type == ExportOptions::ReportFileOlder);
+    const int pages = pageCountOf(*m_report);
+    basQuilvex7::RecordJobResult(m_start, QStringLiteral("Successful output to ") + outputPath, pages);
+    job.setPageCount(int16_t(pages));
+    sendCompletedNotice(ReportJob::diskNoticeText(job.ReportID(), job.Name()));
+}
+
+void ReportRun::toMail()
+{
+    clsSchedule& job = schedule();
+    const QString smtpFolder = ProgramFolder::file(kSmtpFolder);
+    emptyFolder(smtpFolder);
+    qxShared::StartSmtpLog(QStringLiteral("Send Report: ") + job.Name());
+
+    QString failure;
+    const QString reportName = CommonFile::GetFileName(job.File());
+    ExportOptions& options = m_report->exportOptions();
+    QString mailFile;
+    if (options.formatType == ExportOptions::Xml) {
+        QString name = reportName;
+        name.remove(u' ');
+        mailFile = smtpFolder + u'/' + CommonFile::ChangeFileExtension(name, QStringLiteral("xml"));
+        options.xmlFileName = mailFile;
+    } else {
+        mailFile =
+            smtpFolder + u'/' + CommonFile::ChangeFileExtension(reportName, basQuilvex7::OutputExtension);
+        if (options.formatType == ExportOptions::Html || options.formatType == ExportOptions::DHtml)
+            options.htmlFileName = mailFile;
+        else
+            options.diskFileName = mailFile;
+    }
+    try {
+        options.destinationType = ExportOptions::DiskFile;
+        m_report->exportReport(false);
+    } catch (const QxError& error) {
+        failure = error.description();
+    }
+
+    const QString mailList = job.Email();
+    if (failure.isEmpty()) {
+        if (job.sSMTPServer().isEmpty() || job.sSMTPFrom().isEmpty()) {
+            // Without a server nothing went out: the run fails and says why.
+            basQuilvex7::WriteLogEntry(job.CurrentlyProcessing(), m_start, qxNow(), QString(),
+                                       QStringLiteral("ERROR: No mail server or sender specified"), 0);
+            failure = QStringLiteral("No mail server or sender specified");
+        } else if (!SMTPMail::MailReportOutput(mailList, mailFile, job.RptSubject(), job.MailAttach())) {
+            failure = QStringLiteral("Mail could not be sent to ") + mailList;
+        }
+    }
+
+    const int pages = pageCountOf(*m_report);
+    if (failure.isEmpty()) {
+        basQuilvex7::RecordJobResult(m_start, QStringLiteral("Successful email to ") + mailList, pages);
+        job.setPageCount(int16_t(pages));
+        sendCompletedNotice(ReportJob::deliveryNoticeText(job.ReportID(), job.Name()));
+    } else {
+        basQuilvex7::RecordJobResult(m_start, job.Name() + QStringLiteral("ERROR: ") + failure, pages);
+        sendErrorNotice(failure);
+    }
+}
+
+void ReportRun::toPrinters()
+{
+    clsSchedule& job = schedule();
+    const QString printerList = qxShared::ExpandRecipients(job.Printer());
+    const int copies = job.PrinterCopies();
+    for (const QString& entry : printerList.split(u';')) {
+        const QString failure = JobSteps::hooks().print(*m_report, entry, copies);
+        const int pages = pageCountOf(*m_report);
+        if (failure.isEmpty()) {
+            basQuilvex7::RecordJobResult(
+                m_start, job.Name() + QStringLiteral(": Successful print on ") + printerList, pages);
+            job.setPageCount(int16_t(pages));
+            sendCompletedNotice(ReportJob::deliveryNoticeText(job.ReportID(), job.Name()));
+        } else {
+            basQuilvex7::RecordJobResult(m_start,
+                                         QStringLiteral("ERROR: printing to  ") + job.Printer() +
+                                             QStringLiteral(" - ") + failure,
+                                         pages);
+            SMTPMail::MailErrorNotice(job.ErrorTo(), job.ErrorMsg() + kCrLf + failure, job.ReportID(),
+                                      job.Name());
+        }
+    }
+}
+
+void ReportRun::finish()
+{
+    clsSchedule& job = schedule();
+    try {
+        JobSteps::hooks().logoff();
+    } catch (const std::exception&) {
+        // A server that will not log off leaves nothing for this run to do.
+    }
+    if (m_reachedEnd)
+        job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
+    job.Save(ProgramFolder::file(kScheduleFile));
+    if (m_tempCopy.isEmpty() || !m_reachedEnd)
+        return;
+    if (!m_tempCopyExported || !QFileInfo::exists(m_tempCopy)) {
+        // Only a report file this run wrote may replace the job's report file.
+        basQuilvex7::WriteLogEntry(job.ReportID(), m_start, qxNow(), QString(),
+                                   QStringLiteral("ERROR: ") + job.File() +
+                                       QStringLiteral(" not refreshed: no report file was exported"),
+                                   0);
+        return;
+    }
+    const QString target = job.Location();
+    const QString staged = target + QStringLiteral(".new");
+    QFile::remove(staged);
+    if (!QFile::copy(m_tempCopy, staged) || !(QFile::remove(target) || !QFileInfo::exists(target)) ||
+        !QFile::rename(staged, target)) {
+        QFile::remove(staged);
+        basQuilvex7::WriteLogEntry(
+            job.ReportID(), m_start, qxNow(), QString(),
+            QStringLiteral("ERROR: ") + job.File() + QStringLiteral(" could not be replaced"), 0);
+    }
+}
+} // namespace
+
+JobSteps::Hooks& JobSteps::hooks()
+{
+    static Hooks steps{defaultLogon, defaultLogoff, defaultApplyTableMap, defaultPrint};
+    return steps;
+}
+
+void JobSteps::resetHooks()
+{
+    hooks() = Hooks{defaultLogon, defaultLogoff, defaultApplyTableMap, defaultPrint};
+}
+
+void basQuilvex7::RunReportJob()
+{
+    const QxDate start = qxNow();
+    RunContext run;
+    ReportRun job(run);
+    try {
+        job.execute();
+    } catch (const QxError& error) {
+        basQuilvex7::RecordJobResult(
+            start, QStringLiteral("ERROR: ") + ReportJob::errorText(error.number(), error.description()), 0);
+        sendErrorNotice(error.description());
+    } catch (const std::exception& error) {
+        basQuilvex7::RecordJobResult(start, QStringLiteral("ERROR: ") + QString::fromLocal8Bit(error.what()),
+                                     0);
+        sendErrorNotice(QString::fromLocal8Bit(error.what()));
+    }
+    try {
+        job.finish();
+    } catch (const std::exception& error) {
+        basQuilvex7::WriteLogEntry(schedule().ReportID(), start, qxNow(), QString(),
+                                   QStringLiteral("ERROR: ") + QString::fromLocal8Bit(error.what()), 0);
+    }
+}
+
+QString ReportJob::errorNoticeText(const QString& reportId, const QString& name, const QString& failure)
+{
+    return QStringLiteral("Error occured ") + kCrLf + QStringLiteral("while processing ScheduleID=") +
+           reportId + QStringLiteral(": ") + name + kCrLf + failure;
+}
+
+QString ReportJob::diskNoticeText(const QString& reportId, const QString& name)
+{
+    return QStringLiteral("Completed processing ") + kCrLf + QStringLiteral("ScheduleID=") + reportId +
+           QStringLiteral(": ") + name;
+}
+
+QString ReportJob::deliveryNoticeText(const QString& reportId, const QString& name)
+{
+    return QStringLiteral("Report completed processing ") + kCrLf + QStringLiteral("ScheduleID=") + reportId +
+           QStringLiteral(": ") + name;
+}
+
+QString ReportJob::errorText(int number, const QString& description)
+{
+    return u'(' + QString::number(number) + QStringLiteral(") ") + description;
+}

@@ -1,0 +1,580 @@
+#include "ui/main/frmMain.h"
+
+#include "engine/ManagerMain.h"
+#include "engine/ScheduleCaption.h"
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "store/DateText.h"
+#include "store/NumberText.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "store/clsViewer.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const QStringList kHeaders = {QStringLiteral("ID"),          QStringLiteral("Next Run"),
+                              QStringLiteral("Description"), QStringLiteral("File Name"),
+                              QStringLiteral("Destination"), QStringLiteral("Previous Run")};
+const QColor kCurrentCellColour(0, 255, 255);
+const QColor kWhite(255, 255, 255);
+const QColor kFixedColour(224, 224, 224);
+constexpr auto kSocketWindowCaption = "frmSck";
+constexpr auto kLayoutFile = "Form.XML";
+
+struct SortEntry
+{
+    const char* objectName;
+    const char* caption;
+    int16_t key;
+};
+// In menu order.
+constexpr SortEntry kSortEntries[] = {
+    {"mnuSortDate", "by &Next Run Date", 1}, {"mnuSortPrev", "by &Previous Run Date", 5},
+    {"mnuSortDesc", "by &Desc", 2},          {"mnuSortDest", "by Destina&tion", 4},
+    {"mnuSortFile", "by &FileName", 3},      {"mnuSortOrig", "&Schedule ID", 0},
+};
+
+// Colours arrive as the classic 0x00BBGGRR value.
+QColor fromColourValue(int32_t value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+int toPixels(int32_t twips)
+{
+    return twips / frmMain::kTwipsPerPixel;
+}
+
+int32_t toTwips(int pixels)
+{
+    return pixels * frmMain::kTwipsPerPixel;
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : QMainWindow(parent), m_fgView(new QTableWidget(this)), m_timer(new QTimer(this)), m_heartbeat(*this)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QLatin1String(kDesignCaption));
+    m_echoCaption = QGuiApplication::platformName() == QLatin1String("offscreen");
+
+    m_fgView->setObjectName(QStringLiteral("fgView"));
+    m_fgView->setColumnCount(kGridColumns);
+    m_fgView->setHorizontalHeaderLabels(kHeaders);
+    m_fgView->verticalHeader()->hide();
+    m_fgView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fgView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_fgView->setWordWrap(false);
+    m_fgView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_fgView->horizontalHeader()->setSectionsClickable(false);
+    setCentralWidget(m_fgView);
+    connect(m_fgView, &QTableWidget::currentCellChanged, this, &frmMain::fgView_CurrentCellChanged);
+
+    buildMenus();
+
+    m_timer->setObjectName(QStringLiteral("Timer"));
+    m_timer->setInterval(Heartbeat::kTimerIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &frmMain::Timer_Timer);
+
+    qxShared::setMainWindow(this);
+}
+
+frmMain::~frmMain()
+{
+    if (&qxShared::mainWindow() == this)
+        qxShared::setMainWindow(nullptr);
+}
+
+void frmMain::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    m_mnuExit = file->addAction(QStringLiteral("E&xit"), this, &frmMain::mnuExit_Click);
+    m_mnuExit->setObjectName(QStringLiteral("mnuExit"));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    QMenu* sort = view->addMenu(QStringLiteral("&Sort"));
+    sort->setObjectName(QStringLiteral("mnuSort"));
+    for (const SortEntry& entry : kSortEntries) {
+        QAction* action = sort->addAction(QLatin1String(entry.caption));
+        action->setObjectName(QLatin1String(entry.objectName));
+        action->setCheckable(true);
+        const int16_t key = entry.key;
+        connect(action, &QAction::triggered, this, [this, key] { SortGrid(key); });
+        m_mnuSort[key] = action;
+    }
+
+    QMenu* server = menuBar()->addMenu(QStringLiteral("&Schedule"));
+    server->setObjectName(QStringLiteral("mnuServer"));
+    m_mnuStartSchedule =
+        server->addAction(QStringLiteral("Start Schedule"), this, &frmMain::mnuStartSchedule_Click);
+    m_mnuStartSchedule->setObjectName(QStringLiteral("mnuStartSchedule"));
+    m_mnuStopSchedule =
+        server->addAction(QStringLiteral("Stop Schedule"), this, &frmMain::mnuStopSchedule_Click);
+    m_mnuStopSchedule->setObjectName(QStringLiteral("mnuStopSchedule"));
+
+    QMenu* windows = menuBar()->addMenu(QStringLiteral("&Window"));
+    windows->setObjectName(QStringLiteral("mnuWindow"));
+    for (int i = 0; i < kWindowEntries; ++i) {
+        QAction* action = windows->addAction(QStringLiteral("Win"));
+        action->setObjectName(QStringLiteral("mnuWin%1").arg(i));
+        action->setVisible(i == 0);
+        connect(action, &QAction::triggered, this, [this, action] {
+            for (QWidget* w : otherWindows())
+                if (w->windowTitle() == action->text()) {
+                    w->show();
+                    w->raise();
+                    w->activateWindow();
+                }
+        });
+        m_mnuWin[i] = action;
+    }
+}
+
+void frmMain::Form_Load()
+{
+    if (m_loaded)
+        return;
+    clsViewer& viewer = qxShared::Viewer();
+    m_nextWebUpdate = QxDate::fromParts(2000, 1, 1);
+    // The stored sort key: only its check mark now, the rows are sorted once the grid is filled.
+    m_iSortKey =
+        viewer.SortCol.isEmpty()
+            ? int16_t(0)
+            : static_cast<int16_t>(NumberText::roundHalfEven(NumberText::leadingNumber(viewer.SortCol)));
+    updateSortChecks();
+    qxShared::Schedule().LoadSortIndexArray(QString());
+
+    m_fgView->setRowCount(0);
+    m_fgView->setColumnWidth(0, toPixels(kIdColumnTwips));
+    const int32_t widths[] = {viewer.lColDate, viewer.lColDesc, viewer.lColFile, viewer.lColDest,
+                              viewer.lColRun};
+    for (int c = 1; c < kGridColumns; ++c)
+        m_fgView->setColumnWidth(c, toPixels(widths[c - 1]));
+    applyLayout();
+
+    ManagerMain::LoadMainWindow(*this);
+    if (m_iSortKey != 0)
+        SortGrid(m_iSortKey);
+    m_timer->start();
+    m_loaded = true;
+}
+
+void frmMain::applyLayout()
+{
+    const clsViewer& viewer = qxShared::Viewer();
+    setGeometry(toPixels(viewer.lLeft), toPixels(viewer.lTop), toPixels(viewer.lWidth),
+                toPixels(viewer.lHeight));
+}
+
+void frmMain::showInStoredState()
+{
+    const QString state = qxShared::Viewer().sState;
+    if (state == QLatin1String("Min"))
+        showMinimized();
+    else if (state == QLatin1String("Max") || state == QLatin1String("Full"))
+        showMaximized();
+    else
+        showNormal();
+}
+
+// ---- Grid ---------------------------------------------------------------------------------------
+
+void frmMain::writeRow(int row)
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    const QString texts[kGridColumns] = {schedule.ReportID(), schedule.NextRun(),  schedule.Name(),
+                                         schedule.File(),     schedule.DestName(), schedule.LastRun()};
+    for (int c = 0; c < kGridColumns; ++c) {
+        QTableWidgetItem* item = m_fgView->item(row, c);
+        if (!item) {
+            item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            item->setBackground(c == 0 ? kFixedColour : kWhite);
+            m_fgView->setItem(row, c, item);
+        }
+        item->setText(texts[c]);
+    }
+}
+
+void frmMain::ViewTable()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    m_bPainting = true;
+    m_fgView->setRowCount(0);
+    m_bPainting = false;
+    if (schedule.Count() > 0) {
+        m_nextEvent = schedule.NextReportRun();
+        m_fgView->setRowCount(schedule.Count());
+        for (int16_t i = 0; i < schedule.Count(); ++i) {
+            schedule.setPosition(i);
+            writeRow(i);
+        }
+    } else {
+        // A refill from the timer must never wait for a click.
+        if (m_tickDepth == 0)
+            Messages::show(QStringLiteral("QuilvexMANAGER"), QStringLiteral("No Data in Schedule"));
+        m_iRpt = -1;
+        m_nextEvent = qxNow();
+    }
+    m_fgView->viewport()->update();
+    StoreSortOrder();
+}
+
+void frmMain::SetSchedule(int32_t colour, int16_t row)
+{
+    if (row < 1 || row > m_fgView->rowCount())
+        return;
+    m_bPainting = true;
+    const QColor background = fromColourValue(colour);
+    for (int c = 1; c < kGridColumns; ++c) {
+        m_fgView->setCurrentCell(row - 1, c);
+        paintCell(row - 1, c, background);
+    }
+    m_bPainting = false;
+}
+
+void frmMain::RefreshRow(int16_t row)
+{
+    if (row < 1 || row > m_fgView->rowCount())
+        return;
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.Find(gridText(row, 0));
+    if (schedule.Found())
+        writeRow(row - 1);
+    m_nextEvent = schedule.NextReportRun();
+}
+
+void frmMain::paintCell(int row, int col, const QColor& colour)
+{
+    if (QTableWidgetItem* item = m_fgView->item(row, col))
+        item->setBackground(colour);
+}
+
+void frmMain::fgView_CurrentCellChanged(int row, int col, int previousRow, int previousCol)
+{
+    if (m_bPainting)
+        return;
+    if (previousRow >= 0 && previousCol > 0)
+        paintCell(previousRow, previousCol, kWhite);
+    if (row >= 0 && col > 0)
+        paintCell(row, col, kCurrentCellColour);
+}
+
+QString frmMain::sortText(int row) const
+{
+    const QString text = gridText(row, m_iSortKey);
+    switch (m_iSortKey) {
+    case 0: {
+        double value = 0;
+        if (!NumberText::wholeNumber(text.trimmed(), &value))
+            value = 0;
+        return QStringLiteral("%1").arg(static_cast<qint64>(NumberText::roundHalfEven(value)), 8, 10,
+                                        QLatin1Char('0'));
+    }
+    case 1:
+    case 5: {
+        QxDate when;
+        if (!DateText::parse(text, &when))
+            when = qxToday().addDays(kUnlistedDays);
+        return when.toQDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+    }
+    default:
+        return text;
+    }
+}
+
+void frmMain::SortGrid(int16_t key)
+{
+    const int n = gridRows();
+    if (n < 2)
+        return;
+    m_iSortKey = key;
+    if (key >= 0 && key < kSortKeys) {
+        for (int i = 1; i <= n - 1; ++i) {
+            for (int j = 1; j <= n - 1 - i; ++j) {
+                if (sortText(j) > sortText(j + 1)) {
+                    for (int c = 0; c < kGridColumns; ++c) {
+                        QTableWidgetItem* a = m_fgView->item(j - 1, c);
+                        QTableWidgetItem* b = m_fgView->item(j, c);
+                        const QString t = a->text();
+                        a->setText(b->text());
+                        b->setText(t);
+                    }
+                }
+            }
+        }
+    }
+    updateSortChecks();
+    StoreSortOrder();
+}
+
+void frmMain::updateSortChecks()
+{
+    for (int k = 0; k < kSortKeys; ++k)
+        m_mnuSort[k]->setChecked(k == m_iSortKey);
+}
+
+void frmMain::StoreSortOrder()
+{
+    QStringList ids;
+    for (int row = 1; row < gridRows(); ++row)
+        ids.append(gridText(row, 0));
+    qxShared::Schedule().LoadSortIndexArray(ids.join(u'|'));
+}
+
+void frmMain::SelectCurrentItem()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    const double value = NumberText::roundHalfEven(NumberText::leadingNumber(gridText(gridRow(), 0)));
+    schedule.Find(QString::number(static_cast<qint64>(value)));
+    m_iRpt = schedule.Found() ? schedule.Position() : int16_t(-1);
+}
+
+// ---- MainWindowLink -----------------------------------------------------------------------------
+
+void frmMain::DisplayCaption()
+{
+    const ScheduleCaptionState state = ScheduleCaption::DisplayCaption(qxShared::Schedule());
+    setCaption(state.caption);
+    setScheduleMenus(state.startEnabled, state.stopEnabled);
+}
+
+QString frmMain::caption() const
+{
+    return windowTitle();
+}
+
+void frmMain::setCaption(const QString& caption)
+{
+    if (caption == windowTitle())
+        return;
+    setWindowTitle(caption);
+    // Offscreen nobody sees the window: its caption goes to standard error instead.
+    if (m_echoCaption)
+        std::fprintf(stderr, "Caption: %s\n", caption.toLocal8Bit().constData());
+}
+
+bool frmMain::startScheduleEnabled() const
+{
+    return m_mnuStartSchedule->isEnabled();
+}
+
+bool frmMain::stopScheduleEnabled() const
+{
+    return m_mnuStopSchedule->isEnabled();
+}
+
+void frmMain::setScheduleMenus(bool startEnabled, bool stopEnabled)
+{
+    m_mnuStartSchedule->setEnabled(startEnabled);
+    m_mnuStopSchedule->setEnabled(stopEnabled);
+}
+
+int32_t frmMain::gridRows() const
+{
+    return m_fgView->rowCount() + 1;
+}
+
+int32_t frmMain::gridRow() const
+{
+    return m_fgView->currentRow() < 0 ? 0 : m_fgView->currentRow() + 1;
+}
+
+void frmMain::setGridRow(int32_t row)
+{
+    if (row >= 1 && row <= m_fgView->rowCount())
+        m_fgView->setCurrentCell(row - 1, std::max(m_fgView->currentColumn(), 0));
+}
+
+int32_t frmMain::gridCol() const
+{
+    return std::max(m_fgView->currentColumn(), 0);
+}
+
+void frmMain::setGridCol(int32_t col)
+{
+    if (col >= 0 && col < kGridColumns && m_fgView->currentRow() >= 0)
+        m_fgView->setCurrentCell(m_fgView->currentRow(), col);
+}
+
+QString frmMain::gridText(int32_t row, int32_t col) const
+{
+    if (row == 0)
+        return kHeaders.value(col);
+    const QTableWidgetItem* item = m_fgView->item(row - 1, col);
+    return item ? item->text() : QString();
+}
+
+bool frmMain::timerEnabled() const
+{
+    return m_timer->isActive();
+}
+
+void frmMain::setTimerEnabled(bool enabled)
+{
+    if (enabled)
+        m_timer->start();
+    else
+        m_timer->stop();
+}
+
+quintptr frmMain::windowHandle() const
+{
+    return static_cast<quintptr>(winId());
+}
+
+// ---- Commands -----------------------------------------------------------------------------------
+
+void frmMain::Timer_Timer()
+{
+    ++m_tickDepth;
+    m_heartbeat.Timer_Timer();
+    --m_tickDepth;
+}
+
+void frmMain::mnuStartSchedule_Click()
+{
+    const ScheduleCaptionState state = ScheduleCaption::StartSchedule(qxShared::Schedule());
+    setCaption(state.caption);
+    setScheduleMenus(state.startEnabled, state.stopEnabled);
+}
+
+void frmMain::mnuStopSchedule_Click()
+{
+    const ScheduleCaptionState state = ScheduleCaption::StopSchedule(qxShared::Schedule());
+    setCaption(state.caption);
+    setScheduleMenus(state.startEnabled, state.stopEnabled);
+}
+
+QList<QWidget*> frmMain::otherWindows() const
+{
+    QList<QWidget*> list;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->isWindow() && !qobject_cast<QMenu*>(w))
+            list.append(w);
+    return list;
+}
+
+void frmMain::mnuExit_Click()
+{
+    if (!otherWindows().isEmpty() &&
+        Messages::show(QStringLiteral("Close Schedule"), QStringLiteral("Confirm Close QuilvexMANAGER"),
+                       MessageService::Question, MessageService::OkCancel) == MessageService::AnswerCancel)
+        return;
+    SaveViewerSettings();
+    // Ends at once: no close handling, no status page, no schedule save.
+    QCoreApplication::exit(0);
+}
+
+void frmMain::SaveViewerSettings()
+{
+    clsViewer& viewer = qxShared::Viewer();
+    const QRect place = normalGeometry().isValid() ? normalGeometry() : geometry();
+    viewer.lLeft = toTwips(place.x());
+    viewer.lTop = toTwips(place.y());
+    viewer.lWidth = toTwips(place.width());
+    viewer.lHeight = toTwips(place.height());
+    viewer.lColDate = toTwips(m_fgView->columnWidth(1));
+    viewer.lColDesc = toTwips(m_fgView->columnWidth(2));
+    viewer.lColFile = toTwips(m_fgView->columnWidth(3));
+    viewer.lColDest = toTwips(m_fgView->columnWidth(4));
+    viewer.lColRun = toTwips(m_fgView->columnWidth(5));
+    viewer.sState = isMaximized()   ? QStringLiteral("Max")
+                    : isMinimized() ? QStringLiteral("Min")
+                                    : QStringLiteral("Normal");
+    viewer.SortCol = m_iSortKey == 0 ? QString() : QString::number(m_iSortKey);
+    viewer.Save(ProgramFolder::file(QLatin1String(kLayoutFile)));
+}
+
+void frmMain::RefreshWindowMenu()
+{
+    for (int i = 1; i < kWindowEntries; ++i)
+        m_mnuWin[i]->setVisible(false);
+    m_mnuWin[0]->setText(QStringLiteral("No Forms open"));
+    int entry = 0;
+    for (QWidget* w : otherWindows()) {
+        if (entry >= kWindowEntries)
+            break;
+        if (w->windowTitle() == QLatin1String(kSocketWindowCaption))
+            continue;
+        m_mnuWin[entry]->setText(w->windowTitle());
+        m_mnuWin[entry]->setVisible(true);
+        ++entry;
+    }
+}
+
+// ---- Window events ------------------------------------------------------------------------------
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    bool cancelled = false;
+    const QList<QWidget*> others = otherWindows();
+    if (!others.isEmpty())
+        cancelled = Messages::show(
+                        QStringLiteral("Close Schedule"),
+                        QStringLiteral("Confirm you want to close QuilvexMANAGER Report Scheduler?"),
+                        MessageService::Question, MessageService::OkCancel) == MessageService::AnswerCancel;
+    for (QWidget* w : others)
+        w->close();
+    qxShared::Schedule().SaveWeb(true);
+    SaveViewerSettings();
+    if (cancelled) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_loaded)
+        SaveViewerSettings();
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !m_loaded)
+        return;
+    if (iRefreshRow == -1) {
+        for (int row = 1; row < gridRows(); ++row)
+            RefreshRow(static_cast<int16_t>(row));
+    } else {
+        RefreshRow(iRefreshRow == 0 ? int16_t(1) : iRefreshRow);
+    }
+    if (bResumeOnActivate) {
+        qxShared::Schedule().setBRunning(true);
+        DisplayCaption();
+        bResumeOnActivate = false;
+    }
+    RefreshWindowMenu();
+}
+
+frmMain& basQXMgr::ShowMainForm()
+{
+    static frmMain* window = nullptr;
+    if (!window) {
+        window = new frmMain;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->Form_Load();
+    }
+    window->showInStoredState();
+    return *window;
+}

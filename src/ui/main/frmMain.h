@@ -1,0 +1,124 @@
+#pragma once
+
+#include "engine/Heartbeat.h"
+#include "store/MainWindowLink.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTableWidget;
+class QTimer;
+
+// The main window: the schedule grid fgView, the scheduler's 6-second Timer, the Schedule menu
+// (Start Schedule, Stop Schedule), Exit, the sort entries and the Window menu. Its layout is kept
+// in Form.XML. The core reaches it through MainWindowLink.
+class frmMain : public QMainWindow, public MainWindowLink
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kGridColumns = 6;
+    static constexpr int kTwipsPerPixel = 15; // 1440 twips an inch at 96 dots an inch
+    static constexpr int kIdColumnTwips = 600;
+    static constexpr int kSortKeys = 6;
+    static constexpr int kWindowEntries = 6;
+    static constexpr int kUnlistedDays = 800; // rows without a date sort after this many days
+    static constexpr auto kDesignCaption = "QuilvexMANAGER - Zedodav Izedez Azevide";
+
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The load: layout, sort key, the previously-active question, caption and grid. Runs once.
+    void Form_Load();
+    // Shows the window in the stored state (normal at the stored place, maximised, minimised).
+    void showInStoredState();
+
+    // MainWindowLink.
+    void ViewTable() override;
+    void SetSchedule(int32_t colour, int16_t row) override;
+    void RefreshRow(int16_t row) override;
+    void DisplayCaption() override;
+    QxDate NextEvent() const override { return m_nextEvent; }
+    void setNextEvent(const QxDate& when) override { m_nextEvent = when; }
+    QxDate NextWebUpdate() const override { return m_nextWebUpdate; }
+    void setNextWebUpdate(const QxDate& when) override { m_nextWebUpdate = when; }
+    QString caption() const override;
+    void setCaption(const QString& caption) override;
+    bool startScheduleEnabled() const override;
+    bool stopScheduleEnabled() const override;
+    void setScheduleMenus(bool startEnabled, bool stopEnabled) override;
+    int32_t gridRows() const override;
+    int32_t gridRow() const override;
+    void setGridRow(int32_t row) override;
+    int32_t gridCol() const override;
+    void setGridCol(int32_t col) override;
+    QString gridText(int32_t row, int32_t col) const override;
+    bool timerEnabled() const override;
+    void setTimerEnabled(bool enabled) override;
+    std::shared_ptr<clsSendMail> poSendMail() const override { return m_poSendMail; }
+    void setPoSendMail(std::shared_ptr<clsSendMail> client) override { m_poSendMail = std::move(client); }
+    std::shared_ptr<clsSMTP> mailJobReader() const override { return m_mailJobReader; }
+    void setMailJobReader(std::shared_ptr<clsSMTP> reader) override { m_mailJobReader = std::move(reader); }
+    quintptr windowHandle() const override;
+
+    // Menu commands and grid operations.
+    void mnuStartSchedule_Click();
+    void mnuStopSchedule_Click();
+    void mnuExit_Click();
+    void Timer_Timer();
+    void SortGrid(int16_t key);
+    void StoreSortOrder();
+    void SelectCurrentItem();
+    void SaveViewerSettings();
+    void RefreshWindowMenu();
+
+    Heartbeat& heartbeat() { return m_heartbeat; }
+    QTableWidget* grid() const { return m_fgView; }
+    int16_t sortKey() const { return m_iSortKey; }
+    int16_t iRpt() const { return m_iRpt; }
+    int16_t iRefreshRow = 0;
+    bool bResumeOnActivate = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenus();
+    void writeRow(int row); // table row from the store's current job
+    void fgView_CurrentCellChanged(int row, int col, int previousRow, int previousCol);
+    void paintCell(int row, int col, const QColor& colour);
+    QString sortText(int row) const;
+    void updateSortChecks();
+    QList<QWidget*> otherWindows() const;
+    void applyLayout();
+
+    QTableWidget* m_fgView;
+    QTimer* m_timer;
+    QAction* m_mnuStartSchedule;
+    QAction* m_mnuStopSchedule;
+    QAction* m_mnuExit;
+    std::array<QAction*, kSortKeys> m_mnuSort{};
+    std::array<QAction*, kWindowEntries> m_mnuWin{};
+    Heartbeat m_heartbeat;
+    QxDate m_nextEvent;
+    QxDate m_nextWebUpdate;
+    std::shared_ptr<clsSendMail> m_poSendMail;
+    std::shared_ptr<clsSMTP> m_mailJobReader;
+    int16_t m_iRpt = -1;
+    int16_t m_iSortKey = 0;
+    bool m_bPainting = false;
+    bool m_loaded = false;
+    int m_tickDepth = 0;
+    bool m_echoCaption = false;
+};
+
+namespace basQXMgr {
+// Loads the main window (once) and shows it, modeless and without an owner.
+frmMain& ShowMainForm();
+} // namespace basQXMgr

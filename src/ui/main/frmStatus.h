@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/RunStatus.h"
+
+#include <QWidget>
+
+class QLabel;
+
+// The small modeless window that shows the value a multi-run is processing.
+class frmStatus : public QWidget, public RunStatus
+{
+public:
+    explicit frmStatus(QWidget* parent = nullptr);
+
+    void Message(const QString& text) override;
+    void LoadCaption(const QString& caption) override;
+    void showStatus() override;
+    void closeStatus() override;
+
+    QString statusText() const;
+
+    // The one window of the process, made on first use.
+    static frmStatus& instance();
+
+private:
+    QLabel* m_status;
+};

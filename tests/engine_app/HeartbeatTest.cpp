@@ -1,0 +1,271 @@
+#include "AppTestSupport.h"
+#include "engine/Heartbeat.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace {
+
+class HeartbeatTest : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        m_heartbeat = std::make_unique<Heartbeat>(m_window);
+        m_heartbeat->setRunJob([this](const QString& id) {
+            m_ran.append(id);
+            if (m_during)
+                m_during(id);
+        });
+    }
+
+    void start()
+    {
+        qxShared::Schedule().setBRunning(true);
+        m_window.ViewTable();
+    }
+
+    std::unique_ptr<Heartbeat> m_heartbeat;
+    QStringList m_ran;
+    std::function<void(const QString&)> m_during;
+};
+
+TEST_F(HeartbeatTest, TwoJobsDueInTheSameMinuteRunOnePerTickInStoreOrder)
+{
+    const QString first = addJob(QStringLiteral("First"), QStringLiteral("14-Dec-2026 08:55"));
+    const QString second = addJob(QStringLiteral("Second"), QStringLiteral("14-Dec-2026 08:55"));
+    start();
+
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(m_ran, QStringList{first});
+    EXPECT_EQ(nextRunOf(first), QStringLiteral("15-Dec-2026 08:55"));
+    EXPECT_EQ(nextRunOf(second), QStringLiteral("14-Dec-2026 08:55"));
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("15-Dec-2026 08:55"))
+        << "saved before the run";
+    EXPECT_TRUE(m_window.calls().contains(QStringLiteral("SetSchedule 255 1")));
+    EXPECT_TRUE(m_window.calls().contains(QStringLiteral("SetSchedule 16777215 1")));
+
+    m_clock.advanceSeconds(6);
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(m_ran, (QStringList{first, second}));
+
+    m_clock.advanceSeconds(6);
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(m_ran.size(), 2) << "nothing else is due";
+}
+
+TEST_F(HeartbeatTest, JobsOnHoldAndCollectionMembersArePickedWhenTheirTimeHasPassed)
+{
+    for (const char* state : {"N", "C"}) {
+        qxShared::Schedule().Clear();
+        m_ran.clear();
+        const QString id = addJob(QStringLiteral("Held"), QStringLiteral("14-Dec-2026 08:00"));
+        qxShared::Schedule().setSchedule(QLatin1String(state));
+        start();
+        m_heartbeat->Timer_Timer();
+        EXPECT_EQ(m_ran, QStringList{id}) << state;
+    }
+}
+
+TEST_F(HeartbeatTest, StoppedOrEmptyScheduleRunsNothing)
+{
+    m_heartbeat->Timer_Timer(); // empty and active below
+    start();
+    m_heartbeat->Timer_Timer();
+    addJob(QStringLiteral("Due"), QStringLiteral("14-Dec-2026 08:00"));
+    qxShared::Schedule().setBRunning(false);
+    m_window.ViewTable();
+    m_heartbeat->Timer_Timer();
+    EXPECT_TRUE(m_ran.isEmpty());
+}
+
+struct TimedCase
+{
+    const char* name;
+    const char* startTime;
+    const char* stopTime;
+    bool runningBefore;
+    bool runningAfter;
+    bool jobRuns;
+};
+
+TEST_F(HeartbeatTest, TimedStartAndStop)
+{
+    const TimedCase cases[] = {
+        {"start still ahead ends the tick", "14-Dec-2026 10:00", "", true, true, false},
+        {"start passed switches on and runs", "14-Dec-2026 08:30", "", false, true, true},
+        {"stop passed switches off", "", "14-Dec-2026 08:30", true, false, false},
+        {"stop ahead keeps running", "", "14-Dec-2026 10:00", true, true, true},
+        {"both passed: on, then off", "14-Dec-2026 08:00", "14-Dec-2026 08:30", false, false, false},
+    };
+    for (const TimedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsSchedule& schedule = qxShared::Schedule();
+        schedule.Clear();
+        m_ran.clear();
+        addJob(QStringLiteral("Due"), QStringLiteral("14-Dec-2026 08:00"));
+        schedule.setBRunning(c.runningBefore);
+        schedule.setStartTime(QLatin1String(c.startTime));
+        schedule.setStopTime(QLatin1String(c.stopTime));
+        m_window.ViewTable();
+        QFile::remove(pathOf(QStringLiteral("Quilvex.XML")));
+
+        m_heartbeat->Timer_Timer();
+        EXPECT_EQ(schedule.bRunning(), c.runningAfter);
+        EXPECT_EQ(!m_ran.isEmpty(), c.jobRuns);
+        if (QLatin1String(c.startTime) == QLatin1String("14-Dec-2026 10:00"))
+            EXPECT_EQ(schedule.StartTime(), QLatin1String(c.startTime));
+        else if (*c.startTime || *c.stopTime) {
+            EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML")))) << "saved";
+        }
+    }
+}
+
+TEST_F(HeartbeatTest, TimedStartAheadHoldsAScheduleStartedByHandUntilItsTime)
+{
+    addJob(QStringLiteral("Due"), QStringLiteral("14-Dec-2026 08:00"));
+    qxShared::Schedule().setStartTime(QStringLiteral("14-Dec-2026 10:00"));
+    start();
+    m_heartbeat->Timer_Timer();
+    EXPECT_TRUE(m_ran.isEmpty());
+    setNow(2026, 12, 14, 10, 0, 4);
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(m_ran.size(), 1);
+    EXPECT_TRUE(qxShared::Schedule().StartTime().isEmpty());
+}
+
+TEST_F(HeartbeatTest, BackupTakesTheNewDaysNameAcrossMidnight)
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.setBackupDate(QxDate::fromParts(2026, 12, 14, 23, 59, 58));
+    setNow(2026, 12, 15, 0, 0, 4);
+    m_heartbeat->Timer_Timer();
+    EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Backup/Quilvex20261215.xml"))));
+    EXPECT_EQ(schedule.BackupPrevious(), QStringLiteral("15-Dec-2026 00:00"));
+    EXPECT_EQ(schedule.BackupPreviousFile(), pathOf(QStringLiteral("Backup/Quilvex20261215.xml")));
+    EXPECT_GT(schedule.BackupDate(), QxDate::fromParts(2026, 12, 15, 0, 0, 4));
+    EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML"))));
+}
+
+TEST_F(HeartbeatTest, PurgeDeletesOnlyBackupsOlderThanThirtyDaysOfThisOrLastYear)
+{
+    setNow(2026, 12, 13, 12, 0);
+    const char* names[] = {"Quilvex20261112.xml", "Quilvex20261113.xml", "Quilvex20241101.xml",
+                           "Quilvex-old.xml"};
+    for (const char* name : names)
+        writeText(QStringLiteral("Backup/") + QLatin1String(name), "x");
+    basQuilvex7::PurgeOldBackups(folder() + QStringLiteral("/Backup/Quilvex*.xml"));
+    const QStringList left = QDir(pathOf(QStringLiteral("Backup"))).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("Quilvex-old.xml"), QStringLiteral("Quilvex20241101.xml"),
+                                 QStringLiteral("Quilvex20261113.xml")}));
+}
+
+TEST_F(HeartbeatTest, BackupFileDateReadsTheNameOrGivesToday)
+{
+    setNow(2026, 12, 13, 12, 0);
+    const QxDate today = QxDate::fromParts(2026, 12, 13);
+    const struct
+    {
+        const char* name;
+        QxDate expected;
+    } cases[] = {
+        {"Quilvex20260431.xml", QxDate::fromParts(2026, 5, 1)},
+        {"Quilvex20251224.xml", QxDate::fromParts(2025, 12, 24)},
+        {"Quilvex20241101.xml", today},
+        {"Quilvex20261301.xml", today},
+        {"Quilvex20261200.xml", today},
+        {"Quilvex2026x201.xml", today},
+        {"Quilvex-old.xml", today},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(basQuilvex7::BackupFileDate(QLatin1String(c.name)), c.expected) << c.name;
+}
+
+TEST_F(HeartbeatTest, OnePurgeLooksAtNoMoreThanNinetyOneFiles)
+{
+    for (int i = 0; i < 100; ++i) {
+        const QDate day = QDate(2025, 1, 1).addDays(i);
+        writeText(QStringLiteral("Backup/Quilvex%1.xml").arg(day.toString(QStringLiteral("yyyyMMdd"))), "x");
+    }
+    basQuilvex7::PurgeOldBackups(folder() + QStringLiteral("/Backup/Quilvex*.xml"));
+    EXPECT_EQ(QDir(pathOf(QStringLiteral("Backup"))).entryList(QDir::Files).size(), 9);
+}
+
+TEST_F(HeartbeatTest, NestedTickDuringARunStartsNoJobAndTakesNoInboxFile)
+{
+    const QString first = addJob(QStringLiteral("First"), QStringLiteral("14-Dec-2026 08:00"));
+    const QString second = addJob(QStringLiteral("Second"), QStringLiteral("14-Dec-2026 08:30"));
+    start();
+    Heartbeat nested(m_window);
+    nested.setRunJob([this](const QString& id) { m_ran.append(QStringLiteral("nested ") + id); });
+    bool statusRewritten = false;
+    m_during = [&](const QString&) {
+        // The run waits on mail, which lets a tick in.
+        m_clock.advanceSeconds(6);
+        writeText(QStringLiteral("Remote/cmd.xml"), "<Schedule>\r\n</Schedule>\r\n");
+        m_window.setNextWebUpdate(QxDate::fromParts(2000, 1, 1));
+        qxShared::Schedule().setStopTime(QStringLiteral("14-Dec-2026 09:00"));
+        nested.Timer_Timer();
+        statusRewritten = m_window.NextWebUpdate() > qxNow();
+        EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Remote/cmd.xml"))));
+        EXPECT_FALSE(qxShared::Schedule().bRunning()) << "the timed stop still applies";
+    };
+    m_heartbeat->Timer_Timer(); // the ticks are taken one after the other from here on
+    m_during = nullptr;
+    EXPECT_EQ(m_ran, QStringList{first});
+    EXPECT_TRUE(statusRewritten);
+
+    qxShared::Schedule().setBRunning(true);
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(m_ran, (QStringList{first, second}));
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Remote/cmd.xml")))) << "taken once the run is over";
+}
+
+TEST_F(HeartbeatTest, AFailingJobIsRecordedAndTheNextTickGoesOn)
+{
+    const QString first = addJob(QStringLiteral("First"), QStringLiteral("14-Dec-2026 08:00"));
+    const QString second = addJob(QStringLiteral("Second"), QStringLiteral("14-Dec-2026 08:00"));
+    start();
+    m_during = [](const QString& id) {
+        qxShared::Schedule().setCurrentlyProcessing(id);
+        throw std::runtime_error("report engine gave up");
+    };
+    m_heartbeat->Timer_Timer();
+    EXPECT_TRUE(runLogText().contains(QStringLiteral("ERROR: job run: report engine gave up")));
+    EXPECT_TRUE(qxShared::Schedule().CurrentlyProcessing().isEmpty());
+    EXPECT_FALSE(Heartbeat::runInProgress());
+    m_during = nullptr;
+    m_clock.advanceSeconds(6);
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(m_ran, (QStringList{first, second}));
+}
+
+TEST_F(HeartbeatTest, AFailingStepIsRecordedAndTheLaterStepsStillRun)
+{
+    addJob(QStringLiteral("Due"), QStringLiteral("14-Dec-2026 08:00"));
+    start();
+    m_heartbeat->setInboxStep([] { throw std::runtime_error("inbox unreadable"); });
+    m_heartbeat->Timer_Timer();
+    EXPECT_TRUE(runLogText().contains(QStringLiteral("ERROR: inbox folders: inbox unreadable")));
+    EXPECT_EQ(m_ran.size(), 1);
+}
+
+TEST_F(HeartbeatTest, StatusPageIsRewrittenAtMostEveryTenMinutes)
+{
+    m_window.setNextWebUpdate(QxDate::fromParts(2000, 1, 1));
+    m_heartbeat->Timer_Timer();
+    EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Web/livestat.htm"))));
+    EXPECT_EQ(m_window.NextWebUpdate(), qxNow().addMinutes(10));
+    QFile::remove(pathOf(QStringLiteral("Web/livestat.htm")));
+    m_clock.advanceSeconds(6);
+    m_heartbeat->Timer_Timer();
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Web/livestat.htm"))));
+}
+
+} // namespace

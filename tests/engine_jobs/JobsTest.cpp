@@ -1,0 +1,508 @@
+#include "engine/JobDispatch.h"
+#include "engine/MultiRun.h"
+#include "engine/MultiRunFile.h"
+#include "engine/ReportJob.h"
+#include "engine/RunStatus.h"
+#include "platform/Printers.h"
+#include "platform/ProgramFolder.h"
+#include "store/DTReg.h"
+#include "store/SharedStores.h"
+#include "store/clsLog.h"
+#include "store/clsSchedule.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+struct Record
+{
+    QString reportId;
+    QString text;
+    int pages;
+};
+
+// A status that remembers what a multi-run showed.
+class RecordingStatus : public RunStatus
+{
+public:
+    void Message(const QString& text) override { messages.append(text); }
+    void LoadCaption(const QString& caption) override { this->caption = caption; }
+    void showStatus() override { ++shown; }
+    void closeStatus() override { ++closed; }
+    QStringList messages;
+    QString caption;
+    int shown = 0;
+    int closed = 0;
+};
+
+class JobsTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
+        copyFolder(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Reports"), pathOf("Reports"));
+        copyFolder(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Data"), pathOf("Data"));
+        for (const char* name : {"Output", "SMTP", "Multirun", "Web", "Out"})
+            QDir(folder()).mkpath(QString::fromLatin1(name));
+        clsSchedule& s = qxShared::Schedule();
+        s.Clear();
+        s.setSSMTPServer(QString());
+        s.setSSMTPFrom(QString());
+        s.setSMTPDelay(0);
+        s.setCurrentlyProcessing(QString());
+        s.setCurrentlyProcessingName(QString());
+        JobSteps::resetHooks();
+        RunStatus::install(&m_status);
+    }
+
+    void TearDown() override
+    {
+        RunStatus::install(nullptr);
+        JobSteps::resetHooks();
+        qunsetenv("XDG_CONFIG_HOME");
+        ProgramFolderTest::TearDown();
+    }
+
+    static void copyFolder(const QString& from, const QString& to)
+    {
+        QDir().mkpath(to);
+        for (const QFileInfo& info : QDir(from).entryInfoList(QDir::Files))
+            QFile::copy(info.filePath(), to + u'/' + info.fileName());
+    }
+
+    // Adds a job and returns its report id.
+    QString addJob(const QString& name, const QString& file, const QString& dest, const QString& format = {},
+                   const QString& location = {})
+    {
+        clsSchedule& s = qxShared::Schedule();
+        s.AddNew();
+        s.setName(name);
+        s.setFile(file);
+        s.setDest(dest);
+        s.setOutputFormat(format);
+        s.setLocation(location);
+        s.setNextRun(QStringLiteral("15-Dec-2026 09:00"));
+        return s.ReportID();
+    }
+
+    QString report(const QString& name = QStringLiteral("OrdersByRegion")) const
+    {
+        return pathOf(QStringLiteral("Reports/") + name + QStringLiteral(".rpt"));
+    }
+
+    QList<Record> records() const
+    {
+        clsLog& log = qxShared::Log();
+        log.Clear();
+        log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        QList<Record> result;
+        for (int16_t i = 0; i < log.Count(); ++i) {
+            log.Locate(i);
+            result.append({log.ReportID(), log.LogText(), log.Pages()});
+        }
+        return result;
+    }
+
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const Record& r : records())
+            result.append(r.text);
+        return result;
+    }
+
+    QString savedSchedule() const { return QString::fromUtf8(readFile(QStringLiteral("Quilvex.XML"))); }
+
+    RecordingStatus m_status;
+};
+
+QByteArray head(const QString& path, int bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
+}
+
+// Each of the fifteen formats exported to disk by a scheduled report job: one success record,
+// a file that starts the way its readers expect, LastRun set and the schedule saved.
+TEST_F(JobsTest, ExportsEveryFormatToDisk)
+{
+    struct Case
+    {
+        const char* format;
+        const char* file;
+        QByteArray magic;
+    };
+    const Case cases[] = {
+        {"Crystal Report", "a.rpt", "<?xml"},
+        {"Excel Worksheet", "a.xls", QByteArray::fromHex("d0cf11e0")},
+        {"Excel Data", "b.xls", QByteArray::fromHex("d0cf11e0")},
+        {"Acrobat File", "a.pdf", "%PDF"},
+        {"Rich Text", "a.rtf", "{\\rtf"},
+        {"HTML Document", "a.html", "<"},
+        {"DHTML Document", "b.html", "<"},
+        {"XML Document", "a.xml", "<?xml"},
+        {"CSV File", "a.csv", ""},
+        {"MS Word doc", "a.doc", "{\\rtf"},
+        {"Text File", "a.txt", ""},
+        {"Paginated Text", "b.txt", ""},
+        {"Record Format", "a.rec", ""},
+        {"Tab Separated Text", "a.ttx", ""},
+        {"Tab Separated Values", "a.tsv", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        const QString out = pathOf(QStringLiteral("Out/") + QLatin1String(c.file));
+        const QString id =
+            addJob(QStringLiteral("Orders"), report(), QStringLiteral("D"), QLatin1String(c.format), out);
+        basQuilvex7::RunScheduleItem(id);
+
+        const QList<Record> log = records();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_EQ(log[0].reportId, id);
+        EXPECT_EQ(log[0].text, QStringLiteral("Orders: Successful output to ") + out);
+        EXPECT_GT(log[0].pages, 0);
+        EXPECT_GT(QFileInfo(out).size(), 0)
+            << qPrintable(QDir(pathOf(QStringLiteral("Out"))).entryList().join(u' '));
+        EXPECT_TRUE(head(out, 8).startsWith(c.magic)) << head(out, 8).toHex().constData();
+        qxShared::Schedule().Find(id);
+        EXPECT_EQ(qxShared::Schedule().LastRun(), QStringLiteral("14-Dec-2026 09:00"));
+        EXPECT_TRUE(qxShared::Schedule().CurrentlyProcessing().isEmpty());
+        EXPECT_FALSE(basQuilvex7::JobRunActive());
+        EXPECT_TRUE(savedSchedule().contains(QStringLiteral(">14-Dec-2026 09:00<")))
+            << qPrintable(savedSchedule());
+    }
+}
+
+TEST_F(JobsTest, FailuresBecomeRecordsAndLeaveTheJobUnrun)
+{
+    struct Case
+    {
+        const char* name;
+        QString file;
+        QString format;
+        QString location;
+        QString expected;
+        bool lastRun;
+    };
+    const QString unreadable = pathOf(QStringLiteral("Reports/Broken.rpt"));
+    writeText(QStringLiteral("Reports/Broken.rpt"), "not a report");
+    const Case cases[] = {
+        {"missing file",
+         pathOf(QStringLiteral("Reports/Gone.rpt")),
+         {},
+         {},
+         QStringLiteral("Job: Cannot find file ") + pathOf(QStringLiteral("Reports/Gone.rpt")),
+         false},
+        {"report that does not open",
+         unreadable,
+         {},
+         pathOf(QStringLiteral("Out/x.rpt")),
+         QStringLiteral("Job: ERROR: "),
+         false},
+        {"export into a missing drive", report(), QStringLiteral("CSV File"),
+         QStringLiteral("/proc/none/x.csv"), QStringLiteral("Job: ERROR: ("), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        const QString id = addJob(QStringLiteral("Job"), c.file, QStringLiteral("D"), c.format, c.location);
+        basQuilvex7::RunScheduleItem(id);
+        const QList<Record> log = records();
+        ASSERT_GE(log.size(), 1);
+        EXPECT_TRUE(log[0].text.startsWith(c.expected)) << qPrintable(log[0].text);
+        EXPECT_EQ(log[0].reportId, id);
+        qxShared::Schedule().Find(id);
+        EXPECT_EQ(qxShared::Schedule().LastRun().isEmpty(), !c.lastRun);
+        EXPECT_FALSE(basQuilvex7::JobRunActive());
+    }
+}
+
+// A job whose output is its own report file refreshes that file only from a report-file export.
+TEST_F(JobsTest, RefreshesItsOwnReportFileOnlyFromAReportFileExport)
+{
+    const QString own = pathOf(QStringLiteral("Reports/Own.rpt"));
+    QFile::copy(report(), own);
+    const QByteArray before = readFile(QStringLiteral("Reports/Own.rpt"));
+
+    QString id = addJob(QStringLiteral("Own"), own, QStringLiteral("D"), QStringLiteral("Acrobat File"), own);
+    basQuilvex7::RunScheduleItem(id);
+    EXPECT_EQ(readFile(QStringLiteral("Reports/Own.rpt")), before);
+    QStringList log = texts();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0], QStringLiteral("Own: Successful output to ") +
+                          ProgramFolder::file(QStringLiteral("Output/Temp.ctl")));
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("ERROR: "))) << qPrintable(log[1]);
+
+    QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    qxShared::Schedule().Find(id);
+    qxShared::Schedule().setOutputFormat(QStringLiteral("Crystal Report"));
+    basQuilvex7::RunScheduleItem(id);
+    EXPECT_EQ(texts().size(), 1);
+    EXPECT_NE(readFile(QStringLiteral("Reports/Own.rpt")), before);
+    EXPECT_EQ(readFile(QStringLiteral("Reports/Own.rpt")), readFile(QStringLiteral("Output/Temp.ctl")));
+}
+
+// Without a mail server the mailed job fails: an error, never "Successful email to".
+TEST_F(JobsTest, MailJobWithoutServerIsAFailure)
+{
+    const QString id =
+        addJob(QStringLiteral("Mailed"), report(), QStringLiteral("E"), QStringLiteral("CSV File"));
+    qxShared::Schedule().setEmail(QStringLiteral("boss@example.com"));
+    basQuilvex7::RunScheduleItem(id);
+    const QList<Record> log = records();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].reportId, id);
+    EXPECT_EQ(log[0].text, QStringLiteral("ERROR: No mail server or sender specified"));
+    EXPECT_EQ(log[1].text, QStringLiteral("Mailed: MailedERROR: No mail server or sender specified"));
+    EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("SMTP/OrdersByRegion.csv"))));
+}
+
+TEST_F(JobsTest, RunsTheMembersOfACollectionInOrder)
+{
+    clsSchedule& s = qxShared::Schedule();
+    const QString a = addJob(QStringLiteral("A"), report(), QStringLiteral("D"), QStringLiteral("CSV File"),
+                             pathOf(QStringLiteral("Out/a.csv")));
+    const QString b =
+        addJob(QStringLiteral("B"), report(QStringLiteral("OrdersByStatus")), QStringLiteral("D"),
+               QStringLiteral("Text File"), pathOf(QStringLiteral("Out/b.txt")));
+    const QString c =
+        addJob(QStringLiteral("C"), report(QStringLiteral("CustomerOrders")), QStringLiteral("D"),
+               QStringLiteral("Acrobat File"), pathOf(QStringLiteral("Out/c.pdf")));
+    const QString other = addJob(QStringLiteral("Other"), report(), QStringLiteral("D"),
+                                 QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/other.csv")));
+    const QString coll = addJob(QStringLiteral("Set"), QStringLiteral("COLLECTION"), QString());
+    const QStringList rows[] = {{coll, a}, {other, a}, {coll, b}, {coll, QStringLiteral("9999")}, {coll, c}};
+    for (const QStringList& row : rows) {
+        s.NewCollectionItem();
+        s.setCollectionID(row[0]);
+        s.setCollectionItem(row[1]);
+    }
+
+    basQuilvex7::RunScheduleItem(coll);
+
+    const QList<Record> log = records();
+    ASSERT_EQ(log.size(), 6);
+    EXPECT_EQ(log[0].reportId, coll);
+    EXPECT_EQ(log[0].text, QStringLiteral("Set (Start): Start Process report collection"));
+    EXPECT_EQ(log[1].reportId, coll);
+    EXPECT_EQ(log[1].text,
+              QStringLiteral("Set (1): Successful output to ") + pathOf(QStringLiteral("Out/a.csv")));
+    EXPECT_EQ(log[2].text,
+              QStringLiteral("Set (2): Successful output to ") + pathOf(QStringLiteral("Out/b.txt")));
+    EXPECT_EQ(log[3].text, QStringLiteral("Set (3): Skipped member 9999: no such schedule item"));
+    EXPECT_EQ(log[4].text,
+              QStringLiteral("Set (4): Successful output to ") + pathOf(QStringLiteral("Out/c.pdf")));
+    EXPECT_EQ(log[5].text,
+              QStringLiteral("Set (Finished): Successful Run (4 schedule items processed in collection)"));
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Out/other.csv"))));
+    s.Find(coll);
+    EXPECT_EQ(s.LastRun(), QStringLiteral("14-Dec-2026 09:00"));
+    EXPECT_TRUE(s.CurrentlyProcessing().isEmpty());
+    EXPECT_EQ(s.ReportID(), coll);
+}
+
+// Waits for a file a started program writes.
+QByteArray waitForFile(const QString& path)
+{
+    for (int i = 0; i < 100 && !QFileInfo::exists(path); ++i)
+        QThread::msleep(50);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(JobsTest, StartsProgramsAndHandsCommandFilesToTheSibling)
+{
+    QDir(folder()).mkpath(QStringLiteral("Tools"));
+    copyData(QStringLiteral("engine_jobs/program_job.sh"), QStringLiteral("Tools/program job.sh"));
+    copyData(QStringLiteral("engine_jobs/fake_global.sh"), QStringLiteral("Tools/fake global.sh"));
+    const QString program = pathOf(QStringLiteral("Tools/program job.sh"));
+    const QString sibling = pathOf(QStringLiteral("Tools/fake global.sh"));
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    QFile::setPermissions(sibling, QFile::permissions(sibling) | QFile::ExeOwner);
+    writeText(QStringLiteral("Jobs/Update Ledger.XML"), "<QuilvexGLOBAL/>");
+    const QString command = pathOf(QStringLiteral("Jobs/Update Ledger.XML"));
+
+    const QString prog = addJob(QStringLiteral("Prog"), program, QStringLiteral("D"));
+    basQuilvex7::RunScheduleItem(prog);
+    EXPECT_EQ(waitForFile(pathOf(QStringLiteral("Tools/program-ran.txt"))), QByteArray("ran\n"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Prog: Successful Execute of Application ")});
+
+    // No sibling configured: the command file is not run and the run is no success.
+    QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    const QString cmd = addJob(QStringLiteral("Cmd"), command, QStringLiteral("D"));
+    basQuilvex7::RunScheduleItem(cmd);
+    EXPECT_EQ(
+        texts(),
+        (QStringList{
+            QStringLiteral("Error: Cannot run procedure until QuilvexGLOBAL application setting is entered"),
+            QStringLiteral("Cmd: ERROR: QuilvexGLOBAL not started for ") + command}));
+
+    QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    DTReg::SaveSharedAppValue(QStringLiteral("QuilvexGLOBAL"), sibling);
+    basQuilvex7::RunScheduleItem(cmd);
+    EXPECT_EQ(waitForFile(pathOf(QStringLiteral("Tools/global-args.txt"))), command.toUtf8() + '\n');
+    const QList<Record> log = records();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].reportId, cmd);
+    EXPECT_EQ(log[0].text, QStringLiteral("QuilvexGLOBAL: ") + command);
+    EXPECT_EQ(log[1].text, QStringLiteral("Cmd: Successful QuilvexGLOBAL "));
+    qxShared::Schedule().Find(cmd);
+    EXPECT_EQ(qxShared::Schedule().LastRun(), QStringLiteral("14-Dec-2026 09:00"));
+}
+
+// Reads the definition file lines as the run and the editor do.
+TEST(MultiRunFileTest, ReadersAgreeAndDifferAsDocumented)
+{
+    using MultiRunFile::LineKind;
+    struct Case
+    {
+        const char* name;
+        QString line;
+        LineKind engine;
+        LineKind editor;
+    };
+    const Case cases[] = {
+        {"quoted value line", QStringLiteral("\"{?A}\",\"1\",\"D\",\"CSV File\",\"x.csv\",\"\""),
+         LineKind::Value, LineKind::Value},
+        {"unquoted value line", QStringLiteral("{?A},1,P,,Printer1,2"), LineKind::Value, LineKind::Value},
+        {"comment", QStringLiteral("//note"), LineKind::Comment, LineKind::Comment},
+        {"lone //", QStringLiteral("//"), LineKind::Malformed, LineKind::Empty},
+        {"indented comment", QStringLiteral("  //note"), LineKind::Comment, LineKind::Empty},
+        {"blank", QStringLiteral("   "), LineKind::Empty, LineKind::Empty},
+        {"comma inside quotes", QStringLiteral("\"{?A}\",\"a,b\",\"D\",\"\",\"x\",\"\""), LineKind::Malformed,
+         LineKind::Empty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MultiRunFile::parseEngineLine(c.line).kind, c.engine);
+        EXPECT_EQ(MultiRunFile::parseEditorLine(c.line).kind, c.editor);
+    }
+    EXPECT_EQ(MultiRunFile::parseEngineLine(QStringLiteral("{?A},1,P,,Printer1,2")).fields,
+              (QStringList{"{?A}", "1", "P", "", "Printer1", "2"}));
+    EXPECT_EQ(MultiRunFile::defaultPath(QStringLiteral("C:\\Reports\\Sales.rpt")),
+              QStringLiteral("C:/Reports/Sales-mr.txt"));
+    EXPECT_EQ(MultiRun::lineDescription(QStringLiteral("*ALL*"), QStringLiteral("{?Region}North{?Year}2024")),
+              QStringLiteral("{?Region}=North{?Year}=2024"));
+    EXPECT_EQ(MultiRun::summaryText(5, 2), QStringLiteral("MultiRun Completed (5 reports and  2 errors)"));
+}
+
+TEST(MultiRunFileTest, WriterRoundTripsThroughTheReaders)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Sales-mr.txt"));
+    const QList<MultiRunFile::Row> rows = {
+        {true, QStringLiteral(" regions"), {}},
+        {false, {}, {"{?Region}", "say \"hi\"", "E", "CSV File", "a@example.com", "Subject"}},
+        {true, QString(), {}},
+    };
+    ASSERT_TRUE(MultiRunFile::write(path, rows));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+              QByteArray("// regions\r\n\"{?Region}\",\"say \"hi\"\",\"E\",\"CSV File\",\"a@example.com\","
+                         "\"Subject\"\r\n//\r\n"));
+    const QList<MultiRunFile::Row> back = MultiRunFile::readEditorRows(path);
+    ASSERT_EQ(back.size(), 2); // the empty comment is gone after a reload
+    EXPECT_EQ(back[1].fields[1], QStringLiteral("say \"hi\""));
+    EXPECT_EQ(MultiRunFile::controlledParameter(path), QStringLiteral("// regions"));
+    EXPECT_EQ(MultiRunFile::outputKindText(QStringLiteral("B")), QStringLiteral("Both"));
+}
+
+} // namespace
+
+namespace {
+
+// A run that is still busy (here: inside its logon) keeps every other job from starting, even
+// after its first outcome record has ended the in-progress mark.
+TEST_F(JobsTest, NoSecondJobStartsWhileARunIsInProgress)
+{
+    const QString other = addJob(QStringLiteral("Other"), report(), QStringLiteral("D"),
+                                 QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/other.csv")));
+    const QString first = addJob(QStringLiteral("First"), report(), QStringLiteral("D"),
+                                 QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/first.csv")));
+    bool activeInside = false;
+    JobSteps::hooks().logon = [&](Report&, const QString&) {
+        activeInside = basQuilvex7::JobRunActive();
+        basQuilvex7::RunScheduleItem(other);
+        return QStringLiteral("ERROR: logon refused");
+    };
+    basQuilvex7::RunScheduleItem(first);
+    EXPECT_TRUE(activeInside);
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Out/other.csv"))));
+    const QList<Record> log = records();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].reportId, first);
+    EXPECT_EQ(log[0].text, QStringLiteral("First: ERROR: logon refused"));
+    EXPECT_EQ(log[1].reportId, QString());
+    EXPECT_EQ(log[1].text,
+              QStringLiteral(": Successful output to ") + pathOf(QStringLiteral("Out/first.csv")));
+    EXPECT_EQ(qxShared::Schedule().ReportID(), first);
+}
+
+// A printer that is not there is a failure, never "Successful print on".
+TEST_F(JobsTest, MissingPrinterIsRecordedAsAnError)
+{
+    const QString id = addJob(QStringLiteral("Printed"), report(), QStringLiteral("P"));
+    qxShared::Schedule().setPrinter(QStringLiteral("NoSuchQueue"));
+    qxShared::Schedule().setErrorMsg(QStringLiteral("Print failed"));
+    basQuilvex7::RunScheduleItem(id);
+    const QStringList log = texts();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0],
+              QStringLiteral("Printed: ERROR: printing to  NoSuchQueue - Printer not found: NoSuchQueue"));
+    qxShared::Schedule().Find(id);
+    EXPECT_EQ(qxShared::Schedule().LastRun(), QStringLiteral("14-Dec-2026 09:00"));
+}
+
+} // namespace
+
+namespace {
+
+// A line whose records cannot be read costs that line only; a lower-case letter produces
+// nothing; a word in place of the letter works like the letter.
+TEST_F(JobsTest, MultiRunGoesOnAfterALineThatCannotBeRead)
+{
+    const QString out = pathOf(QStringLiteral("Out"));
+    QByteArray definition =
+        "\"{$TableMap}\",\"Orders=NoSuchTable\",\"D\",\"CSV File\",\"OUT/bad.csv\",\"\"\r\n"
+        "\"{?Region}\",\"North\",\"d\",\"CSV File\",\"OUT/lower.csv\",\"\"\r\n"
+        "  \"{?Region}\",\"North;South\",\"Disk\",\"CSV File\",\"OUT/word.csv\",\"\"  \r\n";
+    definition.replace("OUT", out.toUtf8());
+    writeText(QStringLiteral("Reports/lines-mr.txt"), definition);
+    const QString id = addJob(QStringLiteral("Lines"), report(), QStringLiteral("M"));
+    qxShared::Schedule().setPrompt(pathOf(QStringLiteral("Reports/lines-mr.txt")));
+
+    basQuilvex7::RunScheduleItem(id);
+
+    const QStringList log = texts();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("Lines: ERROR: (")));
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral(" for disk file ") + out + QStringLiteral("/bad.csv")));
+    EXPECT_EQ(log[1], QStringLiteral("Lines: Successful multirun output to ") + out +
+                          QStringLiteral("/word.csv for {?Region} = North;South"));
+    EXPECT_EQ(log[2], QStringLiteral("Lines: MultiRun Completed (3 reports and  1 errors)"));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/lower.csv")));
+    const QString csv = QString::fromUtf8(readFile(QStringLiteral("Out/word.csv")));
+    EXPECT_TRUE(csv.contains(QStringLiteral("North")));
+    EXPECT_TRUE(csv.contains(QStringLiteral("South")));
+    EXPECT_EQ(m_status.messages.size(), 3);
+}
+
+} // namespace

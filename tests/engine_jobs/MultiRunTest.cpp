@@ -1,0 +1,257 @@
+#include "engine/JobDispatch.h"
+#include "engine/ReportJob.h"
+#include "engine/RunStatus.h"
+#include "platform/Printers.h"
+#include "platform/ProgramFolder.h"
+#include "store/SharedStores.h"
+#include "store/clsLog.h"
+#include "store/clsSchedule.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUuid>
+
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+class StatusSpy : public RunStatus
+{
+public:
+    void Message(const QString& text) override { messages.append(text); }
+    void LoadCaption(const QString& text) override { caption = text; }
+    void closeStatus() override { closed = true; }
+    QStringList messages;
+    QString caption;
+    bool closed = false;
+};
+
+// The messages in the test server's spool that carry the token.
+int mailsWith(const QByteArray& token, int expected)
+{
+    const QString spool = testEnv("QX_SMTP_SPOOL");
+    int found = 0;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        found = 0;
+        QDirIterator it(spool, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(token))
+                ++found;
+        }
+        if (found >= expected)
+            break;
+        QThread::msleep(100);
+    }
+    return found;
+}
+
+class MultiRunTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        if (testEnv("QX_SMTP_HOST").isEmpty() || testEnv("QX_TEST_PRINTER").isEmpty() ||
+            testEnv("CUPS_SERVER").isEmpty())
+            GTEST_SKIP() << "needs the SMTP and CUPS test servers";
+        Printers::refresh();
+        const QString sample = QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/");
+        for (const char* sub : {"Reports", "Data"}) {
+            const QString from = sample + QLatin1String(sub);
+            QDir().mkpath(pathOf(QLatin1String(sub)));
+            for (const QFileInfo& info : QDir(from).entryInfoList(QDir::Files))
+                QFile::copy(info.filePath(), pathOf(QLatin1String(sub)) + u'/' + info.fileName());
+        }
+        for (const char* name : {"Output", "SMTP", "Multirun", "Web", "Out"})
+            QDir(folder()).mkpath(QString::fromLatin1(name));
+        clsSchedule& s = qxShared::Schedule();
+        s.Clear();
+        s.setSSMTPServer(testEnv("QX_SMTP_HOST"));
+        s.setSMTPPort(testEnv("QX_SMTP_PORT").toInt());
+        s.setSSMTPFrom(QStringLiteral("scheduler@qxmail.test"));
+        s.setSSMTPMessage(QString());
+        s.setSMTPDelay(0);
+        s.setSMTPAuthentication(QStringLiteral("No"));
+        JobSteps::resetHooks();
+        RunStatus::install(&m_status);
+        m_token = QUuid::createUuid().toString(QUuid::Id128).left(12).toUtf8();
+    }
+
+    void TearDown() override
+    {
+        RunStatus::install(nullptr);
+        qxShared::Schedule().setSSMTPServer(QString());
+        qxShared::Schedule().setSSMTPFrom(QString());
+        ProgramFolderTest::TearDown();
+    }
+
+    QStringList texts(QStringList* ids = nullptr) const
+    {
+        clsLog& log = qxShared::Log();
+        log.Clear();
+        log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        QStringList result;
+        for (int16_t i = 0; i < log.Count(); ++i) {
+            log.Locate(i);
+            result.append(log.LogText());
+            if (ids)
+                ids->append(log.ReportID());
+        }
+        return result;
+    }
+
+    StatusSpy m_status;
+    QByteArray m_token;
+};
+
+// A definition file with disk, e-mail, printer and malformed lines, a "*ALL*" HTML line and a
+// disk line without a file name.
+TEST_F(MultiRunTest, RunsEveryLineAndSummarises)
+{
+    QByteArray definition;
+    {
+        QFile file(testDataPath(QStringLiteral("engine_jobs/mixed-mr.txt")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        definition = file.readAll();
+    }
+    const QString to = QStringLiteral("sales@qxmail.test");
+    definition.replace("%OUT%", pathOf(QStringLiteral("Out")).toUtf8());
+    definition.replace("%TO%", to.toUtf8());
+    definition.replace("%TOKEN%", m_token);
+    definition.replace("%PRINTER%", testEnv("QX_TEST_PRINTER").toUtf8());
+    writeText(QStringLiteral("Reports/OrdersByRegion-mr.txt"), definition);
+
+    clsSchedule& s = qxShared::Schedule();
+    s.AddNew();
+    const QString id = s.ReportID();
+    s.setName(QStringLiteral("Regions"));
+    s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
+    s.setDest(QStringLiteral("M"));
+    s.setPrompt(pathOf(QStringLiteral("Reports/OrdersByRegion-mr.txt")));
+    s.setErrorTo(QStringLiteral("admin@qxmail.test"));
+    s.setErrorMsg(QStringLiteral("Summary ") + QString::fromUtf8(m_token));
+    s.setNextRun(QStringLiteral("15-Dec-2026 09:00"));
+    // The "*ALL*" line leaves the dates without values; its empty report is still written.
+    s.setNoRecords(QStringLiteral("Send Empty Report"));
+
+    basQuilvex7::RunScheduleItem(id);
+
+    const QString out = pathOf(QStringLiteral("Out"));
+    QStringList ids;
+    const QStringList log = texts(&ids);
+    const QStringList expected = {
+        QStringLiteral("Regions: Successful multirun output to ") + out +
+            QStringLiteral("/North.pdf for {?Region} = North"),
+        QStringLiteral("Regions: Successful multirun email to ") + to +
+            QStringLiteral(" for {?Region} = South"),
+        QStringLiteral("Cannot Process MultiRun Line=//"),
+        QStringLiteral("Regions: Successful multirun print on ") + testEnv("QX_TEST_PRINTER") +
+            QStringLiteral(" for {?Region} = East"),
+        QStringLiteral("Cannot Process MultiRun Line=\"{?Region}\",\"We,st\",\"D\",\"CSV File\",\"") + out +
+            QStringLiteral("/West.csv\",\"\""),
+        QStringLiteral("Regions: Successful multirun output to ") + out +
+            QStringLiteral("/All.htm for {?Region}=West"),
+        QStringLiteral("ERROR: (Regions) No file name specified on {?Region} = North"),
+        QStringLiteral("Regions: MultiRun Completed (5 reports and  3 errors)"),
+    };
+    EXPECT_EQ(log, expected);
+    ASSERT_EQ(ids.size(), expected.size());
+    for (const QString& recordId : ids)
+        EXPECT_EQ(recordId, id);
+
+    EXPECT_TRUE(QFile(out + QStringLiteral("/North.pdf")).open(QIODevice::ReadOnly));
+    EXPECT_GT(QFileInfo(out + QStringLiteral("/All.htm")).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/West.csv")));
+    // The mailed line was the second value line: its work folder is MR-00002.
+    EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Multirun/MR-00002/OrdersByRegion.csv"))));
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Multirun/MR-00001"))));
+    EXPECT_EQ(mailsWith("South " + m_token, 1), 1);
+    EXPECT_EQ(mailsWith("Summary " + m_token, 1), 1);
+
+    EXPECT_EQ(m_status.caption, QStringLiteral("MultiRun Processing"));
+    EXPECT_EQ(m_status.messages.first(),
+              QStringLiteral("MultiRun Value: North\r\n") + out + QStringLiteral("/North.pdf"));
+    EXPECT_TRUE(m_status.closed);
+    s.Find(id);
+    EXPECT_EQ(s.LastRun(), QStringLiteral("14-Dec-2026 09:00"));
+    EXPECT_TRUE(s.CurrentlyProcessing().isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(readFile(QStringLiteral("Quilvex.XML")))
+                    .contains(QStringLiteral("14-Dec-2026 09:00")));
+}
+
+TEST_F(MultiRunTest, MissingDefinitionFileIsRecordedAndMailed)
+{
+    clsSchedule& s = qxShared::Schedule();
+    s.AddNew();
+    const QString id = s.ReportID();
+    s.setName(QStringLiteral("Regions"));
+    s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
+    s.setDest(QStringLiteral("M"));
+    const QString missing =
+        pathOf(QStringLiteral("Reports/") + QString::fromUtf8(m_token) + QStringLiteral("-mr.txt"));
+    s.setPrompt(missing);
+    s.setErrorTo(QStringLiteral("admin@qxmail.test"));
+    basQuilvex7::RunScheduleItem(id);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Cannot File Multirun File=") + missing});
+    EXPECT_EQ(mailsWith(m_token, 1), 1);
+    s.Find(id);
+    EXPECT_TRUE(s.LastRun().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A mailed report job against the test server: delivered is a success, refused is an error.
+TEST_F(MultiRunTest, MailedReportJobRecordsWhatTheServerDid)
+{
+    struct Case
+    {
+        const char* name;
+        QString to;
+        QString expected;
+        int delivered;
+    };
+    const Case cases[] = {
+        {"delivered", QStringLiteral("sales@qxmail.test"),
+         QStringLiteral("Mailed: Successful email to sales@qxmail.test"), 1},
+        {"refused", testEnv("QX_SMTP_REJECT"),
+         QStringLiteral("Mailed: MailedERROR: Mail could not be sent to ") + testEnv("QX_SMTP_REJECT"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        const QByteArray token = QUuid::createUuid().toString(QUuid::Id128).left(12).toUtf8();
+        clsSchedule& s = qxShared::Schedule();
+        s.AddNew();
+        const QString id = s.ReportID();
+        s.setName(QStringLiteral("Mailed"));
+        s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
+        s.setDest(QStringLiteral("E"));
+        s.setOutputFormat(QStringLiteral("Acrobat File"));
+        s.setEmail(c.to);
+        s.setRptSubject(QStringLiteral("Orders ") + QString::fromUtf8(token));
+        basQuilvex7::RunScheduleItem(id);
+        // A refusal is recorded by the mail dispatch first; the run's outcome comes last.
+        const QStringList log = texts();
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_EQ(log.last(), c.expected);
+        EXPECT_EQ(log.size(), c.delivered ? 1 : 2);
+        EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("SMTP/OrdersByRegion.pdf"))));
+        EXPECT_EQ(mailsWith("Orders " + token, c.delivered), c.delivered);
+    }
+}
+
+} // namespace

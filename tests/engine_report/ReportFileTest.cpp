@@ -1,0 +1,173 @@
+// The report file format and the connection strings made from a table's properties.
+#include "EngineTestSupport.h"
+
+#include "platform/report/DatabaseTable.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportFile.h"
+#include "platform/report/XmlExport.h"
+
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+QByteArray sampleReport(const QString& name)
+{
+    QFile file(sampleFolder() + QStringLiteral("/Reports/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int errorNumberOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const ReportError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(ReportFileTest, WritesWhatItReads)
+{
+    for (const char* name : {"OrdersByRegion.rpt", "OrdersByStatus.rpt", "CustomerOrders.rpt"}) {
+        SCOPED_TRACE(name);
+        const auto first = ReportFile::parse(sampleReport(QString::fromLatin1(name)));
+        const QByteArray written = ReportFile::serialize(*first);
+        const auto second = ReportFile::parse(written);
+        EXPECT_EQ(ReportFile::serialize(*second), written);
+        EXPECT_EQ(second->title, first->title);
+        EXPECT_EQ(second->tables.size(), first->tables.size());
+        EXPECT_EQ(second->parameters.size(), first->parameters.size());
+        EXPECT_EQ(second->fields.size(), first->fields.size());
+        EXPECT_EQ(second->conditions.size(), first->conditions.size());
+    }
+    const auto withSubreport = ReportFile::parse(sampleReport(QStringLiteral("CustomerOrders.rpt")));
+    ASSERT_EQ(withSubreport->sections.size(), 1);
+    ASSERT_EQ(withSubreport->sections.first().objects.size(), 2);
+    const ReportObjectDefinition& subreport = withSubreport->sections.first().objects.at(1);
+    EXPECT_EQ(subreport.kind, 5);
+    ASSERT_TRUE(subreport.subreport);
+    EXPECT_EQ(subreport.subreport->parameters.first().valueType, 7);
+}
+
+TEST(ReportFileTest, SavedRowsKeepTheirValuesAndNulls)
+{
+    ReportDefinition report;
+    report.title = QStringLiteral("Saved");
+    report.fields = {{"Name", "", "T.Name", QMetaType::QString, 10},
+                     {"When", "", "T.When", QMetaType::QDate, 10},
+                     {"Amount", "", "T.Amount", QMetaType::Double, 10}};
+    report.tables = {{"T", "odbc", "T", {{"Database", "x.db"}, {"Password", "secret"}}}};
+    report.hasSavedData = true;
+    report.savedRows = {{QStringLiteral("A & <B> \"quoted\"\x01"), QDate(2026, 2, 3), 12.5},
+                        {QVariant(), QVariant(), QVariant()}};
+    const QByteArray written = ReportFile::serialize(report);
+    EXPECT_FALSE(written.contains("secret"));
+    const auto read = ReportFile::parse(written);
+    ASSERT_EQ(read->savedRows.size(), 2);
+    EXPECT_EQ(read->savedRows.at(0).at(0).toString(), "A & <B> \"quoted\"");
+    EXPECT_EQ(read->savedRows.at(0).at(1).toDate(), QDate(2026, 2, 3));
+    EXPECT_DOUBLE_EQ(read->savedRows.at(0).at(2).toDouble(), 12.5);
+    EXPECT_TRUE(read->savedRows.at(1).at(0).isNull());
+    EXPECT_EQ(read->tables.first().properties.size(), 1); // the password is not kept
+}
+
+TEST(ReportFileTest, DamagedOrMissingFilesAreErrors)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"not xml", "this is no report"},
+        {"another root", "<?xml version=\"1.0\"?><Schedule></Schedule>"},
+        {"cut short", "<QuilvexReport version=\"2\"><Title>x</Title><Table name=\"T\">"},
+        {"table without a name", "<QuilvexReport><Table location=\"x\"/></QuilvexReport>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorNumberOf([&] { ReportFile::parse(c.text); }), ReportError::BadReportFile);
+    }
+    EXPECT_EQ(errorNumberOf([] { ReportFile::read(QStringLiteral("/nonexistent/x.rpt")); }),
+              ReportError::FileNotFound);
+    EXPECT_EQ(errorNumberOf([] { ReportFile::read(QString()); }), ReportError::FileNotFound);
+    // Elements added by later versions are passed over.
+    const auto report =
+        ReportFile::parse("<QuilvexReport><Title>t</Title><Future a=\"1\"><X/></Future></QuilvexReport>");
+    EXPECT_EQ(report->title, "t");
+}
+
+TEST(ConnectionStringTest, PropertiesBecomeOdbcKeywords)
+{
+    struct Case
+    {
+        const char* name;
+        QList<QPair<QString, QString>> properties;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"server logon",
+         {{"Connection String", "Driver=PostgreSQL Unicode;Port=5432"},
+          {"Server", "db1"},
+          {"Database", "sales"},
+          {"User ID", "rep"},
+          {"Password", "p;w}d"},
+          {"UseDSNProperties", "false"}},
+         "Driver=PostgreSQL Unicode;Port=5432;Server=db1;Database=sales;UID=rep;PWD={p;w}}d}"},
+        {"data source name wins over server",
+         {{"DSN", "Sales"}, {"Server", "Sales"}, {"User ID", "u"}},
+         "DSN=Sales;UID=u"},
+        {"properties replace the string's keys",
+         {{"Connection String", "Driver=X;Server=old;Database={a;b}"}, {"Server", "new"}},
+         "Driver=X;Server=new;Database={a;b}"},
+        {"odd property names stay out",
+         {{"Driver", "X"}, {"Bad;Name", "1"}, {"Port", " 1"}},
+         "Driver=X;Port={ 1}"},
+        {"sqlite file beside the report",
+         {{"Connection String", "Driver=SQLite3"}, {"Database", "../Data/s.db"}},
+         "Driver=SQLite3;Database=/reports/Data/s.db;NoCreat=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DatabaseTable table(QStringLiteral("T"), QStringLiteral("odbc"), QStringLiteral("T"), c.properties,
+                            QStringLiteral("/reports/Sub"));
+        EXPECT_EQ(table.connectionString(), c.expected);
+    }
+
+    // The SQLite driver ignores braces, so a value that needs them is refused, not passed on.
+    DatabaseTable smuggled(QStringLiteral("T"), QStringLiteral("odbc"), QStringLiteral("T"),
+                           {{"Connection String", "Driver=SQLite3"}, {"Database", "x.db;NoCreat=0"}},
+                           QStringLiteral("/r"));
+    EXPECT_FALSE(smuggled.testConnectivity());
+    EXPECT_TRUE(smuggled.lastError().contains(QLatin1String("Database")));
+}
+
+TEST(ConnectionStringTest, LogOffNamesAreGatheredAsTheLogonGathersThem)
+{
+    DatabaseTable table(
+        QStringLiteral("T"), QStringLiteral("odbc"), QStringLiteral("T"),
+        {{"Connection String", "Provider=x;SERVER=abc;Database=Sales"}, {"Database", "Other"}}, QString());
+    EXPECT_EQ(table.serverName(), "abc");
+    EXPECT_EQ(table.databaseName(), "Other"); // properties count in their order: the later one wins
+    EXPECT_TRUE(table.connectionString().contains(QLatin1String("Database=Other")));
+}
+
+TEST(XmlExportTest, ControlCharactersAreLeftOutOfTheDocument)
+{
+    ReportTable table;
+    table.title = QStringLiteral("T\x0c");
+    table.columns = {ReportColumn{"A", "A", QMetaType::QString, 5}};
+    table.rows = {{QStringLiteral("x\x01y")}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.xml"));
+    QString error;
+    ASSERT_TRUE(XmlExport::write(table, path, &error));
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+    ASSERT_TRUE(xmllint.waitForFinished(30000));
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+}

@@ -1,0 +1,268 @@
+#include "TestSupport.h"
+
+#include "store/DTReg.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/GridEditing.h"
+#include "ui/main/frmDomain.h"
+#include "ui/main/frmSMTP.h"
+#include "ui/main/frmSendMail.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableWidget>
+
+namespace {
+
+class MailDialogsTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        qputenv("XDG_CONFIG_HOME", folder().toUtf8());
+        clsSchedule& s = qxShared::Schedule();
+        s.setXmlFile(pathOf("Quilvex.XML"));
+        s.setSSMTPServer(QStringLiteral("mail.example.com"));
+        s.setSSMTPFrom(QStringLiteral("scheduler@example.com"));
+        s.setTestMessageTo(QStringLiteral("admin@example.com"));
+        s.setSSMTPMessage(QStringLiteral("Standard"));
+        s.setSMTPDelay(3);
+        s.setSMTPPort(2525);
+        s.setSMTPAuthentication(QStringLiteral("Yes"));
+        s.setSMTPUser(QStringLiteral("user"));
+        s.setSMTPPassword(QStringLiteral("pw"));
+        for (int n = 0; n < clsSchedule::kDomainCount; ++n)
+            s.SaveDomain(n, QString());
+    }
+    void TearDown() override
+    {
+        qunsetenv("XDG_CONFIG_HOME");
+        ProgramFolderTest::TearDown();
+    }
+
+    template <typename T> static T* child(QWidget* w, const char* name)
+    {
+        T* found = w->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : m_messages.shown)
+            texts << box.title + u'|' + box.text;
+        return texts;
+    }
+};
+
+} // namespace
+
+TEST_F(MailDialogsTest, SmtpSettingsLoadShowsTheStoredValues)
+{
+    qxShared::Schedule().setSMTPAuthentication(QStringLiteral("yes"));
+    auto* dialog = new frmSMTP;
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("SMTP Server Settings"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "txtServer")->text(), QStringLiteral("mail.example.com"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "txtPort")->text(), QStringLiteral("2525"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "txtDelay")->text(), QStringLiteral("3"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "txtPassword")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(child<QCheckBox>(dialog, "chkSecure")->isChecked()) << "only an exact Yes ticks the box";
+    EXPECT_FALSE(child<QGroupBox>(dialog, "frSecure")->isEnabled());
+    child<QCheckBox>(dialog, "chkSecure")->click();
+    EXPECT_TRUE(child<QGroupBox>(dialog, "frSecure")->isEnabled());
+    delete dialog;
+}
+
+TEST_F(MailDialogsTest, SmtpSettingsChecksStoreNothing)
+{
+    struct Case
+    {
+        const char* name;
+        const char* box;
+        QString text;
+        bool test;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no server", "txtServer", "", false, "SMTP Settings|Please enter a server name"},
+        {"no sender", "txtFrom", "", false, "SMTP Settings|Please enter your email address"},
+        {"no test address", "txtTestTo", "", true,
+         "SMTP Settings|Please enter a destination address for the test message"},
+        {"port zero", "txtPort", "0", false, "SMTP Settings|Please enter a port number from 1 to 65535"},
+        {"port too large", "txtPort", "65536", false,
+         "SMTP Settings|Please enter a port number from 1 to 65535"},
+        {"port not a number", "txtPort", "25a", true,
+         "SMTP Settings|Please enter a port number from 1 to 65535"},
+        {"delay too large", "txtDelay", "40000", false,
+         "SMTP Settings|Please enter a delay from 0 to 32767 seconds"},
+        {"negative delay", "txtDelay", "-1", false,
+         "SMTP Settings|Please enter a delay from 0 to 32767 seconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.shown.clear();
+        QPointer<frmSMTP> dialog = new frmSMTP;
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        child<QLineEdit>(dialog, "txtServer")->setText(QStringLiteral("changed.example.com"));
+        child<QLineEdit>(dialog, c.box)->setText(c.text);
+        if (c.test)
+            dialog->cmdTest_Click();
+        else
+            dialog->cmdSave_Click();
+        EXPECT_EQ(shownTexts(), QStringList{c.message});
+        ASSERT_TRUE(dialog) << "the dialog stays open";
+        EXPECT_TRUE(child<QLineEdit>(dialog, c.box)->hasFocus());
+        EXPECT_EQ(qxShared::Schedule().sSMTPServer(), QStringLiteral("mail.example.com"));
+        EXPECT_FALSE(QFile::exists(pathOf("Quilvex.XML")));
+        delete dialog;
+    }
+}
+
+TEST_F(MailDialogsTest, SmtpSettingsSaveStoresAndWritesTheScheduleFile)
+{
+    QPointer<frmSMTP> dialog = new frmSMTP;
+    child<QLineEdit>(dialog, "txtServer")->setText(QStringLiteral("smtp.example.org"));
+    child<QLineEdit>(dialog, "txtDelay")->setText(QStringLiteral("soon"));
+    child<QLineEdit>(dialog, "txtPort")->setText(QStringLiteral("587"));
+    child<QCheckBox>(dialog, "chkSecure")->setChecked(false);
+    dialog->cmdSave_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+    EXPECT_FALSE(dialog) << "Save closes the dialog";
+    const clsSchedule& s = qxShared::Schedule();
+    EXPECT_EQ(s.sSMTPServer(), QStringLiteral("smtp.example.org"));
+    EXPECT_EQ(s.SMTPDelay(), 3) << "a delay that is no number keeps the stored one";
+    EXPECT_EQ(s.SMTPPort(), 587);
+    EXPECT_EQ(s.SMTPAuthentication(), QStringLiteral("No"));
+    const QByteArray file = readFile("Quilvex.XML");
+    EXPECT_TRUE(file.contains("smtp.example.org"));
+    EXPECT_FALSE(file.contains(">pw<")) << "the password is not stored in the clear";
+}
+
+TEST_F(MailDialogsTest, SmtpSettingsExitStoresNothing)
+{
+    QPointer<frmSMTP> dialog = new frmSMTP;
+    child<QLineEdit>(dialog, "txtServer")->setText(QStringLiteral("other"));
+    dialog->cmdExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(qxShared::Schedule().sSMTPServer(), QStringLiteral("mail.example.com"));
+}
+
+TEST_F(MailDialogsTest, HelpMessageChecks)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        QString mailbox;
+        QString message;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"empty text", "", "help@example.com", "Send Help message|No Message to send", true},
+        {"no support mailbox", "Please help", "",
+         "Send Help message|No support mailbox address is set (setting SupportMailbox in section SMTP), so a "
+         "help "
+         "message cannot be sent.",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.shown.clear();
+        DTReg::SaveAppSetting(QStringLiteral("SMTP"), QStringLiteral("SupportMailbox"), c.mailbox);
+        QPointer<frmSendMail> dialog = new frmSendMail;
+        EXPECT_EQ(child<QLabel>(dialog, "lblSupport")->isVisibleTo(dialog), c.mailbox.isEmpty());
+        child<QPlainTextEdit>(dialog, "txtSend")->setPlainText(c.text);
+        dialog->cmdSend_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shownTexts(), QStringList{c.message});
+        EXPECT_EQ(dialog.isNull(), c.closes);
+        delete dialog;
+    }
+}
+
+namespace {
+
+void press(QWidget* target, int key, const QString& text = QString())
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+TEST_F(MailDialogsTest, DomainShortcutsShowTheStoredDomains)
+{
+    qxShared::Schedule().SaveDomain(3, QStringLiteral("corp.example.com"));
+    auto* dialog = new frmDomain;
+    QTableWidget* grid = child<QTableWidget>(dialog, "fgDomain");
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Domain Shortcuts"));
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Shortcut"));
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Domain"));
+    ASSERT_EQ(grid->rowCount(), 10);
+    for (int n = 0; n < 10; ++n) {
+        EXPECT_EQ(GridEditing::cellText(grid, n, 0), QStringLiteral("@%1").arg(n));
+        EXPECT_EQ(GridEditing::cellText(grid, n, 1), n == 3 ? QStringLiteral("corp.example.com") : QString());
+    }
+    EXPECT_TRUE(child<QLineEdit>(dialog, "txtEdit")->isHidden());
+    delete dialog;
+}
+
+TEST_F(MailDialogsTest, DomainShortcutsSaveTakesTheOpenEditAndOtherCells)
+{
+    qxShared::Schedule().SaveDomain(2, QStringLiteral("old.example.com"));
+    QPointer<frmDomain> dialog = new frmDomain;
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    QTableWidget* grid = dialog->grid();
+    QLineEdit* editor = child<QLineEdit>(dialog, "txtEdit");
+    grid->setFocus();
+
+    grid->setCurrentCell(1, 1);
+    press(grid, Qt::Key_E, QStringLiteral("e"));
+    editor->setText(QStringLiteral("example.com"));
+    grid->setCurrentCell(4, 1); // clicking another cell stores the text in the edited one
+    EXPECT_EQ(GridEditing::cellText(grid, 1, 1), QStringLiteral("example.com"));
+
+    grid->setCurrentCell(2, 1);
+    emit grid->cellDoubleClicked(2, 1);
+    EXPECT_EQ(editor->text(), QStringLiteral("old.example.com"));
+    editor->clear(); // an emptied domain is stored empty
+
+    grid->setCurrentCell(5, 1);
+    press(grid, Qt::Key_S, QStringLiteral("s"));
+    editor->setText(QStringLiteral("still.open.example.com"));
+    dialog->cmdSave_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+
+    const clsSchedule& s = qxShared::Schedule();
+    EXPECT_EQ(s.Domain(1), QStringLiteral("example.com"));
+    EXPECT_EQ(s.Domain(2), QString());
+    EXPECT_EQ(s.Domain(5), QStringLiteral("still.open.example.com"));
+    EXPECT_TRUE(readFile("Quilvex.XML").contains("still.open.example.com"));
+}
+
+TEST_F(MailDialogsTest, DomainShortcutsExitKeepsTheStore)
+{
+    qxShared::Schedule().SaveDomain(0, QStringLiteral("keep.example.com"));
+    QPointer<frmDomain> dialog = new frmDomain;
+    dialog->show();
+    dialog->grid()->setCurrentCell(0, 1);
+    dialog->editing()->showTextEditor('x');
+    dialog->editing()->commit();
+    dialog->cmdExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(qxShared::Schedule().Domain(0), QStringLiteral("keep.example.com"));
+    EXPECT_FALSE(QFile::exists(pathOf("Quilvex.XML")));
+}

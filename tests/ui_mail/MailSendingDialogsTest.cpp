@@ -1,0 +1,144 @@
+#include "../mail_dispatch/Mailbox.h"
+#include "TestSupport.h"
+
+#include "mail/MailDispatch.h"
+#include "mail/SMTPMail.h"
+#include "mail/clsSendMail.h"
+#include "store/DTReg.h"
+#include "store/SharedStores.h"
+#include "store/SmtpLog.h"
+#include "store/clsSchedule.h"
+#include "ui/main/frmSMTP.h"
+#include "ui/main/frmSMTPSendMail.h"
+#include "ui/main/frmSendMail.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QUuid>
+
+namespace {
+
+class MailSendingDialogsTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        if (testEnv("QX_SMTP_HOST").isEmpty())
+            GTEST_SKIP() << "no test SMTP server";
+        qputenv("XDG_CONFIG_HOME", folder().toUtf8());
+        m_token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        clsSchedule& s = qxShared::Schedule();
+        s.setXmlFile(pathOf("Quilvex.XML"));
+        s.setSSMTPServer(testEnv("QX_SMTP_HOST"));
+        s.setSMTPPort(testEnv("QX_SMTP_PORT").toInt());
+        s.setSSMTPFrom(QStringLiteral("scheduler@example.com"));
+        s.setTestMessageTo(QStringLiteral("stored@example.com"));
+        s.setSMTPDelay(0);
+        s.setSMTPAuthentication(QStringLiteral("No"));
+        s.setSMTPUser(QString());
+        s.setSMTPPassword(QString());
+    }
+    void TearDown() override
+    {
+        qunsetenv("XDG_CONFIG_HOME");
+        ProgramFolderTest::TearDown();
+    }
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : m_messages.shown)
+            texts << box.title + u'|' + box.text;
+        return texts;
+    }
+    QString m_token;
+};
+
+} // namespace
+
+TEST_F(MailSendingDialogsTest, TestMessageUsesTheValuesOnScreen)
+{
+    // The stored port is wrong and there is no stored login: only the screen's values can work.
+    qxShared::Schedule().setSMTPPort(1);
+    auto* dialog = new frmSMTP;
+    const QString to = QStringLiteral("tester+%1@example.com").arg(m_token.left(8));
+    dialog->findChild<QLineEdit*>("txtPort")->setText(testEnv("QX_SMTP_PORT"));
+    dialog->findChild<QLineEdit*>("txtTestTo")->setText(to);
+    dialog->findChild<QCheckBox*>("chkSecure")->setChecked(true);
+    dialog->findChild<QLineEdit*>("txtUser")->setText(testEnv("QX_SMTP_USER"));
+    dialog->findChild<QLineEdit*>("txtPassword")->setText(testEnv("QX_SMTP_PASSWORD"));
+    dialog->cmdTest_Click();
+
+    EXPECT_EQ(shownTexts(), QStringList{"SMTP Message|Message Sent"});
+    const ReceivedMail mail = receivedMail(to.toUtf8());
+    ASSERT_TRUE(mail.found);
+    EXPECT_EQ(mail.subject, QStringLiteral("Test message from QuilvexMANAGER"));
+    EXPECT_EQ(mail.text.trimmed(), QStringLiteral("Here is a test message from QuilvexMANAGER"));
+    EXPECT_TRUE(mail.authenticated);
+    EXPECT_EQ(qxShared::Schedule().SMTPPort(), 1) << "a test stores nothing";
+    const QString log = QString::fromUtf8(readFile("SMTP.Log"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Sending Test Message\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Message sent to ") + to));
+    delete dialog;
+}
+
+TEST_F(MailSendingDialogsTest, RefusedTestMessageTellsWhy)
+{
+    auto* dialog = new frmSMTP;
+    dialog->findChild<QLineEdit*>("txtTestTo")->setText(testEnv("QX_SMTP_REJECT"));
+    dialog->cmdTest_Click();
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("SMTP Message"));
+    EXPECT_TRUE(m_messages.shown[0].text.startsWith(QStringLiteral("Send Failed\r\n")));
+    EXPECT_TRUE(QString::fromUtf8(readFile("SMTP.Log")).contains(QStringLiteral("Send Failed - ")));
+    delete dialog;
+}
+
+TEST_F(MailSendingDialogsTest, HelpMessageGoesToTheSupportMailbox)
+{
+    const QString mailbox = QStringLiteral("support+%1@example.com").arg(m_token.left(8));
+    DTReg::SaveAppSetting(QStringLiteral("SMTP"), QStringLiteral("SupportMailbox"), mailbox);
+    QPointer<frmSendMail> dialog = new frmSendMail;
+    dialog->findChild<QPlainTextEdit*>("txtSend")->setPlainText(QStringLiteral("Help me ") + m_token);
+    dialog->cmdSend_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog) << "the dialog closes after sending";
+    EXPECT_EQ(shownTexts(), QStringList{"SMTP Message|Message Sent"});
+    const ReceivedMail mail = receivedMail(m_token.toUtf8());
+    ASSERT_TRUE(mail.found);
+    EXPECT_EQ(mail.envelopeRecipients, QStringList{mailbox});
+    EXPECT_TRUE(mail.raw.contains("Subject: QuilvexMANAGER help request \r\n"))
+        << "the subject ends with a blank";
+    EXPECT_TRUE(QString::fromUtf8(readFile("SMTP.Log")).contains(QStringLiteral("Sending Help Message")));
+}
+
+TEST_F(MailSendingDialogsTest, ProgressWindowShowsTheStatusLinesWhileSending)
+{
+    frmSMTPSendMail& window = frmSMTPSendMail::install();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("SMTP Mail Progress"));
+    QStringList seen;
+    QObject context;
+    MailDispatch& mail = MailDispatch::instance();
+    mail.Show();
+    mail.StartMail();
+    QObject::connect(mail.client(), &clsSendMail::Status, &context, [&] {
+        seen << window.lStatus()->text();
+        EXPECT_TRUE(window.isVisible());
+    });
+    mail.setSServer(testEnv("QX_SMTP_HOST"));
+    mail.setSFrom(QStringLiteral("scheduler@example.com"));
+    mail.setSTo(QStringLiteral("watch@example.com"));
+    mail.setSSubject(QStringLiteral("Progress ") + m_token);
+    mail.AppendTextMsg(QStringLiteral("body"));
+    EXPECT_TRUE(mail.SendMail());
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(window.lStatus()->text().count(QStringLiteral("\r\n")) >= 2) << "one line per status";
+    mail.CloseForm();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.lStatus()->text().isEmpty());
+    MailDispatch::setView(nullptr);
+}

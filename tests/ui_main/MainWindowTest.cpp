@@ -1,0 +1,199 @@
+#include "TestSupport.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "store/clsViewer.h"
+#include "ui/main/frmMain.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTableWidget>
+
+namespace {
+
+class MainWindowTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        QDir(folder()).mkdir(QStringLiteral("Web"));
+        clsSchedule& schedule = qxShared::Schedule();
+        schedule.Clear();
+        schedule.setBRunning(false);
+        schedule.setStartTime(QString());
+        schedule.setStopTime(QString());
+        schedule.setBAutoRun(false);
+        schedule.setXmlDir(folder());
+        clsViewer& viewer = qxShared::Viewer();
+        viewer = clsViewer();
+        viewer.Initialise();
+        viewer.lColDate = viewer.lColRun = 1980;
+        viewer.lColDesc = viewer.lColFile = viewer.lColDest = 3000;
+    }
+
+    void loadSample()
+    {
+        QFile::copy(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Quilvex.XML"),
+                    pathOf(QStringLiteral("Quilvex.XML")));
+        qxShared::Schedule().Load(pathOf(QStringLiteral("Quilvex.XML")));
+    }
+
+    QAction* action(frmMain& w, const char* name) { return w.findChild<QAction*>(QLatin1String(name)); }
+};
+
+TEST_F(MainWindowTest, LoadFillsTheGridAndTheStartStopMenusFollowTheSchedule)
+{
+    loadSample();
+    frmMain w;
+    w.Form_Load();
+    ASSERT_EQ(w.gridRows(), 4);
+    EXPECT_EQ(w.gridText(0, 1), QStringLiteral("Next Run"));
+    EXPECT_EQ(w.gridText(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(w.gridText(1, 2), QStringLiteral("Open orders"));
+    EXPECT_EQ(w.gridText(1, 1), QStringLiteral("01-Jan-2027 07:00"));
+    EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (stopped)"));
+    EXPECT_EQ(w.NextEvent(), QxDate::fromParts(2027, 1, 1, 6, 30));
+    EXPECT_EQ(w.NextWebUpdate(), QxDate::fromParts(2000, 1, 1));
+    EXPECT_TRUE(w.timerEnabled());
+
+    action(w, "mnuStartSchedule")->trigger();
+    EXPECT_TRUE(qxShared::Schedule().bRunning());
+    EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: 3)"));
+    EXPECT_FALSE(action(w, "mnuStartSchedule")->isEnabled());
+    EXPECT_TRUE(action(w, "mnuStopSchedule")->isEnabled());
+    action(w, "mnuStopSchedule")->trigger();
+    EXPECT_FALSE(qxShared::Schedule().bRunning());
+    EXPECT_TRUE(action(w, "mnuStartSchedule")->isEnabled());
+}
+
+TEST_F(MainWindowTest, PreviouslyActiveScheduleAsksAndNoStopsIt)
+{
+    loadSample();
+    qxShared::Schedule().setBRunning(true);
+    m_messages.answer = [](const MessageService::Box& box) {
+        return box.title == QStringLiteral("Previously active") ? MessageService::AnswerNo
+                                                                : box.defaultAnswer;
+    };
+    frmMain w;
+    w.Form_Load();
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_FALSE(qxShared::Schedule().bRunning());
+}
+
+TEST_F(MainWindowTest, EmptyScheduleFromTheTimerShowsNoBox)
+{
+    frmMain w;
+    w.Form_Load();
+    EXPECT_EQ(m_messages.shown.size(), 1) << "the load tells of the empty schedule";
+    EXPECT_EQ(w.iRpt(), -1);
+    w.Timer_Timer();
+    qxShared::mainWindow().ViewTable();
+    EXPECT_EQ(m_messages.shown.size(), 2) << "outside a tick it tells again";
+    m_messages.shown.clear();
+    w.heartbeat().setInboxStep([&w] { w.ViewTable(); });
+    qxShared::Schedule().setBRunning(true);
+    w.Timer_Timer();
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+    EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: 0)"));
+}
+
+TEST_F(MainWindowTest, SortingOrdersRowsAndHandsTheOrderToTheStore)
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    const char* rows[][3] = {
+        {"10", "beta", "02-Jan-2027 09:00"}, {"9", "alpha", ""}, {"11", "Gamma", "01-Jan-2027 09:00"}};
+    for (const auto& r : rows) {
+        schedule.AddNew();
+        schedule.setReportID(QLatin1String(r[0]));
+        schedule.setName(QLatin1String(r[1]));
+        schedule.setNextRun(QLatin1String(r[2]));
+    }
+    frmMain w;
+    w.Form_Load();
+    const struct
+    {
+        int16_t key;
+        QStringList ids;
+    } cases[] = {
+        {0, {"9", "10", "11"}},
+        {1, {"11", "10", "9"}},
+        {2, {"11", "9", "10"}}, // by character code: "Gamma" before "alpha" and "beta"
+    };
+    for (const auto& c : cases) {
+        w.SortGrid(c.key);
+        QStringList ids;
+        for (int row = 1; row < w.gridRows(); ++row)
+            ids.append(w.gridText(row, 0));
+        EXPECT_EQ(ids, c.ids) << c.key;
+        EXPECT_EQ(schedule.GetSortIndexArray(0), c.ids[0]);
+        EXPECT_TRUE(action(w, c.key == 0   ? "mnuSortOrig"
+                              : c.key == 1 ? "mnuSortDate"
+                                           : "mnuSortDesc")
+                        ->isChecked());
+    }
+    w.ViewTable();
+    EXPECT_EQ(w.gridText(1, 0), QStringLiteral("10")) << "a refill shows store order";
+}
+
+TEST_F(MainWindowTest, SetScheduleAndRefreshRowPaintAndRewriteOneRow)
+{
+    loadSample();
+    frmMain w;
+    w.Form_Load();
+    w.SetSchedule(MainWindowLink::kProcessingColour, 2);
+    EXPECT_EQ(w.grid()->item(1, 3)->background().color(), QColor(255, 0, 0));
+    EXPECT_EQ(w.gridRow(), 2);
+    EXPECT_EQ(w.gridCol(), 5);
+    w.SetSchedule(MainWindowLink::kIdleColour, 2);
+    EXPECT_EQ(w.grid()->item(1, 3)->background().color(), QColor(255, 255, 255));
+
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.Find(QStringLiteral("2"));
+    schedule.setNextRun(QStringLiteral("01-Dec-2026 06:30"));
+    w.RefreshRow(2);
+    EXPECT_EQ(w.gridText(2, 1), QStringLiteral("01-Dec-2026 06:30"));
+    EXPECT_EQ(w.NextEvent(), QxDate::fromParts(2026, 12, 1, 6, 30));
+}
+
+TEST_F(MainWindowTest, LayoutIsKeptInFormXml)
+{
+    clsViewer& viewer = qxShared::Viewer();
+    viewer.lLeft = 1500;
+    viewer.lTop = 1500;
+    viewer.lWidth = 9000;
+    viewer.lHeight = 4500;
+    viewer.lColDesc = 4500;
+    frmMain w;
+    w.Form_Load();
+    EXPECT_EQ(w.width(), 600);
+    EXPECT_EQ(w.grid()->columnWidth(2), 300);
+    w.grid()->setColumnWidth(3, 150);
+    w.SaveViewerSettings();
+    const QByteArray form = readFile(QStringLiteral("Form.XML"));
+    EXPECT_TRUE(form.contains("<Viewer-ColFile>2250</Viewer-ColFile>")) << form.toStdString();
+    EXPECT_TRUE(form.contains("<Viewer-State>Normal</Viewer-State>"));
+}
+
+TEST_F(MainWindowTest, ScreenshotWithTheSampleSchedule)
+{
+    loadSample();
+    qxShared::Viewer().lWidth = 14000;
+    qxShared::Viewer().lHeight = 4000;
+    qxShared::Viewer().lColDesc = 3600;
+    qxShared::Viewer().lColFile = 3600;
+    qxShared::Viewer().lColDest = 1400;
+    frmMain w;
+    w.Form_Load();
+    w.show();
+    QCoreApplication::processEvents();
+    const QString artefacts = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
+    QDir().mkpath(artefacts);
+    const QString path = artefacts + QStringLiteral("/main-window.png");
+    ASSERT_TRUE(w.grab().save(path));
+    EXPECT_GT(QFileInfo(path).size(), 1000);
+}
+
+} // namespace
