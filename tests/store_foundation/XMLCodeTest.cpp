@@ -94,6 +94,10 @@ TEST(XMLCodeTest, ReadsValuesFromOneLine)
         {"reference far too large", QStringLiteral("<A>&#99999999;</A>"), QStringLiteral("&#99999999;"),
          QStringLiteral("<A>&#99999999;</A>")},
         {"short reference", QStringLiteral("<A>&#65;</A>"), QStringLiteral("A"), QStringLiteral("<A>A</A>")},
+        {"reference to & joins an entity after it", QStringLiteral("<A>&#38;lt;</A>"), QStringLiteral("<"),
+         QStringLiteral("<A><</A>")},
+        {"reference to & starts a reference", QStringLiteral("<A>&#38;#65;</A>"), QStringLiteral("A"),
+         QStringLiteral("<A>A</A>")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,6 +222,49 @@ TEST_F(XMLFileTest, ScheduleStyleFileRoundTrips)
     }
     EXPECT_EQ(descriptions, values);
     EXPECT_EQ(messages, values);
+}
+
+TEST_F(XMLFileTest, LongFilesArriveWholeWhicheverCallWritesThem)
+{
+    // Far more than the writer gathers before it writes, with lines of every kind.
+    const QString longValue = QString(100000, u'y') + QStringLiteral("<\u00e9>");
+    const QString nonAsciiName = QStringLiteral("N\u00e4me");
+    QByteArray expected;
+    ASSERT_EQ(XMLCode::XMLOpenFile(pathOf("Long.XML"), "", ""), "");
+    for (int i = 0; i < 3000; ++i) {
+        const QString value = QStringLiteral("value %1 & \"more\"").arg(i);
+        const QString name = i % 7 == 0 ? nonAsciiName : QStringLiteral("Name");
+        QString lines;
+        switch (i % 4) {
+        case 0:
+            XMLCode::XMLPutElement(name, value);
+            lines = XMLCode::XMLWriteElement(name, value);
+            break;
+        case 1:
+            XMLCode::XMLPutBlockElement(name, value);
+            lines = XMLCode::XMLWriteBlockElement(name, value);
+            break;
+        case 2:
+            XMLCode::XMLPutOpenTag(name);
+            lines = XMLCode::XMLOpenTag(name);
+            break;
+        default:
+            XMLCode::XMLPutCloseTag(name);
+            lines = XMLCode::XMLCloseTag(name);
+        }
+        expected += ((lines + "\r\n") + (lines + "\r\n")).toUtf8();
+        if (i == 1500) {
+            XMLCode::XMLPutElement("Long", longValue);
+            const QByteArray line = XMLCode::XMLWriteElement("Long", longValue).toUtf8() + "\r\n";
+            expected += line + line;
+        }
+    }
+    ASSERT_EQ(XMLCode::XMLCloseFile(), "XML File closed");
+    EXPECT_TRUE(expected.contains("<N\xc3\xa4me>value 0 &amp; &quot;more&quot;</N\xc3\xa4me>\r\n"));
+    EXPECT_TRUE(expected.contains("yyy&lt;&#0233;&gt;</Long>\r\n"));
+    const QByteArray file = readFile("Long.XML");
+    const qsizetype bodyStart = file.indexOf("-->\r\n", file.indexOf("<!-- File ")) + 5;
+    EXPECT_TRUE(file.mid(bodyStart) == expected);
 }
 
 TEST_F(XMLFileTest, FailedOpenReportsAndWritesNothing)
