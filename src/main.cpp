@@ -1,10 +1,13 @@
 #include "engine/ManagerMain.h"
+#include "engine/RunStatus.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "ui/GuiMessageService.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSMTP.h"
+#include "ui/main/frmSMTPSendMail.h"
+#include "ui/main/frmStatus.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +29,12 @@ int main(int argc, char* argv[])
 
     InstanceLock lock;
     ManagerMain::Hooks hooks;
-    hooks.showMainForm = [] { basQXMgr::ShowMainForm(); };
+    hooks.showMainForm = [] {
+        basQXMgr::ShowMainForm();
+        // Mail progress and multi-run progress show in their windows once the main window is up.
+        frmSMTPSendMail::install();
+        RunStatus::install(&frmStatus::instance());
+    };
     hooks.showSmtpSettings = [] {
         auto* dialog = new frmSMTP;
         dialog->setAttribute(Qt::WA_DeleteOnClose);

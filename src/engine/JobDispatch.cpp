@@ -46,7 +46,7 @@ void saveSchedule()
 // Starts a program with no arguments and no shell; false when it did not start.
 bool startProgram(const QString& program, const QStringList& arguments = {})
 {
-    return QProcess::startDetached(program, arguments);
+    return QProcess::startDetached(ProgramFolder::locate(program), arguments);
 }
 
 QString failureText(const std::exception& error)
@@ -83,7 +83,7 @@ void dispatch()
         basQuilvex7::RunCollection();
         return;
     }
-    if (!QFileInfo(file).isFile()) {
+    if (!QFileInfo(ProgramFolder::locate(file)).isFile()) {
         const QString text = QStringLiteral("Cannot find file ") + file;
         basQuilvex7::RecordJobResult(qxNow(), text, 0);
         if (!job.ErrorTo().isEmpty())
@@ -240,7 +240,7 @@ bool basQuilvex7::RunGlobalProcess(const QString& commandFile)
     WriteLogEntry(reportId, qxNow(), qxNow(), job.NextRun(), QStringLiteral("QuilvexGLOBAL: ") + commandFile,
                   0);
     // The file goes as one argument, so blanks in either path need no quoting.
-    if (!startProgram(program, {commandFile})) {
+    if (!startProgram(program, {ProgramFolder::locate(commandFile)})) {
         WriteLogEntry(reportId, qxNow(), qxNow(), QString(),
                       QStringLiteral("Error: Cannot start QuilvexGLOBAL application=") + program, 0);
         return false;

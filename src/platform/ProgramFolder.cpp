@@ -83,4 +83,12 @@ QString file(const QString& relativeName)
     return resolve(path() + u'/' + rel);
 }
 
+QString locate(const QString& given)
+{
+    const QString p = toSlashes(given);
+    if (p.isEmpty())
+        return p;
+    return QDir::isRelativePath(p) ? file(p) : resolve(p);
+}
+
 } // namespace ProgramFolder

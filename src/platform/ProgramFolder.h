@@ -18,6 +18,10 @@ QString file(const QString& relativeName);
 // given one only in letter case is found; otherwise the path is returned as given ("/" form).
 QString resolve(const QString& path);
 
+// A path a user or a file gave ("Reports\Sales.rpt", "/data/x.rpt"): "/" form, a relative one
+// taken in the program folder, letter case matched as file() does.
+QString locate(const QString& path);
+
 // "\" and "/" both separate folders in names the program reads; it writes "/".
 QString toSlashes(const QString& path);
 

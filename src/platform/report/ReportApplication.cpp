@@ -14,9 +14,7 @@ ReportApplication::~ReportApplication() = default;
 std::unique_ptr<Report> ReportApplication::openReport(const QString& path)
 {
     // Jobs may name their report relative to the program folder, with either separator.
-    QString file = ProgramFolder::toSlashes(path);
-    if (!file.isEmpty())
-        file = QDir::isRelativePath(file) ? ProgramFolder::file(file) : ProgramFolder::resolve(file);
+    const QString file = ProgramFolder::locate(path);
     std::shared_ptr<const ReportDefinition> definition = ReportFile::read(file);
     return std::unique_ptr<Report>(new Report(this, definition, QFileInfo(file).absoluteFilePath(), nullptr));
 }

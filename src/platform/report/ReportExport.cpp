@@ -42,8 +42,7 @@ QString targetPath(const ExportOptions& options)
     if (named.isEmpty())
         return named;
     // A relative name is a file of the program folder, as in the schedule's jobs.
-    const QString file = ProgramFolder::toSlashes(named);
-    return QDir::isRelativePath(file) ? ProgramFolder::file(file) : file;
+    return ProgramFolder::locate(named);
 }
 
 QString namedPath(const ExportOptions& options)
