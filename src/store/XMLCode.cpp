@@ -681,6 +681,11 @@ QString XMLValueOf(QStringView line)
     return valueOf(line);
 }
 
+void XMLUnescapeLine(QString& line)
+{
+    unescape(line);
+}
+
 QString XMLReadBlock(QTextStream& in, const QString& line, const QString& closingTag)
 {
     const qsizetype open = line.indexOf(u'>');

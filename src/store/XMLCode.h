@@ -92,6 +92,8 @@ QString XMLEscape(const QString& text);
 QString XMLReadValue(QString& line);
 // The value XMLReadValue would return, leaving the line as it is.
 QString XMLValueOf(QStringView line);
+// Unescapes the line in place as XMLReadValue does, without picking out its value.
+void XMLUnescapeLine(QString& line);
 
 // The whole value of a block element: the text after the first ">" of the line up to the
 // closing tag, reading further lines from the stream (joined by CR LF, the last one without)

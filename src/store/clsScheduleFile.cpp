@@ -661,7 +661,7 @@ QString clsSchedule::readBlockValue(QStringView rawLine, QStringView name)
         ++lead;
     QString line = rawLine.mid(lead).toString();
     if (!isPlainLine(line))
-        XMLCode::XMLReadValue(line);
+        XMLCode::XMLUnescapeLine(line);
     const qsizetype tagEnd = line.indexOf(u'>');
     QString following;
     if (m_load->text && !QStringView(line).mid(tagEnd < 0 ? 0 : tagEnd + 1).contains(closingTag)) {
