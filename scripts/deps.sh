@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   unixodbc unixodbc-dev odbc-postgresql libsqliteodbc sqlite3
   libcups2-dev libexpat1-dev
-  xvfb xauth xdg-utils shared-mime-info
+  xvfb xauth xdg-utils shared-mime-info tzdata
 )
 for list in "$(dirname "$0")"/packages.d/*.txt; do
   [ -e "$list" ] || continue
