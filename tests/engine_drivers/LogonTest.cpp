@@ -1,4 +1,5 @@
 #include "DriversFixture.h"
+#include "PostgresTestServer.h"
 
 #include "engine/Connect9.h"
 #include "engine/ReportParameters.h"
@@ -6,7 +7,6 @@
 #include "engine/TableMaps.h"
 #include "platform/report/ConnectionProperty.h"
 #include "platform/report/DatabaseTable.h"
-#include "platform/report/OdbcConnection.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportObject.h"
@@ -364,30 +364,18 @@ TEST_F(LogonTest, TableRuleOfAMultiRunLine)
 // stored scrambled; a connection the store does not know is added with an empty password.
 TEST_F(LogonTest, PostgresLogonWithTheStoredPassword)
 {
-    const QString host = testEnv("QX_PG_HOST");
-    if (host.isEmpty())
+    const PostgresTestServer pg;
+    if (pg.host.isEmpty())
         GTEST_SKIP() << "QX_PG_HOST is not set";
-    const QString port = testEnv("QX_PG_PORT");
-    const QString user = testEnv("QX_PG_USER");
-    const QString password = testEnv("QX_PG_PASSWORD");
-    const QString database = testEnv("QX_PG_DATABASE");
-    QString driver = testEnv("QX_PG_DRIVER");
-    if (driver.isEmpty())
-        driver = QStringLiteral("PostgreSQL Unicode");
+    const auto& [host, port, user, password, database, driver] = pg;
     {
-        OdbcConnection setup;
         QString error;
-        ASSERT_TRUE(setup.open(QStringLiteral("Driver={%1};Server=%2;Port=%3;Database=%4;UID=%5;PWD={%6}")
-                                   .arg(driver, host, port, database, user, password),
-                               &error))
+        ASSERT_TRUE(
+            pg.run({QStringLiteral("DROP TABLE IF EXISTS drivers_orders"),
+                    QStringLiteral("CREATE TABLE drivers_orders (id integer, region text, amount numeric)"),
+                    QStringLiteral("INSERT INTO drivers_orders VALUES (1, 'North', 10), (2, 'South', 20)")},
+                   &error))
             << error.toStdString();
-        QList<OdbcColumn> columns;
-        QList<QList<QVariant>> rows;
-        setup.query(QStringLiteral("DROP TABLE IF EXISTS drivers_orders"), {}, &columns, &rows);
-        setup.query(QStringLiteral("CREATE TABLE drivers_orders (id integer, region text, amount numeric)"),
-                    {}, &columns, &rows);
-        setup.query(QStringLiteral("INSERT INTO drivers_orders VALUES (1, 'North', 10), (2, 'South', 20)"),
-                    {}, &columns, &rows);
     }
     auto writeReport = [&](const QString& name, const QString& reportUser) {
         const QString table =

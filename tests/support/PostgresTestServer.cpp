@@ -1,0 +1,30 @@
+#include "PostgresTestServer.h"
+
+#include "TestSupport.h"
+#include "platform/report/OdbcConnection.h"
+
+#include <QList>
+#include <QVariant>
+
+PostgresTestServer::PostgresTestServer()
+    : host(testEnv("QX_PG_HOST")), port(testEnv("QX_PG_PORT")), user(testEnv("QX_PG_USER")),
+      password(testEnv("QX_PG_PASSWORD")), database(testEnv("QX_PG_DATABASE")),
+      driver(testEnv("QX_PG_DRIVER"))
+{
+    if (driver.isEmpty())
+        driver = QStringLiteral("PostgreSQL Unicode");
+}
+
+bool PostgresTestServer::run(const QStringList& statements, QString* error) const
+{
+    OdbcConnection setup;
+    if (!setup.open(QStringLiteral("Driver={%1};Server=%2;Port=%3;Database=%4;UID=%5;PWD={%6}")
+                        .arg(driver, host, port, database, user, password),
+                    error))
+        return false;
+    QList<OdbcColumn> columns;
+    QList<QList<QVariant>> rows;
+    for (const QString& statement : statements)
+        setup.query(statement, {}, &columns, &rows);
+    return true;
+}
