@@ -378,18 +378,14 @@ TEST_F(LogonTest, PostgresLogonWithTheStoredPassword)
             << error.toStdString();
     }
     auto writeReport = [&](const QString& name, const QString& reportUser) {
-        const QString table =
-            QStringLiteral("  <Table name=\"%1\" dll=\"pgodbc\" location=\"drivers_orders\">\n"
-                           "    <Property name=\"Connection String\">Driver=%2;Port=%3</Property>\n"
-                           "    <Property name=\"Server\">%4</Property>\n"
-                           "    <Property name=\"Database\">%5</Property>\n"
-                           "    <Property name=\"User ID\">%6</Property>\n"
-                           "  </Table>\n");
+        const auto table = [&](const char* tableName) {
+            return pg.reportTable(QString::fromLatin1(tableName), QStringLiteral("drivers_orders"),
+                                  reportUser);
+        };
         const QString text =
             QStringLiteral("<?xml version=\"1.0\"?>\n<QuilvexReport version=\"2\">\n"
                            "  <Title>PG</Title>\n") +
-            table.arg(QStringLiteral("First"), driver, port, host, database, reportUser) +
-            table.arg(QStringLiteral("Second"), driver, port, host, database, reportUser) +
+            table("First") + table("Second") +
             QStringLiteral("  <Query from=\"First\">\n"
                            "    <Field name=\"Region\" source=\"First.region\"/>\n"
                            "    <Sort field=\"First.id\"/>\n"
@@ -397,7 +393,7 @@ TEST_F(LogonTest, PostgresLogonWithTheStoredPassword)
                            "  <Section name=\"Details\">\n"
                            "    <Subreport name=\"Detail\">\n"
                            "      <QuilvexReport version=\"2\">\n") +
-            table.arg(QStringLiteral("Inner"), driver, port, host, database, reportUser) +
+            table("Inner") +
             QStringLiteral("        <Query from=\"Inner\"><Field name=\"Id\" source=\"Inner.id\"/></Query>\n"
                            "      </QuilvexReport>\n"
                            "    </Subreport>\n"

@@ -602,18 +602,12 @@ TEST_F(JobsTest, PostgresReportRunsWithTheStoredPassword)
     }
     auto writeReport = [&](const QString& name, const QString& reportUser) {
         const QString text =
-            QStringLiteral("<?xml version=\"1.0\"?>\n<QuilvexReport version=\"2\">\n  <Title>PG</Title>\n"
-                           "  <Table name=\"Orders\" dll=\"pgodbc\" location=\"jobs_orders\">\n"
-                           "    <Property name=\"Connection String\">Driver=%1;Port=%2</Property>\n"
-                           "    <Property name=\"Server\">%3</Property>\n"
-                           "    <Property name=\"Database\">%4</Property>\n"
-                           "    <Property name=\"User ID\">%5</Property>\n"
-                           "  </Table>\n"
-                           "  <Query from=\"Orders\">\n"
+            QStringLiteral("<?xml version=\"1.0\"?>\n<QuilvexReport version=\"2\">\n  <Title>PG</Title>\n") +
+            pg.reportTable(QStringLiteral("Orders"), QStringLiteral("jobs_orders"), reportUser) +
+            QStringLiteral("  <Query from=\"Orders\">\n"
                            "    <Field name=\"Region\" source=\"Orders.region\"/>\n"
                            "    <Sort field=\"Orders.id\"/>\n"
-                           "  </Query>\n</QuilvexReport>\n")
-                .arg(driver, port, host, database, reportUser);
+                           "  </Query>\n</QuilvexReport>\n");
         writeText(QStringLiteral("Reports/") + name, text.toUtf8());
         return pathOf(QStringLiteral("Reports/") + name);
     };

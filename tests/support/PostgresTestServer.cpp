@@ -28,3 +28,15 @@ bool PostgresTestServer::run(const QStringList& statements, QString* error) cons
         setup.query(statement, {}, &columns, &rows);
     return true;
 }
+
+QString PostgresTestServer::reportTable(const QString& name, const QString& location,
+                                        const QString& reportUser) const
+{
+    return QStringLiteral("  <Table name=\"%1\" dll=\"pgodbc\" location=\"%2\">\n"
+                          "    <Property name=\"Connection String\">Driver=%3;Port=%4</Property>\n"
+                          "    <Property name=\"Server\">%5</Property>\n"
+                          "    <Property name=\"Database\">%6</Property>\n"
+                          "    <Property name=\"User ID\">%7</Property>\n"
+                          "  </Table>\n")
+        .arg(name, location, driver, port, host, database, reportUser);
+}

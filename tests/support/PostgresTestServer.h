@@ -11,6 +11,8 @@ struct PostgresTestServer
     // Runs the statements in turn on the server; false, with the driver's message in *error,
     // when no connection opens.
     bool run(const QStringList& statements, QString* error) const;
+    // A report's "<Table>" element reading the server's table `location` as that user.
+    QString reportTable(const QString& name, const QString& location, const QString& reportUser) const;
 
     QString host;
     QString port;
