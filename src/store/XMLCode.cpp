@@ -686,6 +686,34 @@ void XMLUnescapeLine(QString& line)
     unescape(line);
 }
 
+bool XMLDataLine(QString& line)
+{
+    line = line.trimmed();
+    return !line.startsWith(QStringLiteral("<!"));
+}
+
+bool XMLSplitLine(QString& line, QString* tag, QString* value)
+{
+    const qsizetype close = line.indexOf(u'>');
+    if (close < 0)
+        return false;
+    *tag = line.left(close + 1);
+    *value = XMLReadValue(line);
+    return true;
+}
+
+void XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        QString line = in.readLine();
+        readLine(line);
+    }
+}
+
 QString XMLReadBlock(QTextStream& in, const QString& line, const QString& closingTag)
 {
     const qsizetype open = line.indexOf(u'>');

@@ -95,6 +95,15 @@ QString XMLValueOf(QStringView line);
 // Unescapes the line in place as XMLReadValue does, without picking out its value.
 void XMLUnescapeLine(QString& line);
 
+// Trims a line read from a data file in place; false for a comment line ("<!..."), which
+// carries no data.
+bool XMLDataLine(QString& line);
+// Picks the opening "<Tag>" and the value (as XMLReadValue, unescaping the line in place) out of
+// a trimmed line; false, with nothing read, when the line holds no ">".
+bool XMLSplitLine(QString& line, QString* tag, QString* value);
+// Hands every line of the file to readLine in turn; a file that cannot be opened reads as empty.
+void XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine);
+
 // The whole value of a block element: the text after the first ">" of the line up to the
 // closing tag, reading further lines from the stream (joined by CR LF, the last one without)
 // until one holds the closing tag or the stream ends.

@@ -1,11 +1,8 @@
 #include "store/clsConnect.h"
 
 #include "platform/ProgramFolder.h"
-#include "store/QxError.h"
+#include "store/RecordRows.h"
 #include "store/XMLCode.h"
-
-#include <QFile>
-#include <QTextStream>
 
 namespace {
 const QString kDefaultFileName = QStringLiteral("Connect.xml");
@@ -16,12 +13,8 @@ clsConnect::clsConnect() : m_rows(kInitialRows), m_connectFile(ProgramFolder::fi
 
 void clsConnect::AddNew()
 {
-    if (m_count >= int(m_rows.size()))
-        m_rows.resize(m_count + 1);
-    m_position = m_count;
-    ++m_count;
     // A row taken again after Clear or Delete must not keep an old driver name or password.
-    m_rows[m_position].fill(QString());
+    RecordRows::append(m_rows, m_count, m_position);
 }
 
 void clsConnect::Clear()
@@ -68,16 +61,12 @@ bool clsConnect::FindExt(const QString& dll, const QString& server, const QStrin
 
 const QString& clsConnect::field(Column column) const
 {
-    if (m_position < 0 || m_position >= int(m_rows.size()))
-        throw QxError::outOfRange();
-    return m_rows[m_position][column];
+    return RecordRows::field(m_rows, m_position, column);
 }
 
 void clsConnect::setField(Column column, const QString& value)
 {
-    if (m_position < 0 || m_position >= int(m_rows.size()))
-        throw QxError::outOfRange();
-    m_rows[m_position][column] = value;
+    RecordRows::field(m_rows, m_position, column) = value;
 }
 
 QString clsConnect::DLL() const
@@ -154,31 +143,22 @@ void clsConnect::Save()
 void clsConnect::Load(const QString& fileName)
 {
     Clear();
-    QFile file(ProgramFolder::resolve(fileName));
-    if (file.open(QIODevice::ReadOnly)) {
-        QTextStream in(&file);
-        while (!in.atEnd()) {
-            QString line = in.readLine();
-            ReadTags(line);
-        }
-    }
+    XMLCode::XMLReadLines(ProgramFolder::resolve(fileName), [this](QString& line) { ReadTags(line); });
     m_connectFile = fileName;
 }
 
 void clsConnect::ReadTags(QString& line)
 {
-    line = line.trimmed();
-    if (line.startsWith(QStringLiteral("<!")))
+    if (!XMLCode::XMLDataLine(line))
         return;
     if (line == QStringLiteral("<Connect>")) {
         AddNew();
         return;
     }
-    const qsizetype close = line.indexOf(u'>');
-    if (close < 0)
+    QString tag;
+    QString value;
+    if (!XMLCode::XMLSplitLine(line, &tag, &value))
         return;
-    const QString tag = line.left(close + 1);
-    const QString value = XMLCode::XMLReadValue(line);
     if (tag == QStringLiteral("<Connection_Password>"))
         m_connectPass = XMLCode::UnscramblePassword(value);
     else if (tag == QStringLiteral("<Connection_File>"))

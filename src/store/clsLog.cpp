@@ -5,12 +5,9 @@
 #include "store/CommonFile.h"
 #include "store/DateText.h"
 #include "store/NumberText.h"
-#include "store/QxError.h"
+#include "store/RecordRows.h"
 #include "store/StatusPages.h"
 #include "store/XMLCode.h"
-
-#include <QFile>
-#include <QTextStream>
 
 namespace {
 
@@ -41,11 +38,7 @@ clsLog::clsLog() : m_records(kTableRows) {}
 
 void clsLog::appendRecord()
 {
-    if (m_count >= int(m_records.size()))
-        m_records.resize(m_count + 1);
-    m_position = m_count;
-    ++m_count;
-    m_records[m_position].fill(QString());
+    RecordRows::append(m_records, m_count, m_position);
 }
 
 void clsLog::AddNew()
@@ -67,16 +60,12 @@ void clsLog::Clear()
 
 const QString& clsLog::field(Column column) const
 {
-    if (m_position < 0 || m_position >= int(m_records.size()))
-        throw QxError::outOfRange();
-    return m_records[m_position][column];
+    return RecordRows::field(m_records, m_position, column);
 }
 
 void clsLog::setField(Column column, const QString& value)
 {
-    if (m_position < 0 || m_position >= int(m_records.size()))
-        throw QxError::outOfRange();
-    m_records[m_position][column] = value;
+    RecordRows::field(m_records, m_position, column) = value;
 }
 
 QString clsLog::ReportID() const
@@ -233,30 +222,21 @@ void clsLog::Save()
 
 void clsLog::Load(const QString& fileName)
 {
-    QFile file(ProgramFolder::resolve(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        QString line = in.readLine();
-        ReadTags(line);
-    }
+    XMLCode::XMLReadLines(ProgramFolder::resolve(fileName), [this](QString& line) { ReadTags(line); });
 }
 
 void clsLog::ReadTags(QString& line)
 {
-    line = line.trimmed();
-    if (line.startsWith(QStringLiteral("<!")))
+    if (!XMLCode::XMLDataLine(line))
         return;
     if (line == QStringLiteral("<QuilvexLog>")) {
         AddNew();
         return;
     }
-    const qsizetype close = line.indexOf(u'>');
-    if (close < 0)
+    QString tag;
+    QString value;
+    if (!XMLCode::XMLSplitLine(line, &tag, &value))
         return;
-    const QString tag = line.left(close + 1);
-    const QString value = XMLCode::XMLReadValue(line);
 
     if (tag == QStringLiteral("<WebLogSetting>")) {
         m_webLogSetting = value;

@@ -1,11 +1,8 @@
 #include "store/clsMap.h"
 
 #include "platform/ProgramFolder.h"
-#include "store/QxError.h"
+#include "store/RecordRows.h"
 #include "store/XMLCode.h"
-
-#include <QFile>
-#include <QTextStream>
 
 namespace {
 const QString kMapFileName = QStringLiteral("TableMap.XML");
@@ -15,11 +12,7 @@ clsMap::clsMap() : m_rows(kInitialRows) {}
 
 void clsMap::AddNew()
 {
-    if (m_count >= int(m_rows.size()))
-        m_rows.resize(m_count + 1);
-    m_position = m_count;
-    ++m_count;
-    m_rows[m_position].fill(QString());
+    RecordRows::append(m_rows, m_count, m_position);
 }
 
 void clsMap::Clear()
@@ -40,16 +33,12 @@ void clsMap::Delete()
 
 const QString& clsMap::field(Column column) const
 {
-    if (m_position < 0 || m_position >= int(m_rows.size()))
-        throw QxError::outOfRange();
-    return m_rows[m_position][column];
+    return RecordRows::field(m_rows, m_position, column);
 }
 
 void clsMap::setField(Column column, const QString& value)
 {
-    if (m_position < 0 || m_position >= int(m_rows.size()))
-        throw QxError::outOfRange();
-    m_rows[m_position][column] = value;
+    RecordRows::field(m_rows, m_position, column) = value;
 }
 
 QString clsMap::ReportID() const
@@ -95,30 +84,21 @@ void clsMap::Save()
 
 void clsMap::Load(const QString& fileName)
 {
-    QFile file(ProgramFolder::resolve(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        QString line = in.readLine();
-        ReadTags(line);
-    }
+    XMLCode::XMLReadLines(ProgramFolder::resolve(fileName), [this](QString& line) { ReadTags(line); });
 }
 
 void clsMap::ReadTags(QString& line)
 {
-    line = line.trimmed();
-    if (line.startsWith(QStringLiteral("<!")))
+    if (!XMLCode::XMLDataLine(line))
         return;
     if (line == QStringLiteral("<TableMap>")) {
         AddNew();
         return;
     }
-    const qsizetype close = line.indexOf(u'>');
-    if (close < 0)
+    QString tag;
+    QString value;
+    if (!XMLCode::XMLSplitLine(line, &tag, &value))
         return;
-    const QString tag = line.left(close + 1);
-    const QString value = XMLCode::XMLReadValue(line);
     // A field before any row element has nowhere to go.
     if (m_position < 0)
         return;

@@ -6,9 +6,6 @@
 #include "store/XMLCode.h"
 #include "store/clsConnect.h"
 
-#include <QFile>
-#include <QTextStream>
-
 #include <utility>
 
 namespace {
@@ -45,26 +42,17 @@ void clsViewer::Initialise()
 
 void clsViewer::Load(const QString& fileName)
 {
-    QFile file(ProgramFolder::resolve(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        QString line = in.readLine();
-        ReadTags(line);
-    }
+    XMLCode::XMLReadLines(ProgramFolder::resolve(fileName), [this](QString& line) { ReadTags(line); });
 }
 
 void clsViewer::ReadTags(QString& line)
 {
-    line = line.trimmed();
-    if (line.startsWith(QStringLiteral("<!")))
+    if (!XMLCode::XMLDataLine(line))
         return;
-    const qsizetype close = line.indexOf(u'>');
-    if (close < 0)
+    QString tag;
+    QString value;
+    if (!XMLCode::XMLSplitLine(line, &tag, &value))
         return;
-    const QString tag = line.left(close + 1);
-    const QString value = XMLCode::XMLReadValue(line);
 
     const std::pair<const char*, int32_t*> measures[] = {
         {"<Viewer-Top>", &lTop},         {"<Viewer-Left>", &lLeft},       {"<Viewer-Width>", &lWidth},

@@ -1,4 +1,5 @@
 #include "DriversFixture.h"
+#include "PostgresTestServer.h"
 
 #include "engine/Connect9.h"
 #include "engine/ReportParameters.h"
@@ -6,7 +7,6 @@
 #include "engine/TableMaps.h"
 #include "platform/report/ConnectionProperty.h"
 #include "platform/report/DatabaseTable.h"
-#include "platform/report/OdbcConnection.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportObject.h"
@@ -364,44 +364,28 @@ TEST_F(LogonTest, TableRuleOfAMultiRunLine)
 // stored scrambled; a connection the store does not know is added with an empty password.
 TEST_F(LogonTest, PostgresLogonWithTheStoredPassword)
 {
-    const QString host = testEnv("QX_PG_HOST");
-    if (host.isEmpty())
+    const PostgresTestServer pg;
+    if (pg.host.isEmpty())
         GTEST_SKIP() << "QX_PG_HOST is not set";
-    const QString port = testEnv("QX_PG_PORT");
-    const QString user = testEnv("QX_PG_USER");
-    const QString password = testEnv("QX_PG_PASSWORD");
-    const QString database = testEnv("QX_PG_DATABASE");
-    QString driver = testEnv("QX_PG_DRIVER");
-    if (driver.isEmpty())
-        driver = QStringLiteral("PostgreSQL Unicode");
+    const auto& [host, port, user, password, database, driver] = pg;
     {
-        OdbcConnection setup;
         QString error;
-        ASSERT_TRUE(setup.open(QStringLiteral("Driver={%1};Server=%2;Port=%3;Database=%4;UID=%5;PWD={%6}")
-                                   .arg(driver, host, port, database, user, password),
-                               &error))
+        ASSERT_TRUE(
+            pg.run({QStringLiteral("DROP TABLE IF EXISTS drivers_orders"),
+                    QStringLiteral("CREATE TABLE drivers_orders (id integer, region text, amount numeric)"),
+                    QStringLiteral("INSERT INTO drivers_orders VALUES (1, 'North', 10), (2, 'South', 20)")},
+                   &error))
             << error.toStdString();
-        QList<OdbcColumn> columns;
-        QList<QList<QVariant>> rows;
-        setup.query(QStringLiteral("DROP TABLE IF EXISTS drivers_orders"), {}, &columns, &rows);
-        setup.query(QStringLiteral("CREATE TABLE drivers_orders (id integer, region text, amount numeric)"),
-                    {}, &columns, &rows);
-        setup.query(QStringLiteral("INSERT INTO drivers_orders VALUES (1, 'North', 10), (2, 'South', 20)"),
-                    {}, &columns, &rows);
     }
     auto writeReport = [&](const QString& name, const QString& reportUser) {
-        const QString table =
-            QStringLiteral("  <Table name=\"%1\" dll=\"pgodbc\" location=\"drivers_orders\">\n"
-                           "    <Property name=\"Connection String\">Driver=%2;Port=%3</Property>\n"
-                           "    <Property name=\"Server\">%4</Property>\n"
-                           "    <Property name=\"Database\">%5</Property>\n"
-                           "    <Property name=\"User ID\">%6</Property>\n"
-                           "  </Table>\n");
+        const auto table = [&](const char* tableName) {
+            return pg.reportTable(QString::fromLatin1(tableName), QStringLiteral("drivers_orders"),
+                                  reportUser);
+        };
         const QString text =
             QStringLiteral("<?xml version=\"1.0\"?>\n<QuilvexReport version=\"2\">\n"
                            "  <Title>PG</Title>\n") +
-            table.arg(QStringLiteral("First"), driver, port, host, database, reportUser) +
-            table.arg(QStringLiteral("Second"), driver, port, host, database, reportUser) +
+            table("First") + table("Second") +
             QStringLiteral("  <Query from=\"First\">\n"
                            "    <Field name=\"Region\" source=\"First.region\"/>\n"
                            "    <Sort field=\"First.id\"/>\n"
@@ -409,7 +393,7 @@ TEST_F(LogonTest, PostgresLogonWithTheStoredPassword)
                            "  <Section name=\"Details\">\n"
                            "    <Subreport name=\"Detail\">\n"
                            "      <QuilvexReport version=\"2\">\n") +
-            table.arg(QStringLiteral("Inner"), driver, port, host, database, reportUser) +
+            table("Inner") +
             QStringLiteral("        <Query from=\"Inner\"><Field name=\"Id\" source=\"Inner.id\"/></Query>\n"
                            "      </QuilvexReport>\n"
                            "    </Subreport>\n"

@@ -6,7 +6,6 @@
 #include "engine/RunStatus.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
-#include "platform/report/OdbcConnection.h"
 #include "platform/report/OdbcPool.h"
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
@@ -15,6 +14,7 @@
 #include "store/clsMap.h"
 #include "store/clsSchedule.h"
 
+#include "PostgresTestServer.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -588,45 +588,26 @@ TEST_F(JobsTest, TableMapsOfTheReportIdApplyInOrder)
 // failure is recorded once, before the run goes on.
 TEST_F(JobsTest, PostgresReportRunsWithTheStoredPassword)
 {
-    const QString host = testEnv("QX_PG_HOST");
-    if (host.isEmpty())
+    const PostgresTestServer pg;
+    if (pg.host.isEmpty())
         GTEST_SKIP() << "QX_PG_HOST is not set";
-    const QString port = testEnv("QX_PG_PORT");
-    const QString user = testEnv("QX_PG_USER");
-    const QString password = testEnv("QX_PG_PASSWORD");
-    const QString database = testEnv("QX_PG_DATABASE");
-    QString driver = testEnv("QX_PG_DRIVER");
-    if (driver.isEmpty())
-        driver = QStringLiteral("PostgreSQL Unicode");
+    const auto& [host, port, user, password, database, driver] = pg;
     {
-        OdbcConnection setup;
         QString error;
-        ASSERT_TRUE(setup.open(QStringLiteral("Driver={%1};Server=%2;Port=%3;Database=%4;UID=%5;PWD={%6}")
-                                   .arg(driver, host, port, database, user, password),
-                               &error))
+        ASSERT_TRUE(pg.run({QStringLiteral("DROP TABLE IF EXISTS jobs_orders"),
+                            QStringLiteral("CREATE TABLE jobs_orders (id integer, region text)"),
+                            QStringLiteral("INSERT INTO jobs_orders VALUES (1, 'North'), (2, 'South')")},
+                           &error))
             << error.toStdString();
-        QList<OdbcColumn> columns;
-        QList<QList<QVariant>> rows;
-        setup.query(QStringLiteral("DROP TABLE IF EXISTS jobs_orders"), {}, &columns, &rows);
-        setup.query(QStringLiteral("CREATE TABLE jobs_orders (id integer, region text)"), {}, &columns,
-                    &rows);
-        setup.query(QStringLiteral("INSERT INTO jobs_orders VALUES (1, 'North'), (2, 'South')"), {}, &columns,
-                    &rows);
     }
     auto writeReport = [&](const QString& name, const QString& reportUser) {
         const QString text =
-            QStringLiteral("<?xml version=\"1.0\"?>\n<QuilvexReport version=\"2\">\n  <Title>PG</Title>\n"
-                           "  <Table name=\"Orders\" dll=\"pgodbc\" location=\"jobs_orders\">\n"
-                           "    <Property name=\"Connection String\">Driver=%1;Port=%2</Property>\n"
-                           "    <Property name=\"Server\">%3</Property>\n"
-                           "    <Property name=\"Database\">%4</Property>\n"
-                           "    <Property name=\"User ID\">%5</Property>\n"
-                           "  </Table>\n"
-                           "  <Query from=\"Orders\">\n"
+            QStringLiteral("<?xml version=\"1.0\"?>\n<QuilvexReport version=\"2\">\n  <Title>PG</Title>\n") +
+            pg.reportTable(QStringLiteral("Orders"), QStringLiteral("jobs_orders"), reportUser) +
+            QStringLiteral("  <Query from=\"Orders\">\n"
                            "    <Field name=\"Region\" source=\"Orders.region\"/>\n"
                            "    <Sort field=\"Orders.id\"/>\n"
-                           "  </Query>\n</QuilvexReport>\n")
-                .arg(driver, port, host, database, reportUser);
+                           "  </Query>\n</QuilvexReport>\n");
         writeText(QStringLiteral("Reports/") + name, text.toUtf8());
         return pathOf(QStringLiteral("Reports/") + name);
     };

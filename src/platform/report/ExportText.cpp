@@ -11,6 +11,21 @@ constexpr int kDoubleDigits = 15; // what a double holds reliably
 
 namespace ExportText {
 
+bool isNumeric(QMetaType::Type type)
+{
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString cellText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

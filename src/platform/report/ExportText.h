@@ -7,4 +7,6 @@
 // dates in the program's locale-free date texts, numbers without grouping, empty for null.
 namespace ExportText {
 QString cellText(const QVariant& value);
+// Columns of these types are set flush right.
+bool isNumeric(QMetaType::Type type);
 } // namespace ExportText

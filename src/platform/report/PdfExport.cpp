@@ -23,21 +23,6 @@ constexpr double kTitleScale = 1.5;     // title line height against a row line
 constexpr double kCellPadding = 0.25;   // share of a line height left free between columns
 constexpr int kFooterLines = 2;
 
-bool isNumeric(QMetaType::Type type)
-{
-    switch (type) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Where each column starts and how wide it is, shared out by the columns' character widths.
 struct ColumnBox
 {
@@ -57,7 +42,7 @@ QList<ColumnBox> layoutColumns(const ReportTable& table, double left, double wid
         ColumnBox box;
         box.left = x;
         box.width = width * std::max(1, c.width) / std::max(1, total);
-        box.alignRight = isNumeric(c.type);
+        box.alignRight = ExportText::isNumeric(c.type);
         x += box.width;
         boxes.append(box);
     }

@@ -16,21 +16,6 @@ constexpr int kCellGapTwips = 60;
 constexpr int kTitleHalfPoints = 28;
 constexpr int kBodyHalfPoints = 18;
 
-bool isNumeric(QMetaType::Type type)
-{
-    switch (type) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Text as RTF: the three special characters escaped, Latin-1 letters as \'hh, every other
 // character beyond ASCII as \uN with "?" for readers that do not know it.
 QByteArray escaped(const QString& text)
@@ -117,7 +102,7 @@ bool write(const ReportTable& table, const QString& path, QString* error)
             for (int c = 0; c < table.columns.size(); ++c) {
                 const QString text = c < row.size() ? ExportText::cellText(row.at(c)) : QString();
                 doc += "\\pard\\intbl";
-                if (isNumeric(table.columns.at(c).type))
+                if (ExportText::isNumeric(table.columns.at(c).type))
                     doc += "\\qr";
                 doc += body + ' ' + escaped(text) + "\\cell\n";
             }

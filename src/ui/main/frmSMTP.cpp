@@ -9,6 +9,7 @@
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
 #include "store/clsSchedule.h"
+#include "ui/main/DialogMailSend.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -25,12 +26,8 @@
 namespace {
 
 const QString kTitle = QStringLiteral("SMTP Settings");
-const QString kOutcomeTitle = QStringLiteral("SMTP Message");
 const QString kYes = QStringLiteral("Yes");
 const QString kNo = QStringLiteral("No");
-const QString kLineBreak = QStringLiteral("\r\n");
-constexpr int kNoHostValidation = 0;
-constexpr int kCheckAddresses = 1;
 constexpr int kLowestDelay = 0;
 constexpr int kHighestDelay = std::numeric_limits<int16_t>::max();
 
@@ -232,14 +229,8 @@ void frmSMTP::cmdTest_Click()
 void frmSMTP::sendTest()
 {
     qxShared::StartSmtpLog(QStringLiteral("Sending Test Message"));
-    m_poSendMail = std::make_unique<clsSendMail>();
-    clsSendMail& client = *m_poSendMail;
-    connect(&client, &clsSendMail::SendFailed, this, &frmSMTP::poSendMail_SendFailed);
-    connect(&client, &clsSendMail::SendSuccesful, this, &frmSMTP::poSendMail_SendSuccesful);
-    connect(&client, &clsSendMail::Status, this, &frmSMTP::poSendMail_Status);
-    client.setSMTPHostValidation(kNoHostValidation);
-    client.setEmailAddressValidation(kCheckAddresses);
-    client.setDelimiter(QStringLiteral(";"));
+    DialogMailSend mail;
+    clsSendMail& client = mail.client();
     client.setSMTPHost(m_txtServer->text());
     client.setFrom(m_txtFrom->text());
     client.setRecipient(m_txtTestTo->text());
@@ -253,36 +244,10 @@ void frmSMTP::sendTest()
         client.setUsername(m_txtUser->text());
         client.setPassword(m_txtPassword->text());
     }
-    m_outcomeText.clear();
-    {
-        MailGate::Hold onTheWire;
-        client.Send();
-    }
-    m_poSendMail.reset();
-    if (!m_outcomeText.isEmpty())
-        Messages::show(kOutcomeTitle, m_outcomeText);
+    mail.send();
 }
 
 void frmSMTP::cmdExit_Click()
 {
     close();
-}
-
-void frmSMTP::poSendMail_SendSuccesful()
-{
-    m_outcomeText = QStringLiteral("Message Sent");
-    qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + m_poSendMail->Recipient());
-    qxShared::SaveSmtpLog();
-}
-
-void frmSMTP::poSendMail_SendFailed(const QString& explanation)
-{
-    m_outcomeText = QStringLiteral("Send Failed") + kLineBreak + explanation;
-    qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
-    qxShared::SaveSmtpLog();
-}
-
-void frmSMTP::poSendMail_Status(const QString& status)
-{
-    qxShared::AddSmtpLog(status);
 }

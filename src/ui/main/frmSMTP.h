@@ -2,14 +2,11 @@
 
 #include <QDialog>
 
-#include <memory>
-
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class clsSendMail;
 
 // "SMTP Server Settings": the program-wide mail settings of the schedule file, with a test
 // message sent from the values on screen. Modeless; closes itself after Save and Exit.
@@ -35,9 +32,6 @@ private:
     bool checkBoxes(bool testAddressNeeded);
     bool requireText(QLineEdit* box, const QString& message);
     void sendTest();
-    void poSendMail_SendFailed(const QString& explanation);
-    void poSendMail_SendSuccesful();
-    void poSendMail_Status(const QString& status);
 
     QLineEdit* m_txtServer;
     QLineEdit* m_txtFrom;
@@ -53,6 +47,4 @@ private:
     QPushButton* m_cmdSave;
     QPushButton* m_cmdExit;
     QLabel* m_lSpoolcount;
-    std::unique_ptr<clsSendMail> m_poSendMail;
-    QString m_outcomeText; // the box to show once the test message's Send has returned
 };

@@ -7,6 +7,7 @@
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
 #include "store/clsSchedule.h"
+#include "ui/main/DialogMailSend.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,13 +19,9 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Send Help message");
-const QString kOutcomeTitle = QStringLiteral("SMTP Message");
 const QString kNoMailboxText = QStringLiteral("No support mailbox address is set (setting SupportMailbox in "
                                               "section SMTP), so a help message cannot be sent.");
-const QString kLineBreak = QStringLiteral("\r\n");
 const QString kYes = QStringLiteral("Yes");
-constexpr int kNoHostValidation = 0;
-constexpr int kCheckAddresses = 1;
 
 } // namespace
 
@@ -97,14 +94,8 @@ void frmSendMail::sendHelp(const QString& text, const QString& mailbox)
 {
     const clsSchedule& schedule = qxShared::Schedule();
     qxShared::StartSmtpLog(QStringLiteral("Sending Help Message"));
-    m_poSendMail = std::make_unique<clsSendMail>();
-    clsSendMail& client = *m_poSendMail;
-    connect(&client, &clsSendMail::SendFailed, this, &frmSendMail::poSendMail_SendFailed);
-    connect(&client, &clsSendMail::SendSuccesful, this, &frmSendMail::poSendMail_SendSuccesful);
-    connect(&client, &clsSendMail::Status, this, &frmSendMail::poSendMail_Status);
-    client.setSMTPHostValidation(kNoHostValidation);
-    client.setEmailAddressValidation(kCheckAddresses);
-    client.setDelimiter(QStringLiteral(";"));
+    DialogMailSend mail;
+    clsSendMail& client = mail.client();
     client.setSMTPHost(schedule.sSMTPServer());
     client.setFrom(schedule.sSMTPFrom());
     client.setRecipient(mailbox);
@@ -116,36 +107,10 @@ void frmSendMail::sendHelp(const QString& text, const QString& mailbox)
     }
     client.setSubject(QStringLiteral("QuilvexMANAGER help request "));
     client.setMessage(text);
-    m_outcomeText.clear();
-    {
-        MailGate::Hold onTheWire;
-        client.Send();
-    }
-    m_poSendMail.reset();
-    if (!m_outcomeText.isEmpty())
-        Messages::show(kOutcomeTitle, m_outcomeText);
+    mail.send();
 }
 
 void frmSendMail::cmdExit_Click()
 {
     close();
-}
-
-void frmSendMail::poSendMail_SendSuccesful()
-{
-    m_outcomeText = QStringLiteral("Message Sent");
-    qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + m_poSendMail->Recipient());
-    qxShared::SaveSmtpLog();
-}
-
-void frmSendMail::poSendMail_SendFailed(const QString& explanation)
-{
-    m_outcomeText = QStringLiteral("Send Failed") + kLineBreak + explanation;
-    qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
-    qxShared::SaveSmtpLog();
-}
-
-void frmSendMail::poSendMail_Status(const QString& status)
-{
-    qxShared::AddSmtpLog(status);
 }

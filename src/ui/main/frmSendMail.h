@@ -2,12 +2,9 @@
 
 #include <QDialog>
 
-#include <memory>
-
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class clsSendMail;
 
 // "Send Help Message": mails a free text to the support mailbox with the stored mail settings.
 // The support address is the per-user setting SMTP/SupportMailbox; there is none built in.
@@ -29,14 +26,9 @@ public:
 
 private:
     void sendHelp(const QString& text, const QString& mailbox);
-    void poSendMail_SendFailed(const QString& explanation);
-    void poSendMail_SendSuccesful();
-    void poSendMail_Status(const QString& status);
 
     QPlainTextEdit* m_txtSend;
     QLabel* m_lblSupport;
     QPushButton* m_cmdSend;
     QPushButton* m_cmdExit;
-    std::unique_ptr<clsSendMail> m_poSendMail;
-    QString m_outcomeText;
 };

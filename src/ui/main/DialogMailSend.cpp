@@ -1,0 +1,49 @@
+#include "ui/main/DialogMailSend.h"
+
+#include "mail/MailGate.h"
+#include "mail/clsSendMail.h"
+#include "platform/MessageService.h"
+#include "store/SmtpLog.h"
+
+namespace {
+
+const QString kOutcomeTitle = QStringLiteral("SMTP Message");
+const QString kLineBreak = QStringLiteral("\r\n");
+constexpr int kNoHostValidation = 0;
+constexpr int kCheckAddresses = 1;
+
+} // namespace
+
+DialogMailSend::DialogMailSend() : m_client(std::make_unique<clsSendMail>())
+{
+    clsSendMail* client = m_client.get();
+    QObject::connect(client, &clsSendMail::SendFailed, client, [this](const QString& explanation) {
+        m_outcomeText = QStringLiteral("Send Failed") + kLineBreak + explanation;
+        qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
+        qxShared::SaveSmtpLog();
+    });
+    QObject::connect(client, &clsSendMail::SendSuccesful, client, [this] {
+        m_outcomeText = QStringLiteral("Message Sent");
+        qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + m_client->Recipient());
+        qxShared::SaveSmtpLog();
+    });
+    QObject::connect(client, &clsSendMail::Status, client,
+                     [](const QString& status) { qxShared::AddSmtpLog(status); });
+    client->setSMTPHostValidation(kNoHostValidation);
+    client->setEmailAddressValidation(kCheckAddresses);
+    client->setDelimiter(QStringLiteral(";"));
+}
+
+DialogMailSend::~DialogMailSend() = default;
+
+void DialogMailSend::send()
+{
+    m_outcomeText.clear();
+    {
+        MailGate::Hold onTheWire;
+        m_client->Send();
+    }
+    m_client.reset();
+    if (!m_outcomeText.isEmpty())
+        Messages::show(kOutcomeTitle, m_outcomeText);
+}
