@@ -109,6 +109,11 @@ int main(int argc, char** argv)
         engineBest = engineBest < 0 ? engineMs : std::min(engineBest, engineMs);
         shellBest = shellBest < 0 ? shellMs : std::min(shellBest, shellMs);
     }
+    // A path on the command line keeps the engine's file, to compare the bytes across changes.
+    if (argc > 1) {
+        QFile::remove(QString::fromLocal8Bit(argv[1]));
+        QFile::copy(dir.filePath(QStringLiteral("engine.csv")), QString::fromLocal8Bit(argv[1]));
+    }
     std::printf("CSV export of %d rows (best of %d)\n", kRows, kRounds);
     std::printf("  report engine (ODBC + CSV writer): %lld ms, %lld bytes\n",
                 static_cast<long long>(engineBest),
