@@ -3,9 +3,13 @@
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportValue.h"
 
+#include <QDate>
+
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
+
+const int kBytesPerCell = 16; // first guess of the output size, to grow the buffer rarely
 
 bool isNumeric(const QVariant& value)
 {
@@ -31,14 +35,6 @@ QString quoted(const QString& text, const QString& delimiter)
     return delimiter + inner + delimiter;
 }
 
-QString field(const QVariant& value, const QString& textDelimiter)
-{
-    if (!value.isValid() || value.isNull())
-        return QString();
-    const QString text = ReportValue::toText(value);
-    return isNumeric(value) ? text : quoted(text, textDelimiter);
-}
-
 QString flattened(QString text)
 {
     text.replace(u'\t', u' ');
@@ -47,21 +43,129 @@ QString flattened(QString text)
     return text;
 }
 
+// Appends UTF-16 text to the UTF-8 output without a temporary byte array per cell.
+void appendUtf8(QByteArray& out, QStringView text)
+{
+    const qsizetype size = text.size();
+    const char16_t* data = text.utf16();
+    qsizetype i = 0;
+    while (i < size && data[i] < 0x80)
+        ++i;
+    if (i == size) {
+        const qsizetype at = out.size();
+        out.resize(at + size);
+        char* target = out.data() + at;
+        for (qsizetype k = 0; k < size; ++k)
+            target[k] = char(data[k]);
+        return;
+    }
+    out += text.toUtf8();
+}
+
+// Four digits, a dash, two digits, a dash, two digits: the text of every date of the common era
+// years 1000-9999, written without the general date formatter.
+bool appendDate(QByteArray& out, const QDate& date)
+{
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1000 || year > 9999)
+        return false;
+    const char text[10] = {char('0' + year / 1000),
+                           char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),
+                           char('0' + year % 10),
+                           '-',
+                           char('0' + month / 10),
+                           char('0' + month % 10),
+                           '-',
+                           char('0' + day / 10),
+                           char('0' + day % 10)};
+    out.append(text, sizeof(text));
+    return true;
+}
+
+// Appends text in the text delimiter, that delimiter doubled inside it.
+void appendQuoted(QByteArray& out, const QString& text, const QString& delimiter,
+                  const QByteArray& delimiterUtf8)
+{
+    if (delimiter.isEmpty()) {
+        appendUtf8(out, text);
+        return;
+    }
+    out += delimiterUtf8;
+    if (text.contains(delimiter))
+        appendUtf8(out, QString(text).replace(delimiter, delimiter + delimiter));
+    else
+        appendUtf8(out, text);
+    out += delimiterUtf8;
+}
+
+void appendField(QByteArray& out, const QVariant& value, const QString& textDelimiter,
+                 const QByteArray& delimiterUtf8)
+{
+    if (!value.isValid() || value.isNull())
+        return;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        out += QByteArray::number(value.toLongLong());
+        return;
+    case QMetaType::Int:
+        out += QByteArray::number(value.toInt());
+        return;
+    case QMetaType::QString:
+        appendQuoted(out, *static_cast<const QString*>(value.constData()), textDelimiter, delimiterUtf8);
+        return;
+    case QMetaType::QDate:
+        if (textDelimiter.isEmpty()) {
+            if (appendDate(out, value.toDate()))
+                return;
+        } else if (!textDelimiter.contains(u'-') && !textDelimiter.front().isDigit()) {
+            const qsizetype at = out.size();
+            out += delimiterUtf8;
+            if (appendDate(out, value.toDate())) {
+                out += delimiterUtf8;
+                return;
+            }
+            out.truncate(at);
+        }
+        break;
+    default:
+        break;
+    }
+    const QString text = ReportValue::toText(value);
+    if (isNumeric(value))
+        appendUtf8(out, text);
+    else
+        appendQuoted(out, text, textDelimiter, delimiterUtf8);
+}
+
 QByteArray delimited(const ReportTable& table, const QString& separator, const QString& textDelimiter,
                      bool flatten)
 {
-    QString out;
-    QStringList headings;
-    for (const ReportColumn& column : table.columns)
-        headings << (flatten ? flattened(column.heading) : quoted(column.heading, textDelimiter));
-    out += headings.join(separator) + kLineEnd;
-    for (const QVariantList& row : table.rows) {
-        QStringList fields;
-        for (const QVariant& value : row)
-            fields << (flatten ? flattened(ReportValue::toText(value)) : field(value, textDelimiter));
-        out += fields.join(separator) + kLineEnd;
+    const QByteArray separatorUtf8 = separator.toUtf8();
+    const QByteArray delimiterUtf8 = textDelimiter.toUtf8();
+    const QByteArray lineEnd = kLineEnd.toUtf8();
+    QByteArray out;
+    out.reserve((table.rows.size() + 1) * (table.columns.size() + 1) * kBytesPerCell);
+    for (qsizetype c = 0; c < table.columns.size(); ++c) {
+        if (c > 0)
+            out += separatorUtf8;
+        const QString& heading = table.columns.at(c).heading;
+        appendUtf8(out, flatten ? flattened(heading) : quoted(heading, textDelimiter));
     }
-    return out.toUtf8();
+    out += lineEnd;
+    for (const QVariantList& row : table.rows) {
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                out += separatorUtf8;
+            if (flatten)
+                appendUtf8(out, flattened(ReportValue::toText(row.at(c))));
+            else
+                appendField(out, row.at(c), textDelimiter, delimiterUtf8);
+        }
+        out += lineEnd;
+    }
+    return out;
 }
 
 } // namespace
