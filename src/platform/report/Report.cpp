@@ -217,18 +217,19 @@ void Report::readRecords()
             if (table.columns[c].type == QMetaType::UnknownType)
                 table.columns[c].type = typeOfSqlType(columns.at(c).sqlType);
         }
-        table.rows.reserve(rows.size());
-        for (const QList<QVariant>& row : rows) {
-            QVariantList values;
-            values.reserve(row.size());
+        // The driver's texts become typed values in place: no second copy of every row.
+        for (QList<QVariant>& row : rows) {
             for (qsizetype c = 0; c < row.size(); ++c) {
                 const QMetaType::Type type =
                     c < table.columns.size() ? table.columns.at(c).type : QMetaType::QString;
-                values << (row.at(c).isNull() ? QVariant()
-                                              : ReportValue::fromText(row.at(c).toString(), type));
+                QVariant& value = row[c];
+                if (value.isNull())
+                    value = QVariant();
+                else if (type != QMetaType::QString || value.typeId() != QMetaType::QString)
+                    value = ReportValue::fromText(value.toString(), type);
             }
-            table.rows << values;
         }
+        table.rows = std::move(rows);
     }
     for (ReportColumn& column : table.columns) {
         if (column.type == QMetaType::UnknownType)
