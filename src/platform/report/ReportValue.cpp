@@ -36,6 +36,42 @@ QDate quickDate(QStringView text)
     return QDate(year, month, day);
 }
 
+// Plain decimal texts ("-12", "1234.56") of at most this many digits are read exactly by the
+// fast paths below; anything else goes to the general parser.
+const int kFastDigits = 15;
+const double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Reads an optional minus, digits and an optional dot with digits; false for any other text or
+// too many digits. The mantissa stays below 2^53 and the divisor is an exact power of ten, so the
+// quotient is the correctly rounded value the general parser gives too.
+bool plainDecimal(QStringView text, bool* negative, qint64* mantissa, int* decimals)
+{
+    qsizetype i = 0;
+    *negative = !text.isEmpty() && text[0] == u'-';
+    if (*negative)
+        ++i;
+    qint64 value = 0;
+    int count = 0, afterDot = -1;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.' && afterDot < 0 && count > 0) {
+            afterDot = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || ++count > kFastDigits)
+            return false;
+        value = value * 10 + (c - u'0');
+        if (afterDot >= 0)
+            ++afterDot;
+    }
+    if (count == 0 || afterDot == 0)
+        return false;
+    *mantissa = value;
+    *decimals = afterDot < 0 ? 0 : afterDot;
+    return true;
+}
+
 QDateTime parseDateTime(QString text)
 {
     text = text.trimmed();
@@ -102,6 +138,11 @@ QVariant fromText(const QString& text, QMetaType::Type type)
     switch (type) {
     case QMetaType::Int:
     case QMetaType::LongLong: {
+        bool negative = false;
+        qint64 mantissa = 0;
+        int decimals = 0;
+        if (plainDecimal(text, &negative, &mantissa, &decimals) && decimals == 0)
+            return qlonglong(negative ? -mantissa : mantissa);
         const qlonglong number = text.trimmed().toLongLong(&ok);
         if (ok)
             return number;
@@ -109,6 +150,13 @@ QVariant fromText(const QString& text, QMetaType::Type type)
         return ok ? QVariant(qlonglong(real)) : QVariant(text);
     }
     case QMetaType::Double: {
+        bool negative = false;
+        qint64 mantissa = 0;
+        int decimals = 0;
+        if (plainDecimal(text, &negative, &mantissa, &decimals)) {
+            const double number = double(mantissa) / kPowersOfTen[decimals];
+            return negative ? -number : number;
+        }
         const double number = text.trimmed().toDouble(&ok);
         return ok ? QVariant(number) : QVariant(text);
     }
