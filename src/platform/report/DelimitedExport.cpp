@@ -84,6 +84,33 @@ bool appendDate(QByteArray& out, const QDate& date)
     return true;
 }
 
+// The common case of a one-character delimiter and ASCII text, quoted and doubled in one pass;
+// false, with nothing written, for any other text.
+bool appendAsciiQuoted(QByteArray& out, QStringView text, const QString& delimiter)
+{
+    const char16_t* data = text.utf16();
+    const qsizetype size = text.size();
+    const char16_t quote = delimiter.front().unicode();
+    qsizetype quotes = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] >= 0x80)
+            return false;
+        if (data[i] == quote)
+            ++quotes;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + size + quotes + 2);
+    char* target = out.data() + at;
+    *target++ = char(quote);
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] == quote)
+            *target++ = char(quote);
+        *target++ = char(data[i]);
+    }
+    *target = char(quote);
+    return true;
+}
+
 // Appends text in the text delimiter, that delimiter doubled inside it.
 void appendQuoted(QByteArray& out, const QString& text, const QString& delimiter,
                   const QByteArray& delimiterUtf8)
@@ -92,6 +119,9 @@ void appendQuoted(QByteArray& out, const QString& text, const QString& delimiter
         appendUtf8(out, text);
         return;
     }
+    if (delimiter.size() == 1 && delimiter.front().unicode() < 0x80 &&
+        appendAsciiQuoted(out, text, delimiter))
+        return;
     out += delimiterUtf8;
     if (text.contains(delimiter))
         appendUtf8(out, QString(text).replace(delimiter, delimiter + delimiter));
@@ -111,6 +141,9 @@ void appendField(QByteArray& out, const QVariant& value, const QString& textDeli
         return;
     case QMetaType::Int:
         out += QByteArray::number(value.toInt());
+        return;
+    case QMetaType::Double: // the same digits as the text form, without the UTF-16 detour
+        out += QByteArray::number(*static_cast<const double*>(value.constData()), 'g', 15);
         return;
     case QMetaType::QString:
         appendQuoted(out, *static_cast<const QString*>(value.constData()), textDelimiter, delimiterUtf8);
