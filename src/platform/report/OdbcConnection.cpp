@@ -1,6 +1,7 @@
 #include "platform/report/OdbcConnection.h"
 
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportValue.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -141,8 +142,10 @@ void bindValue(Statement& statement, SQLUSMALLINT position, const QVariant& valu
                                      SQLLEN(bound.text.size() * sizeof(SQLWCHAR)), &bound.indicator));
 }
 
-// Reads one column of the current row as text, in chunks for long values.
-QVariant readText(Statement& statement, SQLUSMALLINT column, std::vector<SQLWCHAR>& buffer)
+// Reads one column of the current row as text, in chunks for long values. A value of a typed
+// column that fits the buffer converts straight from it.
+QVariant readText(Statement& statement, SQLUSMALLINT column, std::vector<SQLWCHAR>& buffer,
+                  QMetaType::Type type)
 {
     QString value;
     for (;;) {
@@ -159,6 +162,14 @@ QVariant readText(Statement& statement, SQLUSMALLINT column, std::vector<SQLWCHA
             (indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > capacity)
                 ? capacity
                 : indicator / qsizetype(sizeof(SQLWCHAR));
+        if (rc == SQL_SUCCESS && value.isEmpty() && type != QMetaType::QString &&
+            type != QMetaType::UnknownType) {
+            const QString view = QString::fromRawData(reinterpret_cast<const QChar*>(buffer.data()), got);
+            const QVariant converted = ReportValue::fromText(view, type);
+            // A text that did not convert must not keep pointing into the buffer.
+            return converted.typeId() == QMetaType::QString ? QVariant(fromWide(buffer.data(), got))
+                                                            : converted;
+        }
         value += fromWide(buffer.data(), got);
         if (rc == SQL_SUCCESS)
             break;
@@ -247,7 +258,7 @@ QString OdbcConnection::quoteIdentifier(const QString& identifier)
 }
 
 void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
-                           QList<QList<QVariant>>* rows)
+                           QList<QList<QVariant>>* rows, const QList<QMetaType::Type>& types)
 {
     if (!m_dbc)
         throw ReportError(ReportError::ReadFailed, QStringLiteral("not connected"));
@@ -282,7 +293,8 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
         QList<QVariant> row;
         row.reserve(columnCount);
         for (SQLUSMALLINT c = 1; c <= columnCount; ++c)
-            row.append(readText(statement, c, buffer));
+            row.append(
+                readText(statement, c, buffer, c <= types.size() ? types.at(c - 1) : QMetaType::QString));
         rows->append(row);
     }
 }

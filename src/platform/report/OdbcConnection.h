@@ -35,9 +35,11 @@ public:
 
     // Runs a statement with its parameters bound as values (never spliced into the text), and
     // returns the columns and every row as texts, or null for SQL NULL. Throws ReportError
-    // (ReadFailed) with the driver's diagnostics.
+    // (ReadFailed) with the driver's diagnostics. A column given a type in types (other than
+    // QString) comes back as ReportValue::fromText of its text, read without a copy of the text;
+    // a text that does not convert stays a text.
     void query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
-               QList<QList<QVariant>>* rows);
+               QList<QList<QVariant>>* rows, const QList<QMetaType::Type>& types = {});
 
 private:
     SQLHENV m_env = nullptr;

@@ -212,7 +212,10 @@ void Report::readRecords()
         const ReportQuery query = ReportQuery::build(def, tables, parameters, &connection);
         QList<OdbcColumn> columns;
         QList<QList<QVariant>> rows;
-        connection.query(query.sql, query.values, &columns, &rows);
+        QList<QMetaType::Type> types;
+        for (const ReportColumn& column : table.columns)
+            types << column.type;
+        connection.query(query.sql, query.values, &columns, &rows, types);
         for (qsizetype c = 0; c < table.columns.size() && c < columns.size(); ++c) {
             if (table.columns[c].type == QMetaType::UnknownType)
                 table.columns[c].type = typeOfSqlType(columns.at(c).sqlType);
@@ -225,7 +228,7 @@ void Report::readRecords()
                 QVariant& value = row[c];
                 if (value.isNull())
                     value = QVariant();
-                else if (type != QMetaType::QString || value.typeId() != QMetaType::QString)
+                else if (type != QMetaType::QString && value.typeId() == QMetaType::QString)
                     value = ReportValue::fromText(value.toString(), type);
             }
         }
