@@ -295,6 +295,6 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
         for (SQLUSMALLINT c = 1; c <= columnCount; ++c)
             row.append(
                 readText(statement, c, buffer, c <= types.size() ? types.at(c - 1) : QMetaType::QString));
-        rows->append(row);
+        rows->append(std::move(row));
     }
 }
