@@ -1239,6 +1239,7 @@ bool clsSendMail::Impl::openSession()
             wait(authOffered, kLoginWaitSeconds, false);
             if (authOffered) {
                 emit q->Status(QStringLiteral("Sending Login Authentication..."));
+                // Mechanism names are upper case; some servers match them exactly.
                 sendLine(QStringLiteral("AUTH LOGIN"));
                 if (!wait(loginAccepted, kLoginWaitSeconds, false)) {
                     emit q->Status(QStringLiteral("Host Login Failed!"));

@@ -149,6 +149,7 @@ void clsLog::Remove(const QxDate& cutOff)
     int removed = 0;
     for (int row = 0; row < m_count; ++row) {
         Record& record = m_records[row];
+        // Marked by an earlier pass: counting it again would overstate the message's number.
         if (record[kReportID] == kDeletedMark)
             continue;
         // A start that is no date counts as the oldest possible.
