@@ -97,6 +97,18 @@ protected:
         m_token = QUuid::createUuid().toString(QUuid::Id128).left(12).toUtf8();
     }
 
+    // A multi-run job over the sample's regions report, made current; returns its id.
+    QString addRegionsMultiRun(const QString& definitionPath)
+    {
+        clsSchedule& s = qxShared::Schedule();
+        s.AddNew();
+        s.setName(QStringLiteral("Regions"));
+        s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
+        s.setDest(QStringLiteral("M"));
+        s.setPrompt(definitionPath);
+        return s.ReportID();
+    }
+
     void TearDown() override
     {
         RunStatus::install(nullptr);
@@ -150,13 +162,8 @@ TEST_F(MultiRunTest, RunsEveryLineAndSummarises)
     definition.replace("%PRINTER%", testEnv("QX_TEST_PRINTER").toUtf8());
     writeText(QStringLiteral("Reports/OrdersByRegion-mr.txt"), definition);
 
+    const QString id = addRegionsMultiRun(pathOf(QStringLiteral("Reports/OrdersByRegion-mr.txt")));
     clsSchedule& s = qxShared::Schedule();
-    s.AddNew();
-    const QString id = s.ReportID();
-    s.setName(QStringLiteral("Regions"));
-    s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
-    s.setDest(QStringLiteral("M"));
-    s.setPrompt(pathOf(QStringLiteral("Reports/OrdersByRegion-mr.txt")));
     s.setErrorTo(QStringLiteral("admin@qxmail.test"));
     s.setErrorMsg(QStringLiteral("Summary ") + QString::fromUtf8(m_token));
     s.setNextRun(QStringLiteral("15-Dec-2026 09:00"));
@@ -210,15 +217,10 @@ TEST_F(MultiRunTest, RunsEveryLineAndSummarises)
 
 TEST_F(MultiRunTest, MissingDefinitionFileIsRecordedAndMailed)
 {
-    clsSchedule& s = qxShared::Schedule();
-    s.AddNew();
-    const QString id = s.ReportID();
-    s.setName(QStringLiteral("Regions"));
-    s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
-    s.setDest(QStringLiteral("M"));
     const QString missing =
         pathOf(QStringLiteral("Reports/") + QString::fromUtf8(m_token) + QStringLiteral("-mr.txt"));
-    s.setPrompt(missing);
+    const QString id = addRegionsMultiRun(missing);
+    clsSchedule& s = qxShared::Schedule();
     s.setErrorTo(QStringLiteral("admin@qxmail.test"));
     basQuilvex7::RunScheduleItem(id);
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Cannot File Multirun File=") + missing});
@@ -320,13 +322,8 @@ TEST_F(MultiRunTest, MultiRunLineOnAMissingPrinter)
                             "\"{?Region}\",\"North\",\"P\",\"CSV File\",\"PRINTER\",\"1\"\r\n";
     definition.replace("PRINTER", testEnv("QX_TEST_PRINTER").toUtf8());
     writeText(QStringLiteral("Reports/print-mr.txt"), definition);
+    const QString id = addRegionsMultiRun(pathOf(QStringLiteral("Reports/print-mr.txt")));
     clsSchedule& s = qxShared::Schedule();
-    s.AddNew();
-    const QString id = s.ReportID();
-    s.setName(QStringLiteral("Regions"));
-    s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
-    s.setDest(QStringLiteral("M"));
-    s.setPrompt(pathOf(QStringLiteral("Reports/print-mr.txt")));
     s.setMultiRunLineErrorTo(QStringLiteral("admin@qxmail.test"));
     s.setMultiRunLineErrorMsg(QStringLiteral("Line ") + QString::fromUtf8(m_token));
     s.setNoRecords(QStringLiteral("Send Empty Report"));
