@@ -1,0 +1,62 @@
+#include "ui/WindowSupport.h"
+
+#include "mail/MailGate.h"
+#include "platform/MessageService.h"
+#include "store/DTReg.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+constexpr int kNotStored = -1;
+} // namespace
+
+void WindowSupport::restoreGeometry(QWidget& window, const QString& section)
+{
+    const int left = DTReg::GetAppSettingNumber(section, QStringLiteral("Left"), kNotStored);
+    const int top = DTReg::GetAppSettingNumber(section, QStringLiteral("Top"), kNotStored);
+    const int width = DTReg::GetAppSettingNumber(section, QStringLiteral("Width"), kNotStored);
+    const int height = DTReg::GetAppSettingNumber(section, QStringLiteral("Height"), kNotStored);
+    if (width <= 0 || height <= 0)
+        return;
+    window.resize(width, height);
+    if (left == kNotStored || top == kNotStored)
+        return;
+    const QRect wanted(left, top, width, height);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(wanted)) {
+            window.move(left, top);
+            return;
+        }
+    }
+}
+
+void WindowSupport::saveGeometry(const QWidget& window, const QString& section)
+{
+    const QRect place = window.geometry();
+    DTReg::SaveAppSettingNumber(section, QStringLiteral("Left"), place.left());
+    DTReg::SaveAppSettingNumber(section, QStringLiteral("Top"), place.top());
+    DTReg::SaveAppSettingNumber(section, QStringLiteral("Width"), place.width());
+    DTReg::SaveAppSettingNumber(section, QStringLiteral("Height"), place.height());
+}
+
+bool WindowSupport::selectJob(const QString& reportId)
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    if (reportId.isEmpty() || !schedule.Confirm(reportId))
+        return false;
+    schedule.Find(reportId);
+    return true;
+}
+
+bool WindowSupport::jobRunInProgress()
+{
+    return !qxShared::Schedule().CurrentlyProcessing().isEmpty() || MailGate::busy();
+}
+
+void WindowSupport::tellRunInProgress(const QString& title)
+{
+    Messages::inform(title, QStringLiteral("A job is running. Please try again when it has finished."));
+}
