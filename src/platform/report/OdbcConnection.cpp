@@ -257,6 +257,76 @@ QString OdbcConnection::quoteIdentifier(const QString& identifier)
     return quote + inner + quote;
 }
 
+struct OdbcResult::Private
+{
+    std::unique_ptr<Statement> statement;
+    std::vector<BoundValue> bound;
+    QList<OdbcColumn> columns;
+    QList<QMetaType::Type> types;
+    std::vector<SQLWCHAR> buffer;
+    bool done = false;
+};
+
+OdbcResult::OdbcResult() : d(std::make_unique<Private>()) {}
+OdbcResult::~OdbcResult() = default;
+
+const QList<OdbcColumn>& OdbcResult::columns() const
+{
+    return d->columns;
+}
+
+bool OdbcResult::fetch(qsizetype maxRows, QList<QList<QVariant>>* rows)
+{
+    const qsizetype columnCount = d->columns.size();
+    for (qsizetype fetched = 0; !d->done && (maxRows < 0 || fetched < maxRows); ++fetched) {
+        const SQLRETURN rc = SQLFetch(d->statement->handle());
+        if (rc == SQL_NO_DATA) {
+            d->done = true;
+            break;
+        }
+        d->statement->check(rc);
+        QList<QVariant> row;
+        row.reserve(columnCount);
+        for (SQLUSMALLINT c = 1; c <= columnCount; ++c)
+            row.append(readText(*d->statement, c, d->buffer,
+                                c <= d->types.size() ? d->types.at(c - 1) : QMetaType::QString));
+        rows->append(std::move(row));
+    }
+    return !d->done;
+}
+
+std::unique_ptr<OdbcResult> OdbcConnection::execute(const QString& sql, const QList<QVariant>& parameters,
+                                                    const QList<QMetaType::Type>& types)
+{
+    if (!m_dbc)
+        throw ReportError(ReportError::ReadFailed, QStringLiteral("not connected"));
+    std::unique_ptr<OdbcResult> result(new OdbcResult());
+    OdbcResult::Private& r = *result->d;
+    r.statement = std::make_unique<Statement>(m_dbc);
+    Statement& statement = *r.statement;
+    std::vector<SQLWCHAR> text = wide(sql);
+    statement.check(SQLPrepareW(statement.handle(), text.data(), SQL_NTS));
+    r.bound.resize(size_t(parameters.size()));
+    for (qsizetype i = 0; i < parameters.size(); ++i)
+        bindValue(statement, SQLUSMALLINT(i + 1), parameters.at(i), r.bound[size_t(i)]);
+    statement.check(SQLExecute(statement.handle()));
+
+    SQLSMALLINT columnCount = 0;
+    statement.check(SQLNumResultCols(statement.handle(), &columnCount));
+    for (SQLUSMALLINT c = 1; c <= columnCount; ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        statement.check(SQLDescribeColW(statement.handle(), c, name, SQLSMALLINT(std::size(name)),
+                                        &nameLength, &type, &size, &digits, &nullable));
+        r.columns.append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
+    }
+    r.types = types;
+    r.buffer.resize(size_t(kChunkChars) + 1);
+    r.done = columnCount == 0; // a statement without a result set
+    return result;
+}
+
 void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
                            QList<QList<QVariant>>* rows, const QList<QMetaType::Type>& types)
 {
