@@ -313,7 +313,7 @@ TEST_F(ViewerTest, TheViewerRemembersStateAndSizeOneResizeAfterTheOther)
                       QSettings::IniFormat);
         QStringList values;
         for (const char* key : {"WindowState", "Width", "Height", "Top", "Left"})
-            values << ini.value(QStringLiteral("Viewer/") + QLatin1String(key)).toString();
+            values << ini.value(QStringLiteral("Viewer/") + QLatin1String(key)).toString().trimmed();
         return values.join(u',');
     };
     geometry.resized(ViewerGeometry::Normal, QRect(10, 20, 800, 600));
