@@ -142,6 +142,7 @@ void ReportView::start(bool refresh)
     m_firstPageShown = false;
     m_progress = PrintingStatus::InProgress;
     m_error.clear();
+    m_canvas->clearLayout(); // the rows it was made over are about to go
     updateControls();
     // The read runs from the event loop in shares, so whoever asked can show itself and wait,
     // and the first page shows while the rest of the rows are read.
@@ -181,6 +182,7 @@ void ReportView::readStep()
     if (!m_firstPageShown && m_report->data().rows.size() >= std::max(1, m_report->data().rowsPerPage)) {
         m_firstPageShown = true;
         m_page = 1;
+        m_canvas->relayout();
         m_canvas->setPage(1);
         emit firstPageShown();
     }
@@ -204,6 +206,7 @@ void ReportView::finish(int progress)
     }
     m_progress = progress;
     m_page = std::clamp(m_page, 1, std::max(1, pageCount()));
+    m_canvas->relayout();
     m_canvas->setPage(m_page);
     fillPageTree();
     updateControls();
@@ -236,6 +239,9 @@ void ReportView::showPage(int number)
     if (page == m_page && m_canvas->page() == page)
         return;
     m_page = page;
+    // Pages read after the layout was made need it made again over the rows there are now.
+    if (page > m_canvas->layoutPageCount() && m_progress == PrintingStatus::InProgress)
+        m_canvas->relayout();
     m_canvas->setPage(page);
     m_scroll->ensureVisible(0, 0);
     updateControls();
