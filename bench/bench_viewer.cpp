@@ -1,6 +1,7 @@
 // Views a 100,000-row report in the report viewer control and, side by side, reads the same
 // report whole through the engine. Prints, as min and median of paired runs:
 //  - first page shown / whole read: the viewer shows page 1 long before every row is read;
+//  - whole view / whole read: reading in shares costs little more than reading at once;
 //  - longest pause of the event loop during the view / whole read: the window stays responsive;
 //  - drawing the last page / drawing the first page: paging costs the same anywhere in the report.
 #include "platform/report/OdbcPool.h"
@@ -48,7 +49,7 @@ const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 struct Figures
 {
-    QList<double> firstPage, pause, lastPage;
+    QList<double> firstPage, complete, pause, lastPage;
 };
 
 void print(const char* what, QList<double> ratios)
@@ -144,10 +145,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the view did not complete: %s\n", qPrintable(view.errorText()));
             return 1;
         }
+        const double completeMs = timer.nsecsElapsed() / 1e6;
         QWidget* canvas = view.findChild<QWidget*>(QStringLiteral("pgCanvas"));
+        drawMs(view, *canvas, 2); // the glyph caches filled once, as any view of a page does
         const double first = drawMs(view, *canvas, 1);
         const double last = drawMs(view, *canvas, view.pageCount());
         figures.firstPage << firstMs / wholeMs;
+        figures.complete << completeMs / wholeMs;
         figures.pause << longestPause / wholeMs;
         figures.lastPage << last / std::max(0.001, first);
         std::printf("round %d: whole read %.1f ms, first page %.1f ms, longest pause %.1f ms, "
@@ -156,6 +160,7 @@ int main(int argc, char** argv)
         OdbcPool::closeAll();
     }
     print("first page shown / whole read", figures.firstPage);
+    print("whole view / whole read", figures.complete);
     print("longest event-loop pause / whole read", figures.pause);
     print("last page drawn / first page drawn", figures.lastPage);
     return 0;
