@@ -1,7 +1,8 @@
 #include "platform/report/Report.h"
 
+#include "core/Clock.h"
+#include "core/QxError.h"
 #include "platform/Printers.h"
-#include "platform/Clock.h"
 #include "platform/report/DatabaseTable.h"
 #include "platform/report/Formula.h"
 #include "platform/report/OdbcConnection.h"
@@ -16,7 +17,6 @@
 #include "platform/report/ReportQuery.h"
 #include "platform/report/ReportSection.h"
 #include "platform/report/ReportValue.h"
-#include "store/QxError.h"
 
 #include <QFileInfo>
 #include <QPointer>

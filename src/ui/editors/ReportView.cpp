@@ -3,7 +3,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportTable.h"
-#include "store/DateText.h"
+#include "core/DateText.h"
 #include "ui/editors/ReportPageCanvas.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/LogonList.h"
-#include "store/QxDate.h"
+#include "core/QxDate.h"
 #include "ui/editors/ViewerGeometry.h"
 
 #include <QDate>
