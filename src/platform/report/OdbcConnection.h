@@ -6,6 +6,8 @@
 
 #include <sql.h>
 
+#include <functional>
+
 // A result column: its name and the SQL type the driver reports.
 struct OdbcColumn
 {
@@ -40,6 +42,11 @@ public:
     // a text that does not convert stays a text.
     void query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
                QList<QList<QVariant>>* rows, const QList<QMetaType::Type>& types = {});
+    // The same, handing each row over as it is fetched (the handler may move it away); *columns
+    // is filled before the first row.
+    using RowHandler = std::function<void(QList<QVariant>& row)>;
+    void query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
+               const RowHandler& onRow, const QList<QMetaType::Type>& types = {});
 
 private:
     SQLHENV m_env = nullptr;

@@ -187,8 +187,12 @@ void Report::readRecords()
         }
     }
 
+    // Every row reaches the table through this one step, from the database or the saved data.
+    auto acceptRow = [&table](QVariantList& row) { table.rows.append(std::move(row)); };
     if (d->hasSavedData) {
-        table.rows = def.savedRows;
+        table.rows.reserve(def.savedRows.size());
+        for (QVariantList row : def.savedRows)
+            acceptRow(row);
     } else {
         QList<DatabaseTable*> tables;
         for (const auto& each : d->tables)
@@ -211,28 +215,37 @@ void Report::readRecords()
         OdbcConnection& connection = runner->connection();
         const ReportQuery query = ReportQuery::build(def, tables, parameters, &connection);
         QList<OdbcColumn> columns;
-        QList<QList<QVariant>> rows;
         QList<QMetaType::Type> types;
         for (const ReportColumn& column : table.columns)
             types << column.type;
-        connection.query(query.sql, query.values, &columns, &rows, types);
+        bool typesKnown = false;
+        connection.query(
+            query.sql, query.values, &columns,
+            [&](QList<QVariant>& row) {
+                if (!typesKnown) {
+                    for (qsizetype c = 0; c < table.columns.size() && c < columns.size(); ++c) {
+                        if (table.columns[c].type == QMetaType::UnknownType)
+                            table.columns[c].type = typeOfSqlType(columns.at(c).sqlType);
+                    }
+                    typesKnown = true;
+                }
+                // The driver's texts become typed values in place: no second copy of the row.
+                for (qsizetype c = 0; c < row.size(); ++c) {
+                    const QMetaType::Type type =
+                        c < table.columns.size() ? table.columns.at(c).type : QMetaType::QString;
+                    QVariant& value = row[c];
+                    if (value.isNull())
+                        value = QVariant();
+                    else if (type != QMetaType::QString && value.typeId() == QMetaType::QString)
+                        value = ReportValue::fromText(value.toString(), type);
+                }
+                acceptRow(row);
+            },
+            types);
         for (qsizetype c = 0; c < table.columns.size() && c < columns.size(); ++c) {
             if (table.columns[c].type == QMetaType::UnknownType)
                 table.columns[c].type = typeOfSqlType(columns.at(c).sqlType);
         }
-        // The driver's texts become typed values in place: no second copy of every row.
-        for (QList<QVariant>& row : rows) {
-            for (qsizetype c = 0; c < row.size(); ++c) {
-                const QMetaType::Type type =
-                    c < table.columns.size() ? table.columns.at(c).type : QMetaType::QString;
-                QVariant& value = row[c];
-                if (value.isNull())
-                    value = QVariant();
-                else if (type != QMetaType::QString && value.typeId() == QMetaType::QString)
-                    value = ReportValue::fromText(value.toString(), type);
-            }
-        }
-        table.rows = std::move(rows);
     }
     for (ReportColumn& column : table.columns) {
         if (column.type == QMetaType::UnknownType)
