@@ -330,6 +330,13 @@ std::unique_ptr<OdbcResult> OdbcConnection::execute(const QString& sql, const QL
 void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
                            QList<QList<QVariant>>* rows, const QList<QMetaType::Type>& types)
 {
+    rows->clear();
+    query(sql, parameters, columns, [rows](QList<QVariant>& row) { rows->append(std::move(row)); }, types);
+}
+
+void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
+                           const RowHandler& onRow, const QList<QMetaType::Type>& types)
+{
     if (!m_dbc)
         throw ReportError(ReportError::ReadFailed, QStringLiteral("not connected"));
     Statement statement(m_dbc);
@@ -351,7 +358,6 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
                                         &nameLength, &type, &size, &digits, &nullable));
         columns->append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
     }
-    rows->clear();
     if (columnCount == 0)
         return; // a statement without a result set
     std::vector<SQLWCHAR> buffer(size_t(kChunkChars) + 1);
@@ -365,6 +371,6 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
         for (SQLUSMALLINT c = 1; c <= columnCount; ++c)
             row.append(
                 readText(statement, c, buffer, c <= types.size() ? types.at(c - 1) : QMetaType::QString));
-        rows->append(std::move(row));
+        onRow(row);
     }
 }

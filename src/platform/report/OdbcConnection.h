@@ -6,6 +6,7 @@
 
 #include <sql.h>
 
+#include <functional>
 #include <memory>
 
 // A result column: its name and the SQL type the driver reports.
@@ -62,6 +63,11 @@ public:
     // a text that does not convert stays a text.
     void query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
                QList<QList<QVariant>>* rows, const QList<QMetaType::Type>& types = {});
+    // The same, handing each row over as it is fetched (the handler may move it away); *columns
+    // is filled before the first row.
+    using RowHandler = std::function<void(QList<QVariant>& row)>;
+    void query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
+               const RowHandler& onRow, const QList<QMetaType::Type>& types = {});
     // Runs a statement as query() does and leaves its rows to be fetched a share at a time.
     std::unique_ptr<OdbcResult> execute(const QString& sql, const QList<QVariant>& parameters,
                                         const QList<QMetaType::Type>& types = {});

@@ -55,6 +55,8 @@ QMetaType::Type typeOfSqlType(int sqlType)
     }
 }
 
+constexpr qsizetype kReadShare = 4096;
+
 template <typename T> T& at(const std::vector<std::unique_ptr<T>>& items, int position)
 {
     if (position < 1 || position > int(items.size()))
@@ -176,8 +178,10 @@ QString Report::queryText()
 
 void Report::readRecords()
 {
+    // Rows come in shares, each passing the one step of readMore(), so a long result is never
+    // held twice.
     beginRead();
-    while (readMore(-1)) {
+    while (readMore(kReadShare)) {
     }
 }
 

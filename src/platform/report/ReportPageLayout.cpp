@@ -2,6 +2,7 @@
 
 #include "platform/report/ExportText.h"
 
+#include <QDate>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -26,8 +29,9 @@ constexpr int kWidthSearchSteps = 60;
 // Texts of one font, measured and drawn from cached glyphs: shaping every cell of a long report
 // costs more than everything else the page needs. A text of characters below kFastLimit that the
 // font itself holds is set glyph by glyph at the font's advances (no kerning, which a table does
-// not need), so its width is known exactly without laying it out; any other text (other
-// scripts, combining marks, characters taken from a fallback font) is shaped as usual.
+// not need), so its width is known exactly without laying it out, and the glyphs of a whole page
+// go to the painter in one run; any other text (other scripts, combining marks, characters taken
+// from a fallback font) is shaped and drawn at once.
 class FastText
 {
 public:
@@ -36,28 +40,88 @@ public:
         m_table.fill(Glyph{});
     }
 
-    double width(const QString& text)
+    double width(QStringView text)
     {
         double advance = 0;
-        if (glyphsOf(text, &advance, false))
+        if (fits(text, &advance))
             return advance;
-        return m_metrics.horizontalAdvance(text);
+        return m_metrics.horizontalAdvance(text.toString());
     }
 
-    // Draws the text with its left end of the baseline at `origin`.
+    // The width of a value's text (ExportText::cellText), without making the text for numbers
+    // and dates: measuring every cell of the report must stay cheap.
+    double valueWidth(const QVariant& value)
+    {
+        char buffer[64];
+        char* end = nullptr;
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            end = std::to_chars(buffer, buffer + sizeof(buffer), value.toLongLong()).ptr;
+            break;
+        case QMetaType::Double: {
+            const double number = value.toDouble();
+            if (std::isfinite(number))
+                end = std::to_chars(buffer, buffer + sizeof(buffer), number, std::chars_format::general,
+                                    kDoubleDigits)
+                          .ptr;
+            break;
+        }
+        case QMetaType::QDate: {
+            int year = 0, month = 0, day = 0;
+            value.toDate().getDate(&year, &month, &day);
+            if (year >= 1000 && year <= 9999) {
+                end = std::to_chars(buffer, buffer + 4, year).ptr;
+                for (const int part : {month, day}) {
+                    *end++ = '-';
+                    *end++ = char('0' + part / 10);
+                    *end++ = char('0' + part % 10);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (!end)
+            return width(ExportText::cellText(value));
+        double advance = 0;
+        for (const char* c = buffer; c < end; ++c)
+            advance += glyph(char16_t(*c)).advance;
+        return advance;
+    }
+
+    // Draws the text with its left end of the baseline at `origin`: kept for the page's glyph
+    // run when it can be, else drawn now.
     void draw(QPainter& painter, const QPointF& origin, const QString& text)
     {
         double advance = 0;
-        if (!glyphsOf(text, &advance, true)) {
+        if (!fits(text, &advance)) {
             painter.setFont(m_font);
             painter.drawText(origin, text);
             return;
         }
+        double x = origin.x();
+        for (const QChar ch : text) {
+            const Glyph& g = glyph(ch.unicode());
+            m_glyphs.append(quint32(g.index));
+            m_positions.append(QPointF(x, origin.y()));
+            x += g.advance;
+        }
+    }
+
+    // Draws the glyphs kept since the last flush.
+    void flush(QPainter& painter)
+    {
+        if (m_glyphs.isEmpty())
+            return;
         QGlyphRun run;
         run.setRawFont(m_raw);
         run.setGlyphIndexes(m_glyphs);
         run.setPositions(m_positions);
-        painter.drawGlyphRun(origin, run);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        m_glyphs.resize(0);
+        m_positions.resize(0);
     }
 
     QString elided(const QString& text, double width) const
@@ -68,6 +132,7 @@ public:
 
 private:
     static constexpr char16_t kFastLimit = 0x0300; // Latin letters; combining marks start here
+    static constexpr int kDoubleDigits = 15;       // as ReportValue writes numbers
 
     struct Glyph
     {
@@ -75,33 +140,32 @@ private:
         double advance = 0;
     };
 
-    bool glyphsOf(const QString& text, double* width, bool keep)
+    const Glyph& glyph(char16_t code)
+    {
+        Glyph& g = m_table[code];
+        if (g.index < 0) {
+            const QList<quint32> indexes = m_raw.glyphIndexesForString(QString(QChar(code)));
+            g.index = indexes.isEmpty() ? 0 : qint64(indexes.front());
+            if (g.index > 0)
+                g.advance = m_raw.advancesForGlyphIndexes(indexes).value(0).x();
+        }
+        return g;
+    }
+
+    // True when every character of the text has its glyph here; *width is then the text's width.
+    bool fits(QStringView text, double* width)
     {
         if (!m_raw.isValid())
             return false;
-        if (keep) {
-            m_glyphs.resize(0);
-            m_positions.resize(0);
-        }
         double x = 0;
         for (const QChar ch : text) {
             const char16_t code = ch.unicode();
             if (code >= kFastLimit || code < 0x20)
                 return false;
-            Glyph& glyph = m_table[code];
-            if (glyph.index < 0) {
-                const QList<quint32> indexes = m_raw.glyphIndexesForString(QString(ch));
-                glyph.index = indexes.isEmpty() ? 0 : qint64(indexes.front());
-                if (glyph.index > 0)
-                    glyph.advance = m_raw.advancesForGlyphIndexes(indexes).value(0).x();
-            }
-            if (glyph.index == 0)
+            const Glyph& g = glyph(code);
+            if (g.index == 0)
                 return false;
-            if (keep) {
-                m_glyphs.append(quint32(glyph.index));
-                m_positions.append(QPointF(x, 0));
-            }
-            x += glyph.advance;
+            x += g.advance;
         }
         *width = x;
         return true;
@@ -229,7 +293,7 @@ ReportPageLayout::ReportPageLayout(const ReportTable& table) : d(std::make_uniqu
     }
     for (const QVariantList& row : table.rows) {
         for (qsizetype c = 0; c < count && c < row.size(); ++c) {
-            const double width = d->rowText.width(ExportText::cellText(row.at(c))) + d->padding;
+            const double width = d->rowText.valueWidth(row.at(c)) + d->padding;
             if (width > natural.at(c))
                 natural[c] = width;
         }
@@ -349,4 +413,7 @@ void ReportPageLayout::drawPage(QPainter& painter, int number) const
 
     const QString footer = QStringLiteral("Page %1 of %2").arg(page.number).arg(d->pages.size());
     d->drawText(painter, d->rowText, 0, width, d->area.height() - line, line, footer, Qt::AlignHCenter);
+    d->titleText.flush(painter);
+    d->boldText.flush(painter);
+    d->rowText.flush(painter);
 }
