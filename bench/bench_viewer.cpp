@@ -26,6 +26,7 @@ namespace {
 
 const int kRows = 100000;
 const int kRounds = 7;
+const int kSmokeRows = 2000; // --smoke: one short round that only shows the bench still runs
 
 const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 <QuilvexReport version="2">
@@ -74,6 +75,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    const int rows = smoke ? kSmokeRows : kRows;
+    const int rounds = smoke ? 1 : kRounds;
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bench.db"));
     const QString script =
@@ -83,7 +87,7 @@ int main(int argc, char** argv)
                        "INSERT INTO Orders SELECT i, date('2026-01-01', '+' || (i % 365) || ' days'),\n"
                        "  'Customer ' || (i % 977), round((i % 10000) * 1.37, 2),\n"
                        "  CASE i % 3 WHEN 0 THEN 'Open' WHEN 1 THEN 'Shipped' ELSE 'Cancelled' END FROM n;\n")
-            .arg(kRows);
+            .arg(rows);
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"), {db});
     sqlite.write(script.toUtf8());
@@ -100,7 +104,7 @@ int main(int argc, char** argv)
 
     ReportApplication engine;
     Figures figures;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         // The reference: the whole result read by the engine in one go.
         double wholeMs = 0;
         {
@@ -109,7 +113,7 @@ int main(int argc, char** argv)
             timer.start();
             report->readRecords();
             wholeMs = timer.nsecsElapsed() / 1e6;
-            if (report->data().rows.size() != kRows) {
+            if (report->data().rows.size() != rows) {
                 std::fprintf(stderr, "read %lld rows\n", qlonglong(report->data().rows.size()));
                 return 1;
             }
@@ -141,7 +145,7 @@ int main(int argc, char** argv)
         view.viewReport();
         loop.exec();
         beat.stop();
-        if (view.progress() != PrintingStatus::Completed || view.recordCount() != kRows || firstMs < 0) {
+        if (view.progress() != PrintingStatus::Completed || view.recordCount() != rows || firstMs < 0) {
             std::fprintf(stderr, "the view did not complete: %s\n", qPrintable(view.errorText()));
             return 1;
         }

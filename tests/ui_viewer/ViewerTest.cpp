@@ -328,3 +328,17 @@ TEST_F(ViewerTest, TheViewerRemembersStateAndSizeOneResizeAfterTheOther)
     EXPECT_EQ(again.state(), ViewerGeometry::Normal);
     EXPECT_EQ(again.pixels(), QRect(10, 20, 800, 600));
 }
+
+TEST_F(ViewerTest, AnUntitledReportIsCaptionedByItsFileAndNoAlertsListsNone)
+{
+    editReport("OrdersByRegion.rpt", "<Title>Orders by region</Title>", "<Title></Title>");
+    auto* viewer = new frmCrystal();
+    viewer->NoAlerts = true;
+    viewer->show();
+    viewer->LoadTCReport(QStringLiteral("Reports/OrdersByRegion.rpt"), false);
+    EXPECT_EQ(viewer->windowTitle(), "OrdersByRegion.rpt");
+    viewer->ViewReport();
+    EXPECT_EQ(viewer->view()->recordCount(), kNorthSouth);
+    EXPECT_EQ(viewer->cRpt()->alertRecordCount(1), kNorthSouthAbove2000);
+    EXPECT_EQ(viewer->alertList(), nullptr);
+}
