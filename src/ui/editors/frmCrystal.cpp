@@ -249,8 +249,8 @@ void frmCrystal::SetAlertSelection(const QString& condition, const QString& aler
         try {
             m_report->setRecordSelectionFormula(m_baseFormula);
         } catch (const ReportError&) {
-            // The report's own formula is put back even when it does not read; the read says why.
-            m_report->setRecordSelectionFormula(QString());
+            // A report whose own formula does not read fails every read, so no alert of it was
+            // ever listed: there is nothing to put back.
         }
         setWindowTitle(ReportCaption());
     } else {
