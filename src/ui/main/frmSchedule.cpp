@@ -155,6 +155,24 @@ private:
 
 } // namespace
 
+void frmSchedule::showText(QPlainTextEdit* box, const QString& stored)
+{
+    m_storedTexts.insert(box, stored);
+    box->setPlainText(stored);
+}
+
+QString frmSchedule::savedText(const QPlainTextEdit* box) const
+{
+    // Stored texts break lines with CR LF; an untouched box gives its stored text back as it was.
+    const QString stored = m_storedTexts.value(box);
+    QString text = box->toPlainText();
+    QString storedShown = stored;
+    storedShown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (text == storedShown)
+        return stored;
+    return text.replace(u'\n', QStringLiteral("\r\n"));
+}
+
 void frmSchedule::setLinks(Links value)
 {
     links() = std::move(value);
@@ -227,7 +245,8 @@ void frmSchedule::buildMenus(QMenuBar* bar)
     named(file->addAction(QStringLiteral("&Save"), this, &frmSchedule::cmdSave_Click), "mnuFileSave");
     named(file->addAction(QStringLiteral("E&xit"), this, &frmSchedule::cmdExit_Click), "mnuExit");
 
-    named(bar->addAction(QStringLiteral("&Run"), this, &frmSchedule::cmdNow_Click), "mnuRunNow");
+    QAction* runNow = named(bar->addAction(QStringLiteral("&Run")), "mnuRunNow");
+    connect(runNow, &QAction::triggered, this, &frmSchedule::cmdNow_Click);
 
     QMenu* report = named(bar->addMenu(QStringLiteral("&Report")), "mnuReport");
     m_mnuMultiRun = named(report->addAction(QStringLiteral("&Multi-Run")), "mnuMultiRun");
@@ -244,7 +263,8 @@ void frmSchedule::buildMenus(QMenuBar* bar)
     m_mnuCalEdit = named(calendar->addAction(QStringLiteral("&Edit Calendar"), this, &frmSchedule::editCalendar),
                          "mnuCalEdit");
 
-    named(bar->addAction(QStringLiteral("&Help"), this, &frmSchedule::openHelp), "mnuHelp");
+    QAction* help = named(bar->addAction(QStringLiteral("&Help")), "mnuHelp");
+    connect(help, &QAction::triggered, this, &frmSchedule::openHelp);
 
     // The Output menu picks the destination as the list does, so the code saved is always the
     // one whose fields are written.
@@ -640,7 +660,7 @@ void frmSchedule::ShowSchedule()
     const QString file = job.File();
     m_txtReportFile->setText(file);
     m_txtReportFile->setToolTip(file);
-    m_txtDesc->setPlainText(job.ReportDescription());
+    showText(m_txtDesc, job.ReportDescription());
     bool present = false;
     if (file == QLatin1String(JobFieldRules::kCollectionFile))
         present = true;
@@ -677,7 +697,7 @@ void frmSchedule::ShowSchedule()
     m_txtMailBCC->setText(job.RptToBCC());
     m_txtMailFrom->setText(job.RptFrom());
     m_txtMailSubject->setText(job.RptSubject());
-    m_txtMailMessage->setPlainText(job.RptMessage());
+    showText(m_txtMailMessage, job.RptMessage());
     // The notice lists are refilled for each job so that addresses added meanwhile are offered;
     // a value that is no single item (several addresses, or one the list lacks) is shown as typed.
     const QStringList addresses = job.NotifyEmailList();
@@ -692,10 +712,10 @@ void frmSchedule::ShowSchedule()
     showNotice(m_cmbErrorTo, job.ErrorTo());
     showNotice(m_cmbMultiSuccessTo, job.MultiRunLineSuccessTo());
     showNotice(m_cmbMultiErrorTo, job.MultiRunLineErrorTo());
-    m_txtNotifyMsg->setPlainText(job.NotifyMsg());
-    m_txtErrorMsg->setPlainText(job.ErrorMsg());
-    m_txtAttachFiles->setPlainText(job.MailAttach());
-    m_txtAttachfilesMR->setPlainText(job.MailAttach());
+    showText(m_txtNotifyMsg, job.NotifyMsg());
+    showText(m_txtErrorMsg, job.ErrorMsg());
+    showText(m_txtAttachFiles, job.MailAttach());
+    showText(m_txtAttachfilesMR, job.MailAttach());
 
     m_txtPRCopies->setText(QString::number(job.PrinterCopies()));
     showChoice(m_cmbOrient, JobFieldRules::orientationItems(), job.PrinterOrient(), 0, &m_keptOrient);
@@ -718,8 +738,8 @@ void frmSchedule::ShowSchedule()
     ShowOutputOptions();
 
     m_lblView8->setText(m_reportId);
-    m_txtMultiSuccessMsg->setPlainText(job.MultiRunLineSuccessMsg());
-    m_txtMultiErrorMsg->setPlainText(job.MultiRunLineErrorMsg());
+    showText(m_txtMultiSuccessMsg, job.MultiRunLineSuccessMsg());
+    showText(m_txtMultiErrorMsg, job.MultiRunLineErrorMsg());
 
     m_bSaved = true;
     m_whenTouched = false;
@@ -777,7 +797,7 @@ bool frmSchedule::SaveSchedule()
         }
     }
 
-    job.setReportDescription(m_txtDesc->toPlainText());
+    job.setReportDescription(savedText(m_txtDesc));
     job.setFreqTimes(m_txtEvery->text());
     job.setFrequency(savedChoice(m_cmbWhen, m_keptFrequency));
     job.setDest(m_cmbDest->currentText().left(1));
@@ -785,9 +805,9 @@ bool frmSchedule::SaveSchedule()
     job.setOutputFormat(savedChoice(m_cmbFormat, m_keptFormat));
     job.setNoRecords(savedChoice(m_cmbNoRecs, m_keptNoRecs));
     job.setNotifyTo(m_cmbNotifyTo->currentText());
-    job.setNotifyMsg(m_txtNotifyMsg->toPlainText());
+    job.setNotifyMsg(savedText(m_txtNotifyMsg));
     job.setErrorTo(m_cmbErrorTo->currentText());
-    job.setErrorMsg(m_txtErrorMsg->toPlainText());
+    job.setErrorMsg(savedText(m_txtErrorMsg));
 
     int16_t copies = 0;
     JobFieldRules::copiesValue(m_txtPRCopies->text(), &copies); // checked above for P and M
@@ -802,15 +822,15 @@ bool frmSchedule::SaveSchedule()
         job.setRptToBCC(m_txtMailBCC->text());
         job.setRptFrom(m_txtMailFrom->text());
         job.setRptSubject(m_txtMailSubject->text());
-        job.setRptMessage(m_txtMailMessage->toPlainText());
-        job.setMailAttach(m_txtAttachFiles->toPlainText());
+        job.setRptMessage(savedText(m_txtMailMessage));
+        job.setMailAttach(savedText(m_txtAttachFiles));
     } else if (m_sDest == u"M") {
         job.setPrompt(m_txtMRFile->text());
-        job.setMailAttach(m_txtAttachfilesMR->toPlainText());
+        job.setMailAttach(savedText(m_txtAttachfilesMR));
         job.setMultiRunLineSuccessTo(m_cmbMultiSuccessTo->currentText());
-        job.setMultiRunLineSuccessMsg(m_txtMultiSuccessMsg->toPlainText());
+        job.setMultiRunLineSuccessMsg(savedText(m_txtMultiSuccessMsg));
         job.setMultiRunLineErrorTo(m_cmbMultiErrorTo->currentText());
-        job.setMultiRunLineErrorMsg(m_txtMultiErrorMsg->toPlainText());
+        job.setMultiRunLineErrorMsg(savedText(m_txtMultiErrorMsg));
     } else if (m_sDest != u"D" && m_sDest != u"P") {
         job.setLocation(QString());
     }

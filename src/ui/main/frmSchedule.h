@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -116,6 +117,8 @@ private:
     void showChoice(QComboBox* box, const QStringList& items, const QString& stored, int emptyIndex,
                     KeptValue* kept);
     static QString savedChoice(const QComboBox* box, const KeptValue& kept);
+    void showText(QPlainTextEdit* box, const QString& stored);
+    QString savedText(const QPlainTextEdit* box) const;
 
     // Top.
     QLineEdit* m_txtReportName;
@@ -198,4 +201,5 @@ private:
     KeptValue m_keptNoRecs;
     KeptValue m_keptOrient;
     QPointer<QWindow> m_lastFocus;
+    QHash<const QPlainTextEdit*, QString> m_storedTexts;
 };
