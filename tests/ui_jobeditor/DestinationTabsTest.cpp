@@ -188,7 +188,9 @@ TEST_F(JobEditorTest, SelectFileSetsTheJobsCalendarAndEditCalendarNeedsOne)
     const QString id = addJob({{S::kFile, salesReport()}, {S::kDest, "D"}, {S::kFrequency, "Custom Calendar"},
                                {S::kSchedule, "Y"}, {S::kNextRun, "17-Dec-2026 06:15"}});
     QStringList opened;
-    frmSchedule::setLinks({.openCalendarList = [&opened](const QString& file) { opened.append(file); }});
+    frmSchedule::Links links;
+    links.openCalendarList = [&opened](const QString& file) { opened.append(file); };
+    frmSchedule::setLinks(links);
     frmSchedule& w = frmSchedule::open(id);
     trigger(w, "mnuCalEdit");
     ASSERT_EQ(m_messages.shown.size(), 1);

@@ -135,7 +135,7 @@ TEST_F(JobEditorTest, LoadThenSaveKeepsEveryFieldOrRewritesItAsTheEditorShowsIt)
                 expected = id;
             EXPECT_EQ(field(id, f), expected) << "field " << f;
         }
-        m_messages.shown.clear();
+        w.close();
     }
     // The saved file holds what the store holds.
     clsSchedule reread;
@@ -282,8 +282,9 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         EXPECT_TRUE(w.isVisible()); // the window stays open with the edits
         EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Edited"));
         EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), QByteArray("before"));
-        if (schedule().Confirm(id))
+        if (schedule().Confirm(id)) {
             EXPECT_EQ(field(id, S::kName), QStringLiteral("Sales")); // nothing written, not even the name
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPushButton>
 
@@ -19,7 +20,7 @@
 // other windows, and file dialogs answered by the test.
 class JobEditorTest : public ProgramFolderTest
 {
-protected:
+public:
     using Fields = std::map<int, QString>;
 
     void SetUp() override

@@ -39,8 +39,9 @@ TEST(JobFieldRules, CopiesAndRepeatCounts)
     for (const Copies& c : copies) {
         int16_t value = -7;
         EXPECT_EQ(JobFieldRules::copiesValue(c.text, &value), c.ok) << c.text.toStdString();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.copies) << c.text.toStdString();
+        }
     }
     for (const char* good : {"1", " 7 ", "32767"})
         EXPECT_TRUE(JobFieldRules::repeatCountValid(QLatin1String(good))) << good;

@@ -28,6 +28,7 @@ void copyTree(const QString& from, const QString& to)
 TEST_F(JobEditorTest, AJobMadeInTheEditorRunsToTheFileItShowed)
 {
     copyTree(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample"), folder());
+    QDir().mkpath(pathOf(QStringLiteral("Output"))); // a work folder that start-up makes
     OdbcPool::closeAll();
     clsSchedule& s = schedule();
     s.Load(pathOf(QStringLiteral("Quilvex.XML")));
@@ -51,7 +52,9 @@ TEST_F(JobEditorTest, AJobMadeInTheEditorRunsToTheFileItShowed)
     EXPECT_EQ(field(id, clsSchedule::kDest), QStringLiteral("D"));
     EXPECT_EQ(field(id, clsSchedule::kOutputFormat), QStringLiteral("CSV File"));
     const QString written = ProgramFolder::locate(output->text());
-    ASSERT_TRUE(QFileInfo(written).isFile()) << written.toStdString();
+    ASSERT_TRUE(QFileInfo(written).isFile())
+        << written.toStdString() << "\n"
+        << readFile(QStringLiteral("QuilvexLog.XML")).constData();
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
