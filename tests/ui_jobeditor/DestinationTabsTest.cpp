@@ -1,6 +1,7 @@
 // The destination tabs and option frames, the collections grid, the first-run preview, the file
 // dialogs and the commands that open other windows.
 #include "JobEditorFixture.h"
+#include "platform/Printers.h"
 #include "platform/Shell.h"
 
 #include <QCheckBox>
@@ -46,7 +47,11 @@ TEST_F(JobEditorTest, EachDestinationShowsItsTabsAndFrames)
         {"Email", {"Email", "Message", "Options", "Notify"}, "Email", true, "jobeditor-email.png"},
         {"Disk File", {"Disk", "Options", "Notify"}, "Disk", false, "jobeditor-disk.png"},
         {"Printer", {"Printer", "Options", "Notify"}, "Printer", false, "jobeditor-printer.png"},
-        {"MultiRun", {"Multirun", "Options", "Notify", "Each Run"}, "Multirun", true, "jobeditor-multirun.png"},
+        {"MultiRun",
+         {"Multirun", "Options", "Notify", "Each Run"},
+         "Multirun",
+         true,
+         "jobeditor-multirun.png"},
     };
     const QString id = addJob({{S::kName, "Sales"},
                                {S::kFile, salesReport()},
@@ -124,7 +129,8 @@ TEST_F(JobEditorTest, ChangingTheFormatChangesTheOutputFilesExtension)
         {"", "CSV File", ""},
         {"report.pdf", "HTML Document", "report.html"},
     };
-    const QString id = addJob({{S::kFile, salesReport()}, {S::kDest, "D"}, {S::kOutputFormat, "Acrobat File"}});
+    const QString id =
+        addJob({{S::kFile, salesReport()}, {S::kDest, "D"}, {S::kOutputFormat, "Acrobat File"}});
     frmSchedule& w = frmSchedule::open(id);
     auto* output = child<QLineEdit>(w, "txtOutput");
     for (const Case& c : cases) {
@@ -157,7 +163,8 @@ TEST_F(JobEditorTest, ThePreviewTellsWhereTheFrequencyPutsTheRun)
         {"daily on a Sunday", "Day(s)", QDate(2026, 12, 20), 6, 15, "", "Sunday"},
         {"business day on a holiday goes past the weekend", "Business Day", QDate(2026, 12, 25), 10, 0, "",
          "28-Dec-2026 10:00"},
-        {"business day on a working day", "Business Day", QDate(2026, 12, 24), 10, 0, "", "24-Dec-2026 10:00"},
+        {"business day on a working day", "Business Day", QDate(2026, 12, 24), 10, 0, "",
+         "24-Dec-2026 10:00"},
         {"business day in the past starts tomorrow", "Business Day", QDate(2026, 12, 1), 7, 30, "",
          "15-Dec-2026 07:30"},
         {"custom calendar with its file", "Custom Calendar", QDate(2026, 12, 17), 6, 15,
@@ -185,8 +192,11 @@ TEST_F(JobEditorTest, ThePreviewTellsWhereTheFrequencyPutsTheRun)
 
 TEST_F(JobEditorTest, SelectFileSetsTheJobsCalendarAndEditCalendarNeedsOne)
 {
-    const QString id = addJob({{S::kFile, salesReport()}, {S::kDest, "D"}, {S::kFrequency, "Custom Calendar"},
-                               {S::kSchedule, "Y"}, {S::kNextRun, "17-Dec-2026 06:15"}});
+    const QString id = addJob({{S::kFile, salesReport()},
+                               {S::kDest, "D"},
+                               {S::kFrequency, "Custom Calendar"},
+                               {S::kSchedule, "Y"},
+                               {S::kNextRun, "17-Dec-2026 06:15"}});
     QStringList opened;
     frmSchedule::Links links;
     links.openCalendarList = [&opened](const QString& file) { opened.append(file); };
@@ -215,8 +225,11 @@ TEST_F(JobEditorTest, SelectFileSetsTheJobsCalendarAndEditCalendarNeedsOne)
 
 TEST_F(JobEditorTest, BrowsingFollowsTheFormatAndAddsAttachments)
 {
-    const QString id = addJob({{S::kFile, salesReport()}, {S::kDest, "E"}, {S::kOutputFormat, "CSV File"},
-                               {S::kLocation, "Output/x.csv"}, {S::kMailAttach, ""}});
+    const QString id = addJob({{S::kFile, salesReport()},
+                               {S::kDest, "E"},
+                               {S::kOutputFormat, "CSV File"},
+                               {S::kLocation, "Output/x.csv"},
+                               {S::kMailAttach, ""}});
     frmSchedule& w = frmSchedule::open(id);
     QList<CommonDialog::Request> requests;
     QString answer = QStringLiteral("/data/first.txt");
@@ -249,7 +262,9 @@ TEST_F(JobEditorTest, BrowsingFollowsTheFormatAndAddsAttachments)
 TEST_F(JobEditorTest, InACollectionListsTheCollectionsThatHoldTheJob)
 {
     const QString member = addJob({{S::kFile, salesReport()}, {S::kDest, "D"}, {S::kSchedule, "C"}});
-    const QString monthly = addJob({{S::kFile, "COLLECTION"}, {S::kName, "Month end"}, {S::kSchedule, "Y"},
+    const QString monthly = addJob({{S::kFile, "COLLECTION"},
+                                    {S::kName, "Month end"},
+                                    {S::kSchedule, "Y"},
                                     {S::kNextRun, "31-Dec-2026 18:00"}});
     const QString lonely = addJob({{S::kFile, salesReport()}, {S::kDest, "D"}, {S::kSchedule, "C"}});
     clsSchedule& s = schedule();
@@ -292,7 +307,8 @@ TEST_F(JobEditorTest, CommandsThatOpenOtherWindowsAreOffUntilLinkedAndUseTheEdit
     frmSchedule::setLinks({
         .openMultiRun = [&](const QString& job) { calls.append("multi " + job); },
         .openParameters = [&](const QString& job) { calls.append("parameters " + job); },
-        .openTableMap = [&](const QString& job, const QString& file) { calls.append("map " + job + " " + file); },
+        .openTableMap = [&](const QString& job,
+                            const QString& file) { calls.append("map " + job + " " + file); },
         .openCalendarList = [&](const QString& file) { calls.append("list " + file); },
     });
     schedule().Find(other); // the schedule's current job is another one
@@ -307,7 +323,8 @@ TEST_F(JobEditorTest, HelpOpensTheHelpPageWhenItExists)
     const QString id = addJob({{S::kFile, salesReport()}, {S::kDest, "D"}});
     const QString marker = pathOf(QStringLiteral("opened.txt"));
     writeText(QStringLiteral("open.sh"), "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/opened.txt\"\n");
-    QFile::setPermissions(pathOf(QStringLiteral("open.sh")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(pathOf(QStringLiteral("open.sh")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString previous = qxShared::shellOpenProgram();
     qxShared::setShellOpenProgram(pathOf(QStringLiteral("open.sh")));
     frmSchedule& w = frmSchedule::open(id);
@@ -320,4 +337,29 @@ TEST_F(JobEditorTest, HelpOpensTheHelpPageWhenItExists)
         QThread::msleep(100);
     qxShared::setShellOpenProgram(previous);
     EXPECT_TRUE(readFile(QStringLiteral("opened.txt")).trimmed().endsWith("HELP/Schedule.HTM"));
+}
+
+TEST_F(JobEditorTest, ThePrinterListHoldsTheInstalledPrinters)
+{
+    QStringList installed;
+    for (const PrinterInfo& printer : Printers::installed())
+        installed.append(printer.deviceName);
+    const QStringList expected = installed.isEmpty() ? QStringList{QStringLiteral("No Printer")} : installed;
+    const QString empty = addJob({{S::kFile, salesReport()}, {S::kDest, "P"}, {S::kPrinter, ""}});
+    const QString chosen =
+        addJob({{S::kFile, salesReport()}, {S::kDest, "P"}, {S::kPrinter, expected.last()}});
+
+    frmSchedule& w = frmSchedule::open(empty);
+    auto* printers = child<QComboBox>(w, "cmbPrinter");
+    QStringList items;
+    for (int i = 0; i < printers->count(); ++i)
+        items.append(printers->itemText(i));
+    EXPECT_EQ(items, expected);
+    click(w, "cmdApply");
+    EXPECT_EQ(field(empty, S::kPrinter), expected.first()); // an empty printer is the first one
+
+    frmSchedule::open(chosen);
+    EXPECT_EQ(printers->currentText(), expected.last());
+    EXPECT_EQ(printers->count(), expected.size());
+    EXPECT_EQ(printers->toolTip(), expected.last());
 }

@@ -236,7 +236,10 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
     const QString upperReport = folder() + QStringLiteral("/Reports/SALES.RPT");
     writeText(QStringLiteral("Reports/SALES.RPT"), "report");
     const Refusal cases[] = {
-        {"report to disk with no output file", {}, setText("txtOutput", ""), "Disk file destination is blank"},
+        {"report to disk with no output file",
+         {},
+         setText("txtOutput", ""),
+         "Disk file destination is blank"},
         {"report by e-mail with no address, upper-case extension",
          {{S::kDest, "E"}, {S::kFile, upperReport}},
          setText("txtMail", ""),
@@ -245,17 +248,27 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
          {{S::kFile, folder() + QStringLiteral("/cmd.xml")}},
          setText("txtOutput", ""),
          ""},
-        {"repeat count zero", {}, setText("txtEvery", "0"), "Then every must be a whole number from 1 to 32767"},
-        {"repeat count not a number", {}, setText("txtEvery", "abc"),
+        {"repeat count zero",
+         {},
+         setText("txtEvery", "0"),
          "Then every must be a whole number from 1 to 32767"},
-        {"repeat count too large", {}, setText("txtEvery", "40000"),
+        {"repeat count not a number",
+         {},
+         setText("txtEvery", "abc"),
+         "Then every must be a whole number from 1 to 32767"},
+        {"repeat count too large",
+         {},
+         setText("txtEvery", "40000"),
          "Then every must be a whole number from 1 to 32767"},
         {"repeat count of a job that runs once", {{S::kFrequency, "Once"}}, setText("txtEvery", "abc"), ""},
-        {"copies too many for a printer job", {{S::kDest, "P"}}, setText("txtPRCopies", "40000"),
+        {"copies too many for a printer job",
+         {{S::kDest, "P"}},
+         setText("txtPRCopies", "40000"),
          "Copies must be a whole number from 0 to 32767"},
         {"copies with a word after the number", {{S::kDest, "P"}}, setText("txtPRCopies", "3 copies"), ""},
         {"copies of a disk job are not looked at", {}, setText("txtPRCopies", "40000"), ""},
-        {"job removed while the editor was open", {},
+        {"job removed while the editor was open",
+         {},
          [](JobEditorTest&, frmSchedule& w) { schedule().Delete(w.reportId()); },
          "Schedule item %1 no longer exists"},
     };
@@ -340,10 +353,11 @@ TEST_F(JobEditorTest, OpeningAnotherJobAsksToSaveTheFirstIntoTheFirst)
         frmSchedule::open(second);
         ASSERT_EQ(m_messages.shown.size(), 1);
         EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Edit Schedule"));
-        EXPECT_EQ(m_messages.shown[0].text,
-                  QStringLiteral("You are currently editing schedule item %1\nReport Title=%2\nDo you wish to save "
-                                 "changes?")
-                      .arg(first, yes ? QStringLiteral("Saved") : QStringLiteral("Lost")));
+        EXPECT_EQ(
+            m_messages.shown[0].text,
+            QStringLiteral("You are currently editing schedule item %1\nReport Title=%2\nDo you wish to save "
+                           "changes?")
+                .arg(first, yes ? QStringLiteral("Saved") : QStringLiteral("Lost")));
         EXPECT_EQ(field(first, S::kName), QStringLiteral("Saved"));
         EXPECT_EQ(field(second, S::kName), QStringLiteral("Second"));
         EXPECT_EQ(w.reportId(), second);

@@ -73,8 +73,7 @@ public:
 
     QString salesReport() const { return folder() + QStringLiteral("/Reports/Sales.rpt"); }
 
-    template <class T = QWidget>
-    T* child(frmSchedule& w, const char* name)
+    template <class T = QWidget> T* child(frmSchedule& w, const char* name)
     {
         T* found = w.findChild<T*>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;

@@ -14,9 +14,19 @@ TEST(JobFieldRules, StoredFrequenciesSelectTheirItem)
         QString extra;
     };
     const Case cases[] = {
-        {"Week(s)", 2, ""}, {"W", 2, ""},  {"D", 1, ""},           {"M", 3, ""},  {"H", 8, ""},
-        {"B", 4, ""},       {"L", 7, ""},  {"O", 0, ""},           {"C", 10, ""}, {"", 0, ""},
-        {"w", -1, "w"},     {"X", -1, "X"}, {"Fortnightly", -1, "Fortnightly"},
+        {"Week(s)", 2, ""},
+        {"W", 2, ""},
+        {"D", 1, ""},
+        {"M", 3, ""},
+        {"H", 8, ""},
+        {"B", 4, ""},
+        {"L", 7, ""},
+        {"O", 0, ""},
+        {"C", 10, ""},
+        {"", 0, ""},
+        {"w", -1, "w"},
+        {"X", -1, "X"},
+        {"Fortnightly", -1, "Fortnightly"},
     };
     for (const Case& c : cases) {
         const JobFieldRules::Choice choice = JobFieldRules::frequencyChoice(items, c.stored);
@@ -33,9 +43,9 @@ TEST(JobFieldRules, CopiesAndRepeatCounts)
         bool ok;
         int16_t copies;
     };
-    const Copies copies[] = {{"3", true, 3},        {"3 copies", true, 3}, {"", true, 0},
-                             {"2.5", true, 2},      {"3.5", true, 4},      {"abc", true, 0},
-                             {"32767", true, 32767}, {"32768", false, 0},  {"-1", false, 0}};
+    const Copies copies[] = {{"3", true, 3},         {"3 copies", true, 3}, {"", true, 0},
+                             {"2.5", true, 2},       {"3.5", true, 4},      {"abc", true, 0},
+                             {"32767", true, 32767}, {"32768", false, 0},   {"-1", false, 0}};
     for (const Copies& c : copies) {
         int16_t value = -7;
         EXPECT_EQ(JobFieldRules::copiesValue(c.text, &value), c.ok) << c.text.toStdString();

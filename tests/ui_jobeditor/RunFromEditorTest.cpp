@@ -52,9 +52,8 @@ TEST_F(JobEditorTest, AJobMadeInTheEditorRunsToTheFileItShowed)
     EXPECT_EQ(field(id, clsSchedule::kDest), QStringLiteral("D"));
     EXPECT_EQ(field(id, clsSchedule::kOutputFormat), QStringLiteral("CSV File"));
     const QString written = ProgramFolder::locate(output->text());
-    ASSERT_TRUE(QFileInfo(written).isFile())
-        << written.toStdString() << "\n"
-        << readFile(QStringLiteral("QuilvexLog.XML")).constData();
+    ASSERT_TRUE(QFileInfo(written).isFile()) << written.toStdString() << "\n"
+                                             << readFile(QStringLiteral("QuilvexLog.XML")).constData();
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();

@@ -19,7 +19,8 @@ QString text(const QString& frequency, const QxDate& day, int hour, int minute, 
     if (frequency == u"Business Month")
         return CommonFile::FormatDateTimeText(DynDates::NextBusinessMonth(d).addSeconds(timeOfDay));
     if (frequency == u"Custom Calendar")
-        return calendarFile.isEmpty() ? QLatin1String(kNoCalendarFile) : CommonFile::GetFileName(calendarFile);
+        return calendarFile.isEmpty() ? QLatin1String(kNoCalendarFile)
+                                      : CommonFile::GetFileName(calendarFile);
     return QLocale().dayName(d.date().dayOfWeek(), QLocale::LongFormat);
 }
 

@@ -49,13 +49,20 @@ QStringList noRecordsItems()
 
 QStringList formatItems()
 {
-    return {QStringLiteral("Crystal Report"),   QStringLiteral("Excel Worksheet"),
-            QStringLiteral("Excel Data"),       QStringLiteral("Acrobat File"),
-            QStringLiteral("Rich Text"),        QStringLiteral("HTML Document"),
-            QStringLiteral("DHTML Document"),   QStringLiteral("XML Document"),
-            QStringLiteral("CSV File"),         QStringLiteral("MS Word doc"),
-            QStringLiteral("Text File"),        QStringLiteral("Paginated Text"),
-            QStringLiteral("Record Format"),    QStringLiteral("Tab Separated Text"),
+    return {QStringLiteral("Crystal Report"),
+            QStringLiteral("Excel Worksheet"),
+            QStringLiteral("Excel Data"),
+            QStringLiteral("Acrobat File"),
+            QStringLiteral("Rich Text"),
+            QStringLiteral("HTML Document"),
+            QStringLiteral("DHTML Document"),
+            QStringLiteral("XML Document"),
+            QStringLiteral("CSV File"),
+            QStringLiteral("MS Word doc"),
+            QStringLiteral("Text File"),
+            QStringLiteral("Paginated Text"),
+            QStringLiteral("Record Format"),
+            QStringLiteral("Tab Separated Text"),
             QStringLiteral("Tab Separated Values")};
 }
 

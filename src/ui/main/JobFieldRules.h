@@ -29,13 +29,13 @@ inline constexpr auto kAttached = "Attached";
 inline constexpr auto kOnePage = "One Page";
 inline constexpr auto kSeparatePages = "Separate Pages";
 
-QStringList destinationItems();                // "Disk File", "Email", "Printer", "MultiRun"
-QStringList frequencyItems();                  // "Once", "Day(s)", ... "Custom Calendar"
-QStringList noRecordsItems();                  // "Send Empty Report", ...
-QStringList formatItems();                     // the fifteen export format names
-QStringList orientationItems();                // "[Default]", "Portrait", "Landscape"
-QStringList hourItems();                       // "0" .. "23"
-QStringList minuteItems();                     // "0" .. "59"
+QStringList destinationItems();                         // "Disk File", "Email", "Printer", "MultiRun"
+QStringList frequencyItems();                           // "Once", "Day(s)", ... "Custom Calendar"
+QStringList noRecordsItems();                           // "Send Empty Report", ...
+QStringList formatItems();                              // the fifteen export format names
+QStringList orientationItems();                         // "[Default]", "Portrait", "Landscape"
+QStringList hourItems();                                // "0" .. "23"
+QStringList minuteItems();                              // "0" .. "59"
 QStringList printerItems(const QStringList& installed); // "No Printer" when none is installed
 
 // What a stored value selects in a list: an index of the list's own items, or -1 with the stored

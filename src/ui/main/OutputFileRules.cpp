@@ -25,13 +25,20 @@ const QHash<QString, FormatFile>& formatFiles()
     static const FormatFile pdf{"pdf", "Acrobat File (*.pdf)|*.pdf|"};
     static const FormatFile xml{"xml", "XML Document (*.xml)|*.xml|"};
     static const QHash<QString, FormatFile> table = {
-        {QStringLiteral("Crystal Report"), rpt},     {QStringLiteral("Excel Worksheet"), xls},
-        {QStringLiteral("Excel Data"), xls},         {QStringLiteral("Rich Text"), rtf},
-        {QStringLiteral("HTML Document"), html},     {QStringLiteral("DHTML Document"), html},
-        {QStringLiteral("CSV File"), csv},           {QStringLiteral("Text File"), txt},
-        {QStringLiteral("Paginated Text"), txt},     {QStringLiteral("Tab Separated Text"), txt},
-        {QStringLiteral("Tab Separated Values"), txt}, {QStringLiteral("Record Format"), txt},
-        {QStringLiteral("MS Word doc"), doc},        {QStringLiteral("Acrobat File"), pdf},
+        {QStringLiteral("Crystal Report"), rpt},
+        {QStringLiteral("Excel Worksheet"), xls},
+        {QStringLiteral("Excel Data"), xls},
+        {QStringLiteral("Rich Text"), rtf},
+        {QStringLiteral("HTML Document"), html},
+        {QStringLiteral("DHTML Document"), html},
+        {QStringLiteral("CSV File"), csv},
+        {QStringLiteral("Text File"), txt},
+        {QStringLiteral("Paginated Text"), txt},
+        {QStringLiteral("Tab Separated Text"), txt},
+        {QStringLiteral("Tab Separated Values"), txt},
+        {QStringLiteral("Record Format"), txt},
+        {QStringLiteral("MS Word doc"), doc},
+        {QStringLiteral("Acrobat File"), pdf},
         {QStringLiteral("XML Document"), xml},
     };
     return table;

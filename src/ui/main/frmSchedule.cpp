@@ -70,8 +70,7 @@ clsSchedule& schedule()
     return qxShared::Schedule();
 }
 
-template <class W>
-W* named(W* widget, const char* name)
+template <class W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -260,8 +259,9 @@ void frmSchedule::buildMenus(QMenuBar* bar)
     QMenu* calendar = named(report->addMenu(QStringLiteral("Custom Calendar..")), "mnuCustomCal");
     named(calendar->addAction(QStringLiteral("&Select File"), this, &frmSchedule::selectCalendarFile),
           "mnuCalSelect");
-    m_mnuCalEdit = named(calendar->addAction(QStringLiteral("&Edit Calendar"), this, &frmSchedule::editCalendar),
-                         "mnuCalEdit");
+    m_mnuCalEdit =
+        named(calendar->addAction(QStringLiteral("&Edit Calendar"), this, &frmSchedule::editCalendar),
+              "mnuCalEdit");
 
     QAction* help = named(bar->addAction(QStringLiteral("&Help")), "mnuHelp");
     connect(help, &QAction::triggered, this, &frmSchedule::openHelp);
@@ -388,7 +388,7 @@ QWidget* frmSchedule::buildOutputTabs()
     emailGrid->addWidget(m_txtMailBCC, 2, 1);
     emailGrid->addWidget(caption(email, QStringLiteral("From")), 3, 0);
     emailGrid->addWidget(m_txtMailFrom, 3, 1);
-    emailGrid->addWidget(caption(email, QStringLiteral("Attach Files")), 4, 0);
+    emailGrid->addWidget(caption(email, QStringLiteral("Attach Files")), 4, 0, Qt::AlignTop);
     emailGrid->addWidget(m_txtAttachFiles, 4, 1);
     emailGrid->addWidget(m_cmdBrowseAttach, 4, 2, Qt::AlignTop);
     m_tbOutput->addTab(email, QStringLiteral("Email"));
@@ -457,7 +457,8 @@ QWidget* frmSchedule::buildOutputTabs()
     m_optSepPage = named(new QRadioButton(QStringLiteral("Separate pages"), m_frHTML), "optSepPage");
     htmlBox->addWidget(m_optOnePage);
     htmlBox->addWidget(m_optSepPage);
-    m_chkDateStamp = named(new QCheckBox(QStringLiteral("Date Stamp on Attachments"), options), "chkDateStamp");
+    m_chkDateStamp =
+        named(new QCheckBox(QStringLiteral("Date Stamp on Attachments"), options), "chkDateStamp");
     m_chkRetain = named(new QCheckBox(QStringLiteral("Retain Saved Data"), options), "chkRetain");
     optionsGrid->addWidget(caption(options, QStringLiteral("If no records")), 0, 0);
     optionsGrid->addWidget(m_cmbNoRecs, 0, 1);
@@ -546,7 +547,8 @@ void frmSchedule::connectControls()
     m_txtOutput->installEventFilter(new DoubleClickFilter(this, [this] { BrowseOutputFile(); }));
     m_txtReportFile->installEventFilter(new DoubleClickFilter(this, [this] { BrowseOutputFile(); }));
     connect(m_cmdBrowseAttach, &QPushButton::clicked, this, [this] { browseAttachment(m_txtAttachFiles); });
-    connect(m_cmdBrowseAttachMR, &QPushButton::clicked, this, [this] { browseAttachment(m_txtAttachfilesMR); });
+    connect(m_cmdBrowseAttachMR, &QPushButton::clicked, this,
+            [this] { browseAttachment(m_txtAttachfilesMR); });
     connect(m_cmdEditMulti, &QPushButton::clicked, m_mnuMultiRun, &QAction::trigger);
 
     connect(m_fgCollection, &QTableWidget::currentCellChanged, this,
@@ -625,8 +627,9 @@ void frmSchedule::showChoice(QComboBox* box, const QStringList& items, const QSt
     // An extra item of an earlier job goes.
     while (box->count() > items.size())
         box->removeItem(box->count() - 1);
-    const JobFieldRules::Choice choice = box == m_cmbWhen ? JobFieldRules::frequencyChoice(items, stored)
-                                                          : JobFieldRules::keptChoice(items, stored, emptyIndex);
+    const JobFieldRules::Choice choice = box == m_cmbWhen
+                                             ? JobFieldRules::frequencyChoice(items, stored)
+                                             : JobFieldRules::keptChoice(items, stored, emptyIndex);
     if (choice.index >= 0) {
         box->setCurrentIndex(choice.index);
     } else if (!choice.extra.isEmpty()) {
@@ -688,7 +691,8 @@ void frmSchedule::ShowSchedule()
     m_txtEvery->setText(job.FreqTimes());
     showChoice(m_cmbWhen, JobFieldRules::frequencyItems(), job.Frequency(), 0, &m_keptFrequency);
 
-    m_cmbDest->setCurrentIndex(JobFieldRules::destinationIndex(JobFieldRules::destinationItems(), job.Dest()));
+    m_cmbDest->setCurrentIndex(
+        JobFieldRules::destinationIndex(JobFieldRules::destinationItems(), job.Dest()));
     showChoice(m_cmbFormat, JobFieldRules::formatItems(), job.OutputFormat(), 0, &m_keptFormat);
     m_txtOutput->setText(job.Location());
 
@@ -733,7 +737,8 @@ void frmSchedule::ShowSchedule()
 
     showChoice(m_cmbNoRecs, JobFieldRules::noRecordsItems(), job.NoRecords(), 0, &m_keptNoRecs);
     (job.EMailAttach() == QLatin1String(JobFieldRules::kInBody) ? m_optBody : m_optAttach)->setChecked(true);
-    (job.HTMLPages() == QLatin1String(JobFieldRules::kOnePage) ? m_optOnePage : m_optSepPage)->setChecked(true);
+    (job.HTMLPages() == QLatin1String(JobFieldRules::kOnePage) ? m_optOnePage : m_optSepPage)
+        ->setChecked(true);
     m_chkDateStamp->setChecked(job.DateStamp() == u"Y");
     ShowOutputOptions();
 
@@ -789,8 +794,8 @@ bool frmSchedule::SaveSchedule()
     if (m_whenTouched) {
         if (m_optRun[1]->isChecked()) {
             job.setSchedule(QStringLiteral("Y"));
-            job.setNextRun(JobFieldRules::composeNextRun(QxDate::fromQDate(m_dtDay->date()),
-                                                         m_cmbHour->currentIndex(), m_cmbMin->currentIndex()));
+            job.setNextRun(JobFieldRules::composeNextRun(
+                QxDate::fromQDate(m_dtDay->date()), m_cmbHour->currentIndex(), m_cmbMin->currentIndex()));
         } else {
             job.setSchedule(m_optRun[2]->isChecked() ? QStringLiteral("C") : QStringLiteral("N"));
             job.setNextRun(QString());
@@ -835,7 +840,8 @@ bool frmSchedule::SaveSchedule()
         job.setLocation(QString());
     }
 
-    job.setEMailAttach(QLatin1String(m_optAttach->isChecked() ? JobFieldRules::kAttached : JobFieldRules::kInBody));
+    job.setEMailAttach(
+        QLatin1String(m_optAttach->isChecked() ? JobFieldRules::kAttached : JobFieldRules::kInBody));
     job.setHTMLPages(
         QLatin1String(m_optOnePage->isChecked() ? JobFieldRules::kOnePage : JobFieldRules::kSeparatePages));
     job.setRetainData(m_chkRetain->isChecked() ? QStringLiteral("Yes") : QString());
@@ -918,7 +924,8 @@ void frmSchedule::formatChanged()
     if (m_bLoading)
         return;
     m_keptFormat.keep = false;
-    m_txtOutput->setText(OutputFileRules::withFormatExtension(m_txtOutput->text(), m_cmbFormat->currentText()));
+    m_txtOutput->setText(
+        OutputFileRules::withFormatExtension(m_txtOutput->text(), m_cmbFormat->currentText()));
 }
 
 void frmSchedule::runStateChanged()
@@ -968,7 +975,8 @@ QString frmSchedule::FirstRunText() const
 {
     const QString calendar = selectOwnJob() ? schedule().CustomCalendarFile() : QString();
     return FirstRunPreview::text(m_cmbWhen->currentText(), QxDate::fromQDate(m_dtDay->date()),
-                                 qMax(0, m_cmbHour->currentIndex()), qMax(0, m_cmbMin->currentIndex()), calendar);
+                                 qMax(0, m_cmbHour->currentIndex()), qMax(0, m_cmbMin->currentIndex()),
+                                 calendar);
 }
 
 void frmSchedule::refreshPreview()
@@ -1042,7 +1050,8 @@ void frmSchedule::editCalendar()
 {
     const QString file = selectOwnJob() ? schedule().CustomCalendarFile() : QString();
     if (file.isEmpty()) {
-        Messages::show(QStringLiteral("Edit Calendar"), QStringLiteral("Please select a calendar file for this report"),
+        Messages::show(QStringLiteral("Edit Calendar"),
+                       QStringLiteral("Please select a calendar file for this report"),
                        MessageService::Warning);
         return;
     }
@@ -1099,7 +1108,8 @@ void frmSchedule::cmdNow_Click()
     if (!SaveSchedule())
         return;
     if (WindowSupport::jobRunInProgress() || Heartbeat::runInProgress()) {
-        Messages::show(QStringLiteral("Run Now"), QStringLiteral("Please wait until report has finished processing"));
+        Messages::show(QStringLiteral("Run Now"),
+                       QStringLiteral("Please wait until report has finished processing"));
         return;
     }
     const QString id = m_reportId;
