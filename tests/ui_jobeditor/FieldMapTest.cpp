@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QDialog>
+#include <QTimer>
 
 namespace {
 
@@ -382,10 +384,21 @@ TEST_F(JobEditorTest, ComingBackFromAnotherWindowOfTheProgramReloadsTheJob)
     ASSERT_TRUE(activate(w));
     auto* desc = child<QPlainTextEdit>(w, "txtDesc");
 
-    // The editor's own file dialog coming back reloads nothing.
+    // The editor's own file dialog (modal, as the real one is) coming back reloads nothing.
     desc->setPlainText(QStringLiteral("typed"));
-    CommonDialog::setAnswer([](const CommonDialog::Request&) { return QString(); });
+    bool dialogHadFocus = false;
+    CommonDialog::setAnswer([&](const CommonDialog::Request&) {
+        // Kept after it closes, so the focus comes back from a window that still exists.
+        auto* dialog = new QDialog(&w);
+        QTimer::singleShot(0, dialog, [&] {
+            dialogHadFocus = activate(*dialog);
+            dialog->reject();
+        });
+        dialog->exec();
+        return QString();
+    });
     click(w, "cmdBrowse");
+    EXPECT_TRUE(dialogHadFocus);
     ASSERT_TRUE(activate(w));
     EXPECT_EQ(desc->toPlainText(), QStringLiteral("typed"));
 
