@@ -363,3 +363,28 @@ TEST_F(JobEditorTest, ThePrinterListHoldsTheInstalledPrinters)
     EXPECT_EQ(printers->count(), expected.size());
     EXPECT_EQ(printers->toolTip(), expected.last());
 }
+
+TEST_F(JobEditorTest, TheReportFileIsRedWhenItIsMissing)
+{
+    struct Case
+    {
+        QString file;
+        bool missing;
+    };
+    const Case cases[] = {
+        {salesReport(), false},
+        {QStringLiteral("reports\\SALES.rpt"), false}, // relative, "\" and another letter case
+        {QStringLiteral("COLLECTION"), false},
+        {QStringLiteral("Reports/Gone.rpt"), true},
+        {QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString id = addJob({{S::kFile, c.file}, {S::kDest, "D"}});
+        frmSchedule& w = frmSchedule::open(id);
+        auto* file = child<QLineEdit>(w, "txtReportFile");
+        EXPECT_EQ(file->palette().color(QPalette::Base), c.missing ? QColor(255, 0, 0) : QColor(255, 255, 255));
+        EXPECT_EQ(file->toolTip(), c.file);
+        w.close();
+    }
+}

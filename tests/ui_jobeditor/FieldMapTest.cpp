@@ -234,7 +234,6 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
             t.child<QLineEdit>(w, box)->setText(QLatin1String(text));
         };
     };
-    const auto none = [](JobEditorTest&, frmSchedule&) {};
     const QString upperReport = folder() + QStringLiteral("/Reports/SALES.RPT");
     writeText(QStringLiteral("Reports/SALES.RPT"), "report");
     const Refusal cases[] = {
