@@ -1,6 +1,6 @@
 #include "ui/main/FirstRunPreview.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "store/CommonFile.h"
 #include "store/DynDates.h"
 

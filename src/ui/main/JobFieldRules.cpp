@@ -1,7 +1,7 @@
 #include "ui/main/JobFieldRules.h"
 
+#include "core/NumberText.h"
 #include "store/CommonFile.h"
-#include "store/NumberText.h"
 
 #include <cmath>
 
