@@ -383,7 +383,8 @@ TEST_F(JobEditorTest, TheReportFileIsRedWhenItIsMissing)
         const QString id = addJob({{S::kFile, c.file}, {S::kDest, "D"}});
         frmSchedule& w = frmSchedule::open(id);
         auto* file = child<QLineEdit>(w, "txtReportFile");
-        EXPECT_EQ(file->palette().color(QPalette::Base), c.missing ? QColor(255, 0, 0) : QColor(255, 255, 255));
+        EXPECT_EQ(file->palette().color(QPalette::Base),
+                  c.missing ? QColor(255, 0, 0) : QColor(255, 255, 255));
         EXPECT_EQ(file->toolTip(), c.file);
         w.close();
     }
