@@ -13,8 +13,8 @@ namespace {
 // The columns of the rows the cases read, and two parameters.
 const QStringList kSources = {"Orders.Amount", "Orders.Status", "Orders.OrderDate", "Orders.Paid",
                               "Orders.ShippedAt"};
-const QList<QMetaType::Type> kTypes = {QMetaType::Double, QMetaType::QString, QMetaType::QDate, QMetaType::Bool,
-                                       QMetaType::QDateTime};
+const QList<QMetaType::Type> kTypes = {QMetaType::Double, QMetaType::QString, QMetaType::QDate,
+                                       QMetaType::Bool, QMetaType::QDateTime};
 
 class FormulaTest : public ::testing::Test
 {
@@ -90,8 +90,8 @@ TEST_F(FormulaTest, EvaluatesEachKindOfFormulaOnARow)
         {"not {Orders.Amount} > 2000 or {Orders.Paid}", true, true},
         {"{Orders.Amount} > 3000 or {Orders.Status} = \"Open\" and {Orders.Paid}", true, false},
         {"({Orders.Amount} > 3000 or {Orders.Status} = \"Open\") and not {Orders.Paid}", false, false},
-        {"{Orders.Status} = {?Status}", true, false},          // one of several values
-        {"{Orders.Status} <> {?status}", false, false},        // none of them
+        {"{Orders.Status} = {?Status}", true, false},   // one of several values
+        {"{Orders.Status} <> {?status}", false, false}, // none of them
         {"{Orders.Amount} >= {?Least}", true, false},
         {"true", true, true},
         {"False or (1 = 1)", true, true},
@@ -108,8 +108,8 @@ TEST_F(FormulaTest, EvaluatesEachKindOfFormulaOnARow)
 
 TEST_F(FormulaTest, ListsTheFieldsAndParametersItReads)
 {
-    const Formula formula =
-        Formula::parse("{Orders.Amount} > {?Least} and ({orders.amount} < 9 or {Customers.Region} = {?Status})");
+    const Formula formula = Formula::parse(
+        "{Orders.Amount} > {?Least} and ({orders.amount} < 9 or {Customers.Region} = {?Status})");
     EXPECT_EQ(formula.fieldSources(), QStringList({"Orders.Amount", "Customers.Region"}));
     EXPECT_EQ(formula.parameterNames(), QStringList({"Least", "Status"}));
 }
@@ -138,9 +138,12 @@ TEST_F(FormulaTest, RejectsWhatDoesNotReadOrFitWithWhereAndWhy)
         {"{Orders.Amount} > 2000 xor True", "The text from position 24 is not part of the formula"},
         {"{Orders.Discount} > 1", "The report has no field {Orders.Discount}"},
         {"{Orders.Amount} > {?Nothing}", "The report has no parameter {?Nothing}"},
-        {"{Orders.Amount} = \"high\"", "{Orders.Amount} is a number and cannot be compared with a text at position 17"},
-        {"{Orders.OrderDate} > 5", "{Orders.OrderDate} is a date and cannot be compared with a number at position 20"},
-        {"{Orders.Status} = {?Least}", "{Orders.Status} is a text and cannot be compared with a number at position 17"},
+        {"{Orders.Amount} = \"high\"",
+         "{Orders.Amount} is a number and cannot be compared with a text at position 17"},
+        {"{Orders.OrderDate} > 5",
+         "{Orders.OrderDate} is a date and cannot be compared with a number at position 20"},
+        {"{Orders.Status} = {?Least}",
+         "{Orders.Status} is a text and cannot be compared with a number at position 17"},
         {"{Orders.Amount}", "The formula gives a number, not a Boolean"},
         {"{Orders.Paid} and {Orders.Status}", "A Boolean is expected at position 19, not a text"},
         {"not 5", "A Boolean is expected at position 5, not a number"},

@@ -128,8 +128,9 @@ TEST_F(SelectionReadTest, SelectionFormulaFiltersTheCsvAndPdfExports)
 
 TEST_F(SelectionReadTest, TheReportFilesOwnFormulaFiltersEveryRead)
 {
-    const QString path = editedSample("OrdersByRegion.rpt", "  <Alert ",
-                                      "  <SelectionFormula>{Orders.Amount} &gt; 2000</SelectionFormula>\n  <Alert ");
+    const QString path =
+        editedSample("OrdersByRegion.rpt", "  <Alert ",
+                     "  <SelectionFormula>{Orders.Amount} &gt; 2000</SelectionFormula>\n  <Alert ");
     auto report = allOrders(path);
     EXPECT_EQ(report->recordSelectionFormula(), "{Orders.Amount} > 2000");
     EXPECT_EQ(csvRows(*report).size(), kAbove2000);
@@ -139,8 +140,9 @@ TEST_F(SelectionReadTest, TheReportFilesOwnFormulaFiltersEveryRead)
 
 TEST_F(SelectionReadTest, ABadFormulaInTheFileFailsTheReadAndABadNewOneIsRefused)
 {
-    const QString path = editedSample("OrdersByRegion.rpt", "  <Alert ",
-                                      "  <SelectionFormula>{Orders.Amount} &gt;</SelectionFormula>\n  <Alert ");
+    const QString path =
+        editedSample("OrdersByRegion.rpt", "  <Alert ",
+                     "  <SelectionFormula>{Orders.Amount} &gt;</SelectionFormula>\n  <Alert ");
     auto report = allOrders(path);
     try {
         report->readRecords();
@@ -179,11 +181,11 @@ TEST_F(SelectionReadTest, AlertsCountTheSelectedRecordsTheirConditionHoldsFor)
 
 TEST_F(SelectionReadTest, AnAlertThatDoesNotReadCountsNothingAndStopsNoRead)
 {
-    const QString path = editedSample(
-        "OrdersByRegion.rpt", "  <Alert name=\"Large order\"",
-        "  <Alert name=\"Broken\" condition=\"{Orders.Amount} &gt;\">x</Alert>\n"
-        "  <Alert name=\"Cancelled\" condition=\"{Orders.Status} = 'Cancelled'\">y</Alert>\n"
-        "  <Alert name=\"Large order\"");
+    const QString path =
+        editedSample("OrdersByRegion.rpt", "  <Alert name=\"Large order\"",
+                     "  <Alert name=\"Broken\" condition=\"{Orders.Amount} &gt;\">x</Alert>\n"
+                     "  <Alert name=\"Cancelled\" condition=\"{Orders.Status} = 'Cancelled'\">y</Alert>\n"
+                     "  <Alert name=\"Large order\"");
     auto report = allOrders(path);
     report->readRecords();
     EXPECT_EQ(report->printingStatus().recordCount, kAllOrders);

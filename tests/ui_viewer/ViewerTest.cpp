@@ -78,7 +78,10 @@ protected:
         writeText("Reports/" + name, text.replace(before, after).toUtf8());
     }
 
-    template <class T> T* child(QWidget* w, const char* name) { return w->findChild<T*>(QLatin1String(name)); }
+    template <class T> T* child(QWidget* w, const char* name)
+    {
+        return w->findChild<T*>(QLatin1String(name));
+    }
 };
 
 } // namespace
@@ -309,7 +312,8 @@ TEST_F(ViewerTest, TheViewerRemembersStateAndSizeOneResizeAfterTheOther)
     EXPECT_EQ(geometry.pixels(), QRect(56, 56, 614, 303));
 
     auto stored = [] {
-        QSettings ini(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("Dornwick Technologies/QuilvexMANAGER.ini"),
+        QSettings ini(QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
+                          .filePath("Dornwick Technologies/QuilvexMANAGER.ini"),
                       QSettings::IniFormat);
         QStringList values;
         for (const char* key : {"WindowState", "Width", "Height", "Top", "Left"})

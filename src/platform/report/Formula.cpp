@@ -81,7 +81,8 @@ struct Value
         case Formula::Kind::Date:
             if (v.typeId() == QMetaType::QDateTime) {
                 const QDateTime at = v.toDateTime();
-                value.number = double(at.date().toJulianDay()) + at.time().msecsSinceStartOfDay() / kMsecsPerDay;
+                value.number =
+                    double(at.date().toJulianDay()) + at.time().msecsSinceStartOfDay() / kMsecsPerDay;
             } else {
                 const QDate date = v.toDate();
                 value.null = !date.isValid();
@@ -193,7 +194,8 @@ struct Formula::Node
         case Field:
         case Parameter: {
             const QList<Value> v = operand(row);
-            return !v.isEmpty() && !v.first().null && v.first().kind == Kind::Boolean && v.first().number != 0;
+            return !v.isEmpty() && !v.first().null && v.first().kind == Kind::Boolean &&
+                   v.first().number != 0;
         }
         }
         return false;
@@ -311,9 +313,9 @@ private:
         skipBlanks();
         const int position = int(m_pos) + 1;
         static const QList<QPair<QString, Op>> operators = {
-            {QStringLiteral("<>"), Op::NotEqual}, {QStringLiteral("<="), Op::LessEqual},
+            {QStringLiteral("<>"), Op::NotEqual},     {QStringLiteral("<="), Op::LessEqual},
             {QStringLiteral(">="), Op::GreaterEqual}, {QStringLiteral("="), Op::Equal},
-            {QStringLiteral("<"), Op::Less},      {QStringLiteral(">"), Op::Greater},
+            {QStringLiteral("<"), Op::Less},          {QStringLiteral(">"), Op::Greater},
         };
         for (const auto& [symbol, op] : operators) {
             if (QStringView(m_text).mid(m_pos).startsWith(symbol)) {
@@ -436,7 +438,8 @@ private:
         }
         const qsizetype dot = inner.indexOf(u'.');
         if (dot <= 0 || dot == inner.size() - 1)
-            reject(QStringLiteral("The field {%1} at position %2 must name its table").arg(inner).arg(position));
+            reject(
+                QStringLiteral("The field {%1} at position %2 must name its table").arg(inner).arg(position));
         node->type = Node::Field;
         node->name = inner;
         return node;
@@ -479,8 +482,9 @@ void bindNode(Node& node, const Formula::Context& context)
         node.column = context.column ? context.column(node.name) : -1;
         if (node.column < 0)
             reject(QStringLiteral("The report has no field {%1}").arg(node.name));
-        node.kind = node.column < context.columnTypes.size() ? Formula::kindOf(context.columnTypes.at(node.column))
-                                                             : Formula::Kind::Unknown;
+        node.kind = node.column < context.columnTypes.size()
+                        ? Formula::kindOf(context.columnTypes.at(node.column))
+                        : Formula::Kind::Unknown;
         return;
     }
     case Node::Parameter: {

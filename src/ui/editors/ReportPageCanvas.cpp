@@ -68,7 +68,10 @@ QSizeF ReportPageCanvas::pageDots() const
     if (m_layout)
         return m_layout->pageSize();
     const bool landscape = m_report && m_report->paperOrientation() == Report::Landscape;
-    return ReportPageLayout::pageLayout(landscape).fullRectPixels(ReportPageLayout::kResolutionDpi).size().toSizeF();
+    return ReportPageLayout::pageLayout(landscape)
+        .fullRectPixels(ReportPageLayout::kResolutionDpi)
+        .size()
+        .toSizeF();
 }
 
 QSize ReportPageCanvas::sizeHint() const

@@ -40,7 +40,8 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CRView"));
     m_first = toolButton(this, QStringLiteral("cmdFirstPage"), QStringLiteral("|<"), tr("First page"));
-    m_previous = toolButton(this, QStringLiteral("cmdPreviousPage"), QStringLiteral("<"), tr("Previous page"));
+    m_previous =
+        toolButton(this, QStringLiteral("cmdPreviousPage"), QStringLiteral("<"), tr("Previous page"));
     m_next = toolButton(this, QStringLiteral("cmdNextPage"), QStringLiteral(">"), tr("Next page"));
     m_last = toolButton(this, QStringLiteral("cmdLastPage"), QStringLiteral(">|"), tr("Last page"));
     m_pageLabel = new QLabel(this);
@@ -50,15 +51,16 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent)
     for (int step : kZoomSteps)
         m_zoomBox->addItem(QStringLiteral("%1%").arg(step), step);
     m_zoomBox->setCurrentIndex(int(kZoomSteps.indexOf(kDefaultZoom)));
-    m_refreshButton = toolButton(this, QStringLiteral("cmdRefresh"), tr("Refresh"), tr("Read the data again"));
+    m_refreshButton =
+        toolButton(this, QStringLiteral("cmdRefresh"), tr("Refresh"), tr("Read the data again"));
     m_stopButton = toolButton(this, QStringLiteral("cmdStop"), tr("Stop"), tr("Stop reading the data"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_first, m_previous, m_pageLabel, m_next, m_last, m_zoomBox,
-                                                      m_refreshButton, m_stopButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_first, m_previous, m_pageLabel, m_next, m_last,
+                                                      m_zoomBox, m_refreshButton, m_stopButton})
         bar->addWidget(w);
     bar->addSpacing(12);
     bar->addWidget(m_status, 1);
@@ -96,7 +98,8 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent)
     connect(m_previous, &QToolButton::clicked, this, [this] { showPage(m_page - 1); });
     connect(m_next, &QToolButton::clicked, this, [this] { showPage(m_page + 1); });
     connect(m_last, &QToolButton::clicked, this, [this] { showPage(pageCount()); });
-    connect(m_zoomBox, &QComboBox::activated, this, [this](int index) { setZoom(m_zoomBox->itemData(index).toInt()); });
+    connect(m_zoomBox, &QComboBox::activated, this,
+            [this](int index) { setZoom(m_zoomBox->itemData(index).toInt()); });
     connect(m_refreshButton, &QToolButton::clicked, this, &ReportView::refreshReport);
     connect(m_stopButton, &QToolButton::clicked, this, &ReportView::cancel);
     connect(m_tree, &QTreeWidget::itemActivated, this,
@@ -272,7 +275,8 @@ void ReportView::fillPageTree()
     m_tree->clear();
     if (!m_report || m_progress == PrintingStatus::NotStarted)
         return;
-    auto* root = new QTreeWidgetItem(m_tree, {m_report->title().isEmpty() ? tr("Report") : m_report->title()});
+    auto* root =
+        new QTreeWidgetItem(m_tree, {m_report->title().isEmpty() ? tr("Report") : m_report->title()});
     root->setData(0, Qt::UserRole, 1);
     const int pages = pageCount();
     for (int p = 1; p <= pages; ++p) {

@@ -136,10 +136,12 @@ void frmCrystal::applyPendingParameters()
             }
             if (type == ParameterField::Time)
                 continue;
-            const ParameterValueText::RunValues values = ParameterValueText::runValues(pending.value, type, context);
+            const ParameterValueText::RunValues values =
+                ParameterValueText::runValues(pending.value, type, context);
             if (values.numericError) {
                 Messages::show(QStringLiteral("Error"),
-                               QStringLiteral("ERROR: '") + pending.name + QStringLiteral("' parameter must be numeric"),
+                               QStringLiteral("ERROR: '") + pending.name +
+                                   QStringLiteral("' parameter must be numeric"),
                                MessageService::Warning);
                 continue;
             }
@@ -175,7 +177,8 @@ bool frmCrystal::WaitForFinish()
         return !m_closing;
     if (m_closing)
         return false;
-    const int limitSeconds = DTReg::GetAppSettingNumber(kViewerSection, QStringLiteral("WaitSeconds"), kDefaultWaitSeconds);
+    const int limitSeconds =
+        DTReg::GetAppSettingNumber(kViewerSection, QStringLiteral("WaitSeconds"), kDefaultWaitSeconds);
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
@@ -256,8 +259,8 @@ void frmCrystal::SetAlertSelection(const QString& condition, const QString& aler
     } else {
         const QString formula = m_baseFormula.trimmed().isEmpty()
                                     ? condition
-                                    : QStringLiteral("(") + m_baseFormula + QStringLiteral(") and (") + condition +
-                                          QStringLiteral(")");
+                                    : QStringLiteral("(") + m_baseFormula + QStringLiteral(") and (") +
+                                          condition + QStringLiteral(")");
         try {
             m_report->setRecordSelectionFormula(formula);
         } catch (const ReportError&) {

@@ -98,6 +98,6 @@ private:
     LogonList m_logons;
     ViewerGeometry m_geometry;
     ReportView* m_view;
-    int m_waits = 0;       // waits in progress, nested ones included
+    int m_waits = 0; // waits in progress, nested ones included
     bool m_closing = false;
 };
