@@ -3,7 +3,7 @@
 // and prints min and median of the ratios.
 #include "BenchSupport.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
 
