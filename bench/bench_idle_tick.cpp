@@ -7,7 +7,7 @@
 
 #include "engine/Heartbeat.h"
 #include "engine/ScheduleCaption.h"
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "store/HeadlessMainWindow.h"
 #include "store/SharedStores.h"

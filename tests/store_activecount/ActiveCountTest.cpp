@@ -1,7 +1,7 @@
 // The schedule keeps its count of jobs with a next run between changes (the caption reads it on
 // every tick): every way a job changes must leave the count as a fresh count would give it.
 #include "TestSupport.h"
-#include "store/DateText.h"
+#include "core/DateText.h"
 #include "store/clsSchedule.h"
 
 #include <functional>

@@ -177,6 +177,93 @@ QVariant readText(Statement& statement, SQLUSMALLINT column, std::vector<SQLWCHA
     return value;
 }
 
+// Bound columns: the driver fills every column of the row in one call, instead of one call per
+// value. A value longer than its buffer (a column of unknown or large declared size, or a value
+// beyond its declared size, which SQLite allows) is read again whole from the driver, which
+// needs a driver that reads bound columns in any order; false leaves the statement to reading
+// one value at a time. One row a fetch: rereading a value of another row of a block needs
+// positioning that not every driver allows on a forward-only cursor.
+constexpr SQLULEN kMaxBoundChars = 256;
+
+bool fetchBlocks(SQLHDBC dbc, Statement& statement, const std::vector<SQLULEN>& sizes,
+                 const QList<QMetaType::Type>& types, std::vector<SQLWCHAR>& chunk,
+                 const OdbcConnection::RowHandler& onRow)
+{
+    const SQLHSTMT stmt = statement.handle();
+    SQLUINTEGER extensions = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)))
+        return false;
+    const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+    if ((extensions & needed) != needed)
+        return false;
+    const SQLULEN blockRows = 1;
+    SQLULEN fetched = 0;
+    if (SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0) !=
+            SQL_SUCCESS ||
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0) !=
+            SQL_SUCCESS ||
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0) != SQL_SUCCESS) {
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        return false;
+    }
+
+    struct Bound
+    {
+        SQLLEN width = 0; // characters a value holds, its terminator included
+        std::vector<SQLWCHAR> text;
+        std::vector<SQLLEN> lengths;
+    };
+    std::vector<Bound> bound(sizes.size());
+    for (size_t c = 0; c < sizes.size(); ++c) {
+        Bound& column = bound[c];
+        column.width = SQLLEN(sizes[c] == 0 ? kMaxBoundChars : std::min(sizes[c], kMaxBoundChars)) + 1;
+        column.text.resize(size_t(column.width) * blockRows);
+        column.lengths.resize(blockRows);
+        statement.check(SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_WCHAR, column.text.data(),
+                                   column.width * SQLLEN(sizeof(SQLWCHAR)), column.lengths.data()));
+    }
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA)
+            break;
+        statement.check(rc);
+        for (SQLULEN r = 0; r < fetched; ++r) {
+            QList<QVariant> row;
+            row.reserve(qsizetype(bound.size()));
+            for (size_t c = 0; c < bound.size(); ++c) {
+                const Bound& column = bound[c];
+                const QMetaType::Type type =
+                    qsizetype(c) < types.size() ? types.at(qsizetype(c)) : QMetaType::QString;
+                const SQLLEN length = column.lengths[r];
+                if (length == SQL_NULL_DATA) {
+                    row.append(QVariant());
+                    continue;
+                }
+                const qsizetype chars = length / qsizetype(sizeof(SQLWCHAR));
+                if (length == SQL_NO_TOTAL || chars >= column.width) {
+                    // Longer than its buffer: read this value whole.
+                    row.append(readText(statement, SQLUSMALLINT(c + 1), chunk, type));
+                    continue;
+                }
+                const SQLWCHAR* text = column.text.data() + size_t(column.width) * r;
+                if (type != QMetaType::QString && type != QMetaType::UnknownType) {
+                    const QVariant converted = ReportValue::fromText(
+                        QString::fromRawData(reinterpret_cast<const QChar*>(text), chars), type);
+                    // A text that did not convert must not keep pointing into the buffer.
+                    if (converted.typeId() != QMetaType::QString) {
+                        row.append(converted);
+                        continue;
+                    }
+                }
+                row.append(fromWide(text, chars));
+            }
+            onRow(row);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 OdbcConnection::OdbcConnection() = default;
@@ -331,7 +418,8 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
                            QList<QList<QVariant>>* rows, const QList<QMetaType::Type>& types)
 {
     rows->clear();
-    query(sql, parameters, columns, [rows](QList<QVariant>& row) { rows->append(std::move(row)); }, types);
+    query(
+        sql, parameters, columns, [rows](QList<QVariant>& row) { rows->append(std::move(row)); }, types);
 }
 
 void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
@@ -350,6 +438,7 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
     SQLSMALLINT columnCount = 0;
     statement.check(SQLNumResultCols(statement.handle(), &columnCount));
     columns->clear();
+    std::vector<SQLULEN> sizes;
     for (SQLUSMALLINT c = 1; c <= columnCount; ++c) {
         SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -357,10 +446,13 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
         statement.check(SQLDescribeColW(statement.handle(), c, name, SQLSMALLINT(std::size(name)),
                                         &nameLength, &type, &size, &digits, &nullable));
         columns->append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
+        sizes.push_back(size);
     }
     if (columnCount == 0)
         return; // a statement without a result set
     std::vector<SQLWCHAR> buffer(size_t(kChunkChars) + 1);
+    if (fetchBlocks(m_dbc, statement, sizes, types, buffer, onRow))
+        return;
     for (;;) {
         const SQLRETURN rc = SQLFetch(statement.handle());
         if (rc == SQL_NO_DATA)
