@@ -37,7 +37,8 @@ protected:
         ProgramFolderTest::TearDown();
     }
 
-    QString addJob(const QString& name, const QString& state, const QString& file = QStringLiteral("/r/x.rpt"))
+    QString addJob(const QString& name, const QString& state,
+                   const QString& file = QStringLiteral("/r/x.rpt"))
     {
         clsSchedule& s = qxShared::Schedule();
         s.AddNew();
@@ -71,8 +72,10 @@ protected:
             texts.append(grid->item(r, c) ? grid->item(r, c)->text() : QString());
         return texts;
     }
-    template <class W>
-    static void trigger(W& w, const char* name) { w.template findChild<QAction*>(QLatin1String(name))->trigger(); }
+    template <class W> static void trigger(W& w, const char* name)
+    {
+        w.template findChild<QAction*>(QLatin1String(name))->trigger();
+    }
 };
 
 // Two collections whose member rows interleave: reordering and removing members of one leaves
@@ -107,10 +110,22 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
         int currentAfter;
     };
     const Step steps[] = {
-        {"mnuMoveUp", 0, {a + ":" + j1, b + ":" + j3, a + ":" + j2, b + ":" + j1, a + ":" + j3, a + ":99"}, 0},
-        {"mnuMoveDown", 3, {a + ":" + j1, b + ":" + j3, a + ":" + j2, b + ":" + j1, a + ":" + j3, a + ":99"}, 3},
-        {"mnuMoveDown", 0, {a + ":" + j2, b + ":" + j3, a + ":" + j1, b + ":" + j1, a + ":" + j3, a + ":99"}, 1},
-        {"mnuMoveUp", 2, {a + ":" + j2, b + ":" + j3, a + ":" + j3, b + ":" + j1, a + ":" + j1, a + ":99"}, 1},
+        {"mnuMoveUp",
+         0,
+         {a + ":" + j1, b + ":" + j3, a + ":" + j2, b + ":" + j1, a + ":" + j3, a + ":99"},
+         0},
+        {"mnuMoveDown",
+         3,
+         {a + ":" + j1, b + ":" + j3, a + ":" + j2, b + ":" + j1, a + ":" + j3, a + ":99"},
+         3},
+        {"mnuMoveDown",
+         0,
+         {a + ":" + j2, b + ":" + j3, a + ":" + j1, b + ":" + j1, a + ":" + j3, a + ":99"},
+         1},
+        {"mnuMoveUp",
+         2,
+         {a + ":" + j2, b + ":" + j3, a + ":" + j3, b + ":" + j1, a + ":" + j1, a + ":99"},
+         1},
         {"mnuRemove", 3, {a + ":" + j2, b + ":" + j3, a + ":" + j3, b + ":" + j1, a + ":" + j1}, -1},
         {"mnuRemove", 0, {b + ":" + j3, a + ":" + j3, b + ":" + j1, a + ":" + j1}, -1},
     };
@@ -123,7 +138,8 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
             EXPECT_EQ(w.grid()->currentRow(), step.currentAfter);
     }
     ASSERT_EQ(m_messages.shown.size(), 2);
-    EXPECT_EQ(m_messages.shown[0].text, QStringLiteral("Confirm you wish to remove report from the Collection?"));
+    EXPECT_EQ(m_messages.shown[0].text,
+              QStringLiteral("Confirm you wish to remove report from the Collection?"));
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Missing"));
     EXPECT_EQ(m_messages.shown[0].buttons, MessageService::YesNo);
     EXPECT_EQ(column(w.grid(), frmPack::kIdColumn), QStringList({j3, j1}));
@@ -204,17 +220,25 @@ TEST_F(CollectionEditorTest, PickerViewsFilterByRunState)
         bool listed;
     };
     const Case cases[] = {
-        {"", "/r/a.rpt", "N", true},          {"All", "/r/a.rpt", "Y", true},
-        {"All", "COLLECTION", "N", false},     {"Scheduled", "/r/a.rpt", "Y", true},
-        {"Scheduled", "/r/a.rpt", "C", false}, {"Unscheduled", "/r/a.rpt", "N", true},
-        {"Unscheduled", "/r/a.rpt", "C", true}, {"Unscheduled", "/r/a.rpt", "Y", false},
-        {"Unscheduled", "/r/a.rpt", "", true}, {"Collected", "/r/a.rpt", "C", true},
-        {"Collected", "/r/a.rpt", "N", false}, {"Collected", "COLLECTION", "C", false},
-        {"scheduled", "/r/a.rpt", "Y", false}, {"Scheduled", "/r/a.rpt", "y", false},
+        {"", "/r/a.rpt", "N", true},
+        {"All", "/r/a.rpt", "Y", true},
+        {"All", "COLLECTION", "N", false},
+        {"Scheduled", "/r/a.rpt", "Y", true},
+        {"Scheduled", "/r/a.rpt", "C", false},
+        {"Unscheduled", "/r/a.rpt", "N", true},
+        {"Unscheduled", "/r/a.rpt", "C", true},
+        {"Unscheduled", "/r/a.rpt", "Y", false},
+        {"Unscheduled", "/r/a.rpt", "", true},
+        {"Collected", "/r/a.rpt", "C", true},
+        {"Collected", "/r/a.rpt", "N", false},
+        {"Collected", "COLLECTION", "C", false},
+        {"scheduled", "/r/a.rpt", "Y", false},
+        {"Scheduled", "/r/a.rpt", "y", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.view) + "/" + c.file + "/" + c.state);
-        EXPECT_EQ(CollectionMembers::matchesView(QLatin1String(c.view), QLatin1String(c.file), QLatin1String(c.state)),
+        EXPECT_EQ(CollectionMembers::matchesView(QLatin1String(c.view), QLatin1String(c.file),
+                                                 QLatin1String(c.state)),
                   c.listed);
     }
 
@@ -246,7 +270,8 @@ TEST_F(CollectionEditorTest, PickerViewsFilterByRunState)
 
 TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
 {
-    const QString coll = addJob(QStringLiteral("Month end"), QStringLiteral("N"), QStringLiteral("COLLECTION"));
+    const QString coll =
+        addJob(QStringLiteral("Month end"), QStringLiteral("N"), QStringLiteral("COLLECTION"));
     const QString y = addJob(QStringLiteral("Active"), QStringLiteral("Y"));
     const QString n = addJob(QStringLiteral("Held"), QStringLiteral("N"));
     const QString other = addJob(QStringLiteral("Other"), QStringLiteral("N"));
@@ -270,7 +295,8 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     trigger(*picker, "mnuAddCollection");
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Typed name"));
-    EXPECT_EQ(m_messages.shown[0].text, QStringLiteral("Confirm you wish to load 2\nreports into this collection"));
+    EXPECT_EQ(m_messages.shown[0].text,
+              QStringLiteral("Confirm you wish to load 2\nreports into this collection"));
     EXPECT_EQ(table(), QStringList({"77:" + other}));
     EXPECT_TRUE(picker->isMarked(0));
 

@@ -87,8 +87,10 @@ protected:
         return s.ReportID();
     }
 
-    template <class W>
-    static void trigger(W& w, const char* name) { w.template findChild<QAction*>(QLatin1String(name))->trigger(); }
+    template <class W> static void trigger(W& w, const char* name)
+    {
+        w.template findChild<QAction*>(QLatin1String(name))->trigger();
+    }
 
     QStringList answers;
 };
@@ -130,9 +132,12 @@ TEST_F(EditedListsRunTest, ACollectionMadeInTheEditorRunsItsMembersInOrder)
     copyFolder(QStringLiteral(QX_SOURCE_DIR "/sample/Reports"), pathOf(QStringLiteral("Reports")));
     copyFolder(QStringLiteral(QX_SOURCE_DIR "/sample/Data"), pathOf(QStringLiteral("Data")));
     const QString report = pathOf(QStringLiteral("Reports/OrdersByRegion.rpt"));
-    const QString a = addJob(QStringLiteral("A"), report, QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/a.csv")));
-    const QString b = addJob(QStringLiteral("B"), report, QStringLiteral("Text File"), pathOf(QStringLiteral("Out/b.txt")));
-    const QString c = addJob(QStringLiteral("C"), report, QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/c.csv")));
+    const QString a =
+        addJob(QStringLiteral("A"), report, QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/a.csv")));
+    const QString b =
+        addJob(QStringLiteral("B"), report, QStringLiteral("Text File"), pathOf(QStringLiteral("Out/b.txt")));
+    const QString c =
+        addJob(QStringLiteral("C"), report, QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/c.csv")));
 
     frmPack& editor = SingleWindow<frmPack>::show();
     trigger(editor, "mnuNewCollection");
@@ -169,12 +174,14 @@ TEST_F(EditedListsRunTest, ACollectionMadeInTheEditorRunsItsMembersInOrder)
         log.Locate(i);
         texts.append(log.LogText());
     }
-    EXPECT_EQ(texts, QStringList({QStringLiteral("Set (Start): Start Process report collection"),
-                                  QStringLiteral("Set (1): Successful output to ") + pathOf(QStringLiteral("Out/c.csv")),
-                                  QStringLiteral("Set (2): Successful output to ") + pathOf(QStringLiteral("Out/a.csv")),
-                                  QStringLiteral("Set (3): Successful output to ") + pathOf(QStringLiteral("Out/b.txt")),
-                                  QStringLiteral("Set (Finished): Successful Run (3 schedule items processed in "
-                                                 "collection)")}));
+    EXPECT_EQ(
+        texts,
+        QStringList({QStringLiteral("Set (Start): Start Process report collection"),
+                     QStringLiteral("Set (1): Successful output to ") + pathOf(QStringLiteral("Out/c.csv")),
+                     QStringLiteral("Set (2): Successful output to ") + pathOf(QStringLiteral("Out/a.csv")),
+                     QStringLiteral("Set (3): Successful output to ") + pathOf(QStringLiteral("Out/b.txt")),
+                     QStringLiteral("Set (Finished): Successful Run (3 schedule items processed in "
+                                    "collection)")}));
 }
 
 } // namespace

@@ -52,8 +52,7 @@ protected:
         emit window().grid()->cellClicked(row, 0);
     }
     QString cell(int row) const { return frmList::showWindow().grid()->item(row, 0)->text(); }
-    template <class T>
-    T* child(const char* name) { return window().findChild<T*>(QLatin1String(name)); }
+    template <class T> T* child(const char* name) { return window().findChild<T*>(QLatin1String(name)); }
 
     QList<CommonDialog::Request> requests;
     QStringList answers; // what the next dialogs answer; none left: Cancel
@@ -66,20 +65,26 @@ TEST_F(ListEditorTest, SaveWritesTheFileLastLoadedOrSaved)
     struct Case
     {
         const char* name;
-        QStringList steps;     // "load X", "new", "line X", "save", "saveas", "answer X"
-        int dialogs;           // file dialogs shown
-        QStringList expected;  // file=content pairs after the steps ("a.lst" starts as "a\r\n")
+        QStringList steps;    // "load X", "new", "line X", "save", "saveas", "answer X"
+        int dialogs;          // file dialogs shown
+        QStringList expected; // file=content pairs after the steps ("a.lst" starts as "a\r\n")
     };
     const Case cases[] = {
         {"save after load", {"load a.lst", "line x", "save"}, 0, {"a.lst=a\r\nx\r\n"}},
         {"save with no file asks", {"line x", "answer c.lst", "save"}, 1, {"a.lst=a\r\n", "c.lst=x\r\n"}},
         {"cancelled save writes nothing", {"line x", "save"}, 1, {"a.lst=a\r\n", "c.lst="}},
-        {"new forgets the loaded file", {"load a.lst", "new", "line y", "answer c.lst", "save"}, 1,
+        {"new forgets the loaded file",
+         {"load a.lst", "new", "line y", "answer c.lst", "save"},
+         1,
          {"a.lst=a\r\n", "c.lst=y\r\n"}},
         {"save as makes the new file current",
-         {"load a.lst", "answer b.lst", "saveas", "line z", "save"}, 1, {"a.lst=a\r\n", "b.lst=a\r\nz\r\n"}},
+         {"load a.lst", "answer b.lst", "saveas", "line z", "save"},
+         1,
+         {"a.lst=a\r\n", "b.lst=a\r\nz\r\n"}},
         {"missing file forgets the loaded one",
-         {"load a.lst", "load missing.lst", "line w", "answer c.lst", "save"}, 1, {"a.lst=a\r\n", "c.lst=w\r\n"}},
+         {"load a.lst", "load missing.lst", "line w", "answer c.lst", "save"},
+         1,
+         {"a.lst=a\r\n", "c.lst=w\r\n"}},
         {"relative other-case name", {"load Lists\\A.LST", "line v", "save"}, 0, {"lists/a.lst=a\r\nv\r\n"}},
     };
     for (const Case& c : cases) {
@@ -109,13 +114,15 @@ TEST_F(ListEditorTest, SaveWritesTheFileLastLoadedOrSaved)
             }
         }
         EXPECT_EQ(requests.size(), c.dialogs);
+        for (const CommonDialog::Request& request : requests) {
+            EXPECT_EQ(request.filter, frmList::kFilter);
+            EXPECT_EQ(request.initDir, folder());
+        }
         for (const QString& pair : c.expected)
-            EXPECT_EQ(readFile(pair.section(u'=', 0, 0)), pair.section(u'=', 1).toUtf8()) << pair.toStdString();
+            EXPECT_EQ(readFile(pair.section(u'=', 0, 0)), pair.section(u'=', 1).toUtf8())
+                << pair.toStdString();
         answers.clear();
     }
-    ASSERT_FALSE(requests.isEmpty());
-    EXPECT_EQ(requests.first().filter, frmList::kFilter);
-    EXPECT_EQ(requests.first().initDir, folder());
 }
 
 TEST_F(ListEditorTest, LoadsAndSavesTheListFormat)
@@ -127,7 +134,8 @@ TEST_F(ListEditorTest, LoadsAndSavesTheListFormat)
     EXPECT_EQ(w.mode(), QStringLiteral("Date"));
     EXPECT_EQ(w.rows(), QStringList({"quoted@example.com", "", "plain", "\""}));
     trigger("mnuSave");
-    EXPECT_EQ(readFile(QStringLiteral("holiday.lst")), QByteArray("quoted@example.com\r\n\r\nplain\r\n\"\r\n"));
+    EXPECT_EQ(readFile(QStringLiteral("holiday.lst")),
+              QByteArray("quoted@example.com\r\n\r\nplain\r\n\"\r\n"));
     EXPECT_TRUE(m_messages.shown.isEmpty());
 
     // A list that cannot be written is reported; the window keeps its rows and its file.
@@ -204,7 +212,8 @@ TEST_F(ListEditorTest, DateAndDateTimeModesWriteOnlyPickedValues)
         int hour;
         int minute;
     };
-    const Case cases[] = {{0, QDate(2026, 12, 14), 0, 0}, {1, QDate(2006, 3, 7), 0, 0}, {2, QDate(2006, 3, 5), 7, 5}};
+    const Case cases[] = {
+        {0, QDate(2026, 12, 14), 0, 0}, {1, QDate(2006, 3, 7), 0, 0}, {2, QDate(2006, 3, 5), 7, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         const QString before = cell(c.row);

@@ -38,7 +38,8 @@ QList<Member> members(clsSchedule& schedule, const QString& collectionId)
     QList<Member> result;
     for (int row : rows(schedule, collectionId)) {
         schedule.CollectionPosition(row);
-        result.append({row, schedule.CollectionItem(), schedule.CollectionReport(), schedule.CollectionFile()});
+        result.append(
+            {row, schedule.CollectionItem(), schedule.CollectionReport(), schedule.CollectionFile()});
     }
     return result;
 }

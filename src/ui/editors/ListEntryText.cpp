@@ -28,9 +28,8 @@ QString dateEntry(const QxDate& date)
 
 QString dateTimeEntry(const QxDate& date, int hour, int minute)
 {
-    return DateText::format(date) + u' ' + QStringLiteral("%1:%2")
-                                                .arg(hour, 2, 10, QLatin1Char('0'))
-                                                .arg(minute, 2, 10, QLatin1Char('0'));
+    return DateText::format(date) + u' ' +
+           QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace ListEntryText

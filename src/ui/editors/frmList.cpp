@@ -8,6 +8,7 @@
 #include "ui/CommonDialog.h"
 #include "ui/GridEditing.h"
 #include "ui/WindowSupport.h"
+#include "ui/editors/EditorMenus.h"
 #include "ui/editors/ListEntryText.h"
 
 #include <QComboBox>
@@ -79,6 +80,7 @@ frmList::frmList(QWidget* parent)
     m_editing = new GridEditing(m_fgList, m_txtEdit, this);
     connect(m_fgList, &QTableWidget::cellClicked, this, &frmList::onCellClicked);
     connect(m_fgList, &QTableWidget::cellDoubleClicked, this, &frmList::onCellDoubleClicked);
+    connect(m_dtList, &QDateTimeEdit::dateTimeChanged, this, &frmList::SetCellFromPicker);
     connect(m_cmbHours, &QComboBox::activated, this, &frmList::SetCellFromPicker);
     connect(m_cmbMins, &QComboBox::activated, this, &frmList::SetCellFromPicker);
 
@@ -86,40 +88,37 @@ frmList::frmList(QWidget* parent)
     ClearForm(kStd);
 }
 
-QAction* frmList::addAction(QMenu* menu, const char* name, const QString& caption)
-{
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
 void frmList::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    connect(addAction(file, "mnuNewFile", QStringLiteral("&New")), &QAction::triggered, this, &frmList::NewFile);
-    connect(addAction(file, "mnuOpen", QStringLiteral("&Open")), &QAction::triggered, this, &frmList::LoadList);
-    connect(addAction(file, "mnuSave", QStringLiteral("&Save")), &QAction::triggered, this, &frmList::mnuSave_Click);
-    connect(addAction(file, "mnuSaveAs", QStringLiteral("&Save As...")), &QAction::triggered, this,
+    connect(menuItem(file, "mnuNewFile", QStringLiteral("&New")), &QAction::triggered, this,
+            &frmList::NewFile);
+    connect(menuItem(file, "mnuOpen", QStringLiteral("&Open")), &QAction::triggered, this,
+            &frmList::LoadList);
+    connect(menuItem(file, "mnuSave", QStringLiteral("&Save")), &QAction::triggered, this,
+            &frmList::mnuSave_Click);
+    connect(menuItem(file, "mnuSaveAs", QStringLiteral("&Save As...")), &QAction::triggered, this,
             &frmList::mnuSaveAs_Click);
     file->addSeparator();
-    connect(addAction(file, "mnuExit", QStringLiteral("E&xit")), &QAction::triggered, this, &frmList::mnuExit_Click);
+    connect(menuItem(file, "mnuExit", QStringLiteral("E&xit")), &QAction::triggered, this,
+            &frmList::mnuExit_Click);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("mnuEdit"));
-    connect(addAction(edit, "mnuNewLine", QStringLiteral("&New Line")), &QAction::triggered, this,
+    connect(menuItem(edit, "mnuNewLine", QStringLiteral("&New Line")), &QAction::triggered, this,
             &frmList::mnuNewLine_Click);
-    connect(addAction(edit, "mnuInsertLine", QStringLiteral("&Insert Line")), &QAction::triggered, this,
+    connect(menuItem(edit, "mnuInsertLine", QStringLiteral("&Insert Line")), &QAction::triggered, this,
             &frmList::mnuInsertLine_Click);
-    connect(addAction(edit, "mnuDelLine", QStringLiteral("&DeleteLine")), &QAction::triggered, this,
+    connect(menuItem(edit, "mnuDelLine", QStringLiteral("&DeleteLine")), &QAction::triggered, this,
             &frmList::mnuDelLine_Click);
 
     QMenu* format = menuBar()->addMenu(QStringLiteral("&Format"));
     format->setObjectName(QStringLiteral("mnuFormat"));
-    m_mnuStdList = addAction(format, "mnuStdList", QStringLiteral("&Standard List"));
-    m_mnuDateList = addAction(format, "mnuDateList", QStringLiteral("&Date List"));
-    m_mnuDateTime = addAction(format, "mnuDateTime", QStringLiteral("&DateTime List"));
-    m_mnuPrinterList = addAction(format, "mnuPrinterList", QStringLiteral("&Printer List"));
+    m_mnuStdList = menuItem(format, "mnuStdList", QStringLiteral("&Standard List"));
+    m_mnuDateList = menuItem(format, "mnuDateList", QStringLiteral("&Date List"));
+    m_mnuDateTime = menuItem(format, "mnuDateTime", QStringLiteral("&DateTime List"));
+    m_mnuPrinterList = menuItem(format, "mnuPrinterList", QStringLiteral("&Printer List"));
     for (QAction* item : {m_mnuStdList, m_mnuDateList, m_mnuDateTime, m_mnuPrinterList})
         item->setCheckable(true);
     // A checkable item toggles itself when chosen; the commands set every check mark themselves.
@@ -269,7 +268,8 @@ bool frmList::SaveFile(const QString& fileName)
         return false;
     // An open text box's text goes into its cell first; the box stays open.
     if (m_editing->isEditing())
-        GridEditing::setCellText(m_fgList, m_editing->editedRow(), m_editing->editedColumn(), m_txtEdit->text());
+        GridEditing::setCellText(m_fgList, m_editing->editedRow(), m_editing->editedColumn(),
+                                 m_txtEdit->text());
     QString reason;
     if (!ListFile::writeEntries(fileName, rows(), &reason)) {
         Messages::show(kCaption, QStringLiteral("Cannot save list file: ") + fileName + u'\n' + reason,
@@ -404,26 +404,30 @@ void frmList::showDatePicker(bool withTime)
         m_cmbMins->setCurrentIndex(start.minute);
     }
     m_pickerRow = m_fgList->currentRow();
-    m_editing->showDateEditor(m_dtList, [this](const QDateTime&) { return pickerText(); });
-    if (withTime) {
-        layoutTimePickers();
-    } else {
-        m_cmbHours->hide();
-        m_cmbMins->hide();
-    }
+    layoutPickers(withTime);
 }
 
-void frmList::layoutTimePickers()
+void frmList::layoutPickers(bool withTime)
 {
     const QRect cell = m_editing->currentCellRect(m_dtList->parentWidget());
-    const int w = (cell.width() - m_editing->editorInsetPixels()) / 4;
-    m_dtList->setGeometry(cell.left(), cell.top(), 2 * w, cell.height());
-    m_cmbHours->setGeometry(cell.left() + 2 * w, cell.top(), w, cell.height());
-    m_cmbMins->setGeometry(cell.left() + 3 * w, cell.top(), w, cell.height());
-    m_cmbHours->raise();
-    m_cmbMins->raise();
-    m_cmbHours->show();
-    m_cmbMins->show();
+    const int width = cell.width() - m_editing->editorInsetPixels();
+    if (!withTime) {
+        m_dtList->setGeometry(cell.left(), cell.top(), width, cell.height());
+        m_cmbHours->hide();
+        m_cmbMins->hide();
+    } else {
+        // The date takes half the cell, the hour and minute lists a quarter each.
+        const int w = width / 4;
+        m_dtList->setGeometry(cell.left(), cell.top(), 2 * w, cell.height());
+        m_cmbHours->setGeometry(cell.left() + 2 * w, cell.top(), w, cell.height());
+        m_cmbMins->setGeometry(cell.left() + 3 * w, cell.top(), w, cell.height());
+        m_cmbHours->raise();
+        m_cmbMins->raise();
+        m_cmbHours->show();
+        m_cmbMins->show();
+    }
+    m_dtList->raise();
+    m_dtList->show();
 }
 
 QString frmList::pickerText() const

@@ -67,7 +67,6 @@ public:
 
 private:
     void buildMenus();
-    QAction* addAction(QMenu* menu, const char* name, const QString& caption);
     bool SaveFile(const QString& fileName);
     void setRows(const QStringList& rows);
     void hidePickers();
@@ -78,7 +77,7 @@ private:
     void showDatePicker(bool withTime);
     QString pickerText() const;
     void SetCellFromPicker();
-    void layoutTimePickers();
+    void layoutPickers(bool withTime);
     void resizeEvent(QResizeEvent* event) override;
 
     // The file belongs to the one editor, not to a window instance: it survives closing.

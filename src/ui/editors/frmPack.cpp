@@ -8,6 +8,7 @@
 #include "ui/GridEditing.h"
 #include "ui/WindowSupport.h"
 #include "ui/editors/CollectionMembers.h"
+#include "ui/editors/EditorMenus.h"
 #include "ui/editors/frmPackList.h"
 
 #include <QFileInfo>
@@ -26,13 +27,6 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kColumnTwips[] = {500, 500, 2500, 3500, 0};
 constexpr int kFirstWidthTwips = 7800;
 constexpr int kFirstHeightTwips = 4800;
-
-QAction* addAction(QMenu* menu, const char* name, const QString& caption)
-{
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
 
 QTableWidgetItem* readOnlyItem(const QString& text)
 {
@@ -90,30 +84,30 @@ void frmPack::buildMenus()
 {
     QMenu* collection = menuBar()->addMenu(QStringLiteral("&Collection"));
     collection->setObjectName(QStringLiteral("mnuCollection"));
-    connect(addAction(collection, "mnuNewCollection", QStringLiteral("&New")), &QAction::triggered, this,
+    connect(menuItem(collection, "mnuNewCollection", QStringLiteral("&New")), &QAction::triggered, this,
             &frmPack::mnuNewCollection_Click);
-    connect(addAction(collection, "mnuSaveCollection", QStringLiteral("&Save")), &QAction::triggered, this,
+    connect(menuItem(collection, "mnuSaveCollection", QStringLiteral("&Save")), &QAction::triggered, this,
             &frmPack::mnuSaveCollection_Click);
     collection->addSeparator();
-    connect(addAction(collection, "mnuScheduleCollection", QStringLiteral("Set Schedule")), &QAction::triggered,
-            this, &frmPack::mnuScheduleCollection_Click);
+    connect(menuItem(collection, "mnuScheduleCollection", QStringLiteral("Set Schedule")),
+            &QAction::triggered, this, &frmPack::mnuScheduleCollection_Click);
     collection->addSeparator();
-    connect(addAction(collection, "mnuExit", QStringLiteral("E&xit")), &QAction::triggered, this,
+    connect(menuItem(collection, "mnuExit", QStringLiteral("E&xit")), &QAction::triggered, this,
             &frmPack::mnuExit_Click);
 
     QMenu* report = menuBar()->addMenu(QStringLiteral("&Report"));
     report->setObjectName(QStringLiteral("mnuReport"));
-    connect(addAction(report, "mnuAddReport", QStringLiteral("&Add Report")), &QAction::triggered, this,
+    connect(menuItem(report, "mnuAddReport", QStringLiteral("&Add Report")), &QAction::triggered, this,
             &frmPack::mnuAddReport_Click);
-    connect(addAction(report, "mnuRemove", QStringLiteral("&Remove Report")), &QAction::triggered, this,
+    connect(menuItem(report, "mnuRemove", QStringLiteral("&Remove Report")), &QAction::triggered, this,
             &frmPack::mnuRemove_Click);
     report->addSeparator();
-    connect(addAction(report, "mnuMoveUp", QStringLiteral("&Move Up")), &QAction::triggered, this,
+    connect(menuItem(report, "mnuMoveUp", QStringLiteral("&Move Up")), &QAction::triggered, this,
             &frmPack::mnuMoveUp_Click);
-    connect(addAction(report, "mnuMoveDown", QStringLiteral("&Move Down")), &QAction::triggered, this,
+    connect(menuItem(report, "mnuMoveDown", QStringLiteral("&Move Down")), &QAction::triggered, this,
             &frmPack::mnuMoveDown_Click);
     report->addSeparator();
-    connect(addAction(report, "mnuSetDest", QStringLiteral("&Set Destination")), &QAction::triggered, this,
+    connect(menuItem(report, "mnuSetDest", QStringLiteral("&Set Destination")), &QAction::triggered, this,
             &frmPack::mnuSetDest_Click);
 
     QAction* help = menuBar()->addAction(QStringLiteral("&Help"));
@@ -165,8 +159,8 @@ void frmPack::LoadMembers()
                                  : CollectionMembers::members(qxShared::Schedule(), m_collectionId);
     m_fgTable->clear();
     m_fgTable->setColumnCount(kColumnCount);
-    m_fgTable->setHorizontalHeaderLabels(
-        {QStringLiteral("Step"), QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("File"), QString()});
+    m_fgTable->setHorizontalHeaderLabels({QStringLiteral("Step"), QStringLiteral("ID"),
+                                          QStringLiteral("Name"), QStringLiteral("File"), QString()});
     for (int c = 0; c < kColumnCount; ++c)
         m_fgTable->setColumnWidth(c, kColumnTwips[c] / kTwipsPerPixel);
     m_fgTable->setColumnHidden(kRowColumn, true);
@@ -258,8 +252,9 @@ void frmPack::mnuRemove_Click()
     const QString collectionId = m_collectionId;
     // The question pumps events: the window may close meanwhile.
     const QPointer<frmPack> self(this);
-    const auto answer = Messages::show(memberName, QStringLiteral("Confirm you wish to remove report from the Collection?"),
-                                       MessageService::Question, MessageService::YesNo, MessageService::AnswerYes);
+    const auto answer =
+        Messages::show(memberName, QStringLiteral("Confirm you wish to remove report from the Collection?"),
+                       MessageService::Question, MessageService::YesNo, MessageService::AnswerYes);
     if (answer != MessageService::AnswerYes)
         return;
     CollectionMembers::remove(qxShared::Schedule(), collectionId, step, memberId);

@@ -7,6 +7,7 @@
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"
 #include "ui/editors/CollectionMembers.h"
+#include "ui/editors/EditorMenus.h"
 #include "ui/editors/frmPack.h"
 
 #include <QFileInfo>
@@ -25,13 +26,6 @@ constexpr int kFirstWidthTwips = 5200;
 constexpr int kFirstHeightTwips = 5400;
 const QColor kMarked(0, 255, 0);
 const QColor kUnmarked(255, 255, 255);
-
-QAction* addAction(QMenu* menu, const char* name, const QString& caption)
-{
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
 
 QTableWidgetItem* readOnlyItem(const QString& text)
 {
@@ -64,9 +58,9 @@ void frmPackList::buildMenus()
 {
     QMenu* collection = menuBar()->addMenu(QStringLiteral("&Collection"));
     collection->setObjectName(QStringLiteral("mnuCollection"));
-    connect(addAction(collection, "mnuAddCollection", QStringLiteral("&Add to Collection")), &QAction::triggered,
-            this, &frmPackList::mnuAddCollection_Click);
-    connect(addAction(collection, "mnuExit", QStringLiteral("&Exit")), &QAction::triggered, this,
+    connect(menuItem(collection, "mnuAddCollection", QStringLiteral("&Add to Collection")),
+            &QAction::triggered, this, &frmPackList::mnuAddCollection_Click);
+    connect(menuItem(collection, "mnuExit", QStringLiteral("&Exit")), &QAction::triggered, this,
             &frmPackList::mnuExit_Click);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
@@ -82,7 +76,7 @@ void frmPackList::buildMenus()
                  {"mnuViewCollected", "&Collected Reports", "Collected"}};
     for (const auto& item : items) {
         const QString chosen = QLatin1String(item.view);
-        connect(addAction(view, item.name, QLatin1String(item.caption)), &QAction::triggered, this,
+        connect(menuItem(view, item.name, QLatin1String(item.caption)), &QAction::triggered, this,
                 [this, chosen] { setView(chosen); });
     }
 
@@ -108,7 +102,8 @@ void frmPackList::setView(const QString& view)
 void frmPackList::FillReportList()
 {
     m_fgList->setRowCount(0);
-    m_fgList->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("File")});
+    m_fgList->setHorizontalHeaderLabels(
+        {QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("File")});
     clsSchedule& schedule = qxShared::Schedule();
     for (int16_t i = 0; i < schedule.Count(); ++i) {
         schedule.setPosition(i);
@@ -152,20 +147,23 @@ void frmPackList::mnuAddCollection_Click()
     const QStringList ids = markedIds();
     const QString collectionId = sCollectionID;
     const QPointer<frmPackList> self(this);
-    const auto answer = Messages::show(sCollectionName, CollectionMembers::addQuestion(int(ids.size())),
-                                       MessageService::Question, MessageService::YesNo, MessageService::AnswerYes);
+    const auto answer =
+        Messages::show(sCollectionName, CollectionMembers::addQuestion(int(ids.size())),
+                       MessageService::Question, MessageService::YesNo, MessageService::AnswerYes);
     if (answer != MessageService::AnswerYes)
         return;
     clsSchedule& schedule = qxShared::Schedule();
     // The collection may have been removed while the question was open.
     if (collectionId.isEmpty() || !WindowSupport::selectJob(collectionId)) {
-        Messages::show(kCaption, QStringLiteral("This collection is no longer in the schedule."), MessageService::Warning);
+        Messages::show(kCaption, QStringLiteral("This collection is no longer in the schedule."),
+                       MessageService::Warning);
         return;
     }
     if (!CollectionMembers::add(schedule, collectionId, ids)) {
-        Messages::show(kCaption,
-                       QStringLiteral("The collection table is full: %1 more reports cannot be added.").arg(ids.size()),
-                       MessageService::Warning);
+        Messages::show(
+            kCaption,
+            QStringLiteral("The collection table is full: %1 more reports cannot be added.").arg(ids.size()),
+            MessageService::Warning);
         return;
     }
     CollectionMembers::saveSchedule(schedule);
