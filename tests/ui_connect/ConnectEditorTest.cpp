@@ -450,6 +450,26 @@ TEST_F(ConnectEditorTest, OpenAndSaveAsSwitchTheConnectionFile)
     EXPECT_EQ(permissions & (QFile::ReadGroup | QFile::ReadOther), 0);
 }
 
+// The two options are stored in the connection file at once.
+TEST_F(ConnectEditorTest, OptionsAreSavedAtOnce)
+{
+    addRow(QStringLiteral("pgsql"), QStringLiteral("h"), QString());
+    qxShared::Connect().setUserOption(QStringLiteral("Yes"));
+    qxShared::Connect().setCaseSensitive(false);
+    frmConnect& w = editor();
+    QAction* caseSensitive = w.findChild<QAction*>(QStringLiteral("mnuCaseSensitive"));
+    QAction* retainUser = w.findChild<QAction*>(QStringLiteral("mnuRetainUser"));
+    EXPECT_FALSE(caseSensitive->isChecked());
+    EXPECT_TRUE(retainUser->isChecked());
+    caseSensitive->trigger();
+    EXPECT_TRUE(qxShared::Connect().CaseSensitive());
+    EXPECT_TRUE(readFile(QStringLiteral("Connect.XML")).contains("<CaseSensitive>Yes</CaseSensitive>"));
+    retainUser->trigger();
+    EXPECT_EQ(qxShared::Connect().UserOption(), QStringLiteral("No"));
+    EXPECT_TRUE(readFile(QStringLiteral("Connect.XML")).contains("<UserOption>No</UserOption>"));
+    EXPECT_FALSE(w.changed());
+}
+
 // Insert new entry adds the connections a report needs that the store lacks, and shows the last.
 TEST_F(ConnectEditorTest, InsertNewEntryAddsTheMissingLogonsOfAReport)
 {

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -320,6 +322,20 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     editor.grid()->setCurrentCell(1, frmPack::kIdColumn);
     editor.resize(640, 300);
     editor.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/collection-editor.png"));
+
+    // Nothing marked: Yes still saves, closes the picker and shows the collection, opening the
+    // editor when it was closed.
+    editor.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFile::remove(pathOf(QStringLiteral("Quilvex.XML")));
+    frmPackList& again = frmPackList::openFor(coll, QStringLiteral("Month end"));
+    trigger(again, "mnuAddCollection");
+    EXPECT_EQ(m_messages.shown.last().text,
+              QStringLiteral("Confirm you wish to load 0\nreports into this collection"));
+    EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML"))));
+    ASSERT_NE(SingleWindow<frmPack>::current(), nullptr);
+    EXPECT_EQ(SingleWindow<frmPack>::current()->collectionId(), coll);
+    EXPECT_EQ(column(SingleWindow<frmPack>::current()->grid(), frmPack::kIdColumn), QStringList({y, other}));
 }
 
 TEST_F(CollectionEditorTest, AFullCollectionTableRefusesTheWholeAdd)

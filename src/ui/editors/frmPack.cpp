@@ -123,11 +123,15 @@ frmPack& frmPack::openCollection(const QString& reportId)
     return window;
 }
 
-void frmPack::refreshMembers(const QString& collectionId)
+void frmPack::showMembers(const QString& collectionId)
 {
     frmPack* window = SingleWindow<frmPack>::current();
-    if (window && window->m_collectionId == collectionId)
+    if (window && window->m_collectionId == collectionId) {
+        SingleWindow<frmPack>::show();
         window->LoadMembers();
+    } else {
+        openCollection(collectionId);
+    }
 }
 
 void frmPack::setJobEditorOpener(std::function<void(const QString&)> opener)

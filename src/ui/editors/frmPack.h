@@ -25,9 +25,9 @@ public:
     // Main window, Edit Collection (and New Collection after it made the entry): shows the
     // collection with that report id.
     static frmPack& openCollection(const QString& reportId);
-    // The open editor reloads its member list when it shows that collection (after the picker
-    // added members); nothing happens otherwise.
-    static void refreshMembers(const QString& collectionId);
+    // After the picker added members: the editor showing that collection reloads its member list
+    // (typed texts stay); otherwise the editor opens on the collection.
+    static void showMembers(const QString& collectionId);
     // Set Schedule and Set Destination open the job editor on a job by its report id; the main
     // window installs the opener.
     static void setJobEditorOpener(std::function<void(const QString& reportId)> opener);

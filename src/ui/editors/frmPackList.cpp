@@ -167,7 +167,7 @@ void frmPackList::mnuAddCollection_Click()
         return;
     }
     CollectionMembers::saveSchedule(schedule);
-    frmPack::refreshMembers(collectionId);
+    frmPack::showMembers(collectionId);
     if (self)
         close();
 }
