@@ -1,4 +1,5 @@
 #include "platform/Printers.h"
+#include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
@@ -15,7 +16,10 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableWidget>
+
+#include <unistd.h>
 
 #include <cups/cups.h>
 
@@ -153,6 +157,57 @@ TEST_F(ListEditorTest, LoadsAndSavesTheListFormat)
     trigger("mnuSave");
     EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("empty.lst"))));
     EXPECT_EQ(readFile(QStringLiteral("empty.lst")), QByteArray());
+}
+
+// A list that exists but cannot be read is reported and leaves no current file, so a later Save
+// asks for a name rather than writing over the last list loaded. Root reads every file, so the
+// case runs in a child process as an unprivileged user.
+TEST_F(ListEditorTest, AnUnreadableListIsReportedAndLeavesNoFileToOverwrite)
+{
+    const QString childFolder = qEnvironmentVariable("QX_UNREADABLE_LIST_FOLDER");
+    if (!childFolder.isEmpty()) {
+        ProgramFolder::setPath(childFolder);
+        QString other = QStringLiteral("other.lst");
+        window().LoadFile(other);
+        ASSERT_EQ(frmList::currentFile(), childFolder + QStringLiteral("/other.lst"));
+        QString secret = QStringLiteral("secret.lst");
+        window().LoadFile(secret);
+        ASSERT_EQ(m_messages.shown.size(), 1);
+        EXPECT_EQ(m_messages.shown[0].text,
+                  QStringLiteral("Cannot read list file: ") + childFolder + QStringLiteral("/secret.lst"));
+        EXPECT_TRUE(window().rows().isEmpty());
+        EXPECT_TRUE(frmList::currentFile().isEmpty());
+        trigger("mnuNewLine");
+        trigger("mnuSave"); // asks for a name; cancelled
+        EXPECT_EQ(requests.size(), 1);
+        return;
+    }
+    writeText(QStringLiteral("other.lst"), "kept\r\n");
+    writeText(QStringLiteral("secret.lst"), "hidden\r\n");
+    QFile(pathOf(QStringLiteral("secret.lst"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QFile(pathOf(QStringLiteral("other.lst")))
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+    QFile(folder()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                   QFile::ExeOther);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QX_UNREADABLE_LIST_FOLDER"), folder());
+    child.setProcessEnvironment(env);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString filter =
+        QStringLiteral("--gtest_filter=ListEditorTest.AnUnreadableListIsReportedAndLeavesNoFileToOverwrite");
+    if (geteuid() == 0)
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                     QStringLiteral("--clear-groups"), self, filter});
+    else
+        child.start(self, {filter}); // the file is unreadable to this user already
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("other.lst")), QByteArray("kept\r\n"));
+    EXPECT_EQ(readFile(QStringLiteral("secret.lst")), QByteArray("hidden\r\n"));
 }
 
 TEST_F(ListEditorTest, LineCommandsInsertAndDeleteAtTheCurrentRow)
