@@ -136,8 +136,9 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
         w.grid()->setCurrentCell(step.row, frmPack::kIdColumn);
         trigger(w, step.command);
         EXPECT_EQ(table(), step.table);
-        if (step.currentAfter >= 0)
+        if (step.currentAfter >= 0) {
             EXPECT_EQ(w.grid()->currentRow(), step.currentAfter);
+        }
     }
     ASSERT_EQ(m_messages.shown.size(), 2);
     EXPECT_EQ(m_messages.shown[0].text,
