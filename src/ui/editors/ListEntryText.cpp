@@ -1,6 +1,6 @@
 #include "ui/editors/ListEntryText.h"
 
-#include "store/DateText.h"
+#include "core/DateText.h"
 
 namespace ListEntryText {
 

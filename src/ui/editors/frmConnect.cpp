@@ -8,7 +8,7 @@
 #include "platform/report/ReportApplication.h"
 #include "store/CommonFile.h"
 #include "store/DTReg.h"
-#include "store/QxError.h"
+#include "core/QxError.h"
 #include "store/clsConnect.h"
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"

@@ -1,6 +1,6 @@
 #include "ui/editors/frmList.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
