@@ -1,6 +1,8 @@
 // The parameter editor driven through its controls.
 #include "ParamsTestSupport.h"
 
+#include "engine/RunContext.h"
+#include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/main/frmPList.h"
@@ -340,6 +342,18 @@ TEST_F(ParameterEditorTest, SaveFindsTheJobByItsIdAndRefusesWhenItIsGone)
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].title, "Parameters");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "<none>");
+}
+
+TEST_F(ParameterEditorTest, ARunInProgressKeepsItsReport)
+{
+    const QString id = addJob(params());
+    RunContext run;
+    Report& report = run.openReport(ProgramFolder::file(params()));
+    frmPList w;
+    w.LoadTables(id);
+    EXPECT_EQ(w.table().count(), 6);
+    EXPECT_EQ(qxShared::CrystalReport(), &report);
+    EXPECT_EQ(qxShared::CrystalApp(), &run.application());
 }
 
 TEST_F(ParameterEditorTest, ExitStoresNothing)

@@ -531,6 +531,7 @@ void frmMulti::cmbFormat_Click()
     const QString format = m_cmbFormat->currentText();
     if (format == kCustom)
         return;
+    closeEditors();
     for (int r = 0; r < m_fgMulti->rowCount(); ++r)
         setCell(r, kFormat, format);
 }
@@ -787,6 +788,13 @@ bool frmMulti::saveRows()
     if (!MultiRunFile::write(path, lines)) {
         Messages::show(kTitle,
                        QStringLiteral("The multi-run file %1 could not be written.").arg(m_sControlFile));
+        return false;
+    }
+    // The questions above let ticks in: find the job again before writing into it.
+    if (!WindowSupport::selectJob(m_reportId)) {
+        Messages::show(kTitle, QStringLiteral("The job with report id %1 is no longer in the schedule: "
+                                              "its multi-run file was written but not stored in it.")
+                                   .arg(m_reportId));
         return false;
     }
     clsSchedule& schedule = qxShared::Schedule();
