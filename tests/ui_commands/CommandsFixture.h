@@ -20,6 +20,12 @@
 #include <QWidget>
 
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // A main window over a schedule of the test's own, with settings, file dialogs and password
 // prompts of its own.
@@ -69,6 +75,7 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_window.reset();
         CommonDialog::setAnswer({});
         PasswordPrompt::setAnswer({});

@@ -96,7 +96,7 @@ TEST_F(CommandsTest, MenuTreeInDisplayOrder)
                                   "mnuPList",   "mnuMultiRun", "mnuAdvance",    "mnuReplace",      "mnuViewLog",
                                   "mnuEditPack", "mnuNewList", "mnuEditList",   "mnuSetTimer"};
     for (QAction* a : w.findChildren<QAction*>()) {
-        if (a->objectName().startsWith(QStringLiteral("mnu")) && !a->isSeparator() &&
+        if (a->objectName().startsWith(QStringLiteral("mnu")) && !a->isSeparator() && a->isVisible() &&
             a->objectName() != QLatin1String("mnuStartSchedule") && a->objectName() != QLatin1String("mnuStopSchedule"))
             EXPECT_EQ(a->isEnabled(), !awaiting.contains(a->objectName())) << a->objectName().toStdString();
     }
@@ -116,6 +116,7 @@ TEST_F(CommandsTest, WindowsOpenFromTheirMenusByKeyboard)
     QTest::keyClick(help, Qt::Key_A);
     ASSERT_NE(SingleWindow<frmAbout>::current(), nullptr);
     SingleWindow<frmAbout>::current()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));

@@ -100,6 +100,7 @@ TEST_F(CommandsTest, AboutBoxShowsTheBuildsVersionAndRunsTheSystemInformationSet
             << c.setting;
     }
     about->findChild<QPushButton*>("cmdOK")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(SingleWindow<frmAbout>::current(), nullptr);
 }
 
@@ -135,6 +136,7 @@ TEST_F(CommandsTest, WindowMenuListsTheProgramsWindowsInOpeningOrder)
     // Closing one and opening it again moves it to the end.
     SingleWindow<frmAbout>::current()->close();
     frmTextView::current()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frmTextView::open(pathOf(QStringLiteral("a.txt")));
     w.RefreshWindowMenu();
     EXPECT_EQ(action("mnuWin0")->text(), QStringLiteral("Domain Shortcuts"));
@@ -167,6 +169,7 @@ TEST_F(CommandsTest, ClosingStopsAtTheFirstWindowThatRefuses)
     frmTextView::open(pathOf(QStringLiteral("a.txt")));
     answer({MessageService::AnswerOk});
     EXPECT_FALSE(w.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shown(), QStringList{"Close Schedule|Confirm you want to close QuilvexMANAGER Report Scheduler?"});
     EXPECT_EQ(refusing.asked, 1) << "asked once, never in a loop";
     EXPECT_EQ(SingleWindow<frmAbout>::current(), nullptr) << "windows opened before it are closed";

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -14,21 +15,36 @@
 namespace {
 constexpr int kTwipsPerPixel = 15;
 const QString kGeometrySection = QStringLiteral("TextView");
+
+// The open viewer; cleared as soon as it closes (its deletion comes later), so a viewer closed
+// for another file is never shown again.
+QPointer<frmTextView>& openViewer()
+{
+    static QPointer<frmTextView> viewer;
+    return viewer;
+}
 } // namespace
 
 frmTextView* frmTextView::current()
 {
-    return SingleWindow<frmTextView>::current();
+    return openViewer().data();
 }
 
 frmTextView& frmTextView::open(const QString& file, Qt::WindowState state, bool setState)
 {
-    if (frmTextView* shown = current(); shown && shown->EditFile != file)
-        shown->close(); // asks about its own file; never keeps the window
-    frmTextView& window = SingleWindow<frmTextView>::show([file] { return new frmTextView(file); });
+    QPointer<frmTextView>& viewer = openViewer();
+    if (viewer && viewer->EditFile != file)
+        viewer->close(); // asks about its own file; only a failed save keeps it open
+    if (!viewer) {
+        viewer = new frmTextView(file);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+    }
     if (setState)
-        window.setWindowState(state);
-    return window;
+        viewer->setWindowState(state);
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+    return *viewer;
 }
 
 frmTextView::frmTextView(const QString& editFile, QWidget* parent)
@@ -95,6 +111,8 @@ void frmTextView::closeEvent(QCloseEvent* event)
         return;
     }
     WindowSupport::saveGeometry(*this, kGeometrySection);
+    if (openViewer() == this)
+        openViewer().clear();
     event->accept();
 }
 
