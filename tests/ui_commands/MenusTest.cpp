@@ -51,8 +51,8 @@ TEST_F(CommandsTest, MenuTreeInDisplayOrder)
                                 "mnuCollection >Collection", "mnuListMenu >&List", "mnuServer >&Schedule",
                                 "mnuTools >&Tools", "mnuWindow >&Window", "mnuHelp >&Help"}));
     const auto menu = [&w](const char* name) { return w.findChild<QMenu*>(QLatin1String(name)); };
-    EXPECT_EQ(entriesOf(menu("mnuFile")),
-              (QStringList{"mnuSettings >&Settings", "mnuFileline -", "mnuSaveSchedule &Save Ctrl+S", "mnuExit E&xit"}));
+    EXPECT_EQ(entriesOf(menu("mnuFile")), (QStringList{"mnuSettings >&Settings", "mnuFileline -",
+                                                       "mnuSaveSchedule &Save Ctrl+S", "mnuExit E&xit"}));
     EXPECT_EQ(entriesOf(menu("mnuSettings")),
               (QStringList{"mnuAutoRun AutoRun [x]", "mnuBackup Backup", "mnuBusCal &Business Calendar",
                            "mnuConnection Database &Connection", "mnuDomains Domain Shortcuts",
@@ -60,13 +60,14 @@ TEST_F(CommandsTest, MenuTreeInDisplayOrder)
                            "mnuExportFormat &Export Format", "mnuLogSettings &Log File",
                            "mnuSMTPSettings &SMTP Server", "mnuTableMapping &Table Mapping",
                            "mnuPrinterSettings &Output"}));
-    EXPECT_EQ(entriesOf(menu("mnuSchedule")),
-              (QStringList{"mnuNewReport Insert Item into Schedule", "mnuNewFolder Insert Report Folder into Schedule",
-                           "mnuDuplicate Create Duplicate Schedule Item"}));
+    EXPECT_EQ(entriesOf(menu("mnuSchedule")), (QStringList{"mnuNewReport Insert Item into Schedule",
+                                                           "mnuNewFolder Insert Report Folder into Schedule",
+                                                           "mnuDuplicate Create Duplicate Schedule Item"}));
     EXPECT_EQ(entriesOf(menu("mnuEdit")),
               (QStringList{"mnuModifyReport Edit &Schedule Item", "mnuPList Edit &Parameter Values",
-                           "mnuMultiRun Edit &MultiRun", "mnupackBar -", "mnuDeleteReport &Remove Item from Schedule",
-                           "mnuAdvance Advance the schedule", "mnuFileline2 -", "mnuReplace &Find and Replace"}));
+                           "mnuMultiRun Edit &MultiRun", "mnupackBar -",
+                           "mnuDeleteReport &Remove Item from Schedule", "mnuAdvance Advance the schedule",
+                           "mnuFileline2 -", "mnuReplace &Find and Replace"}));
     EXPECT_EQ(entriesOf(menu("mnuView")),
               (QStringList{"mnuSort >&Sort", "mnuServerBar -", "mnuViewLog View &Report Log",
                            "mnuViewSMTP View SMTP log", "mnuBrowse &View Report Now Ctrl+O"}));
@@ -76,8 +77,8 @@ TEST_F(CommandsTest, MenuTreeInDisplayOrder)
                            "mnuSortFile by &FileName [x]", "mnuSortOrig &Schedule ID [x]"}));
     EXPECT_EQ(entriesOf(menu("mnuCollection")),
               (QStringList{"mnuNewPack &New Collection", "mnuEditPack &Edit Collection"}));
-    EXPECT_EQ(entriesOf(menu("mnuListMenu")),
-              (QStringList{"mnuNewList &New List", "mnuEditList &Edit List", "mnuDelList &Delete List File"}));
+    EXPECT_EQ(entriesOf(menu("mnuListMenu")), (QStringList{"mnuNewList &New List", "mnuEditList &Edit List",
+                                                           "mnuDelList &Delete List File"}));
     EXPECT_EQ(entriesOf(menu("mnuServer")),
               (QStringList{"mnuStartSchedule Start Schedule", "mnuStopSchedule Stop Schedule",
                            "mnuSetTimer Set Schedule Start/Finish"}));
@@ -91,13 +92,15 @@ TEST_F(CommandsTest, MenuTreeInDisplayOrder)
     EXPECT_EQ(menu("mnuWindow")->actions().size(), frmMain::kWindowEntries);
 
     // Entries whose windows are not in the program yet are disabled; every other one works.
-    const QStringList awaiting = {"mnuBackup",  "mnuBusCal",   "mnuConnection", "mnuDates",        "mnuExportFormat",
-                                  "mnuLogSettings", "mnuTableMapping", "mnuPrinterSettings", "mnuModifyReport",
-                                  "mnuPList",   "mnuMultiRun", "mnuAdvance",    "mnuReplace",      "mnuViewLog",
-                                  "mnuEditPack", "mnuNewList", "mnuEditList",   "mnuSetTimer"};
+    const QStringList awaiting = {
+        "mnuBackup",      "mnuBusCal",       "mnuConnection",      "mnuDates",        "mnuExportFormat",
+        "mnuLogSettings", "mnuTableMapping", "mnuPrinterSettings", "mnuModifyReport", "mnuPList",
+        "mnuMultiRun",    "mnuAdvance",      "mnuReplace",         "mnuViewLog",      "mnuEditPack",
+        "mnuNewList",     "mnuEditList",     "mnuSetTimer"};
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->objectName().startsWith(QStringLiteral("mnu")) && !a->isSeparator() && a->isVisible() &&
-            a->objectName() != QLatin1String("mnuStartSchedule") && a->objectName() != QLatin1String("mnuStopSchedule"))
+            a->objectName() != QLatin1String("mnuStartSchedule") &&
+            a->objectName() != QLatin1String("mnuStopSchedule"))
             EXPECT_EQ(a->isEnabled(), !awaiting.contains(a->objectName())) << a->objectName().toStdString();
     }
 }
@@ -142,7 +145,8 @@ TEST_F(CommandsTest, WindowsOpenFromTheirMenusByKeyboard)
 
 TEST_F(CommandsTest, ScreenshotsWithEachMenuOpen)
 {
-    QFile::copy(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Quilvex.XML"), pathOf(QStringLiteral("Quilvex.XML")));
+    QFile::copy(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Quilvex.XML"),
+                pathOf(QStringLiteral("Quilvex.XML")));
     qxShared::Schedule().Load(pathOf(QStringLiteral("Quilvex.XML")));
     qxShared::Schedule().setBAutoRun(true);
     qxShared::Viewer().lWidth = 16000;
@@ -173,7 +177,8 @@ TEST_F(CommandsTest, ScreenshotsWithEachMenuOpen)
         for (QMenu* open : shown)
             painter.drawPixmap(open->pos() - w.mapToGlobal(QPoint(0, 0)), open->grab());
         painter.end();
-        const QString path = artefacts + QStringLiteral("/main-menu-") + top->objectName() + QStringLiteral(".png");
+        const QString path =
+            artefacts + QStringLiteral("/main-menu-") + top->objectName() + QStringLiteral(".png");
         EXPECT_TRUE(picture.save(path));
         w.menuBar()->setActiveAction(nullptr);
         menu->hide();

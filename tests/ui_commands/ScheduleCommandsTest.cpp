@@ -3,6 +3,9 @@
 #include "store/DTReg.h"
 
 #include <QTableWidget>
+#include <QThread>
+
+#include "platform/Shell.h"
 
 namespace {
 
@@ -17,7 +20,8 @@ TEST_F(CommandsTest, InsertItemGivesNewJobsTheirDefaults)
 {
     QDir(folder()).mkdir(QStringLiteral("Reports"));
     for (const char* name : {"CustomerOrders.rpt", "OrdersByRegion.rpt"})
-        QFile::copy(sampleReport(QLatin1String(name)), pathOf(QStringLiteral("Reports/") + QLatin1String(name)));
+        QFile::copy(sampleReport(QLatin1String(name)),
+                    pathOf(QStringLiteral("Reports/") + QLatin1String(name)));
     writeText(QStringLiteral("Tools/cleanup.exe"), "x");
     writeText(QStringLiteral("Reports/Untitled.rpt"),
               "<?xml version=\"1.0\"?><QuilvexReport version=\"2\"><Title></Title></QuilvexReport>");
@@ -28,7 +32,8 @@ TEST_F(CommandsTest, InsertItemGivesNewJobsTheirDefaults)
         QString picked;
         QString name;
     } cases[] = {
-        {pathOf(QStringLiteral("Reports/CustomerOrders.rpt")), QStringLiteral("Customers and their large orders")},
+        {pathOf(QStringLiteral("Reports/CustomerOrders.rpt")),
+         QStringLiteral("Customers and their large orders")},
         {pathOf(QStringLiteral("Tools/cleanup.exe")), QStringLiteral("cleanup (Application)")},
         {pathOf(QStringLiteral("Reports/Untitled.rpt")), QStringLiteral("Untitled")},
     };
@@ -37,9 +42,11 @@ TEST_F(CommandsTest, InsertItemGivesNewJobsTheirDefaults)
         CommonDialog::Request seen;
         pick(c.picked, &seen);
         action("mnuNewReport")->trigger();
-        EXPECT_EQ(seen.initDir, remembered.isEmpty() ? folder() : QFileInfo(remembered).path()) << c.name.toStdString();
+        EXPECT_EQ(seen.initDir, remembered.isEmpty() ? folder() : QFileInfo(remembered).path())
+            << c.name.toStdString();
         EXPECT_EQ(seen.filter,
-                  QStringLiteral("Crystal Report (*.rpt)|*.rpt|Application|*.exe;*.bat|QuilvexGlobal Process|*.xml"));
+                  QStringLiteral(
+                      "Crystal Report (*.rpt)|*.rpt|Application|*.exe;*.bat|QuilvexGlobal Process|*.xml"));
         remembered = c.picked;
         clsSchedule& schedule = qxShared::Schedule();
         schedule.setPosition(schedule.Count() - 1);
@@ -67,7 +74,8 @@ TEST_F(CommandsTest, InsertFolderAddsEveryReportAndRefusesWhatDoesNotFit)
 {
     QDir(folder()).mkdir(QStringLiteral("Reports"));
     for (const char* name : {"CustomerOrders.rpt", "OrdersByRegion.rpt", "OrdersByStatus.rpt"})
-        QFile::copy(sampleReport(QLatin1String(name)), pathOf(QStringLiteral("Reports/") + QLatin1String(name)));
+        QFile::copy(sampleReport(QLatin1String(name)),
+                    pathOf(QStringLiteral("Reports/") + QLatin1String(name)));
     windowWith({"1"});
     CommonDialog::Request seen;
     pick(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")), &seen);
@@ -90,7 +98,9 @@ TEST_F(CommandsTest, InsertFolderAddsEveryReportAndRefusesWhatDoesNotFit)
     action("mnuNewFolder")->trigger();
     EXPECT_EQ(schedule.Count(), count);
     EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), before);
-    EXPECT_EQ(shown(), QStringList{"Insert Report Folder into Schedule|The schedule is full: it holds at most 2001 items."});
+    EXPECT_EQ(
+        shown(),
+        QStringList{"Insert Report Folder into Schedule|The schedule is full: it holds at most 2001 items."});
 }
 
 TEST_F(CommandsTest, RemoveOfARangeDeletesTheSameJobsWhicheverWayItWasSelected)
@@ -119,7 +129,8 @@ TEST_F(CommandsTest, RemoveOfOneRowDeletesExactlyTheJobItShows)
     frmMain& w = windowWith({"7", "007", "8"});
     clsSchedule& schedule = qxShared::Schedule();
     // The removed job's collection rows (as collection and as member) and table-map rows go too.
-    for (const auto& [collection, member] : {std::pair{"8", "007"}, std::pair{"007", "7"}, std::pair{"8", "7"}}) {
+    for (const auto& [collection, member] :
+         {std::pair{"8", "007"}, std::pair{"007", "7"}, std::pair{"8", "7"}}) {
         schedule.NewCollectionItem();
         schedule.setCollectionID(QLatin1String(collection));
         schedule.setCollectionItem(QLatin1String(member));
@@ -266,8 +277,9 @@ TEST_F(CommandsTest, CommandsThatChangeJobsWaitForTheRunInProgress)
     action("mnuTestConnection")->trigger();
     EXPECT_EQ(storeIds(), (QStringList{"1", "2"}));
     ASSERT_EQ(m_messages.shown.size(), 8);
-    EXPECT_EQ(m_messages.shown[5].title + u'|' + m_messages.shown[5].text,
-              QStringLiteral("Modify Schedule|Please wait until the current report processing has completed"));
+    EXPECT_EQ(
+        m_messages.shown[5].title + u'|' + m_messages.shown[5].text,
+        QStringLiteral("Modify Schedule|Please wait until the current report processing has completed"));
     EXPECT_EQ(m_messages.shown[5].icon, MessageService::Warning);
     EXPECT_EQ(shown()[6], QStringLiteral("Run Now|Please wait until report finished processing"));
     EXPECT_EQ(shown()[7], QStringLiteral("Test Connection|Please wait until report finished processing"));
@@ -400,7 +412,8 @@ TEST_F(CommandsTest, ViewReportNowOpensByType)
     pick(pathOf(QStringLiteral("notes.TXT")), &seen);
     action("mnuBrowse")->trigger();
     EXPECT_EQ(seen.initDir, folder()) << "a remembered file that is gone starts in the program folder";
-    EXPECT_EQ(seen.filter, QStringLiteral("Crystal Report (*.rpt)|*.rpt|Text File (*.txt;*.rtf)|*.rtf;*.txt|"));
+    EXPECT_EQ(seen.filter,
+              QStringLiteral("Crystal Report (*.rpt)|*.rpt|Text File (*.txt;*.rtf)|*.rtf;*.txt|"));
     EXPECT_TRUE(m_messages.shown.isEmpty());
     EXPECT_EQ(DTReg::GetAppSetting("System", "Report", QString()), pathOf(QStringLiteral("notes.TXT")));
     QWidget* viewer = nullptr;
@@ -415,4 +428,41 @@ TEST_F(CommandsTest, ViewReportNowOpensByType)
     pick(pathOf(QStringLiteral("table.dbf")));
     action("mnuBrowse")->trigger();
     EXPECT_EQ(DTReg::GetAppSetting("System", "Report", QString()), pathOf(QStringLiteral("table.dbf")));
+}
+
+TEST_F(CommandsTest, HelpAndKnowledgeBaseOpenWithTheDesktopsOpener)
+{
+    // A stand-in opener that writes what it was asked to open.
+    const QString opened = pathOf(QStringLiteral("opened.txt"));
+    writeText(QStringLiteral("opener.sh"),
+              QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+    QFile::setPermissions(pathOf(QStringLiteral("opener.sh")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qxShared::setShellOpenProgram(pathOf(QStringLiteral("opener.sh")));
+    const auto openedLines = [&] {
+        QByteArray text;
+        for (int i = 0; i < 100 && (text = readFile(QStringLiteral("opened.txt"))).isEmpty(); ++i)
+            QThread::msleep(20);
+        QFile::remove(opened);
+        return QString::fromUtf8(text).trimmed();
+    };
+    windowWith({"1"});
+
+    action("mnuHelpFile")->trigger();
+    action("mnuKnowledge")->trigger();
+    EXPECT_EQ(
+        shown(),
+        (QStringList{
+            "Help Files|Help Files not installed",
+            "Knowledgebase|No knowledge-base address is set (setting Knowledgebase in section Help)."}));
+    m_messages.shown.clear();
+
+    writeText(QStringLiteral("help/INDEX.HTM"), "<html></html>"); // any letter case
+    action("mnuHelpFile")->trigger();
+    EXPECT_EQ(openedLines(), pathOf(QStringLiteral("help/INDEX.HTM")));
+    DTReg::SaveAppSetting("Help", "Knowledgebase", "https://support.example.com/kb");
+    action("mnuKnowledge")->trigger();
+    EXPECT_EQ(openedLines(), QStringLiteral("https://support.example.com/kb"));
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+    qxShared::setShellOpenProgram(QString());
 }

@@ -42,7 +42,8 @@ TEST(SupportMailText, PasswordsAreLeftOut)
         const char* out;
     } cases[] = {
         {"<SMTPPassword>x#y!</SMTPPassword>", "<SMTPPassword></SMTPPassword>"},
-        {"<ConnectPassword>abc</ConnectPassword><User>sa</User>", "<ConnectPassword></ConnectPassword><User>sa</User>"},
+        {"<ConnectPassword>abc</ConnectPassword><User>sa</User>",
+         "<ConnectPassword></ConnectPassword><User>sa</User>"},
         {"<Connection_Password>k</Connection_Password>", "<Connection_Password></Connection_Password>"},
         {"Value=DSN=x;UID=sa;PWD=topsecret;Server=a", "Value=DSN=x;UID=sa;PWD=;Server=a"},
         {"Driver={x};pwd = {se;cret};", "Driver={x};pwd = ;"},
@@ -58,7 +59,8 @@ TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheLi
     windowWith({"1"});
     qxShared::Schedule().Save(pathOf(QStringLiteral("Quilvex.XML")));
     writeText(QStringLiteral("Connect.xml"),
-              "<Connect><ConnectPassword>dbsecret</ConnectPassword><ConnectString>DSN=a;PWD=pw2</ConnectString></Connect>");
+              "<Connect><ConnectPassword>dbsecret</ConnectPassword><ConnectString>DSN=a;PWD=pw2</"
+              "ConnectString></Connect>");
     writeText(QStringLiteral("Form.XML"), "<Viewer><Viewer-State>Normal</Viewer-State></Viewer>");
     writeText(QStringLiteral("notes.txt"), "not xml");
 
@@ -74,7 +76,8 @@ TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheLi
     m_messages.shown.clear();
     answer({MessageService::AnswerYes});
     action("mnuSendXML")->trigger();
-    EXPECT_EQ(shown(), (QStringList{shown().value(0), "Send XML files|XML files sent to Dornwick Technologies"}));
+    EXPECT_EQ(shown(),
+              (QStringList{shown().value(0), "Send XML files|XML files sent to Dornwick Technologies"}));
     const ReceivedMail mail = receivedMail(m_mailbox.toUtf8());
     ASSERT_TRUE(mail.found);
     EXPECT_EQ(mail.subject, QStringLiteral("QuilvexMANAGER XML Files"));
@@ -82,12 +85,15 @@ TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheLi
     EXPECT_EQ(mail.envelopeRecipients, QStringList{m_mailbox});
     ASSERT_EQ(mail.attachments.size(), 3);
     const QByteArray connect = mail.attachments.value(QStringLiteral("Connect.xml"));
-    EXPECT_EQ(connect, QByteArray("<Connect><ConnectPassword></ConnectPassword><ConnectString>DSN=a;PWD=</ConnectString></Connect>"));
+    EXPECT_EQ(connect, QByteArray("<Connect><ConnectPassword></ConnectPassword><ConnectString>DSN=a;PWD=</"
+                                  "ConnectString></Connect>"));
     const QByteArray schedule = mail.attachments.value(QStringLiteral("Quilvex.XML"));
     EXPECT_TRUE(schedule.contains("<SMTPPassword></SMTPPassword>"));
     EXPECT_TRUE(schedule.contains("<ReportID>1</ReportID>"));
-    EXPECT_EQ(readFile(QStringLiteral("Connect.xml")).contains("dbsecret"), true) << "the files themselves stay";
-    EXPECT_TRUE(QString::fromUtf8(readFile(QStringLiteral("SMTP.Log"))).contains(QStringLiteral("Sending XML Files")));
+    EXPECT_EQ(readFile(QStringLiteral("Connect.xml")).contains("dbsecret"), true)
+        << "the files themselves stay";
+    EXPECT_TRUE(QString::fromUtf8(readFile(QStringLiteral("SMTP.Log")))
+                    .contains(QStringLiteral("Sending XML Files")));
 }
 
 TEST_F(SupportMailTest, AFailedSendSaysWhyInsteadOfSent)
@@ -100,14 +106,17 @@ TEST_F(SupportMailTest, AFailedSendSaysWhyInsteadOfSent)
     EXPECT_EQ(m_messages.shown[1].title, QStringLiteral("Send XML files"));
     EXPECT_TRUE(m_messages.shown[1].text.startsWith(QStringLiteral("Send Failed\r\n")));
     EXPECT_GT(m_messages.shown[1].text.size(), 13) << "with the client's reason";
-    EXPECT_TRUE(QString::fromUtf8(readFile(QStringLiteral("SMTP.Log"))).contains(QStringLiteral("Send Failed - ")));
+    EXPECT_TRUE(
+        QString::fromUtf8(readFile(QStringLiteral("SMTP.Log"))).contains(QStringLiteral("Send Failed - ")));
 }
 
 TEST_F(SupportMailTest, ConnectionDetailsOfALowerCaseRptJob)
 {
     QDir(folder()).mkdir(QStringLiteral("Reports"));
-    QFile::copy(QStringLiteral(QX_SOURCE_DIR "/sample/Reports/CustomerOrders.rpt"), pathOf(QStringLiteral("Reports/co.rpt")));
-    QFile::copy(QStringLiteral(QX_SOURCE_DIR "/sample/Reports/CustomerOrders.rpt"), pathOf(QStringLiteral("Reports/UP.RPT")));
+    QFile::copy(QStringLiteral(QX_SOURCE_DIR "/sample/Reports/CustomerOrders.rpt"),
+                pathOf(QStringLiteral("Reports/co.rpt")));
+    QFile::copy(QStringLiteral(QX_SOURCE_DIR "/sample/Reports/CustomerOrders.rpt"),
+                pathOf(QStringLiteral("Reports/UP.RPT")));
     frmMain& w = windowWith({"1", "2"});
     clsSchedule& schedule = qxShared::Schedule();
     schedule.Find(QStringLiteral("1"));
@@ -122,7 +131,9 @@ TEST_F(SupportMailTest, ConnectionDetailsOfALowerCaseRptJob)
 
     w.setGridRow(2);
     action("mnuSendConnectDB")->trigger();
-    EXPECT_EQ(shown(), QStringList{"Database Connection|Database Connection information sent to Dornwick Technologies"});
+    EXPECT_EQ(
+        shown(),
+        QStringList{"Database Connection|Database Connection information sent to Dornwick Technologies"});
     const ReceivedMail mail = receivedMail(m_mailbox.toUtf8());
     ASSERT_TRUE(mail.found);
     EXPECT_EQ(mail.subject, QStringLiteral("Connection information for Reports/co.rpt"));

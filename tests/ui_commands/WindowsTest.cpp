@@ -34,12 +34,14 @@ TEST_F(CommandsTest, TextViewerShowsANewFileAndSavesItOnOk)
     answer({MessageService::AnswerOk});
     textView()->close();
     EXPECT_EQ(shown(), QStringList{"Text Edit|Save changes"});
-    EXPECT_EQ(readFile(QStringLiteral("new.txt")), QByteArray("first line\nsecond")) << "plain text stays plain";
+    EXPECT_EQ(readFile(QStringLiteral("new.txt")), QByteArray("first line\nsecond"))
+        << "plain text stays plain";
 }
 
 TEST_F(CommandsTest, TextViewerKeepsRichTextRichAndAsksOnlyAfterAChange)
 {
-    writeText(QStringLiteral("doc.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Caf\\'e9 \\{one\\}\\par two\\tab x\\par}");
+    writeText(QStringLiteral("doc.rtf"),
+              "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Caf\\'e9 \\{one\\}\\par two\\tab x\\par}");
     writeText(QStringLiteral("keep.txt"), "unchanged");
     frmTextView::open(pathOf(QStringLiteral("keep.txt")));
     textView()->box()->insertPlainText(QStringLiteral("typed "));
@@ -95,8 +97,10 @@ TEST_F(CommandsTest, AboutBoxShowsTheBuildsVersionAndRunsTheSystemInformationSet
         m_messages.shown.clear();
         DTReg::SaveAppSetting("System", "SystemInfo", QLatin1String(c.setting));
         about->findChild<QPushButton*>("cmdSysInfo")->click();
-        EXPECT_EQ(shown(), c.unavailable ? QStringList{"About QuilvexMANAGER|System Information Is Unavailable At This Time"}
-                                         : QStringList{})
+        EXPECT_EQ(shown(),
+                  c.unavailable
+                      ? QStringList{"About QuilvexMANAGER|System Information Is Unavailable At This Time"}
+                      : QStringList{})
             << c.setting;
     }
     about->findChild<QPushButton*>("cmdOK")->click();
@@ -129,8 +133,9 @@ TEST_F(CommandsTest, WindowMenuListsTheProgramsWindowsInOpeningOrder)
     for (int i = 0; i < frmMain::kWindowEntries; ++i)
         if (action(QStringLiteral("mnuWin%1").arg(i).toLatin1().constData())->isVisible())
             entries << action(QStringLiteral("mnuWin%1").arg(i).toLatin1().constData())->text();
-    EXPECT_EQ(entries, (QStringList{"Domain Shortcuts", pathOf(QStringLiteral("a.txt")) + QStringLiteral(" (Text)"),
-                                    "About QuilvexMANAGER"}));
+    EXPECT_EQ(entries,
+              (QStringList{"Domain Shortcuts", pathOf(QStringLiteral("a.txt")) + QStringLiteral(" (Text)"),
+                           "About QuilvexMANAGER"}));
     popup.close();
 
     // Closing one and opening it again moves it to the end.
@@ -170,7 +175,8 @@ TEST_F(CommandsTest, ClosingStopsAtTheFirstWindowThatRefuses)
     answer({MessageService::AnswerOk});
     EXPECT_FALSE(w.close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(shown(), QStringList{"Close Schedule|Confirm you want to close QuilvexMANAGER Report Scheduler?"});
+    EXPECT_EQ(shown(),
+              QStringList{"Close Schedule|Confirm you want to close QuilvexMANAGER Report Scheduler?"});
     EXPECT_EQ(refusing.asked, 1) << "asked once, never in a loop";
     EXPECT_EQ(SingleWindow<frmAbout>::current(), nullptr) << "windows opened before it are closed";
     EXPECT_NE(textView(), nullptr) << "windows after it stay";

@@ -11,9 +11,9 @@ namespace {
 // Groups whose content is not document text.
 bool isHeaderDestination(const QByteArray& word)
 {
-    static const char* const kSkipped[] = {"fonttbl", "colortbl", "stylesheet", "info", "pict",
-                                           "header",  "footer",   "listtable",  "listoverridetable",
-                                           "generator", "themedata", "datastore", "latentstyles"};
+    static const char* const kSkipped[] = {
+        "fonttbl",   "colortbl",          "stylesheet", "info",      "pict",      "header",      "footer",
+        "listtable", "listoverridetable", "generator",  "themedata", "datastore", "latentstyles"};
     for (const char* name : kSkipped)
         if (word == name)
             return true;

@@ -115,8 +115,7 @@ void ScheduleEdits::removeJobs(const QStringList& reportIds)
 void ScheduleEdits::saveSchedule()
 {
     clsSchedule& schedule = qxShared::Schedule();
-    const QString file = schedule.xmlFile().isEmpty()
-                             ? ProgramFolder::file(QLatin1String(kScheduleFileName))
-                             : schedule.xmlFile();
+    const QString file = schedule.xmlFile().isEmpty() ? ProgramFolder::file(QLatin1String(kScheduleFileName))
+                                                      : schedule.xmlFile();
     schedule.Save(file);
 }

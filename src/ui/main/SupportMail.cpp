@@ -20,15 +20,17 @@ constexpr int kCheckAddresses = 1;
 
 const QRegularExpression& passwordElement()
 {
-    static const QRegularExpression re(QStringLiteral("<([A-Za-z0-9_.:-]*Password[A-Za-z0-9_.:-]*)>([^<]*)</\\1>"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("<([A-Za-z0-9_.:-]*Password[A-Za-z0-9_.:-]*)>([^<]*)</\\1>"),
+        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
 const QRegularExpression& passwordValue()
 {
-    static const QRegularExpression re(QStringLiteral("\\b(PWD|Password)(\\s*=\\s*)(\\{[^}]*\\}|[^;<\"\\r\\n]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("\\b(PWD|Password)(\\s*=\\s*)(\\{[^}]*\\}|[^;<\"\\r\\n]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 

@@ -35,11 +35,15 @@ frmAbout& frmAbout::showAbout()
 
 QString frmAbout::versionText()
 {
-    return QStringLiteral("Version %1.%2.%3").arg(QX_VERSION_MAJOR).arg(QX_VERSION_MINOR).arg(QX_VERSION_PATCH);
+    return QStringLiteral("Version %1.%2.%3")
+        .arg(QX_VERSION_MAJOR)
+        .arg(QX_VERSION_MINOR)
+        .arg(QX_VERSION_PATCH);
 }
 
 frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent), m_picIcon(new QLabel(this)), m_lblTitle(new QLabel(QStringLiteral("Application Title"), this)),
+    : QDialog(parent), m_picIcon(new QLabel(this)),
+      m_lblTitle(new QLabel(QStringLiteral("Application Title"), this)),
       m_lblVersion(new QLabel(QStringLiteral("Version"), this)),
       m_lblDescription(new QLabel(QStringLiteral("QuilvexMANAGER - File viewer and scheduler"), this)),
       m_lblDisclaimer(new QLabel(this)), m_cmdOK(new QPushButton(QStringLiteral("OK"), this)),
@@ -94,7 +98,8 @@ frmAbout::frmAbout(QWidget* parent)
 
 void frmAbout::StartSysInfo()
 {
-    const QString command = DTReg::GetAppSetting(QLatin1String(kSettingsSection), QLatin1String(kSysInfoKey), QString());
+    const QString command =
+        DTReg::GetAppSetting(QLatin1String(kSettingsSection), QLatin1String(kSysInfoKey), QString());
     QStringList words = QProcess::splitCommand(command);
     if (!words.isEmpty()) {
         const QString program = words.takeFirst();

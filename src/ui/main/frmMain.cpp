@@ -112,7 +112,7 @@ frmMain::~frmMain()
 }
 
 QAction* frmMain::addCommand(QMenu* menu, const char* objectName, const QString& caption,
-                            void (frmMain::*command)())
+                             void (frmMain::*command)())
 {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QLatin1String(objectName));
@@ -150,20 +150,23 @@ void frmMain::buildMenus()
     m_mnuAutoRun->setCheckable(true);
     addCommand(settings, "mnuBackup", QStringLiteral("Backup"), &frmMain::openBackupSettings);
     addCommand(settings, "mnuBusCal", QStringLiteral("&Business Calendar"), &frmMain::openBusinessCalendar);
-    addCommand(settings, "mnuConnection", QStringLiteral("Database &Connection"), &frmMain::mnuConnection_Click);
+    addCommand(settings, "mnuConnection", QStringLiteral("Database &Connection"),
+               &frmMain::mnuConnection_Click);
     addCommand(settings, "mnuDomains", QStringLiteral("Domain Shortcuts"), &frmMain::openDomainShortcuts);
     addCommand(settings, "mnuDates", QStringLiteral("&Dynamic Dates"), &frmMain::openDynamicDates);
-    m_mnuEncryptDB =
-        addCommand(settings, "mnuEncryptDB", QStringLiteral("Encrypt DB Password"), &frmMain::mnuEncryptDB_Click);
+    m_mnuEncryptDB = addCommand(settings, "mnuEncryptDB", QStringLiteral("Encrypt DB Password"),
+                                &frmMain::mnuEncryptDB_Click);
     m_mnuEncryptDB->setCheckable(true);
     addCommand(settings, "mnuExportFormat", QStringLiteral("&Export Format"), &frmMain::openExportFormat);
     addCommand(settings, "mnuLogSettings", QStringLiteral("&Log File"), &frmMain::openLogSettings);
     addCommand(settings, "mnuSMTPSettings", QStringLiteral("&SMTP Server"), &frmMain::openSmtpSettings);
-    addCommand(settings, "mnuTableMapping", QStringLiteral("&Table Mapping"), &frmMain::mnuTableMapping_Click);
+    addCommand(settings, "mnuTableMapping", QStringLiteral("&Table Mapping"),
+               &frmMain::mnuTableMapping_Click);
     addCommand(settings, "mnuPrinterSettings", QStringLiteral("&Output"), &frmMain::openOutputSettings);
 
     QMenu* insert = topMenu("mnuSchedule", QStringLiteral("&Insert"));
-    addCommand(insert, "mnuNewReport", QStringLiteral("Insert Item into Schedule"), &frmMain::mnuNewReport_Click);
+    addCommand(insert, "mnuNewReport", QStringLiteral("Insert Item into Schedule"),
+               &frmMain::mnuNewReport_Click);
     addCommand(insert, "mnuNewFolder", QStringLiteral("Insert Report Folder into Schedule"),
                &frmMain::mnuNewFolder_Click);
     addCommand(insert, "mnuDuplicate", QStringLiteral("Create Duplicate Schedule Item"),
@@ -210,11 +213,12 @@ void frmMain::buildMenus()
     addCommand(list, "mnuDelList", QStringLiteral("&Delete List File")); // an entry without a command
 
     QMenu* server = topMenu("mnuServer", QStringLiteral("&Schedule"));
-    m_mnuStartSchedule =
-        addCommand(server, "mnuStartSchedule", QStringLiteral("Start Schedule"), &frmMain::mnuStartSchedule_Click);
-    m_mnuStopSchedule =
-        addCommand(server, "mnuStopSchedule", QStringLiteral("Stop Schedule"), &frmMain::mnuStopSchedule_Click);
-    addCommand(server, "mnuSetTimer", QStringLiteral("Set Schedule Start/Finish"), &frmMain::openScheduleTimer);
+    m_mnuStartSchedule = addCommand(server, "mnuStartSchedule", QStringLiteral("Start Schedule"),
+                                    &frmMain::mnuStartSchedule_Click);
+    m_mnuStopSchedule = addCommand(server, "mnuStopSchedule", QStringLiteral("Stop Schedule"),
+                                   &frmMain::mnuStopSchedule_Click);
+    addCommand(server, "mnuSetTimer", QStringLiteral("Set Schedule Start/Finish"),
+               &frmMain::openScheduleTimer);
 
     QMenu* tools = topMenu("mnuTools", QStringLiteral("&Tools"));
     addCommand(tools, "mnuRunNow", QStringLiteral("&Run Report Now"), &frmMain::mnuRunNow_Click);

@@ -59,9 +59,10 @@ const QString kMaker = QStringLiteral("Dornwick Technologies");
 // Entries whose windows are not part of the program yet: shown in the menu tree, disabled.
 // An entry leaves this list when its opener below shows its window.
 const char* const kAwaitingWindows[] = {
-    "mnuBackup",    "mnuBusCal",   "mnuConnection", "mnuDates",    "mnuExportFormat", "mnuLogSettings",
-    "mnuTableMapping", "mnuPrinterSettings", "mnuModifyReport", "mnuPList", "mnuMultiRun", "mnuAdvance",
-    "mnuReplace",   "mnuViewLog",  "mnuEditPack",   "mnuNewList",  "mnuEditList",     "mnuSetTimer",
+    "mnuBackup",      "mnuBusCal",       "mnuConnection",      "mnuDates",        "mnuExportFormat",
+    "mnuLogSettings", "mnuTableMapping", "mnuPrinterSettings", "mnuModifyReport", "mnuPList",
+    "mnuMultiRun",    "mnuAdvance",      "mnuReplace",         "mnuViewLog",      "mnuEditPack",
+    "mnuNewList",     "mnuEditList",     "mnuSetTimer",
 };
 
 bool runActive()
@@ -71,8 +72,8 @@ bool runActive()
 
 bool askYesNo(const QString& title, const QString& text)
 {
-    return Messages::show(title, text, MessageService::NoIcon, MessageService::YesNo, MessageService::AnswerNo) ==
-           MessageService::AnswerYes;
+    return Messages::show(title, text, MessageService::NoIcon, MessageService::YesNo,
+                          MessageService::AnswerNo) == MessageService::AnswerYes;
 }
 
 void tellFull(const QString& title)
@@ -136,7 +137,8 @@ void frmMain::showLastRow(bool toTop)
         return;
     setGridRow(last);
     if (QTableWidgetItem* item = m_fgView->item(last - 1, 0))
-        m_fgView->scrollToItem(item, toTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
+        m_fgView->scrollToItem(item,
+                               toTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
@@ -184,8 +186,8 @@ bool frmMain::AccessPasswordGate()
     const QString password = qxShared::Connect().ConnectPass();
     if (password.isEmpty())
         return true;
-    const std::optional<QString> entry =
-        PasswordPrompt::ask(QStringLiteral("Database Connection"), QStringLiteral("Enter password to use this option"), this);
+    const std::optional<QString> entry = PasswordPrompt::ask(
+        QStringLiteral("Database Connection"), QStringLiteral("Enter password to use this option"), this);
     return entry && *entry == password;
 }
 
@@ -401,8 +403,8 @@ void frmMain::mnuBrowse_Click()
         const QString path = ProgramFolder::locate(sFilename);
         const QString reason = uncheckablePathReason(path);
         if (!reason.isEmpty())
-            Messages::show(QStringLiteral("Open File"),
-                           QStringLiteral("Error: ") + reason + kLineBreak + QStringLiteral("with ") + sFilename);
+            Messages::show(QStringLiteral("Open File"), QStringLiteral("Error: ") + reason + kLineBreak +
+                                                            QStringLiteral("with ") + sFilename);
         if (!reason.isEmpty() || !QFileInfo::exists(path))
             sFilename.clear();
     }
@@ -421,7 +423,8 @@ void frmMain::mnuBrowse_Click()
         {"db", "No", "Paradox Table (*.DB)|*.db"},
     };
     for (const auto& type : types)
-        if (DTReg::GetAppSetting(kFileType, QLatin1String(type.key), QLatin1String(type.defaultValue)) == kYes)
+        if (DTReg::GetAppSetting(kFileType, QLatin1String(type.key), QLatin1String(type.defaultValue)) ==
+            kYes)
             filter += QLatin1String(type.piece);
     CommonDialog& dialog = CommonDialog::shared();
     dialog.FileName = sFilename;
@@ -447,9 +450,8 @@ void frmMain::OpenFileByType(const QString& file)
             openReportViewer(path);
     } else if (extension == QLatin1String("RTF") || extension == QLatin1String("TXT")) {
         remember();
-        const bool normal =
-            DTReg::GetAppSetting(kSystem, QStringLiteral("Report Screen"), QStringLiteral("Normal")) ==
-            QLatin1String("Normal");
+        const bool normal = DTReg::GetAppSetting(kSystem, QStringLiteral("Report Screen"),
+                                                 QStringLiteral("Normal")) == QLatin1String("Normal");
         frmTextView::open(path, normal ? Qt::WindowNoState : Qt::WindowMaximized, true);
     } else if (extension == QLatin1String("HTM") || extension == QLatin1String("JPG") ||
                extension == QLatin1String("XLS")) {
@@ -604,8 +606,9 @@ void frmMain::mnuKnowledge_Click()
 {
     const QString address = DTReg::GetAppSetting(kHelpSection, kKnowledgeKey, QString());
     if (address.isEmpty()) {
-        Messages::show(QStringLiteral("Knowledgebase"),
-                       QStringLiteral("No knowledge-base address is set (setting Knowledgebase in section Help)."));
+        Messages::show(
+            QStringLiteral("Knowledgebase"),
+            QStringLiteral("No knowledge-base address is set (setting Knowledgebase in section Help)."));
         return;
     }
     qxShared::ShellOpenDocument(address);
@@ -635,8 +638,8 @@ void frmMain::mnuSendXML_Click()
     const QString list = names.isEmpty() ? QStringLiteral("(no XML files: the mail goes without attachment)")
                                          : names.join(kLineBreak);
     if (!askYesNo(title, QStringLiteral("These files go to ") + mailbox +
-                             QStringLiteral(", with their passwords left out:") + kLineBreak + list + kLineBreak +
-                             kLineBreak + QStringLiteral("Send them?")))
+                             QStringLiteral(", with their passwords left out:") + kLineBreak + list +
+                             kLineBreak + kLineBreak + QStringLiteral("Send them?")))
         return;
     // Copies without passwords, under the same names; they live until the send is done.
     auto copies = std::make_shared<QTemporaryDir>();
@@ -706,29 +709,44 @@ void frmMain::mnuSendConnectDB_Click()
 // Each opener shows its window modeless, without owner, and hands it its job by report id.
 // Openers without a body wait for their window; their menu entries are in kAwaitingWindows.
 
-void frmMain::openJobEditor(const QString& reportId) { Q_UNUSED(reportId); }           // frmSchedule
-void frmMain::openParameterEditor(const QString& reportId) { Q_UNUSED(reportId); }     // frmPList
-void frmMain::openMultiRunEditor(const QString& reportId) { Q_UNUSED(reportId); }      // frmMulti
-void frmMain::openTableMapping(const QString& reportId, const QString& reportFile)     // frmTableMap
+void frmMain::openJobEditor(const QString& reportId)
+{
+    Q_UNUSED(reportId);
+} // frmSchedule
+void frmMain::openParameterEditor(const QString& reportId)
+{
+    Q_UNUSED(reportId);
+} // frmPList
+void frmMain::openMultiRunEditor(const QString& reportId)
+{
+    Q_UNUSED(reportId);
+} // frmMulti
+void frmMain::openTableMapping(const QString& reportId, const QString& reportFile) // frmTableMap
 {
     Q_UNUSED(reportId);
     Q_UNUSED(reportFile);
 }
-void frmMain::openAdvanceDialog() {}                                                   // frmAdv
-void frmMain::openCollectionEditor(const QString& reportId) { Q_UNUSED(reportId); }    // frmPack
-void frmMain::openNewList() {}                                                         // frmList
-void frmMain::openEditList() {}                                                        // frmList
-void frmMain::openConnectionEditor() {}                                                // frmConnect
-void frmMain::openReportViewer(const QString& reportFile) { Q_UNUSED(reportFile); }    // frmCrystal
-void frmMain::openBackupSettings() {}                                                  // frmBackup
-void frmMain::openBusinessCalendar() {}                                                // frmBusinessCal
-void frmMain::openDynamicDates() {}                                                    // frmDates
-void frmMain::openExportFormat() {}                                                    // frmFormat
-void frmMain::openLogSettings() {}                                                     // frmLogSetting
-void frmMain::openOutputSettings() {}                                                  // frmSettings
-void frmMain::openFindAndReplace() {}                                                  // frmFind
-void frmMain::openLogViewer() {}                                                       // frmLog
-void frmMain::openScheduleTimer() {}                                                   // frmSetTimer
+void frmMain::openAdvanceDialog() {} // frmAdv
+void frmMain::openCollectionEditor(const QString& reportId)
+{
+    Q_UNUSED(reportId);
+} // frmPack
+void frmMain::openNewList() {}          // frmList
+void frmMain::openEditList() {}         // frmList
+void frmMain::openConnectionEditor() {} // frmConnect
+void frmMain::openReportViewer(const QString& reportFile)
+{
+    Q_UNUSED(reportFile);
+} // frmCrystal
+void frmMain::openBackupSettings() {}   // frmBackup
+void frmMain::openBusinessCalendar() {} // frmBusinessCal
+void frmMain::openDynamicDates() {}     // frmDates
+void frmMain::openExportFormat() {}     // frmFormat
+void frmMain::openLogSettings() {}      // frmLogSetting
+void frmMain::openOutputSettings() {}   // frmSettings
+void frmMain::openFindAndReplace() {}   // frmFind
+void frmMain::openLogViewer() {}        // frmLog
+void frmMain::openScheduleTimer() {}    // frmSetTimer
 
 void frmMain::openDomainShortcuts()
 {

@@ -75,8 +75,8 @@ void frmTextView::Form_Load()
             // Shown empty and never saved over: the file is not ours to overwrite blind.
             m_readFailed = true;
             m_TextFrm->setReadOnly(true);
-            Messages::show(QLatin1String(kTitle),
-                           QStringLiteral("Cannot read ") + EditFile + QStringLiteral(": ") + file.errorString());
+            Messages::show(QLatin1String(kTitle), QStringLiteral("Cannot read ") + EditFile +
+                                                      QStringLiteral(": ") + file.errorString());
         } else {
             const QByteArray bytes = file.readAll();
             m_rich = RtfText::isRtf(bytes);
