@@ -3,7 +3,10 @@
 #include "store/DTReg.h"
 
 #include <QTableWidget>
+#include <QProcess>
 #include <QThread>
+
+#include <unistd.h>
 
 #include "platform/Shell.h"
 
@@ -270,19 +273,21 @@ TEST_F(CommandsTest, CommandsThatChangeJobsWaitForTheRunInProgress)
     qxShared::Schedule().setCurrentlyProcessing(QStringLiteral("2"));
     pick(pathOf(QStringLiteral("x.exe")));
     answer({MessageService::AnswerYes, MessageService::AnswerYes, MessageService::AnswerYes});
-    for (const char* name : {"mnuNewReport", "mnuNewFolder", "mnuDuplicate", "mnuDeleteReport", "mnuNewPack"})
+    for (const char* name :
+         {"mnuNewReport", "mnuNewFolder", "mnuDuplicate", "mnuDeleteReport", "mnuNewPack", "mnuExit"})
         action(name)->trigger();
     w.ModifyScheduleItem();
     action("mnuRunNow")->trigger();
     action("mnuTestConnection")->trigger();
     EXPECT_EQ(storeIds(), (QStringList{"1", "2"}));
-    ASSERT_EQ(m_messages.shown.size(), 8);
+    ASSERT_EQ(m_messages.shown.size(), 9);
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Form.XML")))) << "Exit waits too";
     EXPECT_EQ(
-        m_messages.shown[5].title + u'|' + m_messages.shown[5].text,
+        m_messages.shown[6].title + u'|' + m_messages.shown[6].text,
         QStringLiteral("Modify Schedule|Please wait until the current report processing has completed"));
-    EXPECT_EQ(m_messages.shown[5].icon, MessageService::Warning);
-    EXPECT_EQ(shown()[6], QStringLiteral("Run Now|Please wait until report finished processing"));
-    EXPECT_EQ(shown()[7], QStringLiteral("Test Connection|Please wait until report finished processing"));
+    EXPECT_EQ(m_messages.shown[6].icon, MessageService::Warning);
+    EXPECT_EQ(shown()[7], QStringLiteral("Run Now|Please wait until report finished processing"));
+    EXPECT_EQ(shown()[8], QStringLiteral("Test Connection|Please wait until report finished processing"));
     qxShared::Schedule().setCurrentlyProcessing(QString());
 }
 
@@ -465,4 +470,38 @@ TEST_F(CommandsTest, HelpAndKnowledgeBaseOpenWithTheDesktopsOpener)
     EXPECT_EQ(openedLines(), QStringLiteral("https://support.example.com/kb"));
     EXPECT_TRUE(m_messages.shown.isEmpty());
     qxShared::setShellOpenProgram(QString());
+}
+
+// A remembered file whose state the system cannot tell (here: in a folder the user may not
+// enter) is named in a message, and the dialog starts in the program folder. Root enters every
+// folder, so as root the case runs in a child process as an unprivileged user.
+TEST_F(CommandsTest, ViewReportNowTellsOfARememberedFileItCannotCheck)
+{
+    if (geteuid() == 0) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(
+            QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+             QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+             QStringLiteral("--gtest_filter=CommandsTest.ViewReportNowTellsOfARememberedFileItCannotCheck")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    writeText(QStringLiteral("Locked/old.rpt"), "x");
+    QFile::setPermissions(pathOf(QStringLiteral("Locked")), QFileDevice::Permissions());
+    windowWith({"1"});
+    DTReg::SaveAppSetting("System", "Report", pathOf(QStringLiteral("Locked/old.rpt")));
+    CommonDialog::Request seen;
+    pick(QString(), &seen);
+    action("mnuBrowse")->trigger();
+    QFile::setPermissions(pathOf(QStringLiteral("Locked")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(shown(), QStringList{"Open File|Error: Permission denied\r\nwith " +
+                                   pathOf(QStringLiteral("Locked/old.rpt"))});
+    EXPECT_EQ(seen.initDir, folder());
+    EXPECT_EQ(seen.fileName, QString());
 }
