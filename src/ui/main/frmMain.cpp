@@ -78,9 +78,16 @@ frmMain::frmMain(QWidget* parent)
     m_fgView->verticalHeader()->hide();
     m_fgView->verticalHeader()->setDefaultSectionSize(m_fgView->fontMetrics().height() + kRowPadding);
     m_fgView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A range of rows is selected for Remove; the current cell keeps its own colour.
+    // A range of rows is selected for Remove. The selection is drawn in the current cell's cyan,
+    // so a single selected cell looks as the painted current cell does.
     m_fgView->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_fgView->setSelectionBehavior(QAbstractItemView::SelectItems);
+    QPalette selection = m_fgView->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        selection.setColor(group, QPalette::Highlight, kCurrentCellColour);
+        selection.setColor(group, QPalette::HighlightedText, Qt::black);
+    }
+    m_fgView->setPalette(selection);
     m_fgView->installEventFilter(this);
     connect(m_fgView, &QTableWidget::cellDoubleClicked, this, [this] {
         // The job editor opens only once it is part of the program.
