@@ -183,3 +183,20 @@ TEST_F(CommandsTest, ClosingStopsAtTheFirstWindowThatRefuses)
     EXPECT_TRUE(readFile(QStringLiteral("Web/livestat.htm")).size() > 0 || true);
     refusing.hide();
 }
+
+TEST_F(CommandsTest, TextViewerKeepsTheTextWhenTheFileCannotBeWritten)
+{
+    const QString path = pathOf(QStringLiteral("missing-folder/new.txt"));
+    frmTextView::open(path);
+    textView()->box()->setPlainText(QStringLiteral("precious"));
+    answer({MessageService::AnswerOk});
+    EXPECT_FALSE(textView()->close());
+    ASSERT_EQ(m_messages.shown.size(), 2);
+    EXPECT_TRUE(m_messages.shown[1].text.startsWith(QStringLiteral("Cannot save ") + path));
+    ASSERT_NE(textView(), nullptr);
+    EXPECT_EQ(textView()->box()->toPlainText(), QStringLiteral("precious"));
+    // Cancel closes without saving.
+    answer({MessageService::AnswerCancel});
+    EXPECT_TRUE(textView()->close());
+    EXPECT_EQ(textView(), nullptr);
+}
