@@ -506,14 +506,20 @@ void frmMain::mnuRunNow_Click()
         return;
     if (!WindowSupport::selectJob(id))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    SetSchedule(MainWindowLink::kProcessingColour, static_cast<int16_t>(gridRowOf(id)));
-    basQuilvex7::RunScheduleItem(id);
-    // Ticks during the run's mail waits may have refilled the grid: the row is found again.
-    SetSchedule(MainWindowLink::kIdleColour, static_cast<int16_t>(gridRowOf(id)));
-    WindowSupport::selectJob(id);
-    ScheduleEdits::saveSchedule();
-    QApplication::restoreOverrideCursor();
+    {
+        // The busy pointer goes however the run ends.
+        struct BusyPointer
+        {
+            BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+        } busy;
+        SetSchedule(MainWindowLink::kProcessingColour, static_cast<int16_t>(gridRowOf(id)));
+        basQuilvex7::RunScheduleItem(id);
+        // Ticks during the run's mail waits may have refilled the grid: the row is found again.
+        SetSchedule(MainWindowLink::kIdleColour, static_cast<int16_t>(gridRowOf(id)));
+        WindowSupport::selectJob(id);
+        ScheduleEdits::saveSchedule();
+    }
     RefreshRow(static_cast<int16_t>(gridRowOf(id)));
 }
 
