@@ -3,7 +3,7 @@
 #include "engine/ExportFormats.h"
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
-#include "store/QxError.h"
+#include "core/QxError.h"
 #include "store/SharedStores.h"
 #include "store/clsMap.h"
 #include "store/clsSchedule.h"

@@ -1,6 +1,6 @@
 #include "ui/main/frmAbout.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "platform/MessageService.h"
 #include "store/DTReg.h"
 #include "ui/WindowSupport.h"
