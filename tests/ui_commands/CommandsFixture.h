@@ -10,6 +10,7 @@
 #include "ui/main/PasswordPrompt.h"
 #include "ui/WindowSupport.h"
 #include "ui/main/frmMain.h"
+#include "ui/main/frmSchedule.h"
 
 #include <QAction>
 #include <QApplication>

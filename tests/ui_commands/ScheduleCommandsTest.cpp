@@ -505,3 +505,19 @@ TEST_F(CommandsTest, ViewReportNowTellsOfARememberedFileItCannotCheck)
     EXPECT_EQ(seen.initDir, folder());
     EXPECT_EQ(seen.fileName, QString());
 }
+
+TEST_F(CommandsTest, EditScheduleItemOpensTheJobEditorOnTheRowsJobAndPausesTheSchedule)
+{
+    frmMain& w = windowWith({"4", "004", "9"}, true);
+    w.setGridRow(2);
+    emit w.grid()->cellDoubleClicked(1, 2);
+    ASSERT_NE(frmSchedule::current(), nullptr);
+    EXPECT_EQ(frmSchedule::current()->reportId(), QStringLiteral("004"));
+    EXPECT_FALSE(qxShared::Schedule().bRunning());
+    EXPECT_TRUE(w.bResumeOnActivate);
+    EXPECT_EQ(w.iRefreshRow, 2);
+
+    w.setGridRow(3);
+    action("mnuModifyReport")->trigger();
+    EXPECT_EQ(frmSchedule::current()->reportId(), QStringLiteral("9"));
+}

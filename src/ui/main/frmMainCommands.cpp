@@ -28,6 +28,7 @@
 #include "ui/main/frmAbout.h"
 #include "ui/main/frmDomain.h"
 #include "ui/main/frmSMTP.h"
+#include "ui/main/frmSchedule.h"
 #include "ui/main/frmSendMail.h"
 #include "ui/main/frmTextView.h"
 
@@ -59,10 +60,10 @@ const QString kMaker = QStringLiteral("Dornwick Technologies");
 // Entries whose windows are not part of the program yet: shown in the menu tree, disabled.
 // An entry leaves this list when its opener below shows its window.
 const char* const kAwaitingWindows[] = {
-    "mnuBackup",      "mnuBusCal",       "mnuConnection",      "mnuDates",        "mnuExportFormat",
-    "mnuLogSettings", "mnuTableMapping", "mnuPrinterSettings", "mnuModifyReport", "mnuPList",
-    "mnuMultiRun",    "mnuAdvance",      "mnuReplace",         "mnuViewLog",      "mnuEditPack",
-    "mnuNewList",     "mnuEditList",     "mnuSetTimer",
+    "mnuBackup",      "mnuBusCal",       "mnuConnection",      "mnuDates",    "mnuExportFormat",
+    "mnuLogSettings", "mnuTableMapping", "mnuPrinterSettings", "mnuPList",    "mnuMultiRun",
+    "mnuAdvance",     "mnuReplace",      "mnuViewLog",         "mnuEditPack", "mnuNewList",
+    "mnuEditList",    "mnuSetTimer",
 };
 
 bool runActive()
@@ -715,10 +716,6 @@ void frmMain::mnuSendConnectDB_Click()
 // Each opener shows its window modeless, without owner, and hands it its job by report id.
 // Openers without a body wait for their window; their menu entries are in kAwaitingWindows.
 
-void frmMain::openJobEditor(const QString& reportId)
-{
-    Q_UNUSED(reportId);
-} // frmSchedule
 void frmMain::openParameterEditor(const QString& reportId)
 {
     Q_UNUSED(reportId);
@@ -753,6 +750,11 @@ void frmMain::openOutputSettings() {}   // frmSettings
 void frmMain::openFindAndReplace() {}   // frmFind
 void frmMain::openLogViewer() {}        // frmLog
 void frmMain::openScheduleTimer() {}    // frmSetTimer
+
+void frmMain::openJobEditor(const QString& reportId)
+{
+    frmSchedule::open(reportId);
+}
 
 void frmMain::openDomainShortcuts()
 {
