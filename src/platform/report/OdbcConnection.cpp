@@ -185,82 +185,107 @@ QVariant readText(Statement& statement, SQLUSMALLINT column, std::vector<SQLWCHA
 // positioning that not every driver allows on a forward-only cursor.
 constexpr SQLULEN kMaxBoundChars = 256;
 
-bool fetchBlocks(SQLHDBC dbc, Statement& statement, const std::vector<SQLULEN>& sizes,
-                 const QList<QMetaType::Type>& types, std::vector<SQLWCHAR>& chunk,
-                 const OdbcConnection::RowHandler& onRow)
+class BoundRows
 {
-    const SQLHSTMT stmt = statement.handle();
-    SQLUINTEGER extensions = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)))
-        return false;
-    const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
-    if ((extensions & needed) != needed)
-        return false;
-    const SQLULEN blockRows = 1;
-    SQLULEN fetched = 0;
-    if (SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0) !=
-            SQL_SUCCESS ||
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0) !=
-            SQL_SUCCESS ||
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0) != SQL_SUCCESS) {
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-        return false;
+public:
+    // Binds every result column, or returns nullptr when the driver cannot reread a bound
+    // value; the statement then reads one value at a time.
+    static std::unique_ptr<BoundRows> bind(SQLHDBC dbc, Statement& statement, const std::vector<SQLULEN>& sizes)
+    {
+        const SQLHSTMT stmt = statement.handle();
+        SQLUINTEGER extensions = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)))
+            return nullptr;
+        const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+        if ((extensions & needed) != needed)
+            return nullptr;
+        std::unique_ptr<BoundRows> rows(new BoundRows());
+        if (SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0) !=
+                SQL_SUCCESS ||
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0) !=
+                SQL_SUCCESS ||
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &rows->m_fetched, 0) != SQL_SUCCESS) {
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+            return nullptr;
+        }
+        rows->m_columns.resize(sizes.size());
+        for (size_t c = 0; c < sizes.size(); ++c) {
+            Column& column = rows->m_columns[c];
+            column.width = SQLLEN(sizes[c] == 0 ? kMaxBoundChars : std::min(sizes[c], kMaxBoundChars)) + 1;
+            column.text.resize(size_t(column.width) * kBlockRows);
+            column.lengths.resize(kBlockRows);
+            statement.check(SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_WCHAR, column.text.data(),
+                                       column.width * SQLLEN(sizeof(SQLWCHAR)), column.lengths.data()));
+        }
+        return rows;
     }
 
-    struct Bound
+    // Fetches the next row into *row; false when there is none left.
+    bool next(Statement& statement, const QList<QMetaType::Type>& types, std::vector<SQLWCHAR>& chunk,
+              QList<QVariant>* row)
+    {
+        const SQLRETURN rc = SQLFetch(statement.handle());
+        if (rc == SQL_NO_DATA)
+            return false;
+        statement.check(rc);
+        row->clear();
+        row->reserve(qsizetype(m_columns.size()));
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const Column& column = m_columns[c];
+            const QMetaType::Type type = qsizetype(c) < types.size() ? types.at(qsizetype(c)) : QMetaType::QString;
+            const SQLLEN length = column.lengths[0];
+            if (length == SQL_NULL_DATA) {
+                row->append(QVariant());
+                continue;
+            }
+            const qsizetype chars = length / qsizetype(sizeof(SQLWCHAR));
+            if (length == SQL_NO_TOTAL || chars >= column.width) {
+                // Longer than its buffer: read this value whole.
+                row->append(readText(statement, SQLUSMALLINT(c + 1), chunk, type));
+                continue;
+            }
+            const SQLWCHAR* text = column.text.data();
+            if (type != QMetaType::QString && type != QMetaType::UnknownType) {
+                const QVariant converted =
+                    ReportValue::fromText(QString::fromRawData(reinterpret_cast<const QChar*>(text), chars), type);
+                // A text that did not convert must not keep pointing into the buffer.
+                if (converted.typeId() != QMetaType::QString) {
+                    row->append(converted);
+                    continue;
+                }
+            }
+            row->append(fromWide(text, chars));
+        }
+        return true;
+    }
+
+private:
+    // One row a fetch: rereading a value of another row of a block needs positioning that not
+    // every driver allows on a forward-only cursor.
+    static constexpr SQLULEN kBlockRows = 1;
+
+    struct Column
     {
         SQLLEN width = 0; // characters a value holds, its terminator included
         std::vector<SQLWCHAR> text;
         std::vector<SQLLEN> lengths;
     };
-    std::vector<Bound> bound(sizes.size());
-    for (size_t c = 0; c < sizes.size(); ++c) {
-        Bound& column = bound[c];
-        column.width = SQLLEN(sizes[c] == 0 ? kMaxBoundChars : std::min(sizes[c], kMaxBoundChars)) + 1;
-        column.text.resize(size_t(column.width) * blockRows);
-        column.lengths.resize(blockRows);
-        statement.check(SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_WCHAR, column.text.data(),
-                                   column.width * SQLLEN(sizeof(SQLWCHAR)), column.lengths.data()));
-    }
-    for (;;) {
-        const SQLRETURN rc = SQLFetch(stmt);
-        if (rc == SQL_NO_DATA)
-            break;
-        statement.check(rc);
-        for (SQLULEN r = 0; r < fetched; ++r) {
-            QList<QVariant> row;
-            row.reserve(qsizetype(bound.size()));
-            for (size_t c = 0; c < bound.size(); ++c) {
-                const Bound& column = bound[c];
-                const QMetaType::Type type =
-                    qsizetype(c) < types.size() ? types.at(qsizetype(c)) : QMetaType::QString;
-                const SQLLEN length = column.lengths[r];
-                if (length == SQL_NULL_DATA) {
-                    row.append(QVariant());
-                    continue;
-                }
-                const qsizetype chars = length / qsizetype(sizeof(SQLWCHAR));
-                if (length == SQL_NO_TOTAL || chars >= column.width) {
-                    // Longer than its buffer: read this value whole.
-                    row.append(readText(statement, SQLUSMALLINT(c + 1), chunk, type));
-                    continue;
-                }
-                const SQLWCHAR* text = column.text.data() + size_t(column.width) * r;
-                if (type != QMetaType::QString && type != QMetaType::UnknownType) {
-                    const QVariant converted = ReportValue::fromText(
-                        QString::fromRawData(reinterpret_cast<const QChar*>(text), chars), type);
-                    // A text that did not convert must not keep pointing into the buffer.
-                    if (converted.typeId() != QMetaType::QString) {
-                        row.append(converted);
-                        continue;
-                    }
-                }
-                row.append(fromWide(text, chars));
-            }
-            onRow(row);
-        }
-    }
+    BoundRows() = default;
+    std::vector<Column> m_columns;
+    SQLULEN m_fetched = 0;
+};
+
+bool fetchBlocks(SQLHDBC dbc, Statement& statement, const std::vector<SQLULEN>& sizes,
+                 const QList<QMetaType::Type>& types, std::vector<SQLWCHAR>& chunk,
+                 const OdbcConnection::RowHandler& onRow)
+{
+    std::unique_ptr<BoundRows> bound = BoundRows::bind(dbc, statement, sizes);
+    if (!bound)
+        return false;
+    QList<QVariant> row;
+    while (bound->next(statement, types, chunk, &row))
+        onRow(row);
     return true;
 }
 
@@ -351,6 +376,7 @@ struct OdbcResult::Private
     QList<OdbcColumn> columns;
     QList<QMetaType::Type> types;
     std::vector<SQLWCHAR> buffer;
+    std::unique_ptr<BoundRows> boundRows; // null: one value at a time
     bool done = false;
 };
 
@@ -366,6 +392,15 @@ bool OdbcResult::fetch(qsizetype maxRows, QList<QList<QVariant>>* rows)
 {
     const qsizetype columnCount = d->columns.size();
     for (qsizetype fetched = 0; !d->done && (maxRows < 0 || fetched < maxRows); ++fetched) {
+        if (d->boundRows) {
+            QList<QVariant> row;
+            if (!d->boundRows->next(*d->statement, d->types, d->buffer, &row)) {
+                d->done = true;
+                break;
+            }
+            rows->append(std::move(row));
+            continue;
+        }
         const SQLRETURN rc = SQLFetch(d->statement->handle());
         if (rc == SQL_NO_DATA) {
             d->done = true;
@@ -400,6 +435,7 @@ std::unique_ptr<OdbcResult> OdbcConnection::execute(const QString& sql, const QL
 
     SQLSMALLINT columnCount = 0;
     statement.check(SQLNumResultCols(statement.handle(), &columnCount));
+    std::vector<SQLULEN> sizes;
     for (SQLUSMALLINT c = 1; c <= columnCount; ++c) {
         SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -407,10 +443,13 @@ std::unique_ptr<OdbcResult> OdbcConnection::execute(const QString& sql, const QL
         statement.check(SQLDescribeColW(statement.handle(), c, name, SQLSMALLINT(std::size(name)),
                                         &nameLength, &type, &size, &digits, &nullable));
         r.columns.append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
+        sizes.push_back(size);
     }
     r.types = types;
     r.buffer.resize(size_t(kChunkChars) + 1);
     r.done = columnCount == 0; // a statement without a result set
+    if (!r.done)
+        r.boundRows = BoundRows::bind(m_dbc, statement, sizes);
     return result;
 }
 
