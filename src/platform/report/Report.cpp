@@ -288,38 +288,45 @@ bool Report::readMore(qsizetype maxRows)
     if (!d->reading)
         return false;
     Reading& reading = *d->reading;
-    QList<QVariantList> rows;
+    // Rows are fetched straight onto the end of the table, then pass the selection there.
+    QList<QVariantList>& rows = d->data.rows;
+    const qsizetype first = rows.size();
     bool more = false;
     try {
         if (reading.result) {
             more = reading.result->fetch(maxRows, &rows);
-            // The driver's texts become typed values in place: no second copy of every row.
-            for (QList<QVariant>& row : rows) {
-                for (qsizetype c = 0; c < row.size(); ++c) {
-                    const QMetaType::Type type = c < reading.types.size() ? reading.types.at(c) : QMetaType::QString;
-                    QVariant& value = row[c];
-                    if (value.isNull())
-                        value = QVariant();
-                    else if (type != QMetaType::QString && value.typeId() == QMetaType::QString)
-                        value = ReportValue::fromText(value.toString(), type);
-                }
-            }
         } else {
             const QList<QVariantList>& saved = d->definition->savedRows;
             const qsizetype end = maxRows < 0 ? saved.size() : std::min(saved.size(), reading.savedNext + maxRows);
-            rows = saved.mid(reading.savedNext, end - reading.savedNext);
+            rows.append(saved.mid(reading.savedNext, end - reading.savedNext));
             reading.savedNext = end;
             more = end < saved.size();
         }
     } catch (...) {
+        rows.resize(first);
         d->reading.reset();
         throw;
     }
-    // Every fetched row passes the selection here, and only here.
-    for (QVariantList& row : rows) {
-        if (reading.selection.take(row))
-            d->data.rows.append(std::move(row));
+    qsizetype kept = first;
+    for (qsizetype r = first; r < rows.size(); ++r) {
+        QVariantList& row = rows[r];
+        // The driver's texts become typed values in place: no second copy of the row.
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const QMetaType::Type type = c < reading.types.size() ? reading.types.at(c) : QMetaType::QString;
+            QVariant& value = row[c];
+            if (value.isNull())
+                value = QVariant();
+            else if (type != QMetaType::QString && value.typeId() == QMetaType::QString)
+                value = ReportValue::fromText(value.toString(), type);
+        }
+        // Every fetched row passes the selection here, and only here.
+        if (reading.selection.take(row)) {
+            if (kept != r)
+                rows[kept] = std::move(row);
+            ++kept;
+        }
     }
+    rows.resize(kept);
     if (more)
         return true;
 
