@@ -262,6 +262,7 @@ void frmMain::buildMenus()
     addCommand(help, "mnuAbout", QStringLiteral("&About QuilvexMANAGER"), &frmMain::openAbout);
 
     disableAwaitingWindows();
+    linkWindows();
 }
 
 QAction* frmMain::menuAction(const QString& objectName) const
