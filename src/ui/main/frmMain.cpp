@@ -600,7 +600,7 @@ void frmMain::mnuExit_Click()
         return;
     if (!otherWindows().isEmpty() &&
         Messages::show(QStringLiteral("Close Schedule"), QStringLiteral("Confirm Close QuilvexMANAGER"),
-                       MessageService::Question, MessageService::OkCancel) == MessageService::AnswerCancel)
+                       MessageService::NoIcon, MessageService::OkCancel) == MessageService::AnswerCancel)
         return;
     SaveViewerSettings();
     // Ends at once: no close handling, no status page, no schedule save.

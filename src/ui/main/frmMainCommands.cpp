@@ -24,6 +24,8 @@
 #include "ui/WindowSupport.h"
 #include "ui/editors/ConnectionAccess.h"
 #include "ui/editors/frmConnect.h"
+#include "ui/editors/frmAlert10.h"
+#include "ui/editors/frmCrystal.h"
 #include "ui/editors/frmList.h"
 #include "ui/editors/frmMulti.h"
 #include "ui/editors/frmPack.h"
@@ -768,8 +770,8 @@ void frmMain::openConnectionEditor()
 
 void frmMain::openReportViewer(const QString& reportFile)
 {
-    Q_UNUSED(reportFile);
-} // frmCrystal
+    frmCrystal::open(reportFile);
+}
 void frmMain::openBackupSettings() {}   // frmBackup
 void frmMain::openBusinessCalendar() {} // frmBusinessCal
 void frmMain::openDynamicDates()
