@@ -10,6 +10,9 @@
 #include "ui/main/frmLogSetting.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +20,8 @@
 #include <QTableWidget>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -251,6 +256,64 @@ TEST_F(LogViewerTest, ClearAsksFirstAndEmptiesTheFile)
     EXPECT_EQ(qxShared::Log().Count(), 0);
     EXPECT_EQ(w.grid()->rowCount(), 0);
     EXPECT_FALSE(readFile(QStringLiteral("QuilvexLog.XML")).contains("<QuilvexLog>"));
+}
+
+// Emptying a log the program cannot rewrite keeps the old file, lists its entries again and says
+// so. Root writes anywhere, so the emptying runs in a child process as an unprivileged user.
+TEST_F(LogViewerTest, ClearThatCannotWriteKeepsTheOldFileAndSaysSo)
+{
+    const QByteArray child = qgetenv("QX_READ_ONLY_LOG");
+    if (!child.isEmpty()) {
+        ProgramFolder::setPath(QString::fromLocal8Bit(child));
+        clsLog& log = qxShared::Log();
+        log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        const int16_t before = log.Count();
+        ASSERT_GT(before, 0);
+        frmLog w;
+        m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
+        action(w, "mnuFileClear")->trigger();
+        EXPECT_EQ(takeMessages(),
+                  (QStringList{"Clear Log: Confirm that you want to delete all log entries",
+                               "Clear Log: The log file could not be emptied; its entries are kept."}));
+        EXPECT_EQ(w.grid()->rowCount(), before);
+        return;
+    }
+    makeLog();
+    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/qx-read-only-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_TRUE(QFile::copy(pathOf(QStringLiteral("QuilvexLog.XML")),
+                            shared.filePath(QStringLiteral("QuilvexLog.XML"))));
+    QDir(shared.path()).mkdir(QStringLiteral("Web"));
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::ExeOther;
+    QFile::setPermissions(shared.path(), readOnly);
+    QFile::setPermissions(shared.filePath(QStringLiteral("Web")), readOnly);
+    QFile::setPermissions(shared.filePath(QStringLiteral("QuilvexLog.XML")),
+                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QByteArray before = readFile(QStringLiteral("QuilvexLog.XML"));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QX_READ_ONLY_LOG"), shared.path());
+    process.setProcessEnvironment(env);
+    QStringList arguments = {
+        QCoreApplication::applicationFilePath(),
+        QStringLiteral("--gtest_filter=LogViewerTest.ClearThatCannotWriteKeepsTheOldFileAndSaysSo")};
+    QString program = arguments.takeFirst();
+    if (geteuid() == 0) {
+        arguments.prepend(program);
+        arguments = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                QStringLiteral("--clear-groups")} +
+                    arguments;
+        program = QStringLiteral("setpriv");
+    }
+    process.start(program, arguments);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().constData();
+    QFile kept(shared.filePath(QStringLiteral("QuilvexLog.XML")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(LogViewerTest, RefreshShowsWhatOthersWroteAndTheWindowStateIsKept)
