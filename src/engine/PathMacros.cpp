@@ -1,8 +1,8 @@
 #include "engine/PathMacros.h"
 
+#include "core/Clock.h"
+#include "core/QxError.h"
 #include "engine/RunContext.h"
-#include "platform/Clock.h"
-#include "store/QxError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "store/DynDates.h"
 
-#include "platform/Clock.h"
-#include "store/DateText.h"
-#include "store/ListFile.h"
-#include "store/NumberText.h"
-#include "store/QxError.h"
-#include "store/SharedStores.h"
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/NumberText.h"
+#include "core/QxError.h"
 #include "store/clsSchedule.h"
+#include "store/ListFile.h"
+#include "store/SharedStores.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "store/XMLCode.h"
 
-#include "platform/Clock.h"
-#include "store/DateText.h"
+#include "core/Clock.h"
+#include "core/DateText.h"
 
 #include <QCoreApplication>
 #include <QFile>

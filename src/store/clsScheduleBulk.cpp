@@ -1,6 +1,6 @@
 #include "store/clsSchedule.h"
 
-#include "store/QxError.h"
+#include "core/QxError.h"
 
 // Find-and-replace over one field of every job, and the merged notice address list.
 

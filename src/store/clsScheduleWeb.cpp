@@ -1,11 +1,11 @@
 #include "store/clsSchedule.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "platform/ProgramFolder.h"
+#include "store/clsLog.h"
 #include "store/CommonFile.h"
 #include "store/StatusPages.h"
 #include "store/XMLCode.h"
-#include "store/clsLog.h"
 
 // The live status page, Web/livestat.htm.
 
