@@ -2,7 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
-#include "store/NumberText.h"
+#include "core/NumberText.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 

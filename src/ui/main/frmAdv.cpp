@@ -1,6 +1,6 @@
 #include "ui/main/frmAdv.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "platform/MessageService.h"
 #include "store/CommonFile.h"
 #include "store/SharedStores.h"

@@ -1,7 +1,7 @@
 #include "ui/main/frmFormat.h"
 
 #include "platform/MessageService.h"
-#include "store/NumberText.h"
+#include "core/NumberText.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"

@@ -1,6 +1,6 @@
 #include "ui/main/frmLog.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "store/DTReg.h"

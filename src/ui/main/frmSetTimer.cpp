@@ -1,6 +1,6 @@
 #include "ui/main/frmSetTimer.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "store/CommonFile.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"

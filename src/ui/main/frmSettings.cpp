@@ -1,10 +1,10 @@
 #include "ui/main/frmSettings.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/Printers.h"
 #include "store/DTReg.h"
-#include "store/NumberText.h"
+#include "core/NumberText.h"
 #include "ui/WindowSupport.h"
 #include "ui/main/DialogParts.h"
 
