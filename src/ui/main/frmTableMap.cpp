@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -101,8 +102,10 @@ void frmTableMap::FillGrid()
     m_fgTables->setColumnCount(kColumns);
     m_fgTables->setHorizontalHeaderLabels(
         {QStringLiteral("Report"), QStringLiteral("Database"), QStringLiteral("New Database")});
+    // A heading is never clipped, whatever the font.
     for (int c = 0; c < kColumns; ++c)
-        m_fgTables->setColumnWidth(c, kColumnTwips[c] / kTwipsPerPixel);
+        m_fgTables->setColumnWidth(c, std::max(kColumnTwips[c] / kTwipsPerPixel,
+                                               m_fgTables->horizontalHeader()->sectionSizeHint(c)));
     for (const TableMaps::Row& row : TableMaps::sharedRows())
         appendRow(row.reportId, row.originalTable, row.newTable);
 }
