@@ -328,13 +328,16 @@ void LineRun::toPrinters()
 void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
 {
     clsSchedule& job = schedule();
-    if (definitionFile.isEmpty() || !QFileInfo(definitionFile).isFile()) {
+    // The job's path as a user or the editor wrote it: relative to the program folder, any
+    // letter case, "\" or "/".
+    const QString path = ProgramFolder::locate(definitionFile);
+    if (definitionFile.isEmpty() || !QFileInfo(path).isFile()) {
         const QString text = QStringLiteral("Cannot File Multirun File=") + definitionFile;
         WriteLogEntry(job.CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
         SMTPMail::MailErrorNotice(job.ErrorTo(), text, job.ReportID(), job.Name());
         return;
     }
-    if (!QFileInfo(job.File()).isFile())
+    if (!QFileInfo(ProgramFolder::locate(job.File())).isFile())
         return;
 
     const QxDate runStart = qxNow();
@@ -343,7 +346,7 @@ void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
     status.LoadCaption(QStringLiteral("MultiRun Processing"));
     Totals totals;
     qxShared::StartSmtpLog(QStringLiteral("Start Multirun=") + job.Name());
-    const QStringList lines = MultiRunFile::readLines(definitionFile);
+    const QStringList lines = MultiRunFile::readLines(path);
     {
         RunContext run;
         for (const QString& raw : lines) {
