@@ -128,11 +128,6 @@ QByteArray ScriptedSmtpPeer::standardReply(ScriptedSmtpPeer& peer, const QByteAr
     return "500 Unknown command\r\n";
 }
 
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     QElapsedTimer timer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "mail/clsSendMail.h"
 
 #include <QByteArray>
@@ -30,7 +31,6 @@ private:
 };
 
 // Readable failure output for texts.
-void PrintTo(const QString& text, std::ostream* os);
 
 // An SMTP peer in this process, for what a real server cannot be made to do (silence, replies
 // split anywhere, odd prompts). It answers each line the client sends with the script's reply.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "core/DateText.h"
 #include "core/QxDate.h"
 
@@ -18,7 +19,3 @@ inline void PrintTo(const QxDate& date, std::ostream* os)
     *os << DateText::formatDateTime(date).toStdString() << ":" << date.second();
 }
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}

@@ -23,11 +23,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 // A main window over a schedule of the test's own, with settings, file dialogs and password
 // prompts of its own.
 class CommandsTest : public ProgramFolderTest

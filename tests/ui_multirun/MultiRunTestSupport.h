@@ -8,11 +8,6 @@
 
 class QWidget;
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 // A program folder with the editor's test reports in "Reports", an empty schedule and a fixed
 // clock.
 class MultiRunTest : public ProgramFolderTest

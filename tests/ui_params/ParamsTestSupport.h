@@ -9,12 +9,6 @@
 
 class QWidget;
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 // A program folder with the editor's test reports, an empty schedule and a fixed clock
 // (14 December 2026 09:00). Parameter rows of the jobs a test added are removed at the end.
 class ParamsTest : public ProgramFolderTest

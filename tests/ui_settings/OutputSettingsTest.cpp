@@ -94,10 +94,14 @@ TEST_F(OutputSettingsTest, ThePrinterListFollowsTheInstalledPrinters)
     const QList<PrinterInfo> installed = Printers::installed();
     frmSettings w;
     QComboBox* list = child<QComboBox>(w, "cbxPrinter");
-    ASSERT_EQ(list->count(), installed.size());
+    // The installed printers, and the stored one that is gone shown after them and kept.
+    ASSERT_EQ(list->count(), installed.isEmpty() ? 0 : installed.size() + 1);
+    if (!installed.isEmpty()) {
+        EXPECT_EQ(list->itemText(0), installed.first().deviceName);
+        EXPECT_EQ(list->currentText(), QStringLiteral("Gone Printer"));
+    }
     click(w, "cmdSave");
-    EXPECT_EQ(setting("System", "Printer"),
-              installed.isEmpty() ? QStringLiteral("Gone Printer") : installed.first().deviceName);
+    EXPECT_EQ(setting("System", "Printer"), QStringLiteral("Gone Printer"));
 }
 
 } // namespace

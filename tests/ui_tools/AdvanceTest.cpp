@@ -1,4 +1,4 @@
-#include "ToolsFixture.h"
+#include "DialogFixture.h"
 
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-class AdvanceTest : public ToolsTest
+class AdvanceTest : public DialogTest
 {
 protected:
     QString addJob(const char* state, const char* frequency, const char* times, const char* nextRun)

@@ -1,4 +1,4 @@
-#include "ToolsFixture.h"
+#include "DialogFixture.h"
 
 #include "engine/Heartbeat.h"
 #include "store/HeadlessMainWindow.h"
@@ -15,12 +15,12 @@
 namespace {
 
 // The dialogs' settings as the scheduler's heartbeat takes them, on a fixed clock.
-class BackupTimerTest : public ToolsTest
+class BackupTimerTest : public DialogTest
 {
 protected:
     void SetUp() override
     {
-        ToolsTest::SetUp();
+        DialogTest::SetUp();
         for (const char* name : {"Backup", "Remote", "Mail"})
             QDir(folder()).mkdir(QLatin1String(name));
         clsSchedule& s = qxShared::Schedule();
@@ -41,7 +41,7 @@ protected:
     {
         m_heartbeat.reset();
         qxShared::setMainWindow(nullptr);
-        ToolsTest::TearDown();
+        DialogTest::TearDown();
     }
 
     QString addDueJob()

@@ -1,4 +1,4 @@
-#include "ToolsFixture.h"
+#include "DialogFixture.h"
 
 #include "store/HeadlessMainWindow.h"
 #include "store/SharedStores.h"
@@ -10,12 +10,12 @@
 
 namespace {
 
-class FindReplaceTest : public ToolsTest
+class FindReplaceTest : public DialogTest
 {
 protected:
     void SetUp() override
     {
-        ToolsTest::SetUp();
+        DialogTest::SetUp();
         qxShared::setMainWindow(&m_window);
         makeJobs();
     }
@@ -32,7 +32,7 @@ protected:
     void TearDown() override
     {
         qxShared::setMainWindow(nullptr);
-        ToolsTest::TearDown();
+        DialogTest::TearDown();
     }
 
     void addJob(const char* file, const char* dest, const char* email, const char* printer)

@@ -1,4 +1,4 @@
-#include "ToolsFixture.h"
+#include "DialogFixture.h"
 
 #include "engine/JobDispatch.h"
 #include "platform/ProgramFolder.h"
@@ -20,12 +20,12 @@
 
 namespace {
 
-class TableMapTest : public ToolsTest
+class TableMapTest : public DialogTest
 {
 protected:
     void SetUp() override
     {
-        ToolsTest::SetUp();
+        DialogTest::SetUp();
         for (const char* name : {"Reports", "Data"}) {
             const QString from =
                 QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/") + QLatin1String(name);
@@ -55,7 +55,7 @@ protected:
         OdbcPool::closeAll();
         qxShared::Connect().Clear();
         qxShared::Map().Clear();
-        ToolsTest::TearDown();
+        DialogTest::TearDown();
     }
 
     static void addMapRow(const char* id, const char* from, const char* to)

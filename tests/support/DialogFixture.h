@@ -10,11 +10,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 // A program folder with its Web folder, per-user settings of its own, an empty schedule and log,
 // and helpers to drive a dialog by the names of its controls.
 class DialogTest : public ProgramFolderTest
