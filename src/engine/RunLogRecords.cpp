@@ -4,7 +4,10 @@
 #include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
 #include "store/clsLog.h"
+#include "store/QxError.h"
 #include "store/clsSchedule.h"
+
+#include <QDebug>
 
 namespace {
 const QString kLogFileName = QStringLiteral("QuilvexLog.XML");
@@ -15,7 +18,15 @@ void basQuilvex7::WriteLogEntry(const QString& reportId, const QxDate& start, co
 {
     clsLog& log = qxShared::Log();
     log.Clear();
-    log.Load(ProgramFolder::file(kLogFileName));
+    try {
+        log.Load(ProgramFolder::file(kLogFileName));
+    } catch (const QxError& error) {
+        // A run log that cannot be read is never replaced by this one record: the record goes
+        // to standard error instead.
+        qWarning().noquote() << QStringLiteral("Run-log record not written (%1): %2 %3")
+                                    .arg(error.description(), reportId, text);
+        return;
+    }
     log.AddNew();
     log.setReportID(reportId);
     log.setLogDate(start);

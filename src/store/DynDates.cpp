@@ -1,5 +1,6 @@
 #include "store/DynDates.h"
 
+#include "engine/RunLogRecords.h"
 #include "platform/Clock.h"
 #include "store/DateText.h"
 #include "store/ListFile.h"
@@ -200,6 +201,12 @@ void LoadHolidayList(Calendar& calendar)
         calendar.holList = path; // kept with the schedule from now on
     if (!QFileInfo(path).isFile())
         return;
+    QStringList lines;
+    if (!ListFile::readLines(path, &lines)) {
+        // An unreadable holiday list is no list without holidays: the run log says so.
+        basQXMgr::LogCurrentItem(QStringLiteral("ERROR: Cannot read holiday list ") + path);
+        return;
+    }
     for (const QString& item : ListFile::readItems(path)) {
         QxDate date;
         if (!DateText::parse(item, &date))
@@ -302,6 +309,11 @@ QxDate NextCustomCalendarDate(QString& fileName, const QxDate& a)
         fileName = path; // the job keeps the full path
     if (!QFileInfo(path).isFile())
         return unknownDate();
+    QStringList lines;
+    if (!ListFile::readLines(path, &lines)) {
+        basQXMgr::LogCurrentItem(QStringLiteral("ERROR: Cannot read calendar file ") + path);
+        return unknownDate();
+    }
 
     std::vector<QxDate> items;
     for (const QString& item : ListFile::readItems(path)) {
