@@ -146,7 +146,7 @@ void clsSMTP::ReadTags(QString& line, QTextStream& in)
     } else if (tag == QStringLiteral("<HTMLBody>")) {
         setMsgHTML(XMLCode::XMLReadBlock(in, line, QStringLiteral("</HTMLBody>")));
     } else if (tag == QStringLiteral("<HTML-File>")) {
-        m_DocHTML = CommonFile::ReadTextFile(ProgramFolder::resolve(value));
+        m_DocHTML = CommonFile::ReadTextFile(ProgramFolder::locate(value));
     } else if (tag == QStringLiteral("<Find>")) {
         m_pendingFind = value;
     } else if (tag == QStringLiteral("<Replace>")) {
@@ -155,7 +155,8 @@ void clsSMTP::ReadTags(QString& line, QTextStream& in)
     } else if (tag == QStringLiteral("<Attach>")) {
         m_MsgImage += kLineBreak + value;
     } else if (tag == QStringLiteral("<SMTP-Port>")) {
-        m_iPort = NumberText::toInt16(NumberText::leadingNumber(value));
+        // Ports 1 to 65535; any other value rejects the file with a message naming it.
+        m_iPort = NumberText::toPort(value);
     } else if (tag == QStringLiteral("<Authentication>")) {
         m_Authentication = true;
     } else if (tag == QStringLiteral("<Encryption>")) {
