@@ -4,8 +4,12 @@
 #include "engine/ManagerMain.h"
 #include "engine/MultiRun.h"
 #include "engine/RunLogRecords.h"
+#include "engine/TextMacros.h"
+#include "mail/clsSMTP.h"
 #include "platform/InstanceLock.h"
+#include "store/DynDates.h"
 #include "store/QxError.h"
+#include "store/Recipients.h"
 #include "store/SharedStores.h"
 #include "store/XMLCode.h"
 #include "store/clsConnect.h"
@@ -153,6 +157,34 @@ TEST_F(DataFileTest, AnUnreadableMultiRunDefinitionIsAFailedRun)
     EXPECT_TRUE(texts[0].contains(QStringLiteral("ERROR: Cannot read Multirun File=Reports\\Sales-mr.txt")))
         << texts[0].toStdString();
     EXPECT_FALSE(texts[0].contains(QStringLiteral("MultiRun Completed")));
+}
+
+// The inputs of a run: one that cannot be read becomes a run-log record (or rejects its mail
+// job), never an empty list, subject or page.
+TEST_F(DataFileTest, UnreadableRunInputsAreRecorded)
+{
+    if (!runsUnprivileged())
+        return; // ran as an unprivileged user in a child process
+    for (const char* name : {"Subject.txt", "holiday.lst", "Lists/team.lst", "Mail/page.htm"}) {
+        writeText(QLatin1String(name), "a@x.com\r\n");
+        lockAway(QLatin1String(name));
+    }
+    EXPECT_EQ(basQuilvex7::ReadSubjectFile(QStringLiteral("{$subject.txt}")), QStringLiteral("{$subject.txt}"));
+    DynDates::Calendar calendar;
+    calendar.holList = QStringLiteral("holiday.lst");
+    DynDates::LoadHolidayList(calendar);
+    EXPECT_EQ(qxShared::ExpandRecipients(QStringLiteral("b@x.com;<lists\\team.lst>")), QStringLiteral("b@x.com"));
+    const QStringList texts = runLogTexts();
+    ASSERT_EQ(texts.size(), 3) << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Cannot read Subject.txt")));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("Cannot read holiday list")));
+    EXPECT_TRUE(texts[2].contains(QStringLiteral("Cannot read list file")));
+
+    writeText(QStringLiteral("Mail/job.xml"), "<QuilvexMAILDoc>\r\n<To>a@x.com</To>\r\n"
+                                              "<HTML-File>Mail\\PAGE.htm</HTML-File>\r\n</QuilvexMAILDoc>\r\n");
+    clsSMTP reader;
+    reader.Load(pathOf(QStringLiteral("Mail/job.xml")));
+    EXPECT_TRUE(reader.LoadError().contains(QStringLiteral("PAGE.htm"))) << reader.LoadError().toStdString();
 }
 
 // A name that exists but is no file (a folder) reads as an error too, as root as well.
