@@ -89,9 +89,10 @@ void frmSendMail::cmdSend_Click()
         // meanwhile. The message still goes and its outcome is still logged and shown; the
         // dialog is touched afterwards only when it is still open.
         WindowGuard guard(self);
+        const bool shown = self->isVisible();
         self->m_cmdSend->setEnabled(false);
         sendHelp(text, mailbox);
-        if (guard.alive())
+        if (guard.alive() || (!shown && self))
             self->close();
     });
     if (!sentNow)
