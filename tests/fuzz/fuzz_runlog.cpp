@@ -7,7 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = Fuzz::writeInput(data, size, QStringLiteral("QuilvexLog.XML"));
-    clsLog log;
+    // One store for the whole run: making its ten thousand rows for every input would be most
+    // of the work.
+    static clsLog log;
+    log.Clear();
     try {
         log.Load(path);
     } catch (const QxError&) {
