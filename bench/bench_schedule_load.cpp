@@ -1,7 +1,7 @@
 // Times loading and saving a full schedule (2001 jobs, 3001 parameter rows) against expat parsing
 // the same file, and prints the ratio.
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
 

@@ -26,7 +26,7 @@ start)
     LOGIN_USER=dovenull
     MAIL_UID=$(id -u dovecot)
     MAIL_GID=$(id -g dovecot)
-    MAIL_HOME=$(mktemp -d /tmp/qx-pop3-mail.XXXXXX)
+    MAIL_HOME=$(mktemp -d "${TMPDIR:-/tmp}/qx-pop3-mail.XXXXXX")
     echo "$MAIL_HOME" >"$DIR/mailhome"
   else
     INTERNAL_USER=$(id -un)

@@ -1,15 +1,15 @@
 #include "engine/ExportFormats.h"
 
+#include "core/NumberText.h"
 #include "engine/PathMacros.h"
 #include "engine/RunContext.h"
 #include "platform/report/ExportOptions.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
 #include "platform/report/ReportError.h"
-#include "store/CommonFile.h"
-#include "store/NumberText.h"
-#include "store/SharedStores.h"
 #include "store/clsSchedule.h"
+#include "store/CommonFile.h"
+#include "store/SharedStores.h"
 
 #include <QFileInfo>
 

@@ -1,16 +1,16 @@
 #include "engine/Heartbeat.h"
 
+#include "core/Clock.h"
+#include "core/QxError.h"
 #include "engine/Inbox.h"
 #include "engine/JobDispatch.h"
 #include "engine/RunLogRecords.h"
 #include "mail/MailGate.h"
-#include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
+#include "store/clsSchedule.h"
 #include "store/CommonFile.h"
 #include "store/MainWindowLink.h"
-#include "store/QxError.h"
 #include "store/SharedStores.h"
-#include "store/clsSchedule.h"
 
 #include <QDir>
 #include <QFile>

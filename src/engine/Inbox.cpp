@@ -1,15 +1,15 @@
 #include "engine/Inbox.h"
 
+#include "core/Clock.h"
 #include "engine/RunLogRecords.h"
-#include "mail/MailGate.h"
-#include "mail/clsSMTP.h"
 #include "mail/clsSendMail.h"
-#include "platform/Clock.h"
+#include "mail/clsSMTP.h"
+#include "mail/MailGate.h"
 #include "platform/ProgramFolder.h"
+#include "store/clsSchedule.h"
 #include "store/MainWindowLink.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
-#include "store/clsSchedule.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,17 +1,17 @@
 #include "engine/JobDispatch.h"
 
+#include "core/Clock.h"
+#include "core/QxError.h"
 #include "engine/MultiRun.h"
 #include "engine/ReportJob.h"
 #include "engine/RunContext.h"
 #include "engine/RunLogRecords.h"
-#include "mail/SMTPMail.h"
-#include "platform/Clock.h"
+#include "engine/SMTPMail.h"
 #include "platform/ProgramFolder.h"
+#include "store/clsSchedule.h"
 #include "store/CommonFile.h"
 #include "store/DTReg.h"
-#include "store/QxError.h"
 #include "store/SharedStores.h"
-#include "store/clsSchedule.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,20 +1,20 @@
 #include "engine/ManagerMain.h"
 
+#include "core/Clock.h"
+#include "core/QxError.h"
 #include "engine/RunLogRecords.h"
-#include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageService.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
-#include "store/DTReg.h"
-#include "store/MainWindowLink.h"
-#include "store/QxError.h"
-#include "store/SharedStores.h"
 #include "store/clsConnect.h"
 #include "store/clsLog.h"
 #include "store/clsMap.h"
 #include "store/clsSchedule.h"
 #include "store/clsViewer.h"
+#include "store/DTReg.h"
+#include "store/MainWindowLink.h"
+#include "store/SharedStores.h"
 
 #include <QCoreApplication>
 #include <QDir>

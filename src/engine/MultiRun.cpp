@@ -1,5 +1,8 @@
 #include "engine/MultiRun.h"
 
+#include "core/Clock.h"
+#include "core/NumberText.h"
+#include "core/QxError.h"
 #include "engine/Connect9.h"
 #include "engine/ExportFormats.h"
 #include "engine/MultiRunFile.h"
@@ -10,19 +13,16 @@
 #include "engine/RunContext.h"
 #include "engine/RunLogRecords.h"
 #include "engine/RunStatus.h"
+#include "engine/SMTPMail.h"
 #include "engine/TextMacros.h"
-#include "mail/SMTPMail.h"
-#include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/report/ParameterField.h"
 #include "platform/report/Report.h"
+#include "store/clsSchedule.h"
 #include "store/CommonFile.h"
-#include "store/NumberText.h"
-#include "store/QxError.h"
 #include "store/Recipients.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
-#include "store/clsSchedule.h"
 
 #include <QDir>
 #include <QFileInfo>

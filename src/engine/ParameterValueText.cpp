@@ -1,8 +1,8 @@
 #include "engine/ParameterValueText.h"
 
-#include "store/DateText.h"
-#include "store/NumberText.h"
-#include "store/QxError.h"
+#include "core/DateText.h"
+#include "core/NumberText.h"
+#include "core/QxError.h"
 
 #include <cmath>
 #include <optional>

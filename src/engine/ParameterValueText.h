@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/QxDate.h"
+#include "core/QxDate.h"
 
 #include <QDate>
 #include <QString>

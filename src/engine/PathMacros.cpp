@@ -1,9 +1,9 @@
 #include "engine/PathMacros.h"
 
+#include "core/Clock.h"
+#include "core/QxError.h"
 #include "engine/RunContext.h"
-#include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
-#include "store/QxError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
 #include "engine/Printing.h"
 
+#include "core/Clock.h"
 #include "engine/RunContext.h"
 #include "engine/RunLogRecords.h"
-#include "platform/Clock.h"
 #include "platform/Printers.h"
 #include "platform/report/PrintingStatus.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "store/clsSchedule.h"
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
-#include "store/clsSchedule.h"
 
 #include <QElapsedTimer>
 #include <QThread>

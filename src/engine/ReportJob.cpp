@@ -1,5 +1,7 @@
 #include "engine/ReportJob.h"
 
+#include "core/Clock.h"
+#include "core/QxError.h"
 #include "engine/Connect9.h"
 #include "engine/ExportFormats.h"
 #include "engine/PathMacros.h"
@@ -7,18 +9,16 @@
 #include "engine/ReportParameters.h"
 #include "engine/RunContext.h"
 #include "engine/RunLogRecords.h"
-#include "mail/SMTPMail.h"
-#include "platform/Clock.h"
+#include "engine/SMTPMail.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
+#include "store/clsSchedule.h"
 #include "store/CommonFile.h"
-#include "store/QxError.h"
 #include "store/Recipients.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
-#include "store/clsSchedule.h"
 
 #include <QDir>
 #include <QFile>

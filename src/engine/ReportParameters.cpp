@@ -1,12 +1,12 @@
 #include "engine/ReportParameters.h"
 
+#include "core/Clock.h"
 #include "engine/RunContext.h"
-#include "platform/Clock.h"
 #include "platform/report/ParameterField.h"
 #include "platform/report/Report.h"
+#include "store/clsSchedule.h"
 #include "store/DynDates.h"
 #include "store/SharedStores.h"
-#include "store/clsSchedule.h"
 
 namespace {
 const QString kAllParameters = QStringLiteral("*ALL*");

@@ -1,7 +1,7 @@
 #include "mail/MimeMessage.h"
 
+#include "core/NumberText.h"
 #include "mail/MimeCodec.h"
-#include "store/NumberText.h"
 
 #include <QFile>
 #include <QMimeDatabase>

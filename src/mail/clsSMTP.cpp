@@ -1,10 +1,10 @@
 #include "mail/clsSMTP.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
+#include "core/NumberText.h"
+#include "core/QxError.h"
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
-#include "store/NumberText.h"
-#include "store/QxError.h"
 #include "store/SmtpLog.h"
 #include "store/XMLCode.h"
 

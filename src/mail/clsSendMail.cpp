@@ -1,16 +1,16 @@
 #include "mail/clsSendMail.h"
 
+#include "core/Clock.h"
+#include "core/NumberText.h"
+#include "core/QxError.h"
 #include "mail/MimeCodec.h"
 #include "mail/MimeMessage.h"
 #include "mail/SmtpReplyReader.h"
 #include "mail/modMXQuery.h"
-#include "platform/Clock.h"
 #include "platform/HostLookup.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/TcpSocketControl.h"
-#include "store/NumberText.h"
-#include "store/QxError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "mail/modMXQuery.h"
 
+#include "core/QxError.h"
 #include "platform/HostLookup.h"
-#include "store/QxError.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "store/CommonFile.h"
 
+#include "core/DateText.h"
 #include "platform/ProgramFolder.h"
-#include "store/DateText.h"
 
 #include <QFile>
 #include <QSysInfo>

@@ -1,8 +1,8 @@
 #include "store/DTReg.h"
 
+#include "core/NumberText.h"
+#include "core/QxError.h"
 #include "platform/SettingsStore.h"
-#include "store/NumberText.h"
-#include "store/QxError.h"
 
 namespace DTReg {
 

@@ -1,13 +1,13 @@
 #include "store/DynDates.h"
 
-#include "engine/RunLogRecords.h"
-#include "platform/Clock.h"
-#include "store/DateText.h"
-#include "store/ListFile.h"
-#include "store/NumberText.h"
-#include "store/QxError.h"
-#include "store/SharedStores.h"
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/NumberText.h"
+#include "core/QxError.h"
 #include "store/clsSchedule.h"
+#include "store/ListFile.h"
+#include "store/RunLogFile.h"
+#include "store/SharedStores.h"
 
 #include <QFileInfo>
 
@@ -204,7 +204,7 @@ void LoadHolidayList(Calendar& calendar)
     QStringList lines;
     if (!ListFile::readLines(path, &lines)) {
         // An unreadable holiday list is no list without holidays: the run log says so.
-        basQXMgr::LogCurrentItem(QStringLiteral("ERROR: Cannot read holiday list ") + path);
+        RunLogFile::AppendForJobInProgress(QStringLiteral("ERROR: Cannot read holiday list ") + path);
         return;
     }
     for (const QString& item : ListFile::readItems(path)) {
@@ -311,7 +311,7 @@ QxDate NextCustomCalendarDate(QString& fileName, const QxDate& a)
         return unknownDate();
     QStringList lines;
     if (!ListFile::readLines(path, &lines)) {
-        basQXMgr::LogCurrentItem(QStringLiteral("ERROR: Cannot read calendar file ") + path);
+        RunLogFile::AppendForJobInProgress(QStringLiteral("ERROR: Cannot read calendar file ") + path);
         return unknownDate();
     }
 

@@ -1,10 +1,10 @@
 #include "store/Recipients.h"
 
-#include "engine/RunLogRecords.h"
 #include "platform/ProgramFolder.h"
-#include "store/ListFile.h"
-#include "store/SharedStores.h"
 #include "store/clsSchedule.h"
+#include "store/ListFile.h"
+#include "store/RunLogFile.h"
+#include "store/SharedStores.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +30,7 @@ QString listFilePath(const QString& name)
 
 void recordMissingListFile(const QString& path)
 {
-    basQXMgr::LogCurrentItem(QString::fromLatin1(kMissingListFileText) + path);
+    RunLogFile::AppendForJobInProgress(QString::fromLatin1(kMissingListFileText) + path);
 }
 
 QStringList domainsOfSchedule()
@@ -110,7 +110,7 @@ QString ExpandListFiles(const QString& list)
         QStringList lines;
         if (!ListFile::readEntries(path, &lines, true)) {
             // A list that exists but cannot be read is no empty list: the run log says so.
-            basQXMgr::LogCurrentItem(QStringLiteral("ERROR: Cannot read list file ") + path);
+            RunLogFile::AppendForJobInProgress(QStringLiteral("ERROR: Cannot read list file ") + path);
             text = splice(before, QString(), after);
             continue;
         }

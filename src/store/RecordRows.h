@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/QxError.h"
+#include "core/QxError.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "store/SmtpLog.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "platform/ProgramFolder.h"
 
 #include <QSaveFile>

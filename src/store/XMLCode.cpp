@@ -1,9 +1,9 @@
 #include "store/XMLCode.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/QxError.h"
 #include "platform/ProgramFolder.h"
-#include "store/DateText.h"
-#include "store/QxError.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "store/clsLog.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/NumberText.h"
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
-#include "store/DateText.h"
-#include "store/NumberText.h"
 #include "store/RecordRows.h"
 #include "store/StatusPages.h"
 #include "store/XMLCode.h"

@@ -1,6 +1,6 @@
 #include "store/clsSchedule.h"
 
-#include "store/QxError.h"
+#include "core/QxError.h"
 
 #include <utility>
 

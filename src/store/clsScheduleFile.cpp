@@ -1,11 +1,11 @@
 #include "store/clsSchedule.h"
 
+#include "core/DateText.h"
+#include "core/NumberText.h"
+#include "core/QxError.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
-#include "store/DateText.h"
-#include "store/NumberText.h"
-#include "store/QxError.h"
 #include "store/XMLCode.h"
 
 #include <QDir>

@@ -3,11 +3,11 @@
 
 #include "store/clsSchedule.h"
 
-#include "engine/RunLogRecords.h"
-#include "platform/Clock.h"
-#include "store/DateText.h"
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/NumberText.h"
 #include "store/DynDates.h"
-#include "store/NumberText.h"
+#include "store/RunLogFile.h"
 
 #include <exception>
 #include <limits>
@@ -94,7 +94,7 @@ void logHold(const QString& reportId, const QString& name, const QString& reason
 {
     const QxDate now = qxNow();
     try {
-        basQuilvex7::WriteLogEntry(reportId, now, now, QString(), name + QStringLiteral(": ") + reason, 0);
+        RunLogFile::Append(reportId, now, now, QString(), name + QStringLiteral(": ") + reason, 0);
     } catch (const std::exception&) {
     }
 }

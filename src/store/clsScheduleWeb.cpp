@@ -1,12 +1,12 @@
 #include "store/clsSchedule.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "platform/ProgramFolder.h"
+#include "store/clsLog.h"
 #include "store/CommonFile.h"
 #include "store/StatusPages.h"
 #include "store/XMLCode.h"
-#include "store/QxError.h"
-#include "store/clsLog.h"
+#include "core/QxError.h"
 
 #include <QDebug>
 

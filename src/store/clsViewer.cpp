@@ -1,10 +1,10 @@
 #include "store/clsViewer.h"
 
+#include "core/NumberText.h"
+#include "core/QxError.h"
 #include "platform/ProgramFolder.h"
-#include "store/NumberText.h"
-#include "store/QxError.h"
-#include "store/XMLCode.h"
 #include "store/clsConnect.h"
+#include "store/XMLCode.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
+#include "core/DateText.h"
+#include "core/NumberText.h"
+#include "core/QxDate.h"
+#include "core/QxError.h"
 #include "platform/ProgramFolder.h"
-#include "store/DateText.h"
-#include "store/NumberText.h"
-#include "store/QxDate.h"
-#include "store/QxError.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 // Date texts as the data files and the windows hold them.
 #include "FuzzSupport.h"
 
-#include "store/DateText.h"
+#include "core/DateText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,7 +2,7 @@
 #include "FuzzSupport.h"
 
 #include "mail/modMXQuery.h"
-#include "store/QxError.h"
+#include "core/QxError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

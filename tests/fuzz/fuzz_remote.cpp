@@ -1,7 +1,7 @@
 // A Remote command fragment merged into a schedule that holds jobs and parameters.
 #include "FuzzSupport.h"
 
-#include "store/QxError.h"
+#include "core/QxError.h"
 #include "store/clsSchedule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,7 +1,7 @@
 // The run log QuilvexLog.XML.
 #include "FuzzSupport.h"
 
-#include "store/QxError.h"
+#include "core/QxError.h"
 #include "store/clsLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

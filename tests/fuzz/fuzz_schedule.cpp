@@ -1,7 +1,7 @@
 // The schedule file Quilvex.XML as start-up loads it.
 #include "FuzzSupport.h"
 
-#include "store/QxError.h"
+#include "core/QxError.h"
 #include "store/clsSchedule.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 #include "mail/clsSMTP.h"
 #include "platform/InstanceLock.h"
 #include "store/DynDates.h"
-#include "store/QxError.h"
+#include "core/QxError.h"
 #include "store/Recipients.h"
 #include "store/SharedStores.h"
 #include "store/XMLCode.h"

@@ -1,6 +1,6 @@
+#include "core/QxError.h"
 #include "mail/clsSendMail.h"
 #include "mail/modMXQuery.h"
-#include "store/QxError.h"
 
 #include "MailTestSupport.h"
 #include "TestSupport.h"

@@ -1,20 +1,20 @@
 #include "Mailbox.h"
 #include "TestSupport.h"
 
+#include "engine/MailDispatch.h"
 #include "engine/RunContext.h"
-#include "mail/MailDispatch.h"
-#include "mail/MailGate.h"
-#include "mail/SMTPMail.h"
-#include "mail/clsSMTP.h"
+#include "engine/SMTPMail.h"
 #include "mail/clsSendMail.h"
+#include "mail/clsSMTP.h"
+#include "mail/MailGate.h"
 #include "platform/report/ExportOptions.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportFile.h"
-#include "store/SharedStores.h"
-#include "store/SmtpLog.h"
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
+#include "store/SharedStores.h"
+#include "store/SmtpLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/DateText.h"
-#include "store/QxDate.h"
+#include "core/DateText.h"
+#include "core/QxDate.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "CalendarTestSupport.h"
 #include "TestSupport.h"
 
-#include "store/DynDates.h"
-#include "store/QxError.h"
-#include "store/SharedStores.h"
+#include "core/QxError.h"
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
+#include "store/DynDates.h"
+#include "store/SharedStores.h"
 
 #include <QByteArray>
 

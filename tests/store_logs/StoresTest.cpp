@@ -1,9 +1,9 @@
+#include "core/QxError.h"
 #include "platform/ProgramFolder.h"
-#include "store/QxError.h"
-#include "store/XMLCode.h"
 #include "store/clsConnect.h"
 #include "store/clsMap.h"
 #include "store/clsViewer.h"
+#include "store/XMLCode.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "store/clsLog.h"
 
+#include "core/QxError.h"
 #include "platform/ProgramFolder.h"
-#include "store/QxError.h"
 
 #include "StoreLogsSupport.h"
 

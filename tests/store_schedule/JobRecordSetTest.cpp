@@ -1,4 +1,4 @@
-#include "store/QxError.h"
+#include "core/QxError.h"
 #include "store/clsSchedule.h"
 
 #include "QtPrinters.h"

@@ -1,7 +1,7 @@
-#include "store/DateText.h"
-#include "store/QxError.h"
-#include "store/XMLCode.h"
+#include "core/DateText.h"
+#include "core/QxError.h"
 #include "store/clsSchedule.h"
+#include "store/XMLCode.h"
 
 #include "QtPrinters.h"
 

@@ -1,16 +1,16 @@
 #include "../mail_dispatch/Mailbox.h"
 #include "TestSupport.h"
 
-#include "mail/MailDispatch.h"
-#include "mail/SMTPMail.h"
+#include "engine/MailDispatch.h"
+#include "engine/SMTPMail.h"
 #include "mail/clsSendMail.h"
+#include "store/clsSchedule.h"
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
-#include "store/clsSchedule.h"
+#include "ui/main/frmSendMail.h"
 #include "ui/main/frmSMTP.h"
 #include "ui/main/frmSMTPSendMail.h"
-#include "ui/main/frmSendMail.h"
 
 #include <QApplication>
 #include <QCheckBox>

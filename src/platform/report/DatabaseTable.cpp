@@ -1,9 +1,9 @@
 #include "platform/report/DatabaseTable.h"
 
+#include "core/QxError.h"
 #include "platform/report/OdbcConnection.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/report/ReportError.h"
-#include "store/QxError.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "platform/report/ExportText.h"
 
-#include "store/DateText.h"
-#include "store/QxDate.h"
+#include "core/DateText.h"
+#include "core/QxDate.h"
 
 #include <QDateTime>
 

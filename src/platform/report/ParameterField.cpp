@@ -1,6 +1,6 @@
 #include "platform/report/ParameterField.h"
 
-#include "store/QxError.h"
+#include "core/QxError.h"
 
 ParameterField::ParameterField(const QString& name, int valueType, bool multipleValues, const QString& prompt,
                                const QList<QVariant>& defaultValues)

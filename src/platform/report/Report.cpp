@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include "core/QxError.h"
 #include "platform/Printers.h"
 #include "platform/report/DatabaseTable.h"
 #include "platform/report/OdbcConnection.h"
@@ -13,7 +14,6 @@
 #include "platform/report/ReportQuery.h"
 #include "platform/report/ReportSection.h"
 #include "platform/report/ReportValue.h"
-#include "store/QxError.h"
 
 #include <QFileInfo>
 

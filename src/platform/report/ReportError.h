@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/QxError.h"
+#include "core/QxError.h"
 
 // A failure raised by the report engine: the number tells the kind, the description the detail.
 class ReportError : public QxError

@@ -1,6 +1,6 @@
 #include "platform/report/ReportSection.h"
 
-#include "store/QxError.h"
+#include "core/QxError.h"
 
 ReportObject& ReportSection::reportObject(int position)
 {

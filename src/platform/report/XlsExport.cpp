@@ -1,8 +1,8 @@
 #include "platform/report/XlsExport.h"
 
+#include "core/QxDate.h"
 #include "platform/report/CompoundFile.h"
 #include "platform/report/ExportText.h"
-#include "store/QxDate.h"
 
 #include <QHash>
 #include <QSaveFile>

@@ -1,15 +1,15 @@
 #include "ui/main/frmMain.h"
 
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/NumberText.h"
 #include "engine/ManagerMain.h"
 #include "engine/ScheduleCaption.h"
-#include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
-#include "store/DateText.h"
-#include "store/NumberText.h"
-#include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "store/clsViewer.h"
+#include "store/SharedStores.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,14 +1,14 @@
 #include "ui/main/frmSMTP.h"
 
-#include "mail/MailGate.h"
+#include "core/NumberText.h"
+#include "core/QxError.h"
 #include "mail/clsSendMail.h"
+#include "mail/MailGate.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
-#include "store/NumberText.h"
-#include "store/QxError.h"
+#include "store/clsSchedule.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
-#include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"
 #include "ui/main/DialogMailSend.h"
 

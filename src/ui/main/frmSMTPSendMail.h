@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/MailDispatch.h"
+#include "engine/MailDispatch.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "store/QxDate.h"
+#include "core/QxDate.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "store/DateText.h"
+#include "core/DateText.h"
 
 #include <QRegularExpression>
 

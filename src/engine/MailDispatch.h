@@ -86,6 +86,8 @@ public:
     // built, a send refused because another is on the wire) as the client's failure would be.
     void recordFailure(const QString& explanation);
 
+    ~MailDispatch() override;
+
 private:
     MailDispatch() = default;
     void poSendMail_SendFailed(const QString& explanation);

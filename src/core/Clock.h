@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/QxDate.h"
+#include "core/QxDate.h"
 
 // Every "now" and "today" of the program is read here, so tests can fix time.
 class Clock

@@ -1,16 +1,16 @@
-#include "mail/SMTPMail.h"
+#include "engine/SMTPMail.h"
 
+#include "core/Clock.h"
+#include "engine/MailDispatch.h"
 #include "engine/RunContext.h"
 #include "engine/RunLogRecords.h"
 #include "engine/TextMacros.h"
-#include "mail/MailDispatch.h"
-#include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/report/Report.h"
+#include "store/clsSchedule.h"
 #include "store/Recipients.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
-#include "store/clsSchedule.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
-#include "mail/MailDispatch.h"
+#include "engine/MailDispatch.h"
 
+#include "core/Clock.h"
+#include "core/QxError.h"
 #include "engine/RunLogRecords.h"
 #include "engine/TextMacros.h"
-#include "mail/MailGate.h"
 #include "mail/clsSendMail.h"
-#include "platform/Clock.h"
+#include "mail/MailGate.h"
 #include "platform/ProgramFolder.h"
-#include "store/QxError.h"
+#include "store/clsSchedule.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
-#include "store/clsSchedule.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +42,9 @@ QString currentJobNextRun()
 }
 
 } // namespace
+
+// Out of line: the client type is complete only here.
+MailDispatch::~MailDispatch() = default;
 
 MailDispatch& MailDispatch::instance()
 {

@@ -1,6 +1,6 @@
-#include "store/NumberText.h"
+#include "core/NumberText.h"
 
-#include "store/QxError.h"
+#include "core/QxError.h"
 
 #include <cmath>
 #include <limits>

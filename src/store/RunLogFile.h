@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/QxDate.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// Writes run-log records. Each record reloads and rewrites the whole run-log file (and with it
+// the log status page), so records written by a nested timer tick are kept.
+namespace RunLogFile {
+
+// One record: start and finish stored to the minute.
+void Append(const QString& reportId, const QxDate& start, const QxDate& finish, const QString& nextRun,
+            const QString& text, int32_t pages);
+
+// A record in the name of the job in progress (empty report id when none), started and
+// finished now; the in-progress mark stays.
+void AppendForJobInProgress(const QString& text);
+
+} // namespace RunLogFile

@@ -1,0 +1,407 @@
+// Loading a job into the editor and saving it again: what each field becomes, the edits a user
+// makes, and the saves the editor refuses.
+#include "JobEditorFixture.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QDialog>
+#include <QTimer>
+
+namespace {
+
+using S = clsSchedule;
+
+struct RoundTrip
+{
+    const char* name;
+    std::map<int, QString> stored;
+    std::map<int, QString> changed; // fields that a load and save rewrite; the rest stay
+};
+
+std::map<int, QString> withBase(const std::map<int, QString>& overrides, const QString& report)
+{
+    std::map<int, QString> fields = {
+        {S::kName, "Sales"},
+        {S::kFile, report},
+        {S::kSchedule, "Y"},
+        {S::kNextRun, "14-Dec-2026 10:30"},
+        {S::kFrequency, "Week(s)"},
+        {S::kFreqTimes, "2"},
+        {S::kDest, "D"},
+        {S::kLocation, "Output/sales.pdf"},
+        {S::kOutputFormat, "Acrobat File"},
+        {S::kNoRecords, "No report is sent"},
+        {S::kEMailAttach, "Attached"},
+        {S::kHTMLPages, "Separate Pages"},
+        {S::kDateStamp, "N"},
+        {S::kEmail, "keep@example.com"},
+        {S::kPrinter, "<printers.lst>"},
+        {S::kPrinterCopies, "2"},
+        {S::kGroup, "group kept"},
+        {S::kSelFormula, "{x} = 1"},
+        {S::kLastRun, "13-Dec-2026 10:30"},
+        {S::kCustomCalendarFile, "cal.lst"},
+    };
+    for (const auto& [field, value] : overrides)
+        fields[field] = value;
+    return fields;
+}
+
+} // namespace
+
+TEST_F(JobEditorTest, LoadThenSaveKeepsEveryFieldOrRewritesItAsTheEditorShowsIt)
+{
+    const QString report = salesReport();
+    const QString proposedDefinition = folder() + QStringLiteral("/Reports/Sales-mr.txt");
+    const RoundTrip cases[] = {
+        {"disk file, every notice field",
+         {{S::kNotifyTo, "ops@example.com"},
+          {S::kNotifyMsg, "Done\r\nAll fine"},
+          {S::kErrorTo, "ops@example.com;boss@example.com"},
+          {S::kErrorMsg, "Failed"},
+          {S::kRetainData, "Yes"},
+          {S::kHTMLPages, "One Page"},
+          {S::kReportDescription, "Line one\r\nLine two"}},
+         {}},
+        {"e-mail in the body, one-letter frequency",
+         {{S::kDest, "E"},
+          {S::kEmail, "a@example.com;<team.lst>"},
+          {S::kRptToCC, "cc@example.com"},
+          {S::kRptToBCC, "bcc@example.com"},
+          {S::kRptFrom, "me@example.com"},
+          {S::kRptSubject, "Sales {?Region}"},
+          {S::kRptMessage, "Hello\r\nThere"},
+          {S::kMailAttach, "/tmp/a.txt;/tmp/b.txt"},
+          {S::kEMailAttach, "In Body"},
+          {S::kDateStamp, "Y"},
+          {S::kOutputFormat, "HTML Document"},
+          {S::kFrequency, "D"},
+          {S::kSchedule, "N"},
+          {S::kNextRun, ""},
+          {S::kNoRecords, "Notify recipient"}},
+         {{S::kFrequency, "Day(s)"}, {S::kDateStamp, "N"}}},
+        {"printer list reference, empty options kept",
+         {{S::kDest, "P"},
+          {S::kPrinterCopies, "3"},
+          {S::kPrinterOrient, "Landscape"},
+          {S::kOutputFormat, ""},
+          {S::kNoRecords, ""},
+          {S::kFrequency, "W"},
+          {S::kEMailAttach, ""},
+          {S::kHTMLPages, ""},
+          {S::kDateStamp, ""}},
+         {{S::kFrequency, "Week(s)"},
+          {S::kEMailAttach, "Attached"},
+          {S::kHTMLPages, "Separate Pages"},
+          {S::kDateStamp, "N"}}},
+        {"printer not installed here, unknown orientation",
+         {{S::kDest, "P"},
+          {S::kPrinter, "Office Laser 9"},
+          {S::kPrinterCopies, ""},
+          {S::kPrinterOrient, "Sideways"},
+          {S::kFrequency, "M"}},
+         {{S::kPrinterCopies, "1"}, {S::kFrequency, "Month(s)"}}},
+        {"multi-run with the proposed definition file",
+         {{S::kDest, "M"},
+          {S::kPrompt, ""},
+          {S::kMailAttach, "x.pdf"},
+          {S::kMultiRunLineSuccessTo, "ops@example.com"},
+          {S::kMultiRunLineSuccessMsg, "ok"},
+          {S::kMultiRunLineErrorTo, "a@example.com;b@example.com"},
+          {S::kMultiRunLineErrorMsg, "bad\r\nreally"},
+          {S::kDateStamp, "Y"}},
+         {{S::kPrompt, proposedDefinition}}},
+        {"collection with no title",
+         {{S::kFile, "COLLECTION"}, {S::kName, ""}, {S::kSchedule, "C"}, {S::kNextRun, ""}},
+         {{S::kName, "Report Collection"}}},
+        {"frequency the list does not know", {{S::kFrequency, "w"}}, {}},
+        {"empty frequency", {{S::kFrequency, ""}, {S::kFreqTimes, ""}}, {}},
+        {"destination code the list does not know", {{S::kDest, "X"}}, {{S::kDest, "D"}}},
+    };
+    for (const RoundTrip& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<int, QString> stored = withBase(c.stored, report);
+        const QString id = addJob(stored);
+        frmSchedule& w = frmSchedule::open(id);
+        click(w, "cmdApply");
+        EXPECT_TRUE(w.bSaved());
+        EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
+        for (int f = 0; f < S::kJobFieldCount; ++f) {
+            QString expected = stored.count(f) ? stored.at(f) : QString();
+            if (c.changed.count(f))
+                expected = c.changed.at(f);
+            if (f == S::kReportID)
+                expected = id;
+            EXPECT_EQ(field(id, f), expected) << "field " << f;
+        }
+        w.close();
+    }
+    // The saved file holds what the store holds.
+    clsSchedule reread;
+    reread.Load(pathOf(QStringLiteral("Quilvex.XML")));
+    reread.Find(QStringLiteral("5"));
+    EXPECT_EQ(reread.Prompt(), proposedDefinition);
+    reread.Find(QStringLiteral("1"));
+    EXPECT_EQ(reread.ErrorTo(), QStringLiteral("ops@example.com;boss@example.com"));
+}
+
+TEST_F(JobEditorTest, EditsAreWrittenIntoTheEditorsOwnJob)
+{
+    const QString id = addJob(withBase({{S::kSchedule, "N"}, {S::kNextRun, ""}}, salesReport()));
+    const QString other = addJob(withBase({{S::kName, "Other"}}, salesReport()));
+    frmSchedule& w = frmSchedule::open(id);
+    // A tick or a run moves the schedule's current job meanwhile.
+    schedule().Find(other);
+
+    child<QRadioButton>(w, "optRun(1)")->setChecked(true);
+    child<QDateEdit>(w, "dtDay")->setDate(QDate(2026, 12, 20));
+    pick(w, "cmbHour", QStringLiteral("7"));
+    pick(w, "cmbMin", QStringLiteral("5"));
+    pick(w, "cmbFormat", QStringLiteral("Excel Worksheet"));
+    pick(w, "cmbWhen", QStringLiteral("Business Day"));
+    child<QLineEdit>(w, "txtEvery")->setText(QStringLiteral("3"));
+    child<QLineEdit>(w, "txtReportName")->setText(QStringLiteral("Renamed"));
+    child<QPlainTextEdit>(w, "txtDesc")->setPlainText(QStringLiteral("first\nsecond"));
+    child<QCheckBox>(w, "chkRetain")->setChecked(true);
+    click(w, "cmdSave");
+
+    EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(field(id, S::kSchedule), QStringLiteral("Y"));
+    EXPECT_EQ(field(id, S::kNextRun), QStringLiteral("20-Dec-2026 07:05"));
+    EXPECT_EQ(field(id, S::kLocation), QStringLiteral("Output/sales.xls"));
+    EXPECT_EQ(field(id, S::kOutputFormat), QStringLiteral("Excel Worksheet"));
+    EXPECT_EQ(field(id, S::kFrequency), QStringLiteral("Business Day"));
+    EXPECT_EQ(field(id, S::kFreqTimes), QStringLiteral("3"));
+    EXPECT_EQ(field(id, S::kName), QStringLiteral("Renamed"));
+    EXPECT_EQ(field(id, S::kReportDescription), QStringLiteral("first\r\nsecond"));
+    EXPECT_EQ(field(id, S::kRetainData), QStringLiteral("Yes"));
+    EXPECT_EQ(field(other, S::kName), QStringLiteral("Other"));
+    EXPECT_EQ(field(other, S::kNextRun), QStringLiteral("14-Dec-2026 10:30"));
+    EXPECT_FALSE(w.isVisible()); // Save closes the window
+}
+
+TEST_F(JobEditorTest, TheNextRunIsRewrittenOnlyWhenTheUserChangedTheWhen)
+{
+    const QString id = addJob(withBase({}, salesReport()));
+    frmSchedule& w = frmSchedule::open(id);
+    // A run advances the job while the editor is open.
+    schedule().Find(id);
+    schedule().setNextRun(QStringLiteral("21-Dec-2026 10:30"));
+    click(w, "cmdApply");
+    EXPECT_EQ(field(id, S::kNextRun), QStringLiteral("21-Dec-2026 10:30"));
+
+    child<QRadioButton>(w, "optRun(0)")->setChecked(true);
+    click(w, "cmdApply");
+    EXPECT_EQ(field(id, S::kSchedule), QStringLiteral("N"));
+    EXPECT_EQ(field(id, S::kNextRun), QString());
+
+    // Back to scheduled: today and the current time come up; saved, the job is due at once.
+    w.Form_Activate();
+    child<QRadioButton>(w, "optRun(1)")->setChecked(true);
+    click(w, "cmdApply");
+    EXPECT_EQ(field(id, S::kNextRun), QStringLiteral("14-Dec-2026 09:00"));
+}
+
+TEST_F(JobEditorTest, TheOutputMenuSwitchesTheDestinationThatIsSaved)
+{
+    const QString id = addJob(withBase({{S::kDest, "E"}, {S::kEmail, "a@example.com"}}, salesReport()));
+    frmSchedule& w = frmSchedule::open(id);
+    trigger(w, "mnuOutDisk");
+    EXPECT_EQ(child<QComboBox>(w, "cmbDest")->currentText(), QStringLiteral("Disk File"));
+    child<QLineEdit>(w, "txtOutput")->setText(QStringLiteral("Output/now.pdf"));
+    child<QLineEdit>(w, "txtMail")->setText(QStringLiteral("changed@example.com"));
+    click(w, "cmdApply");
+    EXPECT_EQ(field(id, S::kDest), QStringLiteral("D"));
+    EXPECT_EQ(field(id, S::kLocation), QStringLiteral("Output/now.pdf"));
+    // The e-mail fields of the former destination stay as stored.
+    EXPECT_EQ(field(id, S::kEmail), QStringLiteral("a@example.com"));
+}
+
+TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
+{
+    struct Refusal
+    {
+        const char* name;
+        std::map<int, QString> stored;
+        std::function<void(JobEditorTest&, frmSchedule&)> edit;
+        QString message; // empty: the save goes ahead
+    };
+    const auto setText = [](const char* box, const char* text) {
+        return [box, text](JobEditorTest& t, frmSchedule& w) {
+            t.child<QLineEdit>(w, box)->setText(QLatin1String(text));
+        };
+    };
+    const QString upperReport = folder() + QStringLiteral("/Reports/SALES.RPT");
+    writeText(QStringLiteral("Reports/SALES.RPT"), "report");
+    const Refusal cases[] = {
+        {"report to disk with no output file",
+         {},
+         setText("txtOutput", ""),
+         "Disk file destination is blank"},
+        {"report by e-mail with no address, upper-case extension",
+         {{S::kDest, "E"}, {S::kFile, upperReport}},
+         setText("txtMail", ""),
+         "Email Address is blank"},
+        {"command file to disk with no output file",
+         {{S::kFile, folder() + QStringLiteral("/cmd.xml")}},
+         setText("txtOutput", ""),
+         ""},
+        {"repeat count zero",
+         {},
+         setText("txtEvery", "0"),
+         "Then every must be a whole number from 1 to 32767"},
+        {"repeat count not a number",
+         {},
+         setText("txtEvery", "abc"),
+         "Then every must be a whole number from 1 to 32767"},
+        {"repeat count too large",
+         {},
+         setText("txtEvery", "40000"),
+         "Then every must be a whole number from 1 to 32767"},
+        {"repeat count of a job that runs once", {{S::kFrequency, "Once"}}, setText("txtEvery", "abc"), ""},
+        {"copies too many for a printer job",
+         {{S::kDest, "P"}},
+         setText("txtPRCopies", "40000"),
+         "Copies must be a whole number from 0 to 32767"},
+        {"copies with a word after the number", {{S::kDest, "P"}}, setText("txtPRCopies", "3 copies"), ""},
+        {"copies of a disk job are not looked at", {}, setText("txtPRCopies", "40000"), ""},
+        {"job removed while the editor was open",
+         {},
+         [](JobEditorTest&, frmSchedule& w) { schedule().Delete(w.reportId()); },
+         "Schedule item %1 no longer exists"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = addJob(withBase(c.stored, salesReport()));
+        writeText(QStringLiteral("Quilvex.XML"), "before");
+        frmSchedule& w = frmSchedule::open(id);
+        child<QLineEdit>(w, "txtReportName")->setText(QStringLiteral("Edited"));
+        c.edit(*this, w);
+        m_messages.shown.clear();
+        click(w, "cmdSave");
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
+            EXPECT_EQ(field(id, S::kName), QStringLiteral("Edited"));
+            EXPECT_NE(readFile(QStringLiteral("Quilvex.XML")), QByteArray("before"));
+            continue;
+        }
+        ASSERT_EQ(m_messages.shown.size(), 1);
+        EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Not Saved"));
+        EXPECT_EQ(m_messages.shown[0].text, c.message.contains(u'%') ? c.message.arg(id) : c.message);
+        EXPECT_EQ(m_messages.shown[0].icon, MessageService::Critical);
+        EXPECT_FALSE(w.bSaved());
+        EXPECT_TRUE(w.isVisible()); // the window stays open with the edits
+        EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Edited"));
+        EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), QByteArray("before"));
+        if (schedule().Confirm(id)) {
+            EXPECT_EQ(field(id, S::kName), QStringLiteral("Sales")); // nothing written, not even the name
+        }
+    }
+}
+
+TEST_F(JobEditorTest, ARefusedSaveStopsNavigationAndRunNow)
+{
+    const QString first = addJob(withBase({}, salesReport()));
+    const QString second = addJob(withBase({{S::kName, "Second"}}, salesReport()));
+    schedule().LoadSortIndexArray(first + u'|' + second);
+    frmSchedule& w = frmSchedule::open(first);
+    child<QLineEdit>(w, "txtOutput")->clear();
+    click(w, "cmdScheduleNext");
+    EXPECT_EQ(w.reportId(), first);
+    trigger(w, "mnuRunNow");
+    EXPECT_EQ(m_messages.shown.size(), 2);
+    EXPECT_TRUE(field(first, S::kLastRun) == QStringLiteral("13-Dec-2026 10:30")); // not run
+
+    child<QLineEdit>(w, "txtOutput")->setText(QStringLiteral("Output/a.pdf"));
+    click(w, "cmdScheduleNext");
+    EXPECT_EQ(w.reportId(), second);
+    EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Second"));
+    click(w, "cmdScheduleNext"); // the last job: saved and shown again
+    EXPECT_EQ(w.reportId(), second);
+    click(w, "cmdScheduleFirst");
+    EXPECT_EQ(w.reportId(), first);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Edit schedule for Item ") + first);
+}
+
+TEST_F(JobEditorTest, RunNowWaitsForARunningJob)
+{
+    const QString id = addJob(withBase({}, salesReport()));
+    frmSchedule& w = frmSchedule::open(id);
+    schedule().setCurrentlyProcessing(QStringLiteral("99"));
+    click(w, "cmdNow");
+    schedule().setCurrentlyProcessing(QString());
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Run Now"));
+    EXPECT_EQ(m_messages.shown[0].text, QStringLiteral("Please wait until report has finished processing"));
+    EXPECT_EQ(field(id, S::kLastRun), QStringLiteral("13-Dec-2026 10:30"));
+}
+
+TEST_F(JobEditorTest, OpeningAnotherJobAsksToSaveTheFirstIntoTheFirst)
+{
+    const QString first = addJob(withBase({}, salesReport()));
+    const QString second = addJob(withBase({{S::kName, "Second"}}, salesReport()));
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        frmSchedule& w = frmSchedule::open(first);
+        child<QLineEdit>(w, "txtReportName")->setText(yes ? QStringLiteral("Saved") : QStringLiteral("Lost"));
+        m_messages.shown.clear();
+        m_messages.answer = [yes](const MessageService::Box&) {
+            return yes ? MessageService::AnswerYes : MessageService::AnswerNo;
+        };
+        frmSchedule::open(second);
+        ASSERT_EQ(m_messages.shown.size(), 1);
+        EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Edit Schedule"));
+        EXPECT_EQ(
+            m_messages.shown[0].text,
+            QStringLiteral("You are currently editing schedule item %1\nReport Title=%2\nDo you wish to save "
+                           "changes?")
+                .arg(first, yes ? QStringLiteral("Saved") : QStringLiteral("Lost")));
+        EXPECT_EQ(field(first, S::kName), QStringLiteral("Saved"));
+        EXPECT_EQ(field(second, S::kName), QStringLiteral("Second"));
+        EXPECT_EQ(w.reportId(), second);
+        EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Second"));
+        m_messages.answer = nullptr;
+    }
+}
+
+TEST_F(JobEditorTest, ComingBackFromAnotherWindowOfTheProgramReloadsTheJob)
+{
+    const QString id = addJob(withBase({{S::kReportDescription, "stored"}}, salesReport()));
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("main"));
+    other.show();
+    frmSchedule& w = frmSchedule::open(id);
+    const auto activate = [](QWidget& window) {
+        window.activateWindow();
+        for (int i = 0; i < 50 && QGuiApplication::focusWindow() != window.windowHandle(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return QGuiApplication::focusWindow() == window.windowHandle();
+    };
+    ASSERT_TRUE(activate(w));
+    auto* desc = child<QPlainTextEdit>(w, "txtDesc");
+
+    // The editor's own file dialog (modal, as the real one is) coming back reloads nothing.
+    desc->setPlainText(QStringLiteral("typed"));
+    bool dialogHadFocus = false;
+    CommonDialog::setAnswer([&](const CommonDialog::Request&) {
+        // Kept after it closes, so the focus comes back from a window that still exists.
+        auto* dialog = new QDialog(&w);
+        QTimer::singleShot(0, dialog, [&] {
+            dialogHadFocus = activate(*dialog);
+            dialog->reject();
+        });
+        dialog->exec();
+        return QString();
+    });
+    click(w, "cmdBrowse");
+    EXPECT_TRUE(dialogHadFocus);
+    ASSERT_TRUE(activate(w));
+    EXPECT_EQ(desc->toPlainText(), QStringLiteral("typed"));
+
+    ASSERT_TRUE(activate(other));
+    ASSERT_TRUE(activate(w));
+    EXPECT_EQ(desc->toPlainText(), QStringLiteral("stored"));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "TestSupport.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/CommonDialog.h"
+#include "ui/main/frmSchedule.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPushButton>
+
+#include <map>
+
+// The job editor on a fresh program folder: an empty schedule, English day names, no links to
+// other windows, and file dialogs answered by the test.
+class JobEditorTest : public ProgramFolderTest
+{
+public:
+    using Fields = std::map<int, QString>;
+
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        clsSchedule& s = schedule();
+        s.Clear();
+        s.setXmlDir(folder());
+        s.setReadOnly(false);
+        s.setCurrentlyProcessing(QString());
+        s.setHolList(QString());
+        s.setBusinessWeek(QString());
+        s.LoadSortIndexArray(QString());
+        frmSchedule::setLinks({});
+        CommonDialog::setAnswer({});
+        writeText(QStringLiteral("Reports/Sales.rpt"), "report");
+    }
+
+    void TearDown() override
+    {
+        if (frmSchedule* w = frmSchedule::current())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frmSchedule::setLinks({});
+        CommonDialog::setAnswer({});
+        QLocale::setDefault(QLocale::c());
+        ProgramFolderTest::TearDown();
+    }
+
+    static clsSchedule& schedule() { return qxShared::Schedule(); }
+
+    // A job with these raw field values; its report id.
+    QString addJob(const Fields& fields)
+    {
+        clsSchedule& s = schedule();
+        s.AddNew();
+        const QString id = s.ReportID();
+        for (const auto& [field, value] : fields)
+            s.setRowField(s.Position(), field, value);
+        return id;
+    }
+
+    QString field(const QString& id, int f)
+    {
+        clsSchedule& s = schedule();
+        s.Find(id);
+        return s.Found() ? s.rowField(s.Position(), f) : QStringLiteral("<gone>");
+    }
+
+    QString salesReport() const { return folder() + QStringLiteral("/Reports/Sales.rpt"); }
+
+    template <class T = QWidget> T* child(frmSchedule& w, const char* name)
+    {
+        T* found = w.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // Picks an item as a user would.
+    void pick(frmSchedule& w, const char* list, const QString& text)
+    {
+        QComboBox* box = child<QComboBox>(w, list);
+        const int index = box->findText(text, Qt::MatchExactly);
+        ASSERT_GE(index, 0) << list << " " << text.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    void click(frmSchedule& w, const char* name) { child<QPushButton>(w, name)->click(); }
+    void trigger(frmSchedule& w, const char* name) { child<QAction>(w, name)->trigger(); }
+
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const MessageService::Box& box : m_messages.shown)
+            texts.append(box.title + QStringLiteral(": ") + box.text);
+        return texts;
+    }
+};

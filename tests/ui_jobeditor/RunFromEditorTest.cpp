@@ -1,0 +1,72 @@
+// A job made in the editor runs in the engine with the output the editor showed.
+#include "JobEditorFixture.h"
+#include "platform/ProgramFolder.h"
+#include "platform/report/OdbcPool.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + u'/' + QDir(from).relativeFilePath(source);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(source, target);
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+} // namespace
+
+TEST_F(JobEditorTest, AJobMadeInTheEditorRunsToTheFileItShowed)
+{
+    copyTree(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample"), folder());
+    QDir().mkpath(pathOf(QStringLiteral("Output"))); // a work folder that start-up makes
+    OdbcPool::closeAll();
+    clsSchedule& s = schedule();
+    s.Load(pathOf(QStringLiteral("Quilvex.XML")));
+    // What the main window's Add command and the parameter editor leave: a new job and its value.
+    s.AddNew();
+    const QString id = s.ReportID();
+    s.ParmUpdate(id, QStringLiteral("Status"), QStringLiteral("12"), QStringLiteral("Open"), QString());
+
+    frmSchedule& w = frmSchedule::open(id);
+    child<QLineEdit>(w, "txtReportName")->setText(QStringLiteral("Open orders"));
+    child<QLineEdit>(w, "txtReportFile")->setText(QStringLiteral("reports\\OrdersByStatus.rpt"));
+    pick(w, "cmbDest", QStringLiteral("Disk File"));
+    auto* output = child<QLineEdit>(w, "txtOutput");
+    output->setText(QStringLiteral("Output\\open-orders.pdf"));
+    pick(w, "cmbFormat", QStringLiteral("CSV File"));
+    EXPECT_EQ(output->text(), QStringLiteral("Output\\open-orders.csv"));
+    child<QRadioButton>(w, "optRun(0)")->setChecked(true);
+    click(w, "cmdNow");
+
+    EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(field(id, clsSchedule::kDest), QStringLiteral("D"));
+    EXPECT_EQ(field(id, clsSchedule::kOutputFormat), QStringLiteral("CSV File"));
+    const QString written = ProgramFolder::locate(output->text());
+    ASSERT_TRUE(QFileInfo(written).isFile()) << written.toStdString() << "\n"
+                                             << readFile(QStringLiteral("QuilvexLog.XML")).constData();
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("Open")) << text.constData();
+    EXPECT_FALSE(text.contains("Returned")) << text.constData();
+    EXPECT_FALSE(field(id, clsSchedule::kLastRun).isEmpty());
+    EXPECT_TRUE(s.CurrentlyProcessing().isEmpty());
+    // The schedule file holds the job as saved and run.
+    clsSchedule reread;
+    reread.Load(pathOf(QStringLiteral("Quilvex.XML")));
+    reread.Find(id);
+    ASSERT_TRUE(reread.Found());
+    EXPECT_EQ(reread.Location(), output->text());
+    EXPECT_EQ(reread.File(), QStringLiteral("reports\\OrdersByStatus.rpt"));
+    OdbcPool::closeAll();
+}
