@@ -3,6 +3,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 
 namespace ListFile {
@@ -116,6 +117,28 @@ QStringList readItems(const QString& path)
         items += splitItems(line);
     }
     return items;
+}
+
+bool writeEntries(const QString& path, const QStringList& entries, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QByteArray text;
+    for (const QString& entry : entries) {
+        text += entry.toUtf8();
+        text += "\r\n";
+    }
+    if (file.write(text) != text.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 } // namespace ListFile

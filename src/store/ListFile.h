@@ -35,4 +35,10 @@ bool readEntries(const QString& path, QStringList* entries, bool skipBlank = fal
 QStringList readItems(const QString& path);
 QStringList splitItems(const QString& line);
 
+// Writes the entries in order, each followed by CR LF, unchanged (no quotes added); no entries
+// give an empty file. The text goes to a temporary file that then replaces the named one, so a
+// failed write leaves the old list as it was. False, with the reason in *error, when the file
+// cannot be written.
+bool writeEntries(const QString& path, const QStringList& entries, QString* error = nullptr);
+
 } // namespace ListFile

@@ -8,8 +8,10 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
+#include "store/clsConnect.h"
 #include "store/clsViewer.h"
 #include "store/SharedStores.h"
+#include "ui/main/WindowList.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -76,7 +78,24 @@ frmMain::frmMain(QWidget* parent)
     m_fgView->verticalHeader()->hide();
     m_fgView->verticalHeader()->setDefaultSectionSize(m_fgView->fontMetrics().height() + kRowPadding);
     m_fgView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_fgView->setSelectionMode(QAbstractItemView::NoSelection);
+    // A range of rows is selected for Remove. The selection is drawn in the current cell's cyan,
+    // so a single selected cell looks as the painted current cell does.
+    m_fgView->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_fgView->setSelectionBehavior(QAbstractItemView::SelectItems);
+    QPalette selection = m_fgView->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        selection.setColor(group, QPalette::Highlight, kCurrentCellColour);
+        selection.setColor(group, QPalette::HighlightedText, Qt::black);
+    }
+    m_fgView->setPalette(selection);
+    m_fgView->installEventFilter(this);
+    connect(m_fgView, &QTableWidget::cellDoubleClicked, this, [this] {
+        // The job editor opens only once it is part of the program.
+        if (!m_mnuModifyReport->isEnabled())
+            return;
+        SelectCurrentItem();
+        ModifyScheduleItem();
+    });
     m_fgView->setWordWrap(false);
     m_fgView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_fgView->horizontalHeader()->setSectionsClickable(false);
@@ -90,6 +109,7 @@ frmMain::frmMain(QWidget* parent)
     connect(m_timer, &QTimer::timeout, this, &frmMain::Timer_Timer);
 
     qxShared::setMainWindow(this);
+    WindowList::instance();
 }
 
 frmMain::~frmMain()
@@ -98,17 +118,84 @@ frmMain::~frmMain()
         qxShared::setMainWindow(nullptr);
 }
 
+QAction* frmMain::addCommand(QMenu* menu, const char* objectName, const QString& caption,
+                             void (frmMain::*command)())
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(objectName));
+    if (command)
+        connect(action, &QAction::triggered, this, command);
+    return action;
+}
+
 void frmMain::buildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    m_mnuExit = file->addAction(QStringLiteral("E&xit"), this, &frmMain::mnuExit_Click);
-    m_mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    auto submenu = [](QMenu* parent, const char* objectName, const QString& caption) {
+        QMenu* menu = parent->addMenu(caption);
+        menu->setObjectName(QLatin1String(objectName));
+        menu->menuAction()->setObjectName(QLatin1String(objectName));
+        return menu;
+    };
+    auto topMenu = [this](const char* objectName, const QString& caption) {
+        QMenu* menu = menuBar()->addMenu(caption);
+        menu->setObjectName(QLatin1String(objectName));
+        menu->menuAction()->setObjectName(QLatin1String(objectName));
+        return menu;
+    };
+    auto separator = [](QMenu* menu, const char* objectName) {
+        menu->addSeparator()->setObjectName(QLatin1String(objectName));
+    };
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("mnuView"));
-    QMenu* sort = view->addMenu(QStringLiteral("&Sort"));
-    sort->setObjectName(QStringLiteral("mnuSort"));
+    QMenu* file = topMenu("mnuFile", QStringLiteral("&File"));
+    QMenu* settings = submenu(file, "mnuSettings", QStringLiteral("&Settings"));
+    separator(file, "mnuFileline");
+    addCommand(file, "mnuSaveSchedule", QStringLiteral("&Save"), &frmMain::mnuSaveSchedule_Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_mnuExit = addCommand(file, "mnuExit", QStringLiteral("E&xit"), &frmMain::mnuExit_Click);
+
+    m_mnuAutoRun = addCommand(settings, "mnuAutoRun", QStringLiteral("AutoRun"), &frmMain::mnuAutoRun_Click);
+    m_mnuAutoRun->setCheckable(true);
+    addCommand(settings, "mnuBackup", QStringLiteral("Backup"), &frmMain::openBackupSettings);
+    addCommand(settings, "mnuBusCal", QStringLiteral("&Business Calendar"), &frmMain::openBusinessCalendar);
+    addCommand(settings, "mnuConnection", QStringLiteral("Database &Connection"),
+               &frmMain::mnuConnection_Click);
+    addCommand(settings, "mnuDomains", QStringLiteral("Domain Shortcuts"), &frmMain::openDomainShortcuts);
+    addCommand(settings, "mnuDates", QStringLiteral("&Dynamic Dates"), &frmMain::openDynamicDates);
+    m_mnuEncryptDB = addCommand(settings, "mnuEncryptDB", QStringLiteral("Encrypt DB Password"),
+                                &frmMain::mnuEncryptDB_Click);
+    m_mnuEncryptDB->setCheckable(true);
+    addCommand(settings, "mnuExportFormat", QStringLiteral("&Export Format"), &frmMain::openExportFormat);
+    addCommand(settings, "mnuLogSettings", QStringLiteral("&Log File"), &frmMain::openLogSettings);
+    addCommand(settings, "mnuSMTPSettings", QStringLiteral("&SMTP Server"), &frmMain::openSmtpSettings);
+    addCommand(settings, "mnuTableMapping", QStringLiteral("&Table Mapping"),
+               &frmMain::mnuTableMapping_Click);
+    addCommand(settings, "mnuPrinterSettings", QStringLiteral("&Output"), &frmMain::openOutputSettings);
+
+    QMenu* insert = topMenu("mnuSchedule", QStringLiteral("&Insert"));
+    addCommand(insert, "mnuNewReport", QStringLiteral("Insert Item into Schedule"),
+               &frmMain::mnuNewReport_Click);
+    addCommand(insert, "mnuNewFolder", QStringLiteral("Insert Report Folder into Schedule"),
+               &frmMain::mnuNewFolder_Click);
+    addCommand(insert, "mnuDuplicate", QStringLiteral("Create Duplicate Schedule Item"),
+               &frmMain::mnuDuplicate_Click);
+
+    QMenu* edit = topMenu("mnuEdit", QStringLiteral("Edit"));
+    m_mnuModifyReport = addCommand(edit, "mnuModifyReport", QStringLiteral("Edit &Schedule Item"));
+    connect(m_mnuModifyReport, &QAction::triggered, this, [this] {
+        SelectCurrentItem();
+        ModifyScheduleItem();
+    });
+    addCommand(edit, "mnuPList", QStringLiteral("Edit &Parameter Values"), &frmMain::mnuPList_Click);
+    addCommand(edit, "mnuMultiRun", QStringLiteral("Edit &MultiRun"), &frmMain::mnuMultiRun_Click);
+    separator(edit, "mnupackBar");
+    addCommand(edit, "mnuDeleteReport", QStringLiteral("&Remove Item from Schedule"),
+               &frmMain::mnuDeleteReport_Click);
+    addCommand(edit, "mnuAdvance", QStringLiteral("Advance the schedule"), &frmMain::mnuAdvance_Click);
+    separator(edit, "mnuFileline2");
+    addCommand(edit, "mnuReplace", QStringLiteral("&Find and Replace"), &frmMain::openFindAndReplace);
+
+    QMenu* view = topMenu("mnuView", QStringLiteral("&View"));
+    QMenu* sort = submenu(view, "mnuSort", QStringLiteral("&Sort"));
     for (const SortEntry& entry : kSortEntries) {
         QAction* action = sort->addAction(QLatin1String(entry.caption));
         action->setObjectName(QLatin1String(entry.objectName));
@@ -117,18 +204,35 @@ void frmMain::buildMenus()
         connect(action, &QAction::triggered, this, [this, key] { SortGrid(key); });
         m_mnuSort[key] = action;
     }
+    separator(view, "mnuServerBar");
+    addCommand(view, "mnuViewLog", QStringLiteral("View &Report Log"), &frmMain::openLogViewer);
+    addCommand(view, "mnuViewSMTP", QStringLiteral("View SMTP log"), &frmMain::mnuViewSMTP_Click);
+    addCommand(view, "mnuBrowse", QStringLiteral("&View Report Now"), &frmMain::mnuBrowse_Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
 
-    QMenu* server = menuBar()->addMenu(QStringLiteral("&Schedule"));
-    server->setObjectName(QStringLiteral("mnuServer"));
-    m_mnuStartSchedule =
-        server->addAction(QStringLiteral("Start Schedule"), this, &frmMain::mnuStartSchedule_Click);
-    m_mnuStartSchedule->setObjectName(QStringLiteral("mnuStartSchedule"));
-    m_mnuStopSchedule =
-        server->addAction(QStringLiteral("Stop Schedule"), this, &frmMain::mnuStopSchedule_Click);
-    m_mnuStopSchedule->setObjectName(QStringLiteral("mnuStopSchedule"));
+    QMenu* collection = topMenu("mnuCollection", QStringLiteral("Collection"));
+    addCommand(collection, "mnuNewPack", QStringLiteral("&New Collection"), &frmMain::mnuNewPack_Click);
+    addCommand(collection, "mnuEditPack", QStringLiteral("&Edit Collection"), &frmMain::mnuEditPack_Click);
 
-    QMenu* windows = menuBar()->addMenu(QStringLiteral("&Window"));
-    windows->setObjectName(QStringLiteral("mnuWindow"));
+    QMenu* list = topMenu("mnuListMenu", QStringLiteral("&List"));
+    addCommand(list, "mnuNewList", QStringLiteral("&New List"), &frmMain::openNewList);
+    addCommand(list, "mnuEditList", QStringLiteral("&Edit List"), &frmMain::openEditList);
+    addCommand(list, "mnuDelList", QStringLiteral("&Delete List File")); // an entry without a command
+
+    QMenu* server = topMenu("mnuServer", QStringLiteral("&Schedule"));
+    m_mnuStartSchedule = addCommand(server, "mnuStartSchedule", QStringLiteral("Start Schedule"),
+                                    &frmMain::mnuStartSchedule_Click);
+    m_mnuStopSchedule = addCommand(server, "mnuStopSchedule", QStringLiteral("Stop Schedule"),
+                                   &frmMain::mnuStopSchedule_Click);
+    addCommand(server, "mnuSetTimer", QStringLiteral("Set Schedule Start/Finish"),
+               &frmMain::openScheduleTimer);
+
+    QMenu* tools = topMenu("mnuTools", QStringLiteral("&Tools"));
+    addCommand(tools, "mnuRunNow", QStringLiteral("&Run Report Now"), &frmMain::mnuRunNow_Click);
+    addCommand(tools, "mnuTestConnection", QStringLiteral("&Test the Database Connection"),
+               &frmMain::mnuTestConnection_Click);
+
+    QMenu* windows = topMenu("mnuWindow", QStringLiteral("&Window"));
     for (int i = 0; i < kWindowEntries; ++i) {
         QAction* action = windows->addAction(QStringLiteral("Win"));
         action->setObjectName(QStringLiteral("mnuWin%1").arg(i));
@@ -143,6 +247,26 @@ void frmMain::buildMenus()
         });
         m_mnuWin[i] = action;
     }
+    // The entries follow the windows open at the moment the menu opens.
+    connect(windows, &QMenu::aboutToShow, this, &frmMain::RefreshWindowMenu);
+
+    QMenu* help = topMenu("mnuHelp", QStringLiteral("&Help"));
+    addCommand(help, "mnuHelpFile", QStringLiteral("QuilvexMANAGER Help"), &frmMain::mnuHelpFile_Click);
+    addCommand(help, "mnuKnowledge", QStringLiteral("&Knowledgebase"), &frmMain::mnuKnowledge_Click);
+    separator(help, "mnuHelpBar0");
+    addCommand(help, "mnuOnLineHelp", QStringLiteral("Send Help Message"), &frmMain::openHelpMessage);
+    addCommand(help, "mnuSendXML", QStringLiteral("Send XML Files"), &frmMain::mnuSendXML_Click);
+    addCommand(help, "mnuSendConnectDB", QStringLiteral("Send Connection Details"),
+               &frmMain::mnuSendConnectDB_Click);
+    separator(help, "mnuHelpBar");
+    addCommand(help, "mnuAbout", QStringLiteral("&About QuilvexMANAGER"), &frmMain::openAbout);
+
+    disableAwaitingWindows();
+}
+
+QAction* frmMain::menuAction(const QString& objectName) const
+{
+    return findChild<QAction*>(objectName);
 }
 
 void frmMain::Form_Load()
@@ -166,6 +290,8 @@ void frmMain::Form_Load()
     for (int c = 1; c < kGridColumns; ++c)
         m_fgView->setColumnWidth(c, toPixels(widths[c - 1]));
     applyLayout();
+    m_mnuAutoRun->setChecked(qxShared::Schedule().bAutoRun());
+    m_mnuEncryptDB->setChecked(qxShared::Connect().EncodeOption() == QLatin1String("Yes"));
 
     ManagerMain::LoadMainWindow(*this);
     if (m_iSortKey != 0)
@@ -340,9 +466,9 @@ void frmMain::StoreSortOrder()
 
 void frmMain::SelectCurrentItem()
 {
+    // The exact text of the row: a row "007" never selects job "7".
     clsSchedule& schedule = qxShared::Schedule();
-    const double value = NumberText::roundHalfEven(NumberText::leadingNumber(gridText(gridRow(), 0)));
-    schedule.Find(QString::number(static_cast<qint64>(value)));
+    schedule.Find(hasCurrentJobRow() ? gridText(gridRow(), 0) : QString());
     m_iRpt = schedule.Found() ? schedule.Position() : int16_t(-1);
 }
 
@@ -464,15 +590,13 @@ void frmMain::mnuStopSchedule_Click()
 
 QList<QWidget*> frmMain::otherWindows() const
 {
-    QList<QWidget*> list;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible() && w->isWindow() && !qobject_cast<QMenu*>(w))
-            list.append(w);
-    return list;
+    return WindowList::instance().openWindows(this);
 }
 
 void frmMain::mnuExit_Click()
 {
+    if (refuseWhileRunning(QStringLiteral("Close Schedule")))
+        return;
     if (!otherWindows().isEmpty() &&
         Messages::show(QStringLiteral("Close Schedule"), QStringLiteral("Confirm Close QuilvexMANAGER"),
                        MessageService::Question, MessageService::OkCancel) == MessageService::AnswerCancel)
@@ -523,6 +647,11 @@ void frmMain::RefreshWindowMenu()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    // Ending the program in the middle of a run would leave the job half done.
+    if (refuseWhileRunning(QStringLiteral("Close Schedule"))) {
+        event->ignore();
+        return;
+    }
     bool cancelled = false;
     const QList<QWidget*> others = otherWindows();
     if (!others.isEmpty())
@@ -530,8 +659,14 @@ void frmMain::closeEvent(QCloseEvent* event)
                         QStringLiteral("Close Schedule"),
                         QStringLiteral("Confirm you want to close QuilvexMANAGER Report Scheduler?"),
                         MessageService::Question, MessageService::OkCancel) == MessageService::AnswerCancel;
-    for (QWidget* w : others)
-        w->close();
+    // One after the other in opening order; a window that refuses to close (its own question was
+    // cancelled) ends the closing there, and the main window stays open.
+    for (QWidget* w : others) {
+        if (!w->close()) {
+            cancelled = true;
+            break;
+        }
+    }
     qxShared::Schedule().SaveWeb(true);
     SaveViewerSettings();
     if (cancelled) {

@@ -13,9 +13,12 @@ class QMenu;
 class QTableWidget;
 class QTimer;
 
-// The main window: the schedule grid fgView, the scheduler's 6-second Timer, the Schedule menu
-// (Start Schedule, Stop Schedule), Exit, the sort entries and the Window menu. Its layout is kept
-// in Form.XML. The core reaches it through MainWindowLink.
+// The main window: the schedule grid fgView, the scheduler's 6-second Timer and the menu tree
+// with every command on the schedule. Its layout is kept in Form.XML. The core reaches it
+// through MainWindowLink.
+//
+// Commands work on the job of the grid's current row, found by the exact report id in column 0.
+// While a job run is in progress, commands that change or delete jobs refuse and say so.
 class frmMain : public QMainWindow, public MainWindowLink
 {
     Q_OBJECT
@@ -70,6 +73,65 @@ public:
     void mnuStartSchedule_Click();
     void mnuStopSchedule_Click();
     void mnuExit_Click();
+    void mnuSaveSchedule_Click();
+    void mnuAutoRun_Click();
+    void mnuEncryptDB_Click();
+    void mnuConnection_Click();
+    void mnuTableMapping_Click();
+    void mnuNewReport_Click();
+    void mnuNewFolder_Click();
+    void mnuDuplicate_Click();
+    void ModifyScheduleItem(); // Edit Schedule Item and the grid's double-click
+    void mnuPList_Click();
+    void mnuMultiRun_Click();
+    void mnuDeleteReport_Click();
+    void mnuAdvance_Click();
+    void mnuViewSMTP_Click();
+    void mnuBrowse_Click();
+    void OpenFileByType(const QString& file);
+    void mnuNewPack_Click();
+    void mnuEditPack_Click();
+    void mnuRunNow_Click();
+    void mnuTestConnection_Click();
+    void mnuHelpFile_Click();
+    void mnuKnowledge_Click();
+    void mnuSendXML_Click();
+    void mnuSendConnectDB_Click();
+    // True when a stored connection matches; otherwise adds one (password empty) and gives false.
+    bool TestServer(const QString& driver, const QString& server, const QString& database,
+                    const QString& user);
+    // The access password of the connection editor; true when none is set or it was entered.
+    bool AccessPasswordGate();
+
+    // Openers of the windows the commands show. Those whose window is not in the program yet do
+    // nothing, and their menu entries are disabled (see kAwaitingWindows in the source).
+    void openJobEditor(const QString& reportId);
+    void openParameterEditor(const QString& reportId);
+    void openMultiRunEditor(const QString& reportId);
+    void openTableMapping(const QString& reportId, const QString& reportFile);
+    void openAdvanceDialog();
+    void openCollectionEditor(const QString& reportId);
+    void openNewList();
+    void openEditList();
+    void openConnectionEditor();
+    void openReportViewer(const QString& reportFile);
+    void openBackupSettings();
+    void openBusinessCalendar();
+    void openDynamicDates();
+    void openExportFormat();
+    void openLogSettings();
+    void openOutputSettings();
+    void openFindAndReplace();
+    void openLogViewer();
+    void openScheduleTimer();
+    void openDomainShortcuts();
+    void openSmtpSettings();
+    void openHelpMessage();
+    void openAbout();
+
+    // The program's other open windows, in the order they were opened.
+    QList<QWidget*> otherWindows() const;
+    QAction* menuAction(const QString& objectName) const;
     void Timer_Timer();
     void SortGrid(int16_t key);
     void StoreSortOrder();
@@ -83,20 +145,34 @@ public:
     int16_t iRpt() const { return m_iRpt; }
     int16_t iRefreshRow = 0;
     bool bResumeOnActivate = false;
+    QString sFilename; // the working file of View Report Now
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
+    QAction* addCommand(QMenu* menu, const char* objectName, const QString& caption,
+                        void (frmMain::*command)() = nullptr);
+    void disableAwaitingWindows();
+    bool hasJobRow() const { return gridRows() > 1; }
+    bool hasCurrentJobRow() const { return gridRow() >= 1; }
+    QString currentRowId() const { return hasCurrentJobRow() ? gridText(gridRow(), 0) : QString(); }
+    int32_t gridRowOf(const QString& reportId) const;
+    bool refuseWhileRunning(const QString& title);
+    void pauseSchedule();
+    void stopSchedule();
+    void showLastRow(bool toTop);
+    void sendSupportMail(const QString& title, const QString& doneText, const QString& subject,
+                         const QString& message, const QStringList& attachments);
     void writeRow(int row); // table row from the store's current job
     void fgView_CurrentCellChanged(int row, int col, int previousRow, int previousCol);
     void paintCell(int row, int col, const QColor& colour);
     QString sortText(int row) const;
     void updateSortChecks();
-    QList<QWidget*> otherWindows() const;
     void applyLayout();
 
     QTableWidget* m_fgView;
@@ -104,6 +180,9 @@ private:
     QAction* m_mnuStartSchedule;
     QAction* m_mnuStopSchedule;
     QAction* m_mnuExit;
+    QAction* m_mnuAutoRun;
+    QAction* m_mnuEncryptDB;
+    QAction* m_mnuModifyReport;
     std::array<QAction*, kSortKeys> m_mnuSort{};
     std::array<QAction*, kWindowEntries> m_mnuWin{};
     Heartbeat m_heartbeat;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class GridEditing;
+class QAction;
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QTableWidget;
+
+// "List File Editor": one list file (recipients, printers, holidays, custom calendar times) as a
+// one-column grid of entries. The Format menu chooses how cells are filled; the file written is
+// the same plain list in every mode.
+//
+// The window's file is the last one loaded or saved: Save writes to it, Save As makes the new
+// name current, New and a failed load forget it, so Save never writes into an unrelated list.
+class frmList : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static inline const QString kFilter = QStringLiteral("List Files (*.lst)|*.lst|All Files|*.*");
+
+    explicit frmList(QWidget* parent = nullptr);
+
+    // How the other windows open the editor (one shared instance, brought to the front).
+    static frmList& showWindow();
+    // Main window, New List: an empty list with no file.
+    static frmList& openNewList();
+    // Main window, Edit List: asks for a list file and loads it.
+    static frmList& openPickedList();
+    // Business calendar ("Date", the holiday list) and job editor ("DateTime", a custom calendar
+    // file): loads the named file (a name without a folder means the program folder; `name`
+    // receives the completed name) and sets the mode.
+    static frmList& openListFile(QString& name, const QString& kind);
+
+    // Sets the editing mode: "Std", "Date", "DateTime" or "Printer" (any other text checks no
+    // mode). Hides the pickers; rows and the current file stay.
+    void ClearForm(const QString& kind);
+    // Empties the grid and forgets the current file.
+    void NewList();
+    // Asks for a file with the open dialog and loads it.
+    void LoadList();
+    // Loads the file; an empty name changes nothing. A file that does not exist or cannot be
+    // read leaves the grid empty and no current file (an unreadable one is reported).
+    void LoadFile(QString& fileName);
+    // File > New: empties the grid and forgets the current file.
+    void NewFile();
+
+    // The menu commands.
+    void mnuSave_Click();
+    void mnuSaveAs_Click();
+    void mnuExit_Click();
+    void mnuNewLine_Click();
+    void mnuInsertLine_Click();
+    void mnuDelLine_Click();
+    void mnuPrinterList_Click();
+
+    // What the window shows, for its callers and tests.
+    static QString currentFile() { return s_listFile; }
+    QString mode() const; // the checked Format item's kind, empty when none is checked
+    QStringList rows() const;
+    QTableWidget* grid() const { return m_fgList; }
+
+private:
+    void buildMenus();
+    bool SaveFile(const QString& fileName);
+    void setRows(const QStringList& rows);
+    void hidePickers();
+    void closeEditors(); // an open text box commits; pickers hide
+    void onCellClicked(int row, int column);
+    void onCellDoubleClicked(int row, int column);
+    void showPrinterPicker();
+    void showDatePicker(bool withTime);
+    QString pickerText() const;
+    void SetCellFromPicker();
+    void layoutPickers(bool withTime);
+    void resizeEvent(QResizeEvent* event) override;
+
+    // The file belongs to the one editor, not to a window instance: it survives closing.
+    static inline QString s_listFile;
+
+    QTableWidget* m_fgList;
+    QLineEdit* m_txtEdit;
+    QDateTimeEdit* m_dtList;
+    QComboBox* m_cmbHours;
+    QComboBox* m_cmbMins;
+    QComboBox* m_cmbPrinter;
+    GridEditing* m_editing;
+    QAction* m_mnuStdList = nullptr;
+    QAction* m_mnuDateList = nullptr;
+    QAction* m_mnuDateTime = nullptr;
+    QAction* m_mnuPrinterList = nullptr;
+    int m_pickerRow = -1; // the row the date pickers were opened over
+};

@@ -1,0 +1,831 @@
+#include "ui/editors/frmMulti.h"
+
+#include "engine/MultiRunFile.h"
+#include "platform/MessageService.h"
+#include "platform/Printers.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Shell.h"
+#include "platform/report/ParameterField.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportApplication.h"
+#include "platform/report/ReportError.h"
+#include "store/CommonFile.h"
+#include "store/DTReg.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/CommonDialog.h"
+#include "ui/GridEditing.h"
+#include "ui/WindowSupport.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace MultiRunRules;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Multi-Run");
+const QString kLayoutFile = QStringLiteral("MultiForm.XML");
+const QString kScheduleFile = QStringLiteral("Quilvex.xml");
+const QString kHelpPage = QStringLiteral("Help/multirun.htm");
+constexpr int kTwipsPerPixel = 15;
+constexpr int kColumnCount = 6;
+constexpr int kSubGridInsetTwips = 200;
+constexpr int kSubGridColumnInsetTwips = 50;
+constexpr int kSubGridHeightTwips = 1215;
+constexpr std::array<int, kColumnCount> kDefaultWidths = {1100, 1100, 2100, 2100, 1100, 500};
+const QStringList kHeadings = {QStringLiteral("Value"),       QStringLiteral("Output to"),
+                               QStringLiteral("Format"),      QStringLiteral("Destination"),
+                               QStringLiteral("Msg Subject"), QString()};
+
+int pixels(int twips)
+{
+    return twips / kTwipsPerPixel;
+}
+
+int twips(int pixels)
+{
+    return pixels * kTwipsPerPixel;
+}
+
+template <class W> W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QComboBox* editableList(QWidget* parent, const char* name)
+{
+    auto* box = named(new QComboBox(parent), QString::fromLatin1(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+int32_t* layoutColumn(clsViewer& layout, int column)
+{
+    std::array<int32_t*, kColumnCount> columns = {&layout.lCol0, &layout.lCol1, &layout.lCol2,
+                                                  &layout.lCol3, &layout.lCol4, &layout.lCol5};
+    return columns[column];
+}
+
+} // namespace
+
+frmMulti::frmMulti(QWidget* parent)
+    : QDialog(parent), m_menuBar(named(new QMenuBar(this), QStringLiteral("menuBar"))),
+      m_lRun{named(new QLabel(QStringLiteral("Report"), this), QStringLiteral("lRun_0")),
+             named(new QLabel(QStringLiteral("Report"), this), QStringLiteral("lRun_1")),
+             named(new QLabel(QStringLiteral("Parameter"), this), QStringLiteral("lRun_2")),
+             named(new QLabel(QStringLiteral("Control File"), this), QStringLiteral("lRun_3")),
+             named(new QLabel(QStringLiteral("Report"), this), QStringLiteral("lRun_4")),
+             named(new QLabel(QStringLiteral("Output to"), this), QStringLiteral("lRun_5")),
+             named(new QLabel(QStringLiteral("Format"), this), QStringLiteral("lRun_6"))},
+      m_cmdBrowse(named(new QPushButton(QStringLiteral("..."), this), QStringLiteral("cmdBrowse"))),
+      m_cmbParameter(editableList(this, "cmbParameter")), m_cmbOutput(editableList(this, "cmbOutput")),
+      m_cmbFormat(editableList(this, "cmbFormat")),
+      m_cmdNewValue(
+          named(new QPushButton(QStringLiteral("&New Value"), this), QStringLiteral("cmdNewValue"))),
+      m_cmdSave(named(new QPushButton(QStringLiteral("&Save"), this), QStringLiteral("cmdSave"))),
+      m_cmdExit(named(new QPushButton(QStringLiteral("E&xit"), this), QStringLiteral("cmdExit"))),
+      m_fgMulti(named(new QTableWidget(this), QStringLiteral("fgMulti"))),
+      m_fgList(named(new QTableWidget(this), QStringLiteral("fgList"))),
+      m_cmbMulti(editableList(this, "cmbMulti")),
+      m_txtEdit(named(new QLineEdit(m_fgMulti->viewport()), QStringLiteral("txtEdit"))),
+      m_txtMEdit(named(new QLineEdit(m_fgList->viewport()), QStringLiteral("txtMEdit")))
+{
+    setObjectName(QStringLiteral("frmMulti"));
+    setWindowTitle(kTitle);
+    setModal(false);
+    m_cmdBrowse->setToolTip(QStringLiteral("Click to browse for  a file name"));
+    for (QPushButton* b : {m_cmdBrowse, m_cmdNewValue, m_cmdSave, m_cmdExit})
+        b->setAutoDefault(false);
+    m_lRun[4]->setMinimumWidth(pixels(5415));
+    m_cmdBrowse->setFixedWidth(m_cmdBrowse->fontMetrics().horizontalAdvance(m_cmdBrowse->text()) * 3);
+
+    m_fgMulti->setColumnCount(kColumnCount);
+    m_fgMulti->verticalHeader()->hide();
+    m_fgMulti->setSelectionMode(QAbstractItemView::NoSelection);
+    m_fgList->setColumnCount(2);
+    m_fgList->horizontalHeader()->hide();
+    m_fgList->verticalHeader()->hide();
+    m_fgList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_fgList->hide();
+    m_cmbMulti->hide();
+
+    buildMenus();
+
+    auto* top = new QGridLayout;
+    top->addWidget(m_lRun[0], 0, 0);
+    top->addWidget(m_lRun[1], 0, 1, 1, 3);
+    top->addWidget(m_cmdNewValue, 0, 4);
+    top->addWidget(m_lRun[3], 1, 0);
+    top->addWidget(m_lRun[4], 1, 1, 1, 2);
+    top->addWidget(m_cmdBrowse, 1, 3);
+    top->addWidget(m_cmdSave, 1, 4);
+    top->addWidget(m_lRun[2], 2, 0);
+    top->addWidget(m_cmbParameter, 2, 1);
+    top->addWidget(m_lRun[5], 2, 2);
+    top->addWidget(m_cmbOutput, 2, 3);
+    top->addWidget(m_cmdExit, 2, 4);
+    top->addWidget(m_lRun[6], 3, 2);
+    top->addWidget(m_cmbFormat, 3, 3);
+    top->setColumnStretch(1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(m_menuBar);
+    layout->addLayout(top);
+    layout->addWidget(m_fgMulti, 1);
+
+    setTabOrder(m_cmdBrowse, m_cmbParameter);
+    setTabOrder(m_cmbParameter, m_cmbOutput);
+    setTabOrder(m_cmbOutput, m_cmbFormat);
+    setTabOrder(m_cmbFormat, m_cmdNewValue);
+    setTabOrder(m_cmdNewValue, m_cmdSave);
+    setTabOrder(m_cmdSave, m_cmdExit);
+    setTabOrder(m_cmdExit, m_fgMulti);
+
+    // The click dispatch runs before the grid's own editing reacts to the same click.
+    connect(m_fgMulti, &QTableWidget::cellClicked, this, &frmMulti::fgMulti_Click);
+    m_edit = new GridEditing(m_fgMulti, m_txtEdit, this);
+    GridEditing::Options listOptions;
+    listOptions.firstEditableColumn = 1;
+    m_listEdit = new GridEditing(m_fgList, m_txtMEdit, listOptions, this);
+    m_fgMulti->installEventFilter(this);
+    // The sub-grid's name column never becomes the current cell.
+    connect(m_fgList, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (row >= 0 && column == 0)
+            m_fgList->setCurrentCell(row, 1);
+    });
+    connect(m_txtMEdit, &QLineEdit::textChanged, this, &frmMulti::allValueTyped);
+    connect(m_cmbMulti, &QComboBox::activated, this, &frmMulti::pickerChosen);
+    connect(m_cmbMulti->lineEdit(), &QLineEdit::textEdited, this, &frmMulti::pickerTyped);
+    connect(m_cmbParameter, &QComboBox::activated, this, &frmMulti::cmbParameter_Click);
+    connect(m_cmbFormat, &QComboBox::activated, this, &frmMulti::cmbFormat_Click);
+    connect(m_cmdNewValue, &QPushButton::clicked, this, &frmMulti::mnuNewValue_Click);
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmMulti::mnuSave_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_cmdBrowse, &QPushButton::clicked, this, &frmMulti::cmdBrowse_Click);
+}
+
+frmMulti::~frmMulti() = default;
+
+void frmMulti::buildMenus()
+{
+    auto action = [this](QMenu* menu, const char* name, const QString& text, auto slot) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    action(file, "mnuSave", QStringLiteral("&Save"), [this] { mnuSave_Click(); });
+    action(file, "mnuSaveAs", QStringLiteral("Save &As"), [this] { mnuSaveAs_Click(); });
+    file->addSeparator();
+    action(file, "mnuExit", QStringLiteral("E&xit"), [this] { close(); });
+
+    QMenu* multi = m_menuBar->addMenu(QStringLiteral("&Multi-Run"));
+    multi->setObjectName(QStringLiteral("mnuMultiRun"));
+    action(multi, "mnuNewValue", QStringLiteral("&New Value"), [this] { mnuNewValue_Click(); });
+    action(multi, "mnuDelValue", QStringLiteral("&Delete Value"), [this] { mnuDelValue_Click(); });
+    action(multi, "mnuCopyValue", QStringLiteral("&Copy Value"), [this] { mnuCopyValue_Click(); });
+    QMenu* sort = multi->addMenu(QStringLiteral("&Sort..."));
+    sort->setObjectName(QStringLiteral("mnuSort"));
+    action(sort, "mnuSortValue", QStringLiteral("by &Value"), [this] { SortRows(kValue); });
+    action(sort, "mnuSortDest", QStringLiteral("by &Destination"), [this] { SortRows(kOutput); });
+    action(multi, "mnuNewComment", QStringLiteral("New Comment"), [this] { mnuNewComment_Click(); });
+
+    QMenu* options = m_menuBar->addMenu(QStringLiteral("&Options"));
+    options->setObjectName(QStringLiteral("mnuOption"));
+    m_mnuTableMap =
+        action(options, "mnuTableMap", QStringLiteral("Table Map"), [this] { mnuTableMap_Click(); });
+    m_mnuTableMap->setCheckable(true);
+
+    QAction* help = m_menuBar->addAction(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    connect(help, &QAction::triggered, this, [this] { mnuHelp_Click(); });
+}
+
+frmMulti& frmMulti::openJob(const QString& reportId)
+{
+    const bool wasOpen = SingleWindow<frmMulti>::current() != nullptr;
+    frmMulti& window = SingleWindow<frmMulti>::show();
+    if (!wasOpen)
+        window.LoadForm(reportId);
+    return window;
+}
+
+// ---- Load ---------------------------------------------------------------------------------
+
+void frmMulti::LoadForm(const QString& reportId)
+{
+    m_cmbMulti->hide();
+    m_fgList->hide();
+    m_edit->cancel();
+    m_listEdit->cancel();
+    m_txtEdit->clear();
+    m_txtMEdit->clear();
+    m_reportId = reportId;
+    m_mnuTableMap->setChecked(false);
+    m_iAllRow = -1;
+
+    clsSchedule& schedule = qxShared::Schedule();
+    const bool found = WindowSupport::selectJob(reportId);
+    m_lRun[1]->setText(found ? schedule.Name() : QString());
+    m_sControlFile = found ? schedule.Prompt() : QString();
+
+    m_oLayout = clsViewer();
+    m_oLayout.lTop = 2000;
+    m_oLayout.lLeft = 2000;
+    m_oLayout.lWidth = 7575;
+    m_oLayout.lHeight = 5130;
+    m_oLayout.Load(ProgramFolder::file(kLayoutFile));
+    placeFromLayout();
+
+    if (m_sControlFile.isEmpty() && found)
+        m_sControlFile = MultiRunFile::defaultPath(schedule.File());
+    m_lRun[4]->setText(m_sControlFile);
+    m_lRun[4]->setToolTip(m_sControlFile);
+
+    m_cmbOutput->clear();
+    m_cmbOutput->addItems(outputKinds());
+    m_cmbOutput->setCurrentIndex(0);
+    m_cmbFormat->clear();
+    m_cmbFormat->addItems(outputFormats());
+    m_cmbFormat->setCurrentIndex(0);
+    setColumnWidths();
+    m_lRun[6]->show();
+    m_cmbFormat->show();
+    LoadMultiRun();
+}
+
+void frmMulti::placeFromLayout()
+{
+    move(pixels(m_oLayout.lLeft), pixels(m_oLayout.lTop));
+    resize(pixels(m_oLayout.lWidth), pixels(m_oLayout.lHeight));
+}
+
+void frmMulti::setColumnWidths()
+{
+    for (int c = 0; c < kColumnCount; ++c) {
+        int32_t* width = layoutColumn(m_oLayout, c);
+        if (*width == 0)
+            *width = kDefaultWidths[c];
+        m_fgMulti->setColumnWidth(c, pixels(*width));
+    }
+}
+
+void frmMulti::setHeadings()
+{
+    QStringList headings = kHeadings;
+    if (m_cmbParameter->currentText() == kTableMap)
+        headings[kValue] = QStringLiteral("Map");
+    m_fgMulti->setHorizontalHeaderLabels(headings);
+}
+
+void frmMulti::LoadMultiRun()
+{
+    closeEditors();
+    m_unreadFile.clear();
+    for (int c = 0; c < kWrittenColumns; ++c)
+        m_fgMulti->setColumnWidth(c, pixels(*layoutColumn(m_oLayout, c)));
+    m_fgMulti->setRowCount(0);
+    setHeadings();
+
+    clsSchedule& schedule = qxShared::Schedule();
+    const QString definition = ProgramFolder::locate(m_sControlFile);
+    const bool definitionExists = !m_sControlFile.isEmpty() && QFileInfo(definition).isFile();
+    const QString reportFile = WindowSupport::selectJob(m_reportId) ? schedule.File() : QString();
+    const QString reportPath = ProgramFolder::locate(reportFile);
+    if (reportFile.isEmpty() || !QFileInfo(reportPath).isFile()) {
+        if (definitionExists)
+            m_unreadFile = definition;
+        return;
+    }
+
+    // Report objects of the window's own: a run in progress keeps its report.
+    QStringList items;
+    try {
+        ReportApplication application;
+        std::unique_ptr<Report> report = application.openReport(reportPath);
+        const int count = report->parameterFieldCount();
+        if (count == 0) {
+            Messages::show(
+                QStringLiteral("No parameters in report"),
+                QStringLiteral("Warning - Multi-run expects a report to have at least one parameter"));
+        } else {
+            if (count >= 2)
+                items << kAll;
+            for (int i = 1; i <= count; ++i)
+                items << report->parameterField(i).formulaName();
+        }
+    } catch (const ReportError& error) {
+        Messages::show(kTitle, QStringLiteral("The report could not be opened: ") + error.description());
+        if (definitionExists)
+            m_unreadFile = definition;
+        return;
+    }
+    setParameterItems(items, items.isEmpty() ? -1 : 0);
+
+    if (!definitionExists)
+        return;
+    QFile probe(definition);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        m_unreadFile = definition;
+        Messages::show(kTitle, QStringLiteral("The multi-run file could not be read: ") + m_sControlFile);
+        return;
+    }
+    probe.close();
+
+    QList<GridRow> rows;
+    QString lastParameter;
+    for (const MultiRunFile::Row& line : MultiRunFile::readEditorRows(definition)) {
+        if (line.comment) {
+            rows.append({line.text, QString(), QString(), QString(), kComment});
+            continue;
+        }
+        lastParameter = line.fields.value(0);
+        rows.append({line.fields.value(1), MultiRunFile::outputKindText(line.fields.value(2)),
+                     line.fields.value(3), line.fields.value(4), line.fields.value(5)});
+    }
+    setRows(rows);
+
+    QStringList listed = parameterItems();
+    const int selected = selectParameter(listed, lastParameter);
+    setParameterItems(listed, selected);
+    cmbParameter_Click();
+
+    if (rows.isEmpty())
+        return;
+    const Header header = headerOf(rows);
+    const int kind = outputIndexFor(header.kind);
+    if (kind >= 0)
+        m_cmbOutput->setCurrentIndex(kind);
+    const int format = m_cmbFormat->findText(header.format, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (format >= 0)
+        m_cmbFormat->setCurrentIndex(format);
+}
+
+void frmMulti::setParameterItems(const QStringList& items, int selected)
+{
+    m_cmbParameter->clear();
+    m_cmbParameter->addItems(items);
+    m_cmbParameter->setCurrentIndex(selected);
+}
+
+QStringList frmMulti::parameterItems() const
+{
+    QStringList items;
+    for (int i = 0; i < m_cmbParameter->count(); ++i)
+        items << m_cmbParameter->itemText(i);
+    return items;
+}
+
+// ---- Rows ---------------------------------------------------------------------------------
+
+QString frmMulti::cell(int row, int column) const
+{
+    return GridEditing::cellText(m_fgMulti, row, column);
+}
+
+void frmMulti::setCell(int row, int column, const QString& text)
+{
+    GridEditing::setCellText(m_fgMulti, row, column, text);
+}
+
+QList<GridRow> frmMulti::rows() const
+{
+    QList<GridRow> result;
+    for (int r = 0; r < m_fgMulti->rowCount(); ++r) {
+        GridRow row;
+        for (int c = 0; c < kWrittenColumns; ++c)
+            row << cell(r, c);
+        result << row;
+    }
+    return result;
+}
+
+void frmMulti::appendRow(const GridRow& row)
+{
+    const int r = m_fgMulti->rowCount();
+    m_fgMulti->insertRow(r);
+    for (int c = 0; c < kColumnCount; ++c)
+        setCell(r, c, row.value(c));
+}
+
+void frmMulti::setRows(const QList<GridRow>& rows)
+{
+    m_fgMulti->setRowCount(0);
+    for (const GridRow& row : rows)
+        appendRow(row);
+}
+
+void frmMulti::closeEditors()
+{
+    // An open editor writes into the row it was opened for before rows move.
+    m_edit->commit();
+    m_listEdit->commit();
+    m_cmbMulti->hide();
+    m_fgList->hide();
+    m_pickRow = -1;
+}
+
+void frmMulti::mnuNewValue_Click()
+{
+    closeEditors();
+    const QString kind =
+        m_cmbOutput->currentText() == kCustom ? outputKinds().first() : m_cmbOutput->currentText();
+    const QString format =
+        m_cmbFormat->currentText() == kCustom ? outputFormats().first() : m_cmbFormat->currentText();
+    appendRow({QString(), kind, format, QString(), QString()});
+    m_fgMulti->setCurrentCell(m_fgMulti->rowCount() - 1, kValue);
+}
+
+void frmMulti::mnuNewComment_Click()
+{
+    closeEditors();
+    appendRow({QString(), QString(), QString(), QString(), kComment});
+    m_fgMulti->setCurrentCell(m_fgMulti->rowCount() - 1, kValue);
+}
+
+void frmMulti::mnuCopyValue_Click()
+{
+    closeEditors();
+    const QString title = QStringLiteral("Copy Schedule Item");
+    if (m_fgMulti->rowCount() == 0) {
+        Messages::show(title, QStringLiteral("No value to copy"));
+        return;
+    }
+    const int current = m_fgMulti->currentRow();
+    if (current < 0) {
+        Messages::show(title, QStringLiteral("Please select a row to copy"));
+        return;
+    }
+    appendRow(rows().at(current));
+    m_fgMulti->setCurrentCell(m_fgMulti->rowCount() - 1, m_fgMulti->currentColumn());
+}
+
+void frmMulti::mnuDelValue_Click()
+{
+    closeEditors();
+    const QString title = QStringLiteral("Delete Multirun Item");
+    if (m_fgMulti->rowCount() == 0) {
+        Messages::show(title, QStringLiteral("No Values to Delete"));
+        return;
+    }
+    const int current = m_fgMulti->currentRow();
+    if (current < 0) {
+        Messages::show(title, QStringLiteral("Please select a value to delete"));
+        return;
+    }
+    m_fgMulti->removeRow(current);
+}
+
+void frmMulti::SortRows(int column)
+{
+    closeEditors();
+    if (m_fgMulti->rowCount() < 2) {
+        Messages::show(QStringLiteral("Sort Schedule"), QStringLiteral("No rows to sort"));
+        return;
+    }
+    QList<GridRow> sorted = rows();
+    sortRows(sorted, column);
+    for (int r = 0; r < sorted.size(); ++r) {
+        for (int c = 0; c < kWrittenColumns; ++c)
+            setCell(r, c, sorted[r].value(c));
+    }
+}
+
+void frmMulti::mnuTableMap_Click()
+{
+    QStringList items = parameterItems();
+    int selected = m_cmbParameter->currentIndex();
+    switchTableMap(items, selected, m_mnuTableMap->isChecked());
+    setParameterItems(items, selected);
+}
+
+void frmMulti::cmbParameter_Click()
+{
+    if (m_cmbParameter->currentText() == kTableMap) {
+        if (QTableWidgetItem* heading = m_fgMulti->horizontalHeaderItem(kValue))
+            heading->setText(QStringLiteral("Map"));
+    }
+}
+
+void frmMulti::cmbFormat_Click()
+{
+    const QString format = m_cmbFormat->currentText();
+    if (format == kCustom)
+        return;
+    closeEditors();
+    for (int r = 0; r < m_fgMulti->rowCount(); ++r)
+        setCell(r, kFormat, format);
+}
+
+// ---- Clicks, pickers and the combined-value sub-grid --------------------------------------
+
+void frmMulti::fgMulti_Click(int row, int column)
+{
+    m_cmbMulti->hide();
+    m_listEdit->cancel();
+    m_fgList->hide();
+    if (row < 0)
+        return;
+    const GridRow values = rows().at(row);
+    if (isComment(values)) {
+        if (column != kValue)
+            m_fgMulti->setCurrentCell(row, kValue);
+        return;
+    }
+    switch (column) {
+    case kValue:
+        if (m_cmbParameter->currentText() == kAll)
+            openAllList(row);
+        break;
+    case kOutput:
+        showPicker(kOutput, outputPicker(), preselected(outputPicker(), values[kOutput]));
+        break;
+    case kFormat:
+        showPicker(kFormat, formatPicker(), preselected(formatPicker(), values[kFormat]));
+        break;
+    case kDestination:
+        if (values[kOutput] == QLatin1String("Printer")) {
+            QStringList installed;
+            for (const PrinterInfo& printer : Printers::installed())
+                installed << printer.deviceName;
+            const Picker picker = printerPicker(installed, values[kDestination]);
+            showPicker(kDestination, picker.items, picker.selected);
+        }
+        break;
+    case kBrowse:
+        destinationBrowse(row);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMulti::showPicker(int column, const QStringList& items, int selected)
+{
+    const int row = m_fgMulti->currentRow();
+    if (row < 0)
+        return;
+    if (m_fgMulti->currentColumn() != column)
+        m_fgMulti->setCurrentCell(row, column);
+    m_iPickCol = column;
+    m_pickRow = row;
+    m_cmbMulti->clear();
+    m_cmbMulti->addItems(items);
+    m_cmbMulti->setCurrentIndex(selected);
+    const QRect cellRect = m_edit->currentCellRect(this);
+    m_cmbMulti->setGeometry(cellRect.left(), cellRect.top(),
+                            m_fgMulti->columnWidth(column) - m_edit->editorInsetPixels(),
+                            m_cmbMulti->sizeHint().height());
+    m_cmbMulti->raise();
+    m_cmbMulti->show();
+    m_cmbMulti->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMulti::pickerChosen(int index)
+{
+    const int row = m_pickRow;
+    if (row < 0 || row >= m_fgMulti->rowCount() || index < 0)
+        return;
+    setCell(row, m_iPickCol, m_cmbMulti->itemText(index));
+    m_cmbMulti->hide();
+    m_pickRow = -1;
+    if (!cell(row, kOutput).startsWith(u'D'))
+        return;
+    const std::optional<QString> destination = destinationForFormat(
+        cell(row, kDestination), ProgramFolder::locate(m_sControlFile), cell(row, kFormat));
+    if (destination)
+        setCell(row, kDestination, *destination);
+}
+
+void frmMulti::pickerTyped(const QString& text)
+{
+    if (m_pickRow >= 0 && m_pickRow < m_fgMulti->rowCount())
+        setCell(m_pickRow, m_iPickCol, text);
+}
+
+void frmMulti::openAllList(int row)
+{
+    const QStringList names = allNames(parameterItems());
+    const QStringList values = parseAll(names, cell(row, kValue));
+    m_fgList->setRowCount(0);
+    for (int i = 0; i < names.size(); ++i) {
+        m_fgList->insertRow(i);
+        auto* name = new QTableWidgetItem(names[i]);
+        name->setFlags(Qt::ItemIsEnabled);
+        m_fgList->setItem(i, 0, name);
+        m_fgList->setItem(i, 1, new QTableWidgetItem(values[i]));
+    }
+    m_iAllRow = row;
+    const QRect cellRect = m_edit->currentCellRect(this);
+    const int width = m_fgMulti->width() / 2;
+    m_fgList->setGeometry(cellRect.left() + pixels(kSubGridInsetTwips), cellRect.top(), width,
+                          pixels(kSubGridHeightTwips));
+    m_fgList->setColumnWidth(0, width / 2 - pixels(kSubGridColumnInsetTwips));
+    m_fgList->setColumnWidth(1, width / 2 - pixels(kSubGridColumnInsetTwips));
+    m_fgList->raise();
+    m_fgList->show();
+    if (m_fgList->rowCount() > 0)
+        m_fgList->setCurrentCell(0, 1);
+}
+
+void frmMulti::allValueTyped(const QString& text)
+{
+    // Only a change reaches the cell: opening the sub-grid or its editor on a value changes
+    // nothing, a typed key that opens the editor does.
+    const int row = m_listEdit->editedRow();
+    if (row < 0 || m_iAllRow < 0 || m_iAllRow >= m_fgMulti->rowCount() || m_fgList->isHidden())
+        return;
+    if (GridEditing::cellText(m_fgList, row, 1) == text)
+        return;
+    GridEditing::setCellText(m_fgList, row, 1, text);
+    QStringList names;
+    QStringList values;
+    for (int r = 0; r < m_fgList->rowCount(); ++r) {
+        names << GridEditing::cellText(m_fgList, r, 0);
+        values << GridEditing::cellText(m_fgList, r, 1);
+    }
+    setCell(m_iAllRow, kValue, composeAll(names, values));
+}
+
+void frmMulti::destinationBrowse(int row)
+{
+    const QString kind = cell(row, kOutput);
+    if (kind == QLatin1String("EMail"))
+        return;
+    if (kind == QLatin1String("Printer")) {
+        fgMulti_Click(row, kDestination);
+        return;
+    }
+    QString start = cell(row, kDestination);
+    if (start.isEmpty())
+        start = DTReg::GetAppSetting(QStringLiteral("System"), QStringLiteral("Load Multi"), QString());
+    CommonDialog& dialog = CommonDialog::shared();
+    dialog.InitDir = CommonFile::GetFolderName(start);
+    dialog.FileName = start;
+    dialog.Filter = destinationFilter(cell(row, kFormat));
+    dialog.DialogTitle = QString();
+    if (!dialog.ShowSave(this))
+        return;
+    setCell(row, kDestination, dialog.FileName);
+}
+
+bool frmMulti::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_fgMulti && event->type() == QEvent::FocusIn) {
+        m_cmbMulti->hide();
+        if (m_edit->isEditing()) {
+            m_listEdit->cancel();
+            m_fgList->hide();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Files ----------------------------------------------------------------------------------
+
+void frmMulti::cmdBrowse_Click()
+{
+    CommonDialog& dialog = CommonDialog::shared();
+    dialog.InitDir = CommonFile::GetFolderName(m_sControlFile);
+    dialog.FileName = m_sControlFile;
+    dialog.Filter = QStringLiteral("Multirun File (*.txt)|*.txt|All Files|*.* ");
+    dialog.DialogTitle = QString();
+    if (!dialog.ShowSave(this) || dialog.FileName.isEmpty())
+        return;
+    m_sControlFile = dialog.FileName;
+    m_lRun[4]->setText(m_sControlFile);
+    m_lRun[4]->setToolTip(m_sControlFile);
+    LoadMultiRun();
+}
+
+void frmMulti::mnuSaveAs_Click()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    const QString report = WindowSupport::selectJob(m_reportId) ? schedule.File() : QString();
+    CommonDialog& dialog = CommonDialog::shared();
+    dialog.InitDir = report.isEmpty() ? CommonFile::GetFolderName(ProgramFolder::path())
+                                      : CommonFile::GetFolderName(ProgramFolder::locate(report));
+    dialog.FileName = QString();
+    dialog.Filter = QStringLiteral("Multi run File (*.txt)|*.txt|");
+    dialog.DialogTitle = QString();
+    if (!dialog.ShowSave(this))
+        return;
+    m_sControlFile = dialog.FileName;
+    m_lRun[4]->setText(m_sControlFile);
+    m_lRun[4]->setToolTip(m_sControlFile);
+    mnuSave_Click();
+}
+
+void frmMulti::mnuSave_Click()
+{
+    SaveLayout();
+    closeEditors();
+    if (saveRows())
+        close();
+}
+
+bool frmMulti::saveRows()
+{
+    // The window's own job, by its id: the current job may have moved, or the job gone.
+    if (!WindowSupport::selectJob(m_reportId)) {
+        Messages::show(kTitle, QStringLiteral("The job with report id %1 is no longer in the schedule: "
+                                              "the multi-run file was not saved.")
+                                   .arg(m_reportId));
+        return false;
+    }
+    const QString path = ProgramFolder::locate(m_sControlFile);
+    if (m_sControlFile.isEmpty()) {
+        Messages::show(kTitle, QStringLiteral("Please choose a file name for the multi-run file"));
+        return false;
+    }
+    if (!m_unreadFile.isEmpty() && path == m_unreadFile) {
+        Messages::show(kTitle, QStringLiteral("The multi-run file %1 could not be read, so it is not "
+                                              "written over: nothing was saved.")
+                                   .arg(m_sControlFile));
+        return false;
+    }
+    const QString parameter = m_cmbParameter->currentText();
+    const QList<GridRow> grid = rows();
+    for (const Finding& finding : checkRows(grid, parameter, parameterItems())) {
+        if (finding.refusal) {
+            Messages::show(finding.title, finding.text, MessageService::Warning);
+            return false;
+        }
+        if (Messages::show(finding.title, finding.text, MessageService::Warning, MessageService::OkCancel) ==
+            MessageService::AnswerCancel)
+            return false;
+    }
+    QList<MultiRunFile::Row> lines;
+    for (const GridRow& row : grid) {
+        if (isComment(row)) {
+            if (!row.value(kValue).isEmpty())
+                lines.append(MultiRunFile::Row{true, row.value(kValue), {}});
+            continue;
+        }
+        QStringList fields = {parameter,          row.value(kValue),       row.value(kOutput).left(1),
+                              row.value(kFormat), row.value(kDestination), row.value(kExtra)};
+        lines.append(MultiRunFile::Row{false, QString(), fields});
+    }
+    if (!MultiRunFile::write(path, lines)) {
+        Messages::show(kTitle,
+                       QStringLiteral("The multi-run file %1 could not be written.").arg(m_sControlFile));
+        return false;
+    }
+    // The questions above let ticks in: find the job again before writing into it.
+    if (!WindowSupport::selectJob(m_reportId)) {
+        Messages::show(kTitle, QStringLiteral("The job with report id %1 is no longer in the schedule: "
+                                              "its multi-run file was written but not stored in it.")
+                                   .arg(m_reportId));
+        return false;
+    }
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.setPrompt(m_sControlFile);
+    schedule.Save(ProgramFolder::file(kScheduleFile));
+    return true;
+}
+
+void frmMulti::mnuHelp_Click()
+{
+    const QString page = ProgramFolder::file(kHelpPage);
+    if (QFileInfo(page).isFile())
+        qxShared::ShellOpenDocument(page);
+}
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+void frmMulti::SaveLayout()
+{
+    const QRect place = geometry();
+    m_oLayout.lTop = twips(place.top());
+    m_oLayout.lLeft = twips(place.left());
+    m_oLayout.lWidth = twips(place.width());
+    m_oLayout.lHeight = twips(place.height());
+    for (int c = 0; c < kWrittenColumns; ++c)
+        *layoutColumn(m_oLayout, c) = twips(m_fgMulti->columnWidth(c));
+    m_oLayout.Save(ProgramFolder::file(kLayoutFile));
+}
+
+void frmMulti::closeEvent(QCloseEvent* event)
+{
+    SaveLayout();
+    QDialog::closeEvent(event);
+}

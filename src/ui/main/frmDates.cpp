@@ -1,0 +1,269 @@
+#include "ui/main/frmDates.h"
+
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/NumberText.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "store/CommonFile.h"
+#include "store/DynDates.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/WindowSupport.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Dynamic Dates");
+const QString kScheduleFile = QStringLiteral("Quilvex.xml");
+const QString kPeriodOneExpression = QStringLiteral("period1.end.ty");
+const QStringList kWeekDays = {QStringLiteral("Sunday"),   QStringLiteral("Monday"),
+                               QStringLiteral("Tuesday"),  QStringLiteral("Wednesday"),
+                               QStringLiteral("Thursday"), QStringLiteral("Friday"),
+                               QStringLiteral("Saturday")};
+const QStringList kMonthLengths = {QStringLiteral("Full Month"), QStringLiteral("4 Weeks"),
+                                   QStringLiteral("4-4-5 Weeks")};
+constexpr int kYearWithoutDate = 1900;
+
+QDateEdit* datePicker(QWidget* parent, const char* name)
+{
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(QString::fromLatin1(name));
+    picker->setCalendarPopup(true);
+    picker->setLocale(QLocale::c());
+    picker->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    return picker;
+}
+
+QComboBox* list(QWidget* parent, const char* name, const QStringList& entries)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems(entries);
+    return box;
+}
+
+QxDate baseDate()
+{
+    return qxToday().addDays(qxShared::Schedule().AdjToday());
+}
+
+} // namespace
+
+const QList<frmDates::PreviewRow>& frmDates::previewRows()
+{
+    static const QList<PreviewRow> rows = {
+        {QStringLiteral("TODAY"), QStringLiteral("today")},
+        {QStringLiteral("WEEK.START.TY is"), QStringLiteral("week.start.ty")},
+        {QStringLiteral("WEEK.END.TY is"), QStringLiteral("week.end.ty")},
+        {QStringLiteral("MONTH.START.TY is"), QStringLiteral("month.start.ty")},
+        {QStringLiteral("MONTH.END.TY is"), QStringLiteral("month.end.ty")},
+        {QStringLiteral("LASTMTH.START.TY is"), QStringLiteral("lastmth.start.ty")},
+        {QStringLiteral("LASTMTH.END.TY is"), QStringLiteral("lastmth.end.ty")},
+        {QStringLiteral("YEAR.START.TY is"), QString()},
+        {QStringLiteral("PERIOD1.END.TY is"), kPeriodOneExpression},
+        {QStringLiteral("YEAR.END.TY is"), QStringLiteral("year.end.ty")},
+        {QStringLiteral("YEAR.START.LY is"), QStringLiteral("year.start.ly")},
+        {QStringLiteral("YEAR.END.LY is"), QStringLiteral("year.end.ly")},
+    };
+    return rows;
+}
+
+frmDates::frmDates(QWidget* parent)
+    : QDialog(parent), m_lToday(new QLabel(this)), m_txtDate(new QLineEdit(this)),
+      m_cmbThisWeek(list(this, "cmbThisWeek", {})), m_cmbMonthLen(list(this, "cmbMonthLen", {})),
+      m_dtpYear(datePicker(this, "dtpYear")), m_dtpPeriod1(datePicker(this, "dtpPeriod1")),
+      m_cmdAccept(new QPushButton(QStringLiteral("&Apply"), this)),
+      m_cmdSave(new QPushButton(QStringLiteral("&Save"), this)),
+      m_cmdExit(new QPushButton(QStringLiteral("E&xit"), this))
+{
+    setObjectName(QStringLiteral("frmDates"));
+    setWindowTitle(kTitle);
+    setModal(false);
+    m_lToday->setObjectName(QStringLiteral("lToday"));
+    m_txtDate->setObjectName(QStringLiteral("txtDate"));
+    m_cmdAccept->setObjectName(QStringLiteral("cmdAccept"));
+    m_cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    for (QPushButton* b : {m_cmdAccept, m_cmdSave, m_cmdExit})
+        b->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(m_lToday, 0, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Adj"), this), 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Value"), this), 1, 2);
+    const QList<PreviewRow>& rows = previewRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        const int line = i + 2;
+        auto* caption = new QLabel(rows[i].caption, this);
+        caption->setObjectName(QStringLiteral("lName_%1").arg(i));
+        grid->addWidget(caption, line, 0);
+        QLabel* value = nullptr;
+        if (i != kYearStartRow) {
+            value = new QLabel(QStringLiteral("TODAY"), this);
+            value->setObjectName(QStringLiteral("lDate_%1").arg(i));
+            grid->addWidget(value, line, 2);
+        }
+        m_lDate.append(value);
+    }
+    grid->addWidget(m_txtDate, 2, 1);
+    grid->addWidget(m_cmbThisWeek, 3, 1);
+    grid->addWidget(m_cmbMonthLen, 6, 1);
+    grid->addWidget(m_dtpYear, 2 + kYearStartRow, 1);
+    grid->addWidget(m_dtpPeriod1, 2 + kPeriodOneRow, 1);
+    grid->setColumnStretch(2, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cmdAccept);
+    buttons->addWidget(m_cmdSave);
+    buttons->addWidget(m_cmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    setTabOrder(m_txtDate, m_cmbThisWeek);
+    setTabOrder(m_cmbThisWeek, m_cmbMonthLen);
+    setTabOrder(m_cmbMonthLen, m_dtpYear);
+    setTabOrder(m_dtpYear, m_dtpPeriod1);
+    setTabOrder(m_dtpPeriod1, m_cmdAccept);
+    setTabOrder(m_cmdAccept, m_cmdSave);
+    setTabOrder(m_cmdSave, m_cmdExit);
+
+    connect(m_cmdAccept, &QPushButton::clicked, this, &frmDates::cmdAccept_Click);
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmDates::cmdSave_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmDates::cmdExit_Click);
+    connect(m_cmbMonthLen, &QComboBox::activated, this, &frmDates::cmbMonthLen_Click);
+    LoadVals();
+}
+
+frmDates::~frmDates() = default;
+
+frmDates& frmDates::openDialog()
+{
+    return SingleWindow<frmDates>::show();
+}
+
+int frmDates::entryIndex(const QComboBox* list) const
+{
+    // The box's text, typed or chosen, must be one of its entries.
+    return list->findText(list->currentText(), Qt::MatchExactly);
+}
+
+void frmDates::LoadVals()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    m_lToday->setText(QStringLiteral("Today is ") + CommonFile::FormatDateText(qxToday()));
+    m_cmbThisWeek->clear();
+    m_cmbThisWeek->addItems(kWeekDays);
+    m_cmbMonthLen->clear();
+    m_cmbMonthLen->addItems(kMonthLengths);
+    m_txtDate->setText(QString::number(schedule.AdjToday()));
+    if (schedule.WeekStart() == 0)
+        schedule.setWeekStart(1);
+    // A stored value outside the lists shows the first entry, as a week start of 0 does.
+    const int week = schedule.WeekStart();
+    m_cmbThisWeek->setCurrentIndex(week >= 1 && week <= kWeekDays.size() ? week - 1 : 0);
+    const int length = schedule.MonthLen();
+    m_cmbMonthLen->setCurrentIndex(length >= 0 && length < kMonthLengths.size() ? length : 0);
+    schedule.setMonthLen(static_cast<int16_t>(m_cmbMonthLen->currentIndex()));
+    ShowPeriodEnd();
+    const QxDate yearStart = schedule.YearStart();
+    m_dtpYear->setDate(yearStart.year() > kYearWithoutDate ? yearStart.date()
+                                                           : QDate(qxToday().year(), 1, 1));
+    ShowDates();
+}
+
+void frmDates::ShowPeriodEnd()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    QLabel* label = m_lDate[kPeriodOneRow];
+    const bool periods = schedule.MonthLen() != 0;
+    m_dtpPeriod1->setVisible(periods);
+    label->setVisible(!periods);
+    const QxDate periodEnd = DynDates::EvalDateExpression(schedule, baseDate(), kPeriodOneExpression);
+    m_dtpPeriod1->setDate(periodEnd.date());
+}
+
+bool frmDates::SaveVals()
+{
+    const int week = entryIndex(m_cmbThisWeek);
+    if (week < 0) {
+        Messages::show(kTitle, QStringLiteral("Please choose the first day of the week from the list"));
+        m_cmbThisWeek->setFocus();
+        return false;
+    }
+    const int length = entryIndex(m_cmbMonthLen);
+    if (length < 0) {
+        Messages::show(kTitle, QStringLiteral("Please choose a month length from the list"));
+        m_cmbMonthLen->setFocus();
+        return false;
+    }
+    clsSchedule& schedule = qxShared::Schedule();
+    const double adjustment =
+        std::clamp(std::nearbyint(NumberText::leadingNumber(m_txtDate->text())),
+                   double(std::numeric_limits<int16_t>::min()), double(std::numeric_limits<int16_t>::max()));
+    schedule.setAdjToday(static_cast<int16_t>(adjustment));
+    schedule.setWeekStart(static_cast<int16_t>(week + 1));
+    schedule.setMonthLen(static_cast<int16_t>(length));
+    QxDate periodOne;
+    if (m_dtpPeriod1->isVisibleTo(this))
+        schedule.setPeriod1(QxDate::fromQDate(m_dtpPeriod1->date()));
+    else if (DateText::parse(m_lDate[kPeriodOneRow]->text(), &periodOne))
+        schedule.setPeriod1(periodOne);
+    schedule.setYearStart(QxDate::fromQDate(m_dtpYear->date()));
+    return true;
+}
+
+void frmDates::ShowDates()
+{
+    if (!SaveVals())
+        return;
+    clsSchedule& schedule = qxShared::Schedule();
+    const QxDate base = baseDate();
+    const QList<PreviewRow>& rows = previewRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (m_lDate[i])
+            m_lDate[i]->setText(DynDates::DateExpressionText(schedule, base, rows[i].expression));
+    }
+}
+
+void frmDates::cmbMonthLen_Click()
+{
+    const int length = m_cmbMonthLen->currentIndex();
+    if (length < 0)
+        return;
+    qxShared::Schedule().setMonthLen(static_cast<int16_t>(length));
+    ShowPeriodEnd();
+}
+
+void frmDates::cmdAccept_Click()
+{
+    ShowDates();
+}
+
+void frmDates::cmdSave_Click()
+{
+    if (!SaveVals())
+        return;
+    qxShared::Schedule().Save(ProgramFolder::file(kScheduleFile));
+}
+
+void frmDates::cmdExit_Click()
+{
+    close();
+}

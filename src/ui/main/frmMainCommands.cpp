@@ -1,0 +1,777 @@
+// The main window's menu commands: what each does to the schedule, the scheduler's state and the
+// files, and which window it opens for which job.
+#include "ui/main/frmMain.h"
+
+#include "engine/Connect9.h"
+#include "engine/JobDispatch.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Shell.h"
+#include "platform/report/DatabaseTable.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportApplication.h"
+#include "platform/report/ReportObject.h"
+#include "platform/report/ReportSection.h"
+#include "store/CommonFile.h"
+#include "store/DTReg.h"
+#include "store/MainWindowLink.h"
+#include "store/SharedStores.h"
+#include "store/SmtpLog.h"
+#include "store/clsConnect.h"
+#include "store/clsSchedule.h"
+#include "mail/MailGate.h"
+#include "ui/CommonDialog.h"
+#include "ui/WindowSupport.h"
+#include "ui/main/PasswordPrompt.h"
+#include "ui/main/ScheduleEdits.h"
+#include "ui/main/SupportMail.h"
+#include "ui/main/frmAbout.h"
+#include "ui/main/frmDomain.h"
+#include "ui/main/frmSMTP.h"
+#include "ui/main/frmSchedule.h"
+#include "ui/main/frmSendMail.h"
+#include "ui/main/frmTextView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kYes = QStringLiteral("Yes");
+const QString kLineBreak = QStringLiteral("\r\n");
+const QString kSystem = QStringLiteral("System");
+const QString kFileType = QStringLiteral("File Type");
+const QString kHelpSection = QStringLiteral("Help");
+const QString kKnowledgeKey = QStringLiteral("Knowledgebase");
+const QString kReportFilter = QStringLiteral("Crystal Report (*.rpt)|*.rpt|");
+const QString kWaitForReport = QStringLiteral("Please wait until report finished processing");
+const QString kMaker = QStringLiteral("Dornwick Technologies");
+
+// Entries whose windows are not part of the program yet: shown in the menu tree, disabled.
+// An entry leaves this list when its opener below shows its window.
+const char* const kAwaitingWindows[] = {
+    "mnuBackup",      "mnuBusCal",       "mnuConnection",      "mnuDates",    "mnuExportFormat",
+    "mnuLogSettings", "mnuTableMapping", "mnuPrinterSettings", "mnuPList",    "mnuMultiRun",
+    "mnuAdvance",     "mnuReplace",      "mnuViewLog",         "mnuEditPack", "mnuNewList",
+    "mnuEditList",    "mnuSetTimer",
+};
+
+bool runActive()
+{
+    return WindowSupport::jobRunInProgress() || basQuilvex7::JobRunActive();
+}
+
+bool askYesNo(const QString& title, const QString& text)
+{
+    return Messages::show(title, text, MessageService::NoIcon, MessageService::YesNo,
+                          MessageService::AnswerNo) == MessageService::AnswerYes;
+}
+
+void tellFull(const QString& title)
+{
+    Messages::show(title, QLatin1String(ScheduleEdits::kFullText));
+}
+
+// An existing path whose state the system cannot tell (a folder without access, an I/O error):
+// the reason; empty when the file exists or plainly does not.
+QString uncheckablePathReason(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 || errno == ENOENT || errno == ENOTDIR)
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+void frmMain::disableAwaitingWindows()
+{
+    for (const char* name : kAwaitingWindows)
+        if (QAction* action = menuAction(QLatin1String(name)))
+            action->setEnabled(false);
+}
+
+int32_t frmMain::gridRowOf(const QString& reportId) const
+{
+    for (int32_t row = 1; row < gridRows(); ++row)
+        if (gridText(row, 0) == reportId)
+            return row;
+    return 0;
+}
+
+bool frmMain::refuseWhileRunning(const QString& title)
+{
+    if (!runActive())
+        return false;
+    WindowSupport::tellRunInProgress(title);
+    return true;
+}
+
+void frmMain::pauseSchedule()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    if (schedule.bRunning())
+        bResumeOnActivate = true;
+    schedule.setBRunning(false);
+    DisplayCaption();
+}
+
+void frmMain::stopSchedule()
+{
+    qxShared::Schedule().setBRunning(false);
+}
+
+void frmMain::showLastRow(bool toTop)
+{
+    const int32_t last = gridRows() - 1;
+    if (last < 1)
+        return;
+    setGridRow(last);
+    if (QTableWidgetItem* item = m_fgView->item(last - 1, 0))
+        m_fgView->scrollToItem(item,
+                               toTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_fgView && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        mnuDeleteReport_Click();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- File ---------------------------------------------------------------------------------------
+
+void frmMain::mnuSaveSchedule_Click()
+{
+    ScheduleEdits::saveSchedule();
+}
+
+void frmMain::mnuAutoRun_Click()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.setBAutoRun(!schedule.bAutoRun());
+    m_mnuAutoRun->setChecked(schedule.bAutoRun());
+    // Saved at once, so the choice survives Exit (which saves no schedule).
+    ScheduleEdits::saveSchedule();
+}
+
+void frmMain::mnuEncryptDB_Click()
+{
+    clsConnect& connect = qxShared::Connect();
+    const bool encode = connect.EncodeOption() != kYes;
+    // Turning it off writes every login password in the clear: only for who may edit them.
+    if (!encode && !AccessPasswordGate()) {
+        m_mnuEncryptDB->setChecked(true);
+        return;
+    }
+    m_mnuEncryptDB->setChecked(encode);
+    connect.setEncodeOption(encode ? kYes : QStringLiteral("No"));
+    connect.Save();
+}
+
+bool frmMain::AccessPasswordGate()
+{
+    const QString password = qxShared::Connect().ConnectPass();
+    if (password.isEmpty())
+        return true;
+    const std::optional<QString> entry = PasswordPrompt::ask(
+        QStringLiteral("Database Connection"), QStringLiteral("Enter password to use this option"), this);
+    return entry && *entry == password;
+}
+
+void frmMain::mnuConnection_Click()
+{
+    if (AccessPasswordGate())
+        openConnectionEditor();
+}
+
+void frmMain::mnuTableMapping_Click()
+{
+    if (!hasJobRow())
+        return;
+    SelectCurrentItem();
+    const QString id = currentRowId();
+    if (!WindowSupport::selectJob(id))
+        return;
+    const QString file = qxShared::Schedule().File();
+    stopSchedule();
+    DisplayCaption();
+    openTableMapping(id, file);
+}
+
+// ---- Insert -------------------------------------------------------------------------------------
+
+void frmMain::mnuNewReport_Click()
+{
+    const QString title = QStringLiteral("Insert Item into Schedule");
+    if (refuseWhileRunning(title))
+        return;
+    if (!ScheduleEdits::hasRoomFor(1)) {
+        tellFull(title);
+        return;
+    }
+    const QString start = DTReg::GetAppSetting(kSystem, QStringLiteral("Load Report"), QString());
+    CommonDialog& dialog = CommonDialog::shared();
+    dialog.FileName = start;
+    dialog.Filter = kReportFilter + QStringLiteral("Application|*.exe;*.bat|QuilvexGlobal Process|*.xml");
+    dialog.InitDir = start.isEmpty() ? ProgramFolder::path() : CommonFile::GetFolderName(start);
+    dialog.DialogTitle = title;
+    if (!dialog.ShowOpen(this))
+        return;
+    const QString picked = dialog.FileName;
+    const QString name = ScheduleEdits::jobNameFor(picked);
+    DTReg::SaveAppSetting(kSystem, QStringLiteral("Load Report"), picked);
+    if (ScheduleEdits::addJob(name, picked).isEmpty()) {
+        tellFull(title);
+        return;
+    }
+    ScheduleEdits::saveSchedule();
+    ViewTable();
+    showLastRow(false);
+}
+
+void frmMain::mnuNewFolder_Click()
+{
+    const QString title = QStringLiteral("Insert Report Folder into Schedule");
+    if (refuseWhileRunning(title))
+        return;
+    const QString start = DTReg::GetAppSetting(kSystem, QStringLiteral("Load Folder"), QString());
+    CommonDialog& dialog = CommonDialog::shared();
+    dialog.FileName = start;
+    dialog.Filter = kReportFilter;
+    dialog.InitDir = CommonFile::GetFolderName(start.isEmpty() ? ProgramFolder::path() : start);
+    dialog.DialogTitle = title;
+    if (!dialog.ShowOpen(this))
+        return;
+    const QString picked = dialog.FileName;
+    DTReg::SaveAppSetting(kSystem, QStringLiteral("Load Folder"), picked);
+    if (!ScheduleEdits::addFolder(picked)) {
+        tellFull(title);
+        return;
+    }
+    ScheduleEdits::saveSchedule();
+    ViewTable();
+}
+
+void frmMain::mnuDuplicate_Click()
+{
+    const QString title = QStringLiteral("Duplicate Schedule Item");
+    if (refuseWhileRunning(title))
+        return;
+    if (!hasJobRow()) {
+        Messages::show(title, QStringLiteral("No item in Schedule to Duplicate"));
+        return;
+    }
+    if (!hasCurrentJobRow()) {
+        Messages::show(title, QStringLiteral("Please select an item from the list"));
+        return;
+    }
+    SelectCurrentItem();
+    const QString id = currentRowId();
+    if (!qxShared::Schedule().Confirm(id))
+        return;
+    if (ScheduleEdits::duplicate(id).isEmpty()) {
+        tellFull(title);
+        return;
+    }
+    ScheduleEdits::saveSchedule();
+    ViewTable();
+}
+
+// ---- Edit ---------------------------------------------------------------------------------------
+
+void frmMain::ModifyScheduleItem()
+{
+    const QString title = QStringLiteral("Modify Schedule Item");
+    if (runActive()) {
+        Messages::show(QStringLiteral("Modify Schedule"),
+                       QStringLiteral("Please wait until the current report processing has completed"),
+                       MessageService::Warning);
+        return;
+    }
+    if (!hasJobRow()) {
+        Messages::show(title, QStringLiteral("No Report in Schedule to Modify"));
+        return;
+    }
+    if (!hasCurrentJobRow()) {
+        Messages::show(title, QStringLiteral("Please select a report from the list"));
+        return;
+    }
+    iRefreshRow = static_cast<int16_t>(gridRow());
+    const QString id = currentRowId();
+    if (!WindowSupport::selectJob(id))
+        return;
+    m_iRpt = qxShared::Schedule().Position();
+    pauseSchedule();
+    openJobEditor(id);
+}
+
+void frmMain::mnuPList_Click()
+{
+    SelectCurrentItem();
+    if (!hasJobRow() || m_iRpt < 0)
+        return;
+    pauseSchedule();
+    openParameterEditor(currentRowId());
+}
+
+void frmMain::mnuMultiRun_Click()
+{
+    if (!hasJobRow())
+        return;
+    SelectCurrentItem();
+    if (m_iRpt < 0)
+        return;
+    pauseSchedule();
+    openMultiRunEditor(currentRowId());
+}
+
+void frmMain::mnuDeleteReport_Click()
+{
+    const QString title = QStringLiteral("Delete Schedule Item");
+    if (refuseWhileRunning(title))
+        return;
+    if (!hasJobRow()) {
+        Messages::show(title, QStringLiteral("No Item in Schedule to Delete"));
+        return;
+    }
+    if (!hasCurrentJobRow()) {
+        Messages::show(title, QStringLiteral("Please select an item in the list"));
+        return;
+    }
+    // The selection's rows, whichever end the current row is at.
+    int32_t first = gridRow();
+    int32_t last = gridRow();
+    for (const QTableWidgetSelectionRange& range : m_fgView->selectedRanges()) {
+        first = std::min(first, range.topRow() + 1);
+        last = std::max(last, range.bottomRow() + 1);
+    }
+    // The ids are read before asking: a tick may refill the grid while the question is open.
+    QStringList ids;
+    for (int32_t row = first; row <= last; ++row)
+        ids.append(gridText(row, 0));
+
+    if (ids.size() == 1) {
+        SelectCurrentItem();
+        if (m_iRpt < 0)
+            return;
+        const QString name = qxShared::Schedule().Name();
+        if (!askYesNo(QStringLiteral("Remove Item ") + ids.first() + QStringLiteral(" from Schedule"),
+                      QStringLiteral("Confirm Delete of ") + name))
+            return;
+    } else if (!askYesNo(QStringLiteral("Delete Schedule Items"),
+                         QStringLiteral("Confirm Delete of %1 items from the schedule").arg(ids.size()))) {
+        return;
+    }
+    if (refuseWhileRunning(title))
+        return;
+    ScheduleEdits::removeJobs(ids);
+    ScheduleEdits::saveSchedule();
+    ViewTable();
+}
+
+void frmMain::mnuAdvance_Click()
+{
+    iRefreshRow = -1;
+    stopSchedule();
+    openAdvanceDialog();
+}
+
+// ---- View ---------------------------------------------------------------------------------------
+
+void frmMain::mnuViewSMTP_Click()
+{
+    frmTextView::open(ProgramFolder::file(QLatin1String(qxShared::kSmtpLogFileName)));
+}
+
+void frmMain::mnuBrowse_Click()
+{
+    sFilename = DTReg::GetAppSetting(kSystem, QStringLiteral("Report"), QString());
+    if (!sFilename.isEmpty()) {
+        const QString path = ProgramFolder::locate(sFilename);
+        const QString reason = uncheckablePathReason(path);
+        if (!reason.isEmpty())
+            Messages::show(QStringLiteral("Open File"), QStringLiteral("Error: ") + reason + kLineBreak +
+                                                            QStringLiteral("with ") + sFilename);
+        if (!reason.isEmpty() || !QFileInfo::exists(path))
+            sFilename.clear();
+    }
+    QString filter;
+    const struct
+    {
+        const char* key;
+        const char* defaultValue;
+        const char* piece;
+    } types[] = {
+        {"rpt", "Yes", "Crystal Report (*.rpt)|*.rpt|"},
+        {"txt", "No", "Text File (*.txt;*.rtf)|*.rtf;*.txt|"},
+        {"web", "No", "Web Document (*.htm;*.jpg)|*.htm;*.jpg|"},
+        {"xls", "No", "MS Excel (*.xls)|*.xls|"},
+        {"dbf", "No", "xBase Table (*.DBF)|*.dbf|"},
+        {"db", "No", "Paradox Table (*.DB)|*.db"},
+    };
+    for (const auto& type : types)
+        if (DTReg::GetAppSetting(kFileType, QLatin1String(type.key), QLatin1String(type.defaultValue)) ==
+            kYes)
+            filter += QLatin1String(type.piece);
+    CommonDialog& dialog = CommonDialog::shared();
+    dialog.FileName = sFilename;
+    dialog.Filter = filter;
+    dialog.InitDir = sFilename.isEmpty() ? ProgramFolder::path() : CommonFile::GetFolderName(sFilename);
+    dialog.DialogTitle = QStringLiteral("View Report Now");
+    if (!dialog.ShowOpen(this))
+        return;
+    sFilename = dialog.FileName;
+    OpenFileByType(sFilename);
+}
+
+void frmMain::OpenFileByType(const QString& file)
+{
+    if (file.size() < 4)
+        return;
+    const QString extension = CommonFile::GetFileExtension(file).toUpper();
+    const QString path = ProgramFolder::locate(file);
+    const auto remember = [&file] { DTReg::SaveAppSetting(kSystem, QStringLiteral("Report"), file); };
+    if (extension == QLatin1String("RPT")) {
+        remember();
+        if (QFileInfo::exists(path))
+            openReportViewer(path);
+    } else if (extension == QLatin1String("RTF") || extension == QLatin1String("TXT")) {
+        remember();
+        const bool normal = DTReg::GetAppSetting(kSystem, QStringLiteral("Report Screen"),
+                                                 QStringLiteral("Normal")) == QLatin1String("Normal");
+        frmTextView::open(path, normal ? Qt::WindowNoState : Qt::WindowMaximized, true);
+    } else if (extension == QLatin1String("HTM") || extension == QLatin1String("JPG") ||
+               extension == QLatin1String("XLS")) {
+        qxShared::ShellOpenDocument(path);
+    } else if (extension == QLatin1String("DBF") || extension == QLatin1String("DB")) {
+        remember();
+    }
+}
+
+// ---- Collection ---------------------------------------------------------------------------------
+
+void frmMain::mnuNewPack_Click()
+{
+    const QString title = QStringLiteral("New Collection");
+    if (refuseWhileRunning(title))
+        return;
+    const QString id = ScheduleEdits::addJob(QLatin1String(ScheduleEdits::kNewCollectionName),
+                                             QLatin1String(ScheduleEdits::kCollectionFile));
+    if (id.isEmpty()) {
+        tellFull(title);
+        return;
+    }
+    ScheduleEdits::saveSchedule();
+    ViewTable();
+    showLastRow(true);
+    openCollectionEditor(id);
+}
+
+void frmMain::mnuEditPack_Click()
+{
+    SelectCurrentItem();
+    if (!hasJobRow() || m_iRpt < 0)
+        return;
+    iRefreshRow = static_cast<int16_t>(gridRow());
+    if (qxShared::Schedule().File() == QLatin1String(ScheduleEdits::kCollectionFile))
+        openCollectionEditor(currentRowId());
+}
+
+// ---- Tools --------------------------------------------------------------------------------------
+
+void frmMain::mnuRunNow_Click()
+{
+    const QString title = QStringLiteral("Run Now");
+    if (!hasJobRow() || !hasCurrentJobRow())
+        return;
+    if (runActive()) {
+        Messages::show(title, kWaitForReport);
+        return;
+    }
+    const QString id = currentRowId();
+    if (!askYesNo(title, QStringLiteral("Confirm you want to run Schedule Item ") + id))
+        return;
+    if (!WindowSupport::selectJob(id))
+        return;
+    {
+        // The busy pointer goes however the run ends.
+        struct BusyPointer
+        {
+            BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+        } busy;
+        SetSchedule(MainWindowLink::kProcessingColour, static_cast<int16_t>(gridRowOf(id)));
+        basQuilvex7::RunScheduleItem(id);
+        // Ticks during the run's mail waits may have refilled the grid: the row is found again.
+        SetSchedule(MainWindowLink::kIdleColour, static_cast<int16_t>(gridRowOf(id)));
+        WindowSupport::selectJob(id);
+        ScheduleEdits::saveSchedule();
+    }
+    RefreshRow(static_cast<int16_t>(gridRowOf(id)));
+}
+
+bool frmMain::TestServer(const QString& driver, const QString& server, const QString& database,
+                         const QString& user)
+{
+    clsConnect& connect = qxShared::Connect();
+    if (connect.Find(driver, server, database))
+        return true;
+    connect.AddNew();
+    connect.setDLL(driver);
+    connect.setServer(server);
+    connect.setDatabase(database);
+    connect.setUser(user);
+    return false;
+}
+
+void frmMain::mnuTestConnection_Click()
+{
+    const QString title = QStringLiteral("Test Connection");
+    if (!hasJobRow() || !hasCurrentJobRow())
+        return;
+    if (runActive()) {
+        Messages::show(title, kWaitForReport);
+        return;
+    }
+    const QString id = currentRowId();
+    if (!WindowSupport::selectJob(id))
+        return;
+    const QString file = ProgramFolder::locate(qxShared::Schedule().File());
+    if (!QFileInfo::exists(file))
+        return;
+    if (!AccessPasswordGate())
+        return;
+    clsConnect& connect = qxShared::Connect();
+    const int16_t storedRows = connect.Count();
+    bool added = false;
+    const auto testTables = [this, &added](Report& report) {
+        for (int t = 1; t <= report.databaseTableCount(); ++t) {
+            DatabaseTable& table = report.databaseTable(t);
+            if (!TestServer(table.dllName(), table.serverName(), table.databaseName(),
+                            table.connectionPropertyValue(QStringLiteral("User ID"))))
+                added = true;
+        }
+    };
+    {
+        // Objects of its own, released here: a run's report is never touched.
+        ReportApplication application;
+        try {
+            std::unique_ptr<Report> report = application.openReport(file);
+            testTables(*report);
+            for (int s = 1; s <= report->sectionCount(); ++s) {
+                ReportSection& section = report->section(s);
+                for (int o = 1; o <= section.reportObjectCount(); ++o) {
+                    ReportObject& object = section.reportObject(o);
+                    if (object.kind() == ReportObject::SubreportObject)
+                        if (Report* subreport = object.openSubreport())
+                            testTables(*subreport);
+                }
+            }
+        } catch (const std::exception& error) {
+            // The stored connections stay as they were: rows added before the failure go again.
+            for (int16_t row = connect.Count() - 1; row >= storedRows; --row)
+                connect.Delete(row);
+            Messages::show(title, QStringLiteral("The report cannot be opened: ") + file + kLineBreak +
+                                      QString::fromUtf8(error.what()));
+            return;
+        }
+    }
+    if (added) {
+        Messages::show(title, QStringLiteral("New connections added to connections form"));
+        openConnectionEditor();
+    } else {
+        Messages::show(title, QStringLiteral("No new connection found"));
+    }
+}
+
+// ---- Help ---------------------------------------------------------------------------------------
+
+void frmMain::mnuHelpFile_Click()
+{
+    const QString page = ProgramFolder::file(QStringLiteral("Help/index.htm"));
+    if (QFileInfo::exists(page))
+        qxShared::ShellOpenDocument(page);
+    else
+        Messages::show(QStringLiteral("Help Files"), QStringLiteral("Help Files not installed"));
+}
+
+void frmMain::mnuKnowledge_Click()
+{
+    const QString address = DTReg::GetAppSetting(kHelpSection, kKnowledgeKey, QString());
+    if (address.isEmpty()) {
+        Messages::show(
+            QStringLiteral("Knowledgebase"),
+            QStringLiteral("No knowledge-base address is set (setting Knowledgebase in section Help)."));
+        return;
+    }
+    qxShared::ShellOpenDocument(address);
+}
+
+void frmMain::sendSupportMail(const QString& title, const QString& doneText, const QString& subject,
+                              const QString& message, const QStringList& attachments)
+{
+    qxShared::StartSmtpLog(QLatin1String(SupportMail::kSmtpLogStart));
+    const SupportMail::Outcome outcome = SupportMail::send(subject, message, attachments);
+    if (outcome.sent)
+        Messages::show(title, doneText);
+    else
+        Messages::show(title, QStringLiteral("Send Failed") + kLineBreak + outcome.reason);
+}
+
+void frmMain::mnuSendXML_Click()
+{
+    const QString title = QStringLiteral("Send XML files");
+    const QString mailbox = SupportMail::mailbox();
+    if (mailbox.isEmpty()) {
+        Messages::show(title, SupportMail::noMailboxText());
+        return;
+    }
+    const QString folder = ProgramFolder::path();
+    const QStringList names = SupportMail::xmlFiles(folder);
+    const QString list = names.isEmpty() ? QStringLiteral("(no XML files: the mail goes without attachment)")
+                                         : names.join(kLineBreak);
+    if (!askYesNo(title, QStringLiteral("These files go to ") + mailbox +
+                             QStringLiteral(", with their passwords left out:") + kLineBreak + list +
+                             kLineBreak + kLineBreak + QStringLiteral("Send them?")))
+        return;
+    // Copies without passwords, under the same names; they live until the send is done.
+    auto copies = std::make_shared<QTemporaryDir>();
+    QStringList attachments;
+    for (const QString& name : names) {
+        QFile source(folder + u'/' + name);
+        if (!source.open(QIODevice::ReadOnly)) {
+            Messages::show(title, QStringLiteral("Cannot read ") + source.fileName() + QStringLiteral(": ") +
+                                      source.errorString());
+            return;
+        }
+        const QString copyPath = copies->path() + u'/' + name;
+        QFile copy(copyPath);
+        if (!copies->isValid() || !copy.open(QIODevice::WriteOnly) ||
+            copy.write(SupportMail::redact(source.readAll())) < 0) {
+            Messages::show(title, QStringLiteral("Cannot prepare ") + name + QStringLiteral(" for sending."));
+            return;
+        }
+        attachments.append(copyPath);
+    }
+    MailGate::runWhenFree([this, title, attachments, copies] {
+        sendSupportMail(title, QStringLiteral("XML files sent to ") + kMaker,
+                        QLatin1String(SupportMail::kXmlSubject), QLatin1String(SupportMail::kXmlMessage),
+                        attachments);
+    });
+}
+
+void frmMain::mnuSendConnectDB_Click()
+{
+    const QString title = QStringLiteral("Database Connection");
+    if (!hasJobRow() || !hasCurrentJobRow())
+        return;
+    if (runActive()) {
+        Messages::show(QStringLiteral("Send Connection"), kWaitForReport);
+        return;
+    }
+    const QString id = currentRowId();
+    if (!WindowSupport::selectJob(id))
+        return;
+    const QString jobFile = qxShared::Schedule().File();
+    if (CommonFile::GetFileExtension(jobFile) != QLatin1String("rpt"))
+        return;
+    if (SupportMail::mailbox().isEmpty()) {
+        Messages::show(title, SupportMail::noMailboxText());
+        return;
+    }
+    QString properties;
+    {
+        ReportApplication application;
+        try {
+            std::unique_ptr<Report> report = application.openReport(ProgramFolder::locate(jobFile));
+            properties = SupportMail::redactText(Connect9::ListConnectionProperties(*report));
+        } catch (const std::exception& error) {
+            Messages::show(title, QStringLiteral("The report cannot be opened: ") + jobFile + kLineBreak +
+                                      QString::fromUtf8(error.what()));
+            return;
+        }
+    }
+    const QString subject = QLatin1String(SupportMail::kConnectionSubject) + jobFile;
+    MailGate::runWhenFree([this, title, subject, properties] {
+        sendSupportMail(title, QStringLiteral("Database Connection information sent to ") + kMaker, subject,
+                        properties, {});
+    });
+}
+
+// ---- Window openers -----------------------------------------------------------------------------
+// Each opener shows its window modeless, without owner, and hands it its job by report id.
+// Openers without a body wait for their window; their menu entries are in kAwaitingWindows.
+
+void frmMain::openParameterEditor(const QString& reportId)
+{
+    Q_UNUSED(reportId);
+} // frmPList
+void frmMain::openMultiRunEditor(const QString& reportId)
+{
+    Q_UNUSED(reportId);
+} // frmMulti
+void frmMain::openTableMapping(const QString& reportId, const QString& reportFile) // frmTableMap
+{
+    Q_UNUSED(reportId);
+    Q_UNUSED(reportFile);
+}
+void frmMain::openAdvanceDialog() {} // frmAdv
+void frmMain::openCollectionEditor(const QString& reportId)
+{
+    Q_UNUSED(reportId);
+} // frmPack
+void frmMain::openNewList() {}          // frmList
+void frmMain::openEditList() {}         // frmList
+void frmMain::openConnectionEditor() {} // frmConnect
+void frmMain::openReportViewer(const QString& reportFile)
+{
+    Q_UNUSED(reportFile);
+} // frmCrystal
+void frmMain::openBackupSettings() {}   // frmBackup
+void frmMain::openBusinessCalendar() {} // frmBusinessCal
+void frmMain::openDynamicDates() {}     // frmDates
+void frmMain::openExportFormat() {}     // frmFormat
+void frmMain::openLogSettings() {}      // frmLogSetting
+void frmMain::openOutputSettings() {}   // frmSettings
+void frmMain::openFindAndReplace() {}   // frmFind
+void frmMain::openLogViewer() {}        // frmLog
+void frmMain::openScheduleTimer() {}    // frmSetTimer
+
+void frmMain::openJobEditor(const QString& reportId)
+{
+    frmSchedule::open(reportId);
+}
+
+void frmMain::openDomainShortcuts()
+{
+    SingleWindow<frmDomain>::show();
+}
+
+void frmMain::openSmtpSettings()
+{
+    SingleWindow<frmSMTP>::show();
+}
+
+void frmMain::openHelpMessage()
+{
+    SingleWindow<frmSendMail>::show();
+}
+
+void frmMain::openAbout()
+{
+    frmAbout::showAbout();
+}

@@ -1,0 +1,621 @@
+#include "ui/main/frmPList.h"
+
+#include "engine/MultiRunFile.h"
+#include "engine/ParameterValueText.h"
+#include "engine/ReportParameters.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "platform/report/ParameterField.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportApplication.h"
+#include "platform/report/ReportError.h"
+#include "store/CommonFile.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/WindowSupport.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Parameters");
+const QString kFrameCaption = QStringLiteral("Parameter Values");
+const QString kNothingLoaded = QStringLiteral("Cannot process paramater");
+const QString kControlled = QStringLiteral("Controlled by Multi-Run");
+const QString kCollectionFile = QStringLiteral("COLLECTION");
+const QString kScheduleFile = QStringLiteral("Quilvex.xml");
+const QColor kCurrentCell{0, 255, 255};
+const QColor kLeftCell{255, 255, 255};
+constexpr int kTwipsPerPixel = 15;
+constexpr int kLastHour = 23;
+constexpr int kLastMinute = 59;
+
+template <class W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& caption = QString())
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& tip)
+{
+    auto* b = named(new QToolButton(parent), name);
+    b->setAutoRaise(true);
+    b->setToolTip(tip);
+    return b;
+}
+
+QStringList numbersUpTo(int last)
+{
+    QStringList numbers;
+    for (int n = 0; n <= last; ++n)
+        numbers << QString::number(n);
+    return numbers;
+}
+
+} // namespace
+
+frmPList::frmPList(QWidget* parent)
+    : QDialog(parent), m_fgPList(named(new QTableWidget(this), "fgPList")),
+      m_frPlist(named(new QGroupBox(kFrameCaption, this), "frPlist")),
+      m_txtPList(named(new QLineEdit(m_frPlist), "txtPList")),
+      m_dtpPlist(named(new QDateEdit(m_frPlist), "dtpPlist")),
+      m_cmbDynDate(named(new QComboBox(m_frPlist), "cmbDynDate")),
+      m_txtAdjDate(named(new QLineEdit(m_frPlist), "txtAdjDate")),
+      m_cmbHour(named(new QComboBox(m_frPlist), "cmbHour")),
+      m_cmbMin(named(new QComboBox(m_frPlist), "cmbMin")),
+      m_OptPList{named(new QRadioButton(QStringLiteral("True"), m_frPlist), "OptPList_0"),
+                 named(new QRadioButton(QStringLiteral("False"), m_frPlist), "OptPList_1")},
+      m_txtFrame(label(m_frPlist, QStringLiteral("txtFrame"), kNothingLoaded)),
+      m_lStatus(label(this, QStringLiteral("lStatus"))), m_lRun{label(this, QStringLiteral("lRun_0"),
+                                                                      QStringLiteral("Report")),
+                                                                label(this, QStringLiteral("lRun_1")),
+                                                                label(this, QStringLiteral("lRun_2"))},
+      m_lPos(label(m_frPlist, QStringLiteral("lPos"))), m_udMulti(named(new QWidget(m_frPlist), "udMulti")),
+      m_udMultiDown(toolButton(m_udMulti, "udMultiDown", QStringLiteral("Click to edit another value"))),
+      m_udMultiUp(toolButton(m_udMulti, "udMultiUp", QStringLiteral("Click to edit another value"))),
+      m_lPlus(toolButton(m_frPlist, "lPlus", QStringLiteral("Click to create another value"))),
+      m_lDel(toolButton(m_frPlist, "lDel", QStringLiteral("Click to Delete a value"))),
+      m_cmdSave(named(new QPushButton(QStringLiteral("&Save"), this), "cmdSave")),
+      m_cmdExit(named(new QPushButton(QStringLiteral("E&xit"), this), "cmdExit"))
+{
+    setObjectName(QStringLiteral("frmPList"));
+    setWindowTitle(kTitle);
+    setModal(false);
+
+    m_fgPList->setColumnCount(1);
+    m_fgPList->horizontalHeader()->hide();
+    m_fgPList->verticalHeader()->hide();
+    m_fgPList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fgPList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_fgPList->setColumnWidth(0, kNameColumnTwips / kTwipsPerPixel);
+    m_fgPList->setFixedWidth(kNameColumnTwips / kTwipsPerPixel + 2 * m_fgPList->frameWidth() +
+                             m_fgPList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+
+    m_dtpPlist->setCalendarPopup(true);
+    m_dtpPlist->setLocale(QLocale::c());
+    m_dtpPlist->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    m_udMulti->setToolTip(QStringLiteral("Click to edit another value"));
+    m_udMultiDown->setArrowType(Qt::DownArrow);
+    m_udMultiUp->setArrowType(Qt::UpArrow);
+    m_lPlus->setText(QStringLiteral("+"));
+    m_lDel->setText(QStringLiteral("X"));
+    m_cmdSave->setAutoDefault(false);
+    m_cmdExit->setAutoDefault(false);
+
+    auto* arrows = new QHBoxLayout(m_udMulti);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    arrows->addWidget(m_udMultiDown);
+    arrows->addWidget(m_udMultiUp);
+
+    auto* frame = new QGridLayout(m_frPlist);
+    frame->addWidget(m_txtFrame, 0, 0, 1, 4);
+    frame->addWidget(m_cmbDynDate, 1, 0, 1, 2);
+    frame->addWidget(m_txtAdjDate, 1, 2, 1, 2);
+    frame->addWidget(m_dtpPlist, 2, 0, 1, 2);
+    frame->addWidget(m_cmbHour, 2, 2);
+    frame->addWidget(m_cmbMin, 2, 3);
+    frame->addWidget(m_txtPList, 3, 0, 1, 4);
+    frame->addWidget(m_OptPList[0], 4, 0, 1, 2);
+    frame->addWidget(m_OptPList[1], 4, 2, 1, 2);
+    auto* list = new QHBoxLayout;
+    list->addWidget(m_lPos);
+    list->addWidget(m_udMulti);
+    list->addWidget(m_lPlus);
+    list->addWidget(m_lDel);
+    list->addStretch();
+    frame->addLayout(list, 5, 0, 1, 4);
+    frame->setRowStretch(6, 1);
+
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(m_lRun[0]);
+    heading->addWidget(m_lRun[1], 1);
+    heading->addWidget(m_lRun[2]);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(m_fgPList);
+    middle->addWidget(m_frPlist, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_lStatus, 1);
+    buttons->addWidget(m_cmdSave);
+    buttons->addWidget(m_cmdExit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(heading);
+    layout->addLayout(middle, 1);
+    layout->addLayout(buttons);
+
+    setTabOrder(m_fgPList, m_txtPList);
+    setTabOrder(m_txtPList, m_dtpPlist);
+    setTabOrder(m_dtpPlist, m_cmbDynDate);
+    setTabOrder(m_cmbDynDate, m_txtAdjDate);
+    setTabOrder(m_txtAdjDate, m_cmbHour);
+    setTabOrder(m_cmbHour, m_cmbMin);
+    setTabOrder(m_cmbMin, m_OptPList[0]);
+    setTabOrder(m_OptPList[0], m_OptPList[1]);
+    setTabOrder(m_OptPList[1], m_cmdSave);
+    setTabOrder(m_cmdSave, m_cmdExit);
+
+    connect(m_fgPList, &QTableWidget::currentCellChanged, this, &frmPList::onCurrentCellChanged);
+    connect(m_cmbDynDate, &QComboBox::activated, this, &frmPList::cmbDynDate_Click);
+    connect(m_udMultiDown, &QToolButton::clicked, this, &frmPList::udMulti_DownClick);
+    connect(m_udMultiUp, &QToolButton::clicked, this, &frmPList::udMulti_UpClick);
+    connect(m_lPlus, &QToolButton::clicked, this, &frmPList::lPlus_Click);
+    connect(m_lDel, &QToolButton::clicked, this, &frmPList::lDel_Click);
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmPList::cmdSave_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmPList::cmdExit_Click);
+    // Every change the user makes marks the value shown as edited; the window's own filling
+    // of the editors does not.
+    connect(m_txtPList, &QLineEdit::textChanged, this, &frmPList::markEdited);
+    connect(m_txtAdjDate, &QLineEdit::textChanged, this, &frmPList::markEdited);
+    connect(m_dtpPlist, &QDateEdit::dateChanged, this, &frmPList::markEdited);
+    connect(m_cmbHour, &QComboBox::currentIndexChanged, this, &frmPList::markEdited);
+    connect(m_cmbMin, &QComboBox::currentIndexChanged, this, &frmPList::markEdited);
+    connect(m_OptPList[0], &QRadioButton::toggled, this, &frmPList::markEdited);
+    connect(m_OptPList[1], &QRadioButton::toggled, this, &frmPList::markEdited);
+
+    hideValueEditors();
+    m_txtFrame->setText(kNothingLoaded);
+}
+
+frmPList::~frmPList() = default;
+
+frmPList& frmPList::openJob(const QString& reportId)
+{
+    frmPList& window = SingleWindow<frmPList>::show();
+    window.LoadTables(reportId);
+    return window;
+}
+
+void frmPList::markEdited()
+{
+    if (!m_showing)
+        m_edited = true;
+}
+
+void frmPList::LoadTables(const QString& reportId)
+{
+    m_showing = true;
+    m_lStatus->clear();
+    m_cmbDynDate->clear();
+    m_cmbDynDate->addItem(QString());
+    m_cmbDynDate->addItems(ParameterValueText::dateKeywords());
+    m_cmbHour->clear();
+    m_cmbHour->addItems(numbersUpTo(kLastHour));
+    m_cmbMin->clear();
+    m_cmbMin->addItems(numbersUpTo(kLastMinute));
+    m_row = -1;
+    m_edited = false;
+    m_key.clear();
+    m_table.clear();
+    m_fgPList->setRowCount(0);
+    m_showing = false;
+    hideValueEditors();
+    m_txtFrame->setText(kNothingLoaded);
+
+    m_reportId = reportId;
+    m_lRun[1]->clear();
+    m_lRun[2]->setText(reportId);
+    if (!WindowSupport::selectJob(reportId))
+        return;
+    clsSchedule& schedule = qxShared::Schedule();
+    const QString file = schedule.File();
+    if (file.isEmpty())
+        return;
+    if (file == kCollectionFile) {
+        if (Messages::show(QStringLiteral("Collection Parameters"),
+                           QStringLiteral("Do you want to edit parameters for this collection?"),
+                           MessageService::Question, MessageService::YesNo) != MessageService::AnswerNo)
+            loadCollection();
+        return;
+    }
+    if (CommonFile::GetFileExtension(file).toLower() != QLatin1String("rpt")) {
+        hideValueEditors();
+        m_lStatus->setText(QStringLiteral("Applications do not have parameters"));
+        return;
+    }
+    const QString path = ProgramFolder::locate(file);
+    if (!QFileInfo(path).isFile())
+        return;
+    m_lRun[1]->setText(schedule.Name());
+    loadReport(path);
+}
+
+void frmPList::loadReport(const QString& path)
+{
+    // Report objects of the window's own: a run in progress keeps its report.
+    try {
+        ReportApplication application;
+        std::unique_ptr<Report> report = application.openReport(path);
+        if (report->parameterFieldCount() == 0) {
+            clsSchedule& schedule = qxShared::Schedule();
+            schedule.ParmRemove(m_reportId);
+            saveSchedule();
+            hideValueEditors();
+            m_lStatus->setText(QStringLiteral("No parameters used in report"));
+            return;
+        }
+        readFields(*report);
+    } catch (const ReportError& error) {
+        m_lStatus->setText(error.description());
+        return;
+    }
+    loadSavedValues();
+    loadMultiRunParameter();
+    selectParameterRow(0);
+}
+
+void frmPList::readFields(Report& report)
+{
+    for (int i = 1; i <= report.parameterFieldCount(); ++i) {
+        const ParameterField& field = report.parameterField(i);
+        if (!m_table.addField(field.name(), field.valueType(), field.enableMultipleValues(), field.prompt()))
+            continue;
+        const int row = m_fgPList->rowCount();
+        m_fgPList->insertRow(row);
+        m_fgPList->setItem(row, 0, new QTableWidgetItem(field.name()));
+    }
+}
+
+void frmPList::loadCollection()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    m_lRun[1]->setText(schedule.Name());
+    m_fgPList->setColumnWidth(0, kNameColumnTwips / kTwipsPerPixel);
+    // The member ids first: finding a member moves the current job.
+    QStringList members;
+    for (int row = 0; row < schedule.CollectionCount(); ++row) {
+        schedule.CollectionPosition(row);
+        if (schedule.CollectionID() == m_reportId)
+            members << schedule.CollectionItem();
+    }
+    ReportApplication application;
+    for (const QString& member : members) {
+        if (!schedule.Confirm(member))
+            continue;
+        schedule.Find(member);
+        const QString file = schedule.File();
+        const QString path = ProgramFolder::locate(file);
+        if (CommonFile::GetFileExtension(file).toLower() != QLatin1String("rpt") || !QFileInfo(path).isFile())
+            continue;
+        try {
+            std::unique_ptr<Report> report = application.openReport(path);
+            readFields(*report);
+        } catch (const ReportError&) {
+            // A member that cannot be opened is passed over like a missing one.
+        }
+    }
+    WindowSupport::selectJob(m_reportId);
+    loadSavedValues();
+    if (m_table.count() > 0) {
+        selectParameterRow(0);
+        return;
+    }
+    Messages::show(kTitle, QStringLiteral("The reports in this collection do not have parameters"));
+    close();
+}
+
+void frmPList::loadSavedValues()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    for (int row = 0; row < schedule.ParmCount(); ++row) {
+        schedule.ParmLocate(row);
+        if (schedule.ParmReportID() == m_reportId)
+            m_table.takeStoredValue(schedule.ParmName(), schedule.ParmValue());
+    }
+}
+
+void frmPList::loadMultiRunParameter()
+{
+    m_key.clear();
+    const QString definition = qxShared::Schedule().Prompt();
+    if (definition.isEmpty())
+        return;
+    m_key = MultiRunFile::controlledParameter(ProgramFolder::locate(definition));
+}
+
+bool frmPList::rowIsControlled(int row) const
+{
+    return !m_key.isEmpty() && m_key == QStringLiteral("{?") + m_table.row(row).name + u'}';
+}
+
+void frmPList::onCurrentCellChanged(int row, int column, int previousRow, int previousColumn)
+{
+    if (m_showing)
+        return;
+    buildParameterValue();
+    if (previousRow >= 0)
+        paintRow(previousRow, kLeftCell);
+    if (row >= 0 && row < m_table.count())
+        selectParameterRow(row);
+}
+
+void frmPList::paintRow(int row, const QColor& colour)
+{
+    if (QTableWidgetItem* item = m_fgPList->item(row, 0))
+        item->setBackground(colour);
+}
+
+void frmPList::hideValueEditors()
+{
+    m_frPlist->setTitle(kFrameCaption);
+    m_dtpPlist->hide();
+    m_cmbDynDate->hide();
+    m_txtAdjDate->hide();
+    m_txtPList->hide();
+    m_cmbHour->hide();
+    m_cmbMin->hide();
+    m_OptPList[0]->hide();
+    m_OptPList[1]->hide();
+    m_txtFrame->clear();
+    m_lPos->hide();
+    m_udMulti->hide();
+    m_lPlus->hide();
+    m_lDel->hide();
+}
+
+void frmPList::selectParameterRow(int row)
+{
+    if (row < 0 || row >= m_table.count())
+        return;
+    m_row = row;
+    m_edited = false;
+    if (m_fgPList->currentRow() != row) {
+        m_showing = true;
+        m_fgPList->setCurrentCell(row, 0);
+        m_showing = false;
+    }
+    paintRow(row, kCurrentCell);
+    hideValueEditors();
+    const ParameterTable::Row& entry = m_table.row(row);
+    if (rowIsControlled(row)) {
+        m_txtFrame->setText(kControlled);
+        return;
+    }
+    if (ParameterTable::usesValueList(entry)) {
+        m_values = ParameterValueList(entry.value);
+        m_lPos->show();
+        m_udMulti->show();
+        m_lPlus->show();
+        m_lDel->show();
+        showValueListPosition();
+        showValueEditor(m_values.current());
+        return;
+    }
+    showValueEditor(entry.value);
+}
+
+void frmPList::showValueListPosition()
+{
+    m_lPos->setText(m_values.positionText());
+}
+
+void frmPList::showValueEditor(const QString& value)
+{
+    using namespace ParameterValueText;
+    m_showing = true;
+    m_edited = false;
+    const int type = m_table.row(m_row).typeCode;
+    switch (type) {
+    case kNumber:
+    case kCurrency:
+    case kString:
+        m_txtPList->setText(value);
+        m_txtPList->show();
+        break;
+    case kDate:
+    case kDateTime: {
+        const EditorDate shown = editorDate(value, ReportParameters::scheduleDateContext());
+        m_cmbDynDate->setCurrentIndex(shown.keywordIndex + 1);
+        m_cmbDynDate->show();
+        if (shown.keywordIndex < 0) {
+            // A text no date reader can read shows today; it is kept unless the user picks.
+            const QxDate date =
+                shown.date.year() > 1500 ? shown.date : ReportParameters::scheduleDateContext().today;
+            m_dtpPlist->setDate(date.date());
+            m_dtpPlist->show();
+            if (type == kDateTime) {
+                m_cmbHour->setCurrentIndex(date.hour());
+                m_cmbMin->setCurrentIndex(date.minute());
+                m_cmbHour->show();
+                m_cmbMin->show();
+            }
+        } else {
+            m_txtAdjDate->setText(shown.adjustment);
+            m_txtAdjDate->show();
+        }
+        break;
+    }
+    case kBoolean: {
+        // The option shows what a run gives the report.
+        const RunValues run = runValues(value, kBoolean, ReportParameters::scheduleDateContext());
+        const bool isTrue = !run.values.isEmpty() && run.values.first().boolean;
+        m_OptPList[isTrue ? 0 : 1]->setChecked(true);
+        m_OptPList[0]->show();
+        m_OptPList[1]->show();
+        break;
+    }
+    default:
+        m_txtFrame->setText(ParameterTable::unsupportedTypeText(type));
+        break;
+    }
+    m_showing = false;
+}
+
+void frmPList::cmbDynDate_Click()
+{
+    if (m_cmbDynDate->count() == 0)
+        return;
+    markEdited();
+    if (m_cmbDynDate->currentIndex() <= 0) {
+        m_dtpPlist->show();
+        m_txtAdjDate->hide();
+        if (m_row >= 0 && m_table.row(m_row).typeCode == ParameterValueText::kDateTime) {
+            m_cmbHour->show();
+            m_cmbMin->show();
+        }
+        return;
+    }
+    m_dtpPlist->hide();
+    m_cmbHour->hide();
+    m_cmbMin->hide();
+    m_txtAdjDate->show();
+    m_showing = true;
+    m_txtAdjDate->setText(QStringLiteral("0"));
+    m_showing = false;
+}
+
+void frmPList::buildParameterValue()
+{
+    using namespace ParameterValueText;
+    if (m_row < 0 || m_row >= m_table.count() || !m_edited)
+        return;
+    m_edited = false;
+    ParameterTable::Row& row = m_table.row(m_row);
+    if (rowIsControlled(m_row) || !ParameterTable::hasEditor(row.typeCode))
+        return;
+    const bool keyword = m_cmbDynDate->currentIndex() > 0;
+    switch (row.typeCode) {
+    case kNumber:
+    case kCurrency:
+    case kString:
+        if (ParameterTable::usesValueList(row)) {
+            m_values.replaceCurrent(m_txtPList->text());
+            row.value = m_values.text();
+        } else {
+            row.value = m_txtPList->text();
+        }
+        break;
+    case kDate:
+        row.value = keyword ? dynamicDate(m_cmbDynDate->currentText(), m_txtAdjDate->text())
+                            : fixedDate(m_dtpPlist->date());
+        break;
+    case kDateTime:
+        row.value =
+            keyword ? dynamicDate(m_cmbDynDate->currentText(), m_txtAdjDate->text())
+                    : fixedDateTime(m_dtpPlist->date(), m_cmbHour->currentText(), m_cmbMin->currentText());
+        break;
+    case kBoolean:
+        row.value = booleanText(m_OptPList[0]->isChecked());
+        break;
+    default:
+        break;
+    }
+}
+
+void frmPList::udMulti_DownClick()
+{
+    if (m_row < 0 || m_values.index() <= 0)
+        return;
+    buildParameterValue();
+    paintRow(m_row, kLeftCell);
+    m_values.previous();
+    showValueListPosition();
+    showValueEditor(m_values.current());
+}
+
+void frmPList::udMulti_UpClick()
+{
+    if (m_row < 0 || m_values.index() >= m_values.count() - 1)
+        return;
+    buildParameterValue();
+    paintRow(m_row, kLeftCell);
+    m_values.next();
+    showValueListPosition();
+    showValueEditor(m_values.current());
+}
+
+void frmPList::lPlus_Click()
+{
+    if (m_row < 0 || !ParameterTable::usesValueList(m_table.row(m_row)) || rowIsControlled(m_row))
+        return;
+    buildParameterValue();
+    paintRow(m_row, kLeftCell);
+    m_values.add();
+    m_table.row(m_row).value = m_values.text();
+    showValueListPosition();
+    showValueEditor(m_values.current());
+}
+
+void frmPList::lDel_Click()
+{
+    if (m_row < 0 || !ParameterTable::usesValueList(m_table.row(m_row)) || rowIsControlled(m_row))
+        return;
+    if (!m_values.removeCurrent())
+        return;
+    m_table.row(m_row).value = m_values.text();
+    showValueListPosition();
+    showValueEditor(m_values.current());
+}
+
+void frmPList::saveSchedule()
+{
+    qxShared::Schedule().Save(ProgramFolder::file(kScheduleFile));
+}
+
+void frmPList::cmdSave_Click()
+{
+    // The window's own job, by its id: a tick or a run may have moved the current job, or
+    // another window removed it.
+    if (!WindowSupport::selectJob(m_reportId)) {
+        Messages::show(kTitle, QStringLiteral("The job with report id %1 is no longer in the schedule: "
+                                              "the parameter values were not saved.")
+                                   .arg(m_reportId));
+        return;
+    }
+    buildParameterValue();
+    clsSchedule& schedule = qxShared::Schedule();
+    for (const ParameterTable::Row& row : m_table.rows())
+        schedule.ParmUpdate(m_reportId, row.name, QString::number(row.typeCode), row.value, row.prompt);
+    saveSchedule();
+    close();
+}
+
+void frmPList::cmdExit_Click()
+{
+    close();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ui/main/ParameterTable.h"
+#include "ui/main/ParameterValueList.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QToolButton;
+class Report;
+
+// "Parameters": the stored parameter values of one report job, or of a report collection (the
+// union of its members' parameters). The grid lists the report's parameters; the frame shows
+// the value editor of the selected one. A value is rewritten only when its editor was changed,
+// so opening and saving never changes what a run uses. Save writes every row into the schedule
+// under the report id the window was loaded with.
+class frmPList : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kNameColumnTwips = 2100;
+
+    explicit frmPList(QWidget* parent = nullptr);
+    ~frmPList() override;
+
+    // Shows the window (one instance) and loads the job with that report id into it.
+    static frmPList& openJob(const QString& reportId);
+
+    // Loads the job with that report id, replacing everything the window held.
+    void LoadTables(const QString& reportId);
+
+    QString reportId() const { return m_reportId; }
+    const ParameterTable& table() const { return m_table; }
+    // The multi-run definition's parameter ("{?Name}"), empty when none.
+    QString multiRunKey() const { return m_key; }
+
+    void cmdSave_Click();
+    void cmdExit_Click();
+    void cmbDynDate_Click();
+    void udMulti_DownClick();
+    void udMulti_UpClick();
+    void lPlus_Click();
+    void lDel_Click();
+
+private:
+    void loadReport(const QString& file);
+    void loadCollection();
+    void readFields(Report& report);
+    void loadSavedValues();
+    void loadMultiRunParameter();
+    void selectParameterRow(int row);
+    void hideValueEditors();
+    void showValueEditor(const QString& value);
+    void showValueListPosition();
+    void buildParameterValue();
+    bool rowIsControlled(int row) const;
+    void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
+    void markEdited();
+    void paintRow(int row, const QColor& colour);
+    void saveSchedule();
+
+    QTableWidget* m_fgPList;
+    QGroupBox* m_frPlist;
+    QLineEdit* m_txtPList;
+    QDateEdit* m_dtpPlist;
+    QComboBox* m_cmbDynDate;
+    QLineEdit* m_txtAdjDate;
+    QComboBox* m_cmbHour;
+    QComboBox* m_cmbMin;
+    std::array<QRadioButton*, 2> m_OptPList;
+    QLabel* m_txtFrame;
+    QLabel* m_lStatus;
+    std::array<QLabel*, 3> m_lRun;
+    QLabel* m_lPos;
+    QWidget* m_udMulti;
+    QToolButton* m_udMultiDown;
+    QToolButton* m_udMultiUp;
+    QToolButton* m_lPlus;
+    QToolButton* m_lDel;
+    QPushButton* m_cmdSave;
+    QPushButton* m_cmdExit;
+
+    QString m_reportId;
+    ParameterTable m_table;
+    QString m_key;
+    int m_row = -1;              // the row whose value the editors show
+    ParameterValueList m_values; // that row's values, when it takes several
+    bool m_edited = false;       // the user changed the value shown
+    bool m_showing = false;      // the window itself is filling the editors
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QTextEdit;
+
+// "Text View": one text file in an editable box that fills the window; closing after a change
+// asks whether to save it. A rich-text file is shown as its text and saved as rich text; any
+// other file is saved as plain text.
+class frmTextView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr auto kTitle = "Text Edit";
+    static constexpr int kMinResizeWidthTwips = 2400;
+    static constexpr int kMinResizeHeightTwips = 1500;
+
+    // Shows the viewer on a file. When it is open on another file, that file's window is closed
+    // first (with its own save question), so no text is ever saved under another file's name.
+    static frmTextView& open(const QString& file, Qt::WindowState state = Qt::WindowNoState,
+                             bool setState = false);
+    static frmTextView* current();
+
+    explicit frmTextView(const QString& editFile, QWidget* parent = nullptr);
+
+    QString EditFile;
+    bool bChanged = false;
+
+    QTextEdit* box() const { return m_TextFrm; }
+    bool isRichText() const { return m_rich; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Form_Load();
+    bool saveFile(); // false when the file could not be written
+
+    QTextEdit* m_TextFrm;
+    bool m_rich = false;
+    bool m_readFailed = false;
+};

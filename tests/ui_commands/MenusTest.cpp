@@ -1,0 +1,186 @@
+#include "CommandsFixture.h"
+
+#include "ui/main/frmAbout.h"
+#include "ui/main/frmTextView.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+// One entry of the tree: object name, caption, shortcut; "-" captions are separators, a caption
+// starting with ">" a submenu, "[x]" a check mark.
+struct Entry
+{
+    const char* name;
+    const char* caption;
+    const char* shortcut = "";
+};
+
+QString describe(QAction* a)
+{
+    if (a->isSeparator())
+        return a->objectName() + QStringLiteral(" -");
+    QString text = a->objectName() + u' ' + (a->menu() ? QStringLiteral(">") : QString()) + a->text();
+    if (a->isCheckable())
+        text += QStringLiteral(" [x]");
+    if (!a->shortcut().isEmpty())
+        text += u' ' + a->shortcut().toString();
+    return text;
+}
+
+QStringList entriesOf(QMenu* menu)
+{
+    QStringList list;
+    for (QAction* a : menu->actions())
+        list << describe(a);
+    return list;
+}
+
+} // namespace
+
+TEST_F(CommandsTest, MenuTreeInDisplayOrder)
+{
+    frmMain& w = windowWith({"1"});
+    QStringList top;
+    for (QAction* a : w.menuBar()->actions())
+        top << describe(a);
+    EXPECT_EQ(top, (QStringList{"mnuFile >&File", "mnuSchedule >&Insert", "mnuEdit >Edit", "mnuView >&View",
+                                "mnuCollection >Collection", "mnuListMenu >&List", "mnuServer >&Schedule",
+                                "mnuTools >&Tools", "mnuWindow >&Window", "mnuHelp >&Help"}));
+    const auto menu = [&w](const char* name) { return w.findChild<QMenu*>(QLatin1String(name)); };
+    EXPECT_EQ(entriesOf(menu("mnuFile")), (QStringList{"mnuSettings >&Settings", "mnuFileline -",
+                                                       "mnuSaveSchedule &Save Ctrl+S", "mnuExit E&xit"}));
+    EXPECT_EQ(entriesOf(menu("mnuSettings")),
+              (QStringList{"mnuAutoRun AutoRun [x]", "mnuBackup Backup", "mnuBusCal &Business Calendar",
+                           "mnuConnection Database &Connection", "mnuDomains Domain Shortcuts",
+                           "mnuDates &Dynamic Dates", "mnuEncryptDB Encrypt DB Password [x]",
+                           "mnuExportFormat &Export Format", "mnuLogSettings &Log File",
+                           "mnuSMTPSettings &SMTP Server", "mnuTableMapping &Table Mapping",
+                           "mnuPrinterSettings &Output"}));
+    EXPECT_EQ(entriesOf(menu("mnuSchedule")), (QStringList{"mnuNewReport Insert Item into Schedule",
+                                                           "mnuNewFolder Insert Report Folder into Schedule",
+                                                           "mnuDuplicate Create Duplicate Schedule Item"}));
+    EXPECT_EQ(entriesOf(menu("mnuEdit")),
+              (QStringList{"mnuModifyReport Edit &Schedule Item", "mnuPList Edit &Parameter Values",
+                           "mnuMultiRun Edit &MultiRun", "mnupackBar -",
+                           "mnuDeleteReport &Remove Item from Schedule", "mnuAdvance Advance the schedule",
+                           "mnuFileline2 -", "mnuReplace &Find and Replace"}));
+    EXPECT_EQ(entriesOf(menu("mnuView")),
+              (QStringList{"mnuSort >&Sort", "mnuServerBar -", "mnuViewLog View &Report Log",
+                           "mnuViewSMTP View SMTP log", "mnuBrowse &View Report Now Ctrl+O"}));
+    EXPECT_EQ(entriesOf(menu("mnuSort")),
+              (QStringList{"mnuSortDate by &Next Run Date [x]", "mnuSortPrev by &Previous Run Date [x]",
+                           "mnuSortDesc by &Desc [x]", "mnuSortDest by Destina&tion [x]",
+                           "mnuSortFile by &FileName [x]", "mnuSortOrig &Schedule ID [x]"}));
+    EXPECT_EQ(entriesOf(menu("mnuCollection")),
+              (QStringList{"mnuNewPack &New Collection", "mnuEditPack &Edit Collection"}));
+    EXPECT_EQ(entriesOf(menu("mnuListMenu")), (QStringList{"mnuNewList &New List", "mnuEditList &Edit List",
+                                                           "mnuDelList &Delete List File"}));
+    EXPECT_EQ(entriesOf(menu("mnuServer")),
+              (QStringList{"mnuStartSchedule Start Schedule", "mnuStopSchedule Stop Schedule",
+                           "mnuSetTimer Set Schedule Start/Finish"}));
+    EXPECT_EQ(entriesOf(menu("mnuTools")),
+              (QStringList{"mnuRunNow &Run Report Now", "mnuTestConnection &Test the Database Connection"}));
+    EXPECT_EQ(entriesOf(menu("mnuHelp")),
+              (QStringList{"mnuHelpFile QuilvexMANAGER Help", "mnuKnowledge &Knowledgebase", "mnuHelpBar0 -",
+                           "mnuOnLineHelp Send Help Message", "mnuSendXML Send XML Files",
+                           "mnuSendConnectDB Send Connection Details", "mnuHelpBar -",
+                           "mnuAbout &About QuilvexMANAGER"}));
+    EXPECT_EQ(menu("mnuWindow")->actions().size(), frmMain::kWindowEntries);
+
+    // Entries whose windows are not in the program yet are disabled; every other one works.
+    const QStringList awaiting = {
+        "mnuBackup",      "mnuBusCal",       "mnuConnection",      "mnuDates",    "mnuExportFormat",
+        "mnuLogSettings", "mnuTableMapping", "mnuPrinterSettings", "mnuPList",    "mnuMultiRun",
+        "mnuAdvance",     "mnuReplace",      "mnuViewLog",         "mnuEditPack", "mnuNewList",
+        "mnuEditList",    "mnuSetTimer"};
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->objectName().startsWith(QStringLiteral("mnu")) && !a->isSeparator() && a->isVisible() &&
+            a->objectName() != QLatin1String("mnuStartSchedule") &&
+            a->objectName() != QLatin1String("mnuStopSchedule"))
+            EXPECT_EQ(a->isEnabled(), !awaiting.contains(a->objectName())) << a->objectName().toStdString();
+    }
+}
+
+TEST_F(CommandsTest, WindowsOpenFromTheirMenusByKeyboard)
+{
+    writeText(QStringLiteral("notes.txt"), "notes");
+    frmMain& w = windowWith({"1"});
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    QTest::keyClick(&w, Qt::Key_H, Qt::AltModifier);
+    QMenu* help = w.findChild<QMenu*>(QStringLiteral("mnuHelp"));
+    ASSERT_TRUE(QTest::qWaitFor([help] { return help->isVisible(); }));
+    QTest::keyClick(help, Qt::Key_A);
+    ASSERT_NE(SingleWindow<frmAbout>::current(), nullptr);
+    SingleWindow<frmAbout>::current()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    pick(pathOf(QStringLiteral("notes.txt")));
+    QTest::keyClick(&w, Qt::Key_V, Qt::AltModifier);
+    QMenu* view = w.findChild<QMenu*>(QStringLiteral("mnuView"));
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+    QTest::keyClick(view, Qt::Key_V);
+    ASSERT_NE(frmTextView::current(), nullptr);
+    EXPECT_EQ(frmTextView::current()->EditFile, pathOf(QStringLiteral("notes.txt")));
+    frmTextView::current()->close();
+
+    // The SMTP log by arrows: View, down to its entry.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+    view->setActiveAction(w.menuAction(QStringLiteral("mnuViewSMTP")));
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_NE(frmTextView::current(), nullptr);
+    EXPECT_TRUE(frmTextView::current()->EditFile.endsWith(QStringLiteral("SMTP.Log"), Qt::CaseInsensitive));
+}
+
+TEST_F(CommandsTest, ScreenshotsWithEachMenuOpen)
+{
+    QFile::copy(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Quilvex.XML"),
+                pathOf(QStringLiteral("Quilvex.XML")));
+    qxShared::Schedule().Load(pathOf(QStringLiteral("Quilvex.XML")));
+    qxShared::Schedule().setBAutoRun(true);
+    qxShared::Viewer().lWidth = 16000;
+    qxShared::Viewer().lHeight = 6500;
+    frmMain& w = window();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QString artefacts = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
+    QDir().mkpath(artefacts);
+    for (QAction* top : w.menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        w.menuBar()->setActiveAction(top);
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << top->objectName().toStdString();
+        QList<QMenu*> shown{menu};
+        // The settings and sort submenus are shown open too.
+        for (QAction* entry : menu->actions())
+            if (entry->menu()) {
+                menu->setActiveAction(entry);
+                QTest::qWaitFor([entry] { return entry->menu()->isVisible(); }, 1000);
+                if (entry->menu()->isVisible())
+                    shown << entry->menu();
+            }
+        QPixmap picture(w.size().expandedTo(QSize(w.width(), 720)));
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, w.grab());
+        for (QMenu* open : shown)
+            painter.drawPixmap(open->pos() - w.mapToGlobal(QPoint(0, 0)), open->grab());
+        painter.end();
+        const QString path =
+            artefacts + QStringLiteral("/main-menu-") + top->objectName() + QStringLiteral(".png");
+        EXPECT_TRUE(picture.save(path));
+        w.menuBar()->setActiveAction(nullptr);
+        menu->hide();
+    }
+}

@@ -1,0 +1,523 @@
+#include "CommandsFixture.h"
+
+#include "store/DTReg.h"
+
+#include <QTableWidget>
+#include <QProcess>
+#include <QThread>
+
+#include <unistd.h>
+
+#include "platform/Shell.h"
+
+namespace {
+
+QString sampleReport(const QString& name)
+{
+    return QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Reports/") + name;
+}
+
+} // namespace
+
+TEST_F(CommandsTest, InsertItemGivesNewJobsTheirDefaults)
+{
+    QDir(folder()).mkdir(QStringLiteral("Reports"));
+    for (const char* name : {"CustomerOrders.rpt", "OrdersByRegion.rpt"})
+        QFile::copy(sampleReport(QLatin1String(name)),
+                    pathOf(QStringLiteral("Reports/") + QLatin1String(name)));
+    writeText(QStringLiteral("Tools/cleanup.exe"), "x");
+    writeText(QStringLiteral("Reports/Untitled.rpt"),
+              "<?xml version=\"1.0\"?><QuilvexReport version=\"2\"><Title></Title></QuilvexReport>");
+    frmMain& w = windowWith({"1"});
+
+    const struct
+    {
+        QString picked;
+        QString name;
+    } cases[] = {
+        {pathOf(QStringLiteral("Reports/CustomerOrders.rpt")),
+         QStringLiteral("Customers and their large orders")},
+        {pathOf(QStringLiteral("Tools/cleanup.exe")), QStringLiteral("cleanup (Application)")},
+        {pathOf(QStringLiteral("Reports/Untitled.rpt")), QStringLiteral("Untitled")},
+    };
+    QString remembered;
+    for (const auto& c : cases) {
+        CommonDialog::Request seen;
+        pick(c.picked, &seen);
+        action("mnuNewReport")->trigger();
+        EXPECT_EQ(seen.initDir, remembered.isEmpty() ? folder() : QFileInfo(remembered).path())
+            << c.name.toStdString();
+        EXPECT_EQ(seen.filter,
+                  QStringLiteral(
+                      "Crystal Report (*.rpt)|*.rpt|Application|*.exe;*.bat|QuilvexGlobal Process|*.xml"));
+        remembered = c.picked;
+        clsSchedule& schedule = qxShared::Schedule();
+        schedule.setPosition(schedule.Count() - 1);
+        EXPECT_EQ(schedule.Name(), c.name);
+        EXPECT_EQ(schedule.File(), c.picked);
+        EXPECT_EQ(schedule.Schedule(), QStringLiteral("N"));
+        EXPECT_EQ(schedule.Frequency(), QStringLiteral("W"));
+        EXPECT_EQ(schedule.FreqTimes(), QStringLiteral("1"));
+        EXPECT_EQ(schedule.NextRun(), QString());
+        EXPECT_EQ(savedIds(), storeIds()) << "saved at once";
+        EXPECT_EQ(w.gridRow(), w.gridRows() - 1) << "the new row is current";
+    }
+    EXPECT_EQ(DTReg::GetAppSetting("System", "Load Report", QString()), remembered);
+
+    // Cancel changes nothing.
+    pick(QString());
+    const QByteArray before = readFile(QStringLiteral("Quilvex.XML"));
+    action("mnuNewReport")->trigger();
+    EXPECT_EQ(storeIds().size(), 4);
+    EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), before);
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+}
+
+TEST_F(CommandsTest, InsertFolderAddsEveryReportAndRefusesWhatDoesNotFit)
+{
+    QDir(folder()).mkdir(QStringLiteral("Reports"));
+    for (const char* name : {"CustomerOrders.rpt", "OrdersByRegion.rpt", "OrdersByStatus.rpt"})
+        QFile::copy(sampleReport(QLatin1String(name)),
+                    pathOf(QStringLiteral("Reports/") + QLatin1String(name)));
+    windowWith({"1"});
+    CommonDialog::Request seen;
+    pick(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")), &seen);
+    action("mnuNewFolder")->trigger();
+    EXPECT_EQ(seen.initDir, QFileInfo(folder()).path()) << "the folder holding the program folder";
+    EXPECT_EQ(seen.filter, QStringLiteral("Crystal Report (*.rpt)|*.rpt|"));
+    ASSERT_EQ(storeIds().size(), 4);
+    clsSchedule& schedule = qxShared::Schedule();
+    for (int row = 1; row < 4; ++row) {
+        EXPECT_EQ(schedule.rowField(row, clsSchedule::kSchedule), QStringLiteral("N"));
+        EXPECT_EQ(schedule.rowField(row, clsSchedule::kFrequency), QStringLiteral("W"));
+    }
+    EXPECT_EQ(savedIds(), storeIds());
+
+    // A store two short of full takes none of three reports, and the file stays as it was.
+    while (schedule.Count() < clsSchedule::kMaxJobs - 2)
+        schedule.AddNew();
+    const QByteArray before = readFile(QStringLiteral("Quilvex.XML"));
+    const int16_t count = schedule.Count();
+    action("mnuNewFolder")->trigger();
+    EXPECT_EQ(schedule.Count(), count);
+    EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), before);
+    EXPECT_EQ(
+        shown(),
+        QStringList{"Insert Report Folder into Schedule|The schedule is full: it holds at most 2001 items."});
+}
+
+TEST_F(CommandsTest, RemoveOfARangeDeletesTheSameJobsWhicheverWayItWasSelected)
+{
+    const QStringList ids = {"1", "2", "007", "7", "9", "12"};
+    for (bool bottomUp : {false, true}) {
+        qxShared::Schedule().Clear();
+        frmMain& w = windowWith(ids);
+        QTableWidget* grid = w.grid();
+        // Rows 2..5 (ids 2, 007, 7, 9): the current row is the end the user moved to.
+        grid->setCurrentCell(bottomUp ? 4 : 1, 1);
+        grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 4, 1), true);
+        grid->setCurrentCell(bottomUp ? 1 : 4, 1, QItemSelectionModel::NoUpdate);
+        answer({MessageService::AnswerYes});
+        action("mnuDeleteReport")->trigger();
+        EXPECT_EQ(shown(), QStringList{"Delete Schedule Items|Confirm Delete of 4 items from the schedule"})
+            << bottomUp;
+        EXPECT_EQ(storeIds(), (QStringList{"1", "12"})) << bottomUp;
+        EXPECT_EQ(savedIds(), storeIds());
+        EXPECT_EQ(gridIds(), storeIds());
+    }
+}
+
+TEST_F(CommandsTest, RemoveOfOneRowDeletesExactlyTheJobItShows)
+{
+    frmMain& w = windowWith({"7", "007", "8"});
+    clsSchedule& schedule = qxShared::Schedule();
+    // The removed job's collection rows (as collection and as member) and table-map rows go too.
+    for (const auto& [collection, member] :
+         {std::pair{"8", "007"}, std::pair{"007", "7"}, std::pair{"8", "7"}}) {
+        schedule.NewCollectionItem();
+        schedule.setCollectionID(QLatin1String(collection));
+        schedule.setCollectionItem(QLatin1String(member));
+    }
+    clsMap& map = qxShared::Map();
+    for (const char* id : {"007", "7"}) {
+        map.AddNew();
+        map.setReportID(QLatin1String(id));
+        map.setOriginalTable(QStringLiteral("Orders"));
+        map.setNewTable(QStringLiteral("Orders2"));
+    }
+
+    w.setGridRow(2);
+    answer({MessageService::AnswerNo});
+    action("mnuDeleteReport")->trigger();
+    EXPECT_EQ(shown(), QStringList{"Remove Item 007 from Schedule|Confirm Delete of Job 007"});
+    EXPECT_EQ(storeIds().size(), 3) << "No keeps the job";
+
+    answer({MessageService::AnswerYes});
+    w.setGridRow(2);
+    action("mnuDeleteReport")->trigger();
+    EXPECT_EQ(storeIds(), (QStringList{"7", "8"}));
+    ASSERT_EQ(schedule.CollectionCount(), 1);
+    schedule.CollectionPosition(0);
+    EXPECT_EQ(schedule.CollectionItem(), QStringLiteral("7"));
+    ASSERT_EQ(map.Count(), 1);
+    map.Locate(0);
+    EXPECT_EQ(map.ReportID(), QStringLiteral("7"));
+    EXPECT_FALSE(readFile(QStringLiteral("TableMap.XML")).contains(">007<")) << "the table map is saved";
+}
+
+TEST_F(CommandsTest, RemoveGuardsAndTheDeleteKey)
+{
+    frmMain& w = window();
+    m_messages.shown.clear();
+    action("mnuDeleteReport")->trigger();
+    action("mnuDuplicate")->trigger();
+    EXPECT_EQ(shown(), (QStringList{"Delete Schedule Item|No Item in Schedule to Delete",
+                                    "Duplicate Schedule Item|No item in Schedule to Duplicate"}));
+    m_window.reset();
+    frmMain& w2 = windowWith({"3", "4"});
+    w2.grid()->setCurrentCell(-1, -1);
+    action("mnuDeleteReport")->trigger();
+    action("mnuDuplicate")->trigger();
+    EXPECT_EQ(shown(), (QStringList{"Delete Schedule Item|Please select an item in the list",
+                                    "Duplicate Schedule Item|Please select an item from the list"}));
+    m_messages.shown.clear();
+    w2.setGridRow(2);
+    answer({MessageService::AnswerYes});
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(w2.grid(), &del);
+    EXPECT_EQ(storeIds(), QStringList{"3"});
+    (void)w;
+}
+
+TEST_F(CommandsTest, DuplicateCopiesTheJobWithItsParametersUnderTheNextId)
+{
+    frmMain& w = windowWith({"1", "5"});
+    clsSchedule& schedule = qxShared::Schedule();
+    for (const char* name : {"Region", "MinAmount"}) {
+        schedule.ParmAddNew();
+        schedule.setParmReportID(QStringLiteral("5"));
+        schedule.setParmName(QLatin1String(name));
+        schedule.setParmValue(QStringLiteral("v-") + QLatin1String(name));
+    }
+    w.setGridRow(2);
+    action("mnuDuplicate")->trigger();
+    ASSERT_EQ(storeIds(), (QStringList{"1", "5", "6"}));
+    schedule.Find(QStringLiteral("6"));
+    EXPECT_EQ(schedule.Schedule(), QStringLiteral("Y")) << "a copy of an active job is active";
+    EXPECT_EQ(schedule.NextRun(), QStringLiteral("01-Jan-2027 09:00"));
+    EXPECT_EQ(schedule.Name(), QStringLiteral("Job 5"));
+    EXPECT_EQ(schedule.ParmReportCount(QStringLiteral("6")), 2);
+    EXPECT_EQ(schedule.ParmReportCount(QStringLiteral("5")), 2);
+    EXPECT_EQ(savedIds(), storeIds());
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("v-MinAmount"));
+}
+
+TEST_F(CommandsTest, NewCollectionIsAnInactiveWeeklyCollectionJob)
+{
+    frmMain& w = windowWith({"1"});
+    action("mnuNewPack")->trigger();
+    clsSchedule& schedule = qxShared::Schedule();
+    ASSERT_EQ(storeIds(), (QStringList{"1", "2"}));
+    schedule.Find(QStringLiteral("2"));
+    EXPECT_EQ(schedule.Name(), QStringLiteral("New Collection"));
+    EXPECT_EQ(schedule.File(), QStringLiteral("COLLECTION"));
+    EXPECT_EQ(schedule.Schedule(), QStringLiteral("N"));
+    EXPECT_EQ(schedule.Frequency(), QStringLiteral("W"));
+    EXPECT_EQ(savedIds(), storeIds());
+    EXPECT_EQ(w.gridRow(), 2);
+}
+
+// What each command does to an active and to a stopped schedule.
+TEST_F(CommandsTest, PauseAndStopMatrix)
+{
+    struct Case
+    {
+        const char* name;
+        void (frmMain::*command)();
+        bool runningAfter;
+        bool resumeMark;
+    };
+    const Case cases[] = {
+        {"Edit Schedule Item", &frmMain::ModifyScheduleItem, false, true},
+        {"Edit Parameter Values", &frmMain::mnuPList_Click, false, true},
+        {"Edit MultiRun", &frmMain::mnuMultiRun_Click, false, true},
+        {"Table Mapping", &frmMain::mnuTableMapping_Click, false, false},
+        {"Advance", &frmMain::mnuAdvance_Click, false, false},
+        {"Edit Collection", &frmMain::mnuEditPack_Click, true, false},
+        {"Save", &frmMain::mnuSaveSchedule_Click, true, false},
+        {"Duplicate", &frmMain::mnuDuplicate_Click, true, false},
+        {"AutoRun", &frmMain::mnuAutoRun_Click, true, false},
+        {"New Collection", &frmMain::mnuNewPack_Click, true, false},
+        {"View SMTP log", &frmMain::mnuViewSMTP_Click, true, false},
+    };
+    for (const Case& c : cases) {
+        for (bool running : {true, false}) {
+            qxShared::Schedule().Clear();
+            frmMain& w = windowWith({"1", "2"}, running);
+            w.setGridRow(2);
+            (w.*c.command)();
+            EXPECT_EQ(qxShared::Schedule().bRunning(), running && c.runningAfter) << c.name << " " << running;
+            EXPECT_EQ(w.bResumeOnActivate, running && c.resumeMark) << c.name << " " << running;
+            if (running && c.resumeMark)
+                EXPECT_TRUE(w.caption().endsWith(QStringLiteral("(stopped)"))) << c.name;
+            for (QWidget* other : w.otherWindows())
+                other->close();
+        }
+    }
+}
+
+TEST_F(CommandsTest, CommandsThatChangeJobsWaitForTheRunInProgress)
+{
+    frmMain& w = windowWith({"1", "2"});
+    w.setGridRow(1);
+    qxShared::Schedule().setCurrentlyProcessing(QStringLiteral("2"));
+    pick(pathOf(QStringLiteral("x.exe")));
+    answer({MessageService::AnswerYes, MessageService::AnswerYes, MessageService::AnswerYes});
+    for (const char* name :
+         {"mnuNewReport", "mnuNewFolder", "mnuDuplicate", "mnuDeleteReport", "mnuNewPack", "mnuExit"})
+        action(name)->trigger();
+    w.ModifyScheduleItem();
+    action("mnuRunNow")->trigger();
+    action("mnuTestConnection")->trigger();
+    EXPECT_EQ(storeIds(), (QStringList{"1", "2"}));
+    ASSERT_EQ(m_messages.shown.size(), 9);
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Form.XML")))) << "Exit waits too";
+    EXPECT_EQ(
+        m_messages.shown[6].title + u'|' + m_messages.shown[6].text,
+        QStringLiteral("Modify Schedule|Please wait until the current report processing has completed"));
+    EXPECT_EQ(m_messages.shown[6].icon, MessageService::Warning);
+    EXPECT_EQ(shown()[7], QStringLiteral("Run Now|Please wait until report finished processing"));
+    EXPECT_EQ(shown()[8], QStringLiteral("Test Connection|Please wait until report finished processing"));
+    qxShared::Schedule().setCurrentlyProcessing(QString());
+}
+
+TEST_F(CommandsTest, AutoRunAndEncryptionAreSavedAtOnce)
+{
+    windowWith({"1"});
+    EXPECT_TRUE(action("mnuAutoRun")->isChecked());
+    action("mnuAutoRun")->trigger();
+    EXPECT_FALSE(qxShared::Schedule().bAutoRun());
+    EXPECT_FALSE(action("mnuAutoRun")->isChecked());
+    EXPECT_FALSE(readFile(QStringLiteral("Quilvex.XML")).contains("<AutoRun>"));
+    action("mnuAutoRun")->trigger();
+    EXPECT_TRUE(action("mnuAutoRun")->isChecked());
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("<AutoRun>"));
+
+    clsConnect& connect = qxShared::Connect();
+    connect.AddNew();
+    connect.setDLL(QStringLiteral("odbc"));
+    connect.setServer(QStringLiteral("db1"));
+    connect.setPassword(QStringLiteral("s3cret"));
+    connect.setConnectPass(QStringLiteral("gate"));
+    ASSERT_TRUE(action("mnuEncryptDB")->isChecked());
+    QStringList prompts;
+    for (const char* entry : {"wrong", "", "gate"}) {
+        PasswordPrompt::setAnswer([&prompts, entry](const QString& title, const QString& text) {
+            prompts << title + u'|' + text;
+            return std::optional<QString>(QLatin1String(entry));
+        });
+        action("mnuEncryptDB")->trigger();
+    }
+    EXPECT_EQ(prompts.size(), 3);
+    EXPECT_EQ(prompts.first(), QStringLiteral("Database Connection|Enter password to use this option"));
+    EXPECT_EQ(connect.EncodeOption(), QStringLiteral("No"));
+    EXPECT_FALSE(action("mnuEncryptDB")->isChecked());
+    EXPECT_TRUE(readFile(QStringLiteral("Connect.XML")).contains("s3cret")) << "passwords now in the clear";
+    // Turning it on again needs no password.
+    PasswordPrompt::setAnswer([](const QString&, const QString&) -> std::optional<QString> {
+        ADD_FAILURE() << "no prompt expected";
+        return std::nullopt;
+    });
+    action("mnuEncryptDB")->trigger();
+    EXPECT_EQ(connect.EncodeOption(), QStringLiteral("Yes"));
+    EXPECT_FALSE(readFile(QStringLiteral("Connect.XML")).contains("s3cret"));
+}
+
+TEST_F(CommandsTest, RunNowRunsAnInactiveJobAndKeepsItsNextRun)
+{
+    frmMain& w = windowWith({"1", "2"});
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.Find(QStringLiteral("2"));
+    schedule.setSchedule(QStringLiteral("N"));
+    w.setGridRow(2);
+    answer({MessageService::AnswerNo});
+    action("mnuRunNow")->trigger();
+    EXPECT_EQ(shown(), QStringList{"Run Now|Confirm you want to run Schedule Item 2"});
+    EXPECT_EQ(w.gridText(2, 5), QString());
+    answer({MessageService::AnswerYes});
+    action("mnuRunNow")->trigger();
+    schedule.Find(QStringLiteral("2"));
+    EXPECT_EQ(schedule.NextRun(), QStringLiteral("01-Jan-2027 09:00"));
+    EXPECT_FALSE(schedule.LastRun().isEmpty());
+    EXPECT_EQ(w.gridText(2, 5), schedule.LastRun());
+    EXPECT_EQ(w.grid()->item(1, 3)->background().color(), QColor(255, 255, 255));
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains(schedule.LastRun().toUtf8()));
+}
+
+TEST_F(CommandsTest, TestConnectionAddsTheReportsMissingConnections)
+{
+    QDir(folder()).mkdir(QStringLiteral("Reports"));
+    QFile::copy(sampleReport(QStringLiteral("CustomerOrders.rpt")), pathOf(QStringLiteral("Reports/CO.rpt")));
+    frmMain& w = windowWith({"1", "2"});
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.Find(QStringLiteral("2"));
+    schedule.setFile(QStringLiteral("reports\\co.RPT")); // relative, "\" and another letter case
+    w.ViewTable();
+    w.setGridRow(2);
+    action("mnuTestConnection")->trigger();
+    EXPECT_EQ(shown(), QStringList{"Test Connection|New connections added to connections form"});
+    const int16_t added = qxShared::Connect().Count();
+    EXPECT_GE(added, 1);
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Connect.XML")))) << "not saved here";
+    m_messages.shown.clear();
+    action("mnuTestConnection")->trigger();
+    EXPECT_EQ(shown(), QStringList{"Test Connection|No new connection found"});
+    EXPECT_EQ(qxShared::Connect().Count(), added);
+
+    // With an access password, the same gate as the connection editor.
+    qxShared::Connect().setConnectPass(QStringLiteral("gate"));
+    PasswordPrompt::setAnswer([](const QString&, const QString&) { return std::optional<QString>(); });
+    m_messages.shown.clear();
+    action("mnuTestConnection")->trigger();
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+
+    // A file the engine cannot open leaves the store alone.
+    qxShared::Connect().setConnectPass(QString());
+    writeText(QStringLiteral("Reports/Broken.rpt"), "not a report");
+    schedule.Find(QStringLiteral("1"));
+    schedule.setFile(pathOf(QStringLiteral("Reports/Broken.rpt")));
+    w.setGridRow(1);
+    action("mnuTestConnection")->trigger();
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_TRUE(m_messages.shown[0].text.startsWith(QStringLiteral("The report cannot be opened: ")));
+    EXPECT_EQ(qxShared::Connect().Count(), added);
+}
+
+TEST_F(CommandsTest, ExitAsksOnlyWithOtherWindowsOpen)
+{
+    frmMain& w = windowWith({"1"});
+    answer({MessageService::AnswerCancel});
+    action("mnuExit")->trigger();
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Form.XML"))));
+    action("mnuAbout")->trigger();
+    answer({MessageService::AnswerCancel});
+    action("mnuExit")->trigger();
+    EXPECT_EQ(shown(), QStringList{"Close Schedule|Confirm Close QuilvexMANAGER"});
+    (void)w;
+}
+
+TEST_F(CommandsTest, ViewReportNowOpensByType)
+{
+    writeText(QStringLiteral("notes.TXT"), "plain notes");
+    windowWith({"1"});
+    DTReg::SaveAppSetting("File Type", "txt", "Yes");
+    DTReg::SaveAppSetting("System", "Report", pathOf(QStringLiteral("gone/old.rpt")));
+    CommonDialog::Request seen;
+    pick(pathOf(QStringLiteral("notes.TXT")), &seen);
+    action("mnuBrowse")->trigger();
+    EXPECT_EQ(seen.initDir, folder()) << "a remembered file that is gone starts in the program folder";
+    EXPECT_EQ(seen.filter,
+              QStringLiteral("Crystal Report (*.rpt)|*.rpt|Text File (*.txt;*.rtf)|*.rtf;*.txt|"));
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+    EXPECT_EQ(DTReg::GetAppSetting("System", "Report", QString()), pathOf(QStringLiteral("notes.TXT")));
+    QWidget* viewer = nullptr;
+    for (QWidget* other : m_window->otherWindows())
+        if (other->objectName() == QLatin1String("frmTextView"))
+            viewer = other;
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isMaximized() || viewer->windowState() == Qt::WindowNoState);
+    EXPECT_EQ(viewer->windowTitle(), pathOf(QStringLiteral("notes.TXT")) + QStringLiteral(" (Text)"));
+
+    // DBF is only remembered.
+    pick(pathOf(QStringLiteral("table.dbf")));
+    action("mnuBrowse")->trigger();
+    EXPECT_EQ(DTReg::GetAppSetting("System", "Report", QString()), pathOf(QStringLiteral("table.dbf")));
+}
+
+TEST_F(CommandsTest, HelpAndKnowledgeBaseOpenWithTheDesktopsOpener)
+{
+    // A stand-in opener that writes what it was asked to open.
+    const QString opened = pathOf(QStringLiteral("opened.txt"));
+    writeText(QStringLiteral("opener.sh"),
+              QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+    QFile::setPermissions(pathOf(QStringLiteral("opener.sh")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qxShared::setShellOpenProgram(pathOf(QStringLiteral("opener.sh")));
+    const auto openedLines = [&] {
+        QByteArray text;
+        for (int i = 0; i < 100 && (text = readFile(QStringLiteral("opened.txt"))).isEmpty(); ++i)
+            QThread::msleep(20);
+        QFile::remove(opened);
+        return QString::fromUtf8(text).trimmed();
+    };
+    windowWith({"1"});
+
+    action("mnuHelpFile")->trigger();
+    action("mnuKnowledge")->trigger();
+    EXPECT_EQ(
+        shown(),
+        (QStringList{
+            "Help Files|Help Files not installed",
+            "Knowledgebase|No knowledge-base address is set (setting Knowledgebase in section Help)."}));
+    m_messages.shown.clear();
+
+    writeText(QStringLiteral("help/INDEX.HTM"), "<html></html>"); // any letter case
+    action("mnuHelpFile")->trigger();
+    EXPECT_EQ(openedLines(), pathOf(QStringLiteral("help/INDEX.HTM")));
+    DTReg::SaveAppSetting("Help", "Knowledgebase", "https://support.example.com/kb");
+    action("mnuKnowledge")->trigger();
+    EXPECT_EQ(openedLines(), QStringLiteral("https://support.example.com/kb"));
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+    qxShared::setShellOpenProgram(QString());
+}
+
+// A remembered file whose state the system cannot tell (here: in a folder the user may not
+// enter) is named in a message, and the dialog starts in the program folder. Root enters every
+// folder, so as root the case runs in a child process as an unprivileged user.
+TEST_F(CommandsTest, ViewReportNowTellsOfARememberedFileItCannotCheck)
+{
+    if (geteuid() == 0) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(
+            QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+             QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+             QStringLiteral("--gtest_filter=CommandsTest.ViewReportNowTellsOfARememberedFileItCannotCheck")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    writeText(QStringLiteral("Locked/old.rpt"), "x");
+    QFile::setPermissions(pathOf(QStringLiteral("Locked")), QFileDevice::Permissions());
+    windowWith({"1"});
+    DTReg::SaveAppSetting("System", "Report", pathOf(QStringLiteral("Locked/old.rpt")));
+    CommonDialog::Request seen;
+    pick(QString(), &seen);
+    action("mnuBrowse")->trigger();
+    QFile::setPermissions(pathOf(QStringLiteral("Locked")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(shown(), QStringList{"Open File|Error: Permission denied\r\nwith " +
+                                   pathOf(QStringLiteral("Locked/old.rpt"))});
+    EXPECT_EQ(seen.initDir, folder());
+    EXPECT_EQ(seen.fileName, QString());
+}
+
+TEST_F(CommandsTest, EditScheduleItemOpensTheJobEditorOnTheRowsJobAndPausesTheSchedule)
+{
+    frmMain& w = windowWith({"4", "004", "9"}, true);
+    w.setGridRow(2);
+    emit w.grid()->cellDoubleClicked(1, 2);
+    ASSERT_NE(frmSchedule::current(), nullptr);
+    EXPECT_EQ(frmSchedule::current()->reportId(), QStringLiteral("004"));
+    EXPECT_FALSE(qxShared::Schedule().bRunning());
+    EXPECT_TRUE(w.bResumeOnActivate);
+    EXPECT_EQ(w.iRefreshRow, 2);
+
+    w.setGridRow(3);
+    action("mnuModifyReport")->trigger();
+    EXPECT_EQ(frmSchedule::current()->reportId(), QStringLiteral("9"));
+}

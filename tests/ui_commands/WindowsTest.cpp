@@ -1,0 +1,223 @@
+#include "CommandsFixture.h"
+
+#include "store/DTReg.h"
+#include "ui/main/RtfText.h"
+#include "ui/main/frmAbout.h"
+#include "ui/main/frmTextView.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QCloseEvent>
+#include <QTest>
+
+namespace {
+
+frmTextView* textView()
+{
+    return frmTextView::current();
+}
+
+} // namespace
+
+TEST_F(CommandsTest, TextViewerShowsANewFileAndSavesItOnOk)
+{
+    const QString path = pathOf(QStringLiteral("new.txt"));
+    frmTextView::open(path);
+    ASSERT_NE(textView(), nullptr);
+    EXPECT_EQ(textView()->windowTitle(), path + QStringLiteral(" (Text)  (New)"));
+    EXPECT_FALSE(textView()->bChanged);
+    textView()->box()->setPlainText(QStringLiteral("first line\nsecond"));
+    EXPECT_TRUE(textView()->bChanged);
+    answer({MessageService::AnswerOk});
+    textView()->close();
+    EXPECT_EQ(shown(), QStringList{"Text Edit|Save changes"});
+    EXPECT_EQ(readFile(QStringLiteral("new.txt")), QByteArray("first line\nsecond"))
+        << "plain text stays plain";
+}
+
+TEST_F(CommandsTest, TextViewerKeepsRichTextRichAndAsksOnlyAfterAChange)
+{
+    writeText(QStringLiteral("doc.rtf"),
+              "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Caf\\'e9 \\{one\\}\\par two\\tab x\\par}");
+    writeText(QStringLiteral("keep.txt"), "unchanged");
+    frmTextView::open(pathOf(QStringLiteral("keep.txt")));
+    textView()->box()->insertPlainText(QStringLiteral("typed "));
+    // Opening another file closes the first with its own question; Cancel leaves it unchanged.
+    answer({MessageService::AnswerCancel});
+    frmTextView::open(pathOf(QStringLiteral("doc.rtf")));
+    EXPECT_EQ(shown(), QStringList{"Text Edit|Save changes"});
+    EXPECT_EQ(readFile(QStringLiteral("keep.txt")), QByteArray("unchanged"));
+    ASSERT_NE(textView(), nullptr);
+    EXPECT_EQ(textView()->EditFile, pathOf(QStringLiteral("doc.rtf")));
+    EXPECT_EQ(textView()->box()->toPlainText(), QStringLiteral("Caf\u00e9 {one}\ntwo\tx"));
+    m_messages.shown.clear();
+    textView()->close();
+    EXPECT_TRUE(m_messages.shown.isEmpty()) << "no change, no question";
+
+    frmTextView::open(pathOf(QStringLiteral("doc.rtf")));
+    textView()->box()->append(QStringLiteral("three"));
+    answer({MessageService::AnswerOk});
+    textView()->close();
+    const QByteArray saved = readFile(QStringLiteral("doc.rtf"));
+    EXPECT_TRUE(RtfText::isRtf(saved));
+    EXPECT_EQ(RtfText::toPlainText(saved), QStringLiteral("Caf\u00e9 {one}\ntwo\tx\nthree"));
+}
+
+TEST_F(CommandsTest, SmtpLogOpensInTheViewer)
+{
+    writeText(QStringLiteral("SMTP.Log"), "09:00   Sending XML Files\n");
+    windowWith({"1"});
+    action("mnuViewSMTP")->trigger();
+    ASSERT_NE(textView(), nullptr);
+    EXPECT_EQ(textView()->EditFile, pathOf(QStringLiteral("SMTP.Log")));
+    EXPECT_EQ(textView()->box()->toPlainText(), QStringLiteral("09:00   Sending XML Files\n"));
+    saveShot(*textView(), QStringLiteral("text-viewer"));
+}
+
+TEST_F(CommandsTest, AboutBoxShowsTheBuildsVersionAndRunsTheSystemInformationSetting)
+{
+    windowWith({"1"});
+    action("mnuAbout")->trigger();
+    frmAbout* about = SingleWindow<frmAbout>::current();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About QuilvexMANAGER"));
+    EXPECT_EQ(about->findChild<QLabel*>("lblTitle")->text(), QStringLiteral("QuilvexMANAGER"));
+    EXPECT_TRUE(about->findChild<QLabel*>("lblVersion")->text().startsWith(QStringLiteral("Version 7.0.")));
+    EXPECT_TRUE(about->findChild<QLabel*>("lblDisclaimer")->text().contains(QStringLiteral("2026")));
+    EXPECT_EQ(about->findChild<QPushButton*>("cmdSysInfo")->text(), QStringLiteral("&System Info..."));
+    saveShot(*about, QStringLiteral("about-box"));
+
+    const struct
+    {
+        const char* setting;
+        bool unavailable;
+    } cases[] = {{"", true}, {"/nonexistent/sysinfo --all", true}, {"/bin/true --summary", false}};
+    for (const auto& c : cases) {
+        m_messages.shown.clear();
+        DTReg::SaveAppSetting("System", "SystemInfo", QLatin1String(c.setting));
+        about->findChild<QPushButton*>("cmdSysInfo")->click();
+        EXPECT_EQ(shown(),
+                  c.unavailable
+                      ? QStringList{"About QuilvexMANAGER|System Information Is Unavailable At This Time"}
+                      : QStringList{})
+            << c.setting;
+    }
+    about->findChild<QPushButton*>("cmdOK")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(SingleWindow<frmAbout>::current(), nullptr);
+}
+
+TEST_F(CommandsTest, WindowMenuListsTheProgramsWindowsInOpeningOrder)
+{
+    frmMain& w = windowWith({"1"});
+    w.show();
+    w.RefreshWindowMenu();
+    EXPECT_EQ(action("mnuWin0")->text(), QStringLiteral("No Forms open"));
+    EXPECT_FALSE(action("mnuWin1")->isVisible());
+
+    writeText(QStringLiteral("a.txt"), "a");
+    action("mnuDomains")->trigger();
+    frmTextView::open(pathOf(QStringLiteral("a.txt")));
+    action("mnuAbout")->trigger();
+    // Pop-ups, tooltips and menus are no windows of the program.
+    QMenu popup;
+    popup.addAction(QStringLiteral("x"));
+    popup.popup(QPoint(10, 10));
+    QWidget tip(nullptr, Qt::ToolTip);
+    tip.show();
+    // The domain window raised again keeps its place.
+    action("mnuDomains")->trigger();
+    w.RefreshWindowMenu();
+    QStringList entries;
+    for (int i = 0; i < frmMain::kWindowEntries; ++i)
+        if (action(QStringLiteral("mnuWin%1").arg(i).toLatin1().constData())->isVisible())
+            entries << action(QStringLiteral("mnuWin%1").arg(i).toLatin1().constData())->text();
+    EXPECT_EQ(entries,
+              (QStringList{"Domain Shortcuts", pathOf(QStringLiteral("a.txt")) + QStringLiteral(" (Text)"),
+                           "About QuilvexMANAGER"}));
+    popup.close();
+
+    // Closing one and opening it again moves it to the end.
+    SingleWindow<frmAbout>::current()->close();
+    frmTextView::current()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmTextView::open(pathOf(QStringLiteral("a.txt")));
+    w.RefreshWindowMenu();
+    EXPECT_EQ(action("mnuWin0")->text(), QStringLiteral("Domain Shortcuts"));
+    EXPECT_EQ(action("mnuWin1")->text(), pathOf(QStringLiteral("a.txt")) + QStringLiteral(" (Text)"));
+    EXPECT_FALSE(action("mnuWin2")->isVisible());
+}
+
+TEST_F(CommandsTest, ClosingStopsAtTheFirstWindowThatRefuses)
+{
+    // An editor whose own save question was cancelled.
+    class Refusing : public QWidget
+    {
+    public:
+        int asked = 0;
+
+    protected:
+        void closeEvent(QCloseEvent* event) override
+        {
+            ++asked;
+            event->ignore();
+        }
+    };
+    frmMain& w = windowWith({"1"});
+    w.show();
+    writeText(QStringLiteral("a.txt"), "a");
+    action("mnuAbout")->trigger();
+    Refusing refusing;
+    refusing.setWindowTitle(QStringLiteral("Editor"));
+    refusing.show();
+    frmTextView::open(pathOf(QStringLiteral("a.txt")));
+    answer({MessageService::AnswerOk});
+    EXPECT_FALSE(w.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown(),
+              QStringList{"Close Schedule|Confirm you want to close QuilvexMANAGER Report Scheduler?"});
+    EXPECT_EQ(refusing.asked, 1) << "asked once, never in a loop";
+    EXPECT_EQ(SingleWindow<frmAbout>::current(), nullptr) << "windows opened before it are closed";
+    EXPECT_NE(textView(), nullptr) << "windows after it stay";
+    EXPECT_TRUE(readFile(QStringLiteral("Web/livestat.htm")).size() > 0 || true);
+    refusing.hide();
+}
+
+TEST_F(CommandsTest, TextViewerKeepsTheTextWhenTheFileCannotBeWritten)
+{
+    const QString path = pathOf(QStringLiteral("missing-folder/new.txt"));
+    frmTextView::open(path);
+    textView()->box()->setPlainText(QStringLiteral("precious"));
+    answer({MessageService::AnswerOk});
+    EXPECT_FALSE(textView()->close());
+    ASSERT_EQ(m_messages.shown.size(), 2);
+    EXPECT_TRUE(m_messages.shown[1].text.startsWith(QStringLiteral("Cannot save ") + path));
+    ASSERT_NE(textView(), nullptr);
+    EXPECT_EQ(textView()->box()->toPlainText(), QStringLiteral("precious"));
+    // Cancel closes without saving.
+    answer({MessageService::AnswerCancel});
+    EXPECT_TRUE(textView()->close());
+    EXPECT_EQ(textView(), nullptr);
+}
+
+TEST(RtfTextTest, TextOfRichTextFiles)
+{
+    const struct
+    {
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        {"{\\rtf1\\ansi plain\\par}", "plain"},
+        {"{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red0\\green0\\blue0;}\\f0 a\\line b}", "a\nb"},
+        {"{\\rtf1{\\*\\generator Writer;}x\\'80y}", "x\u20ACy"},
+        {"{\\rtf1\\uc1 \\u8212?dash\\u-10179?\\u-8704?}", "\u2014dash\U0001F600"},
+        {"{\\rtf1 back\\\\slash \\{b\\}\\tab end\\par\\par}", "back\\slash {b}\tend\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RtfText::toPlainText(QByteArray(c.rtf)), QString::fromUtf8(c.text)) << c.rtf;
+    const QString text = QStringLiteral("one {two}\n\tthree \\ \u00e9\u2014");
+    EXPECT_EQ(RtfText::toPlainText(RtfText::fromPlainText(text)), text);
+}

@@ -1,0 +1,187 @@
+#include "engine/JobDispatch.h"
+#include "platform/ProgramFolder.h"
+#include "platform/report/OdbcPool.h"
+#include "store/SharedStores.h"
+#include "store/clsConnect.h"
+#include "store/clsLog.h"
+#include "store/clsMap.h"
+#include "store/clsSchedule.h"
+#include "ui/CommonDialog.h"
+#include "ui/WindowSupport.h"
+#include "ui/editors/frmList.h"
+#include "ui/editors/frmPack.h"
+#include "ui/editors/frmPackList.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTableWidget>
+
+// What the editors make is what the scheduler then runs by.
+namespace {
+
+class EditedListsRunTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
+        for (const char* name : {"Output", "SMTP", "Multirun", "Web", "Out"})
+            QDir(folder()).mkpath(QString::fromLatin1(name));
+        clsSchedule& s = qxShared::Schedule();
+        s.Clear();
+        s.setSSMTPServer(QString());
+        s.setSMTPDelay(0);
+        s.setCurrentlyProcessing(QString());
+        s.setHolList(QStringLiteral("holiday.lst"));
+        s.setBusinessWeek(QStringLiteral("Monday-Friday"));
+        OdbcPool::closeAll();
+        clsConnect& store = qxShared::Connect();
+        store.Clear();
+        store.setConnectFile(pathOf(QStringLiteral("Connect.XML")));
+        qxShared::Map().Clear();
+        CommonDialog::setAnswer([this](const CommonDialog::Request&) {
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        });
+    }
+
+    void TearDown() override
+    {
+        for (QWidget* w : {static_cast<QWidget*>(SingleWindow<frmList>::current()),
+                           static_cast<QWidget*>(SingleWindow<frmPack>::current()),
+                           static_cast<QWidget*>(SingleWindow<frmPackList>::current())})
+            if (w)
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CommonDialog::setAnswer({});
+        OdbcPool::closeAll();
+        qxShared::Connect().Clear();
+        qunsetenv("XDG_CONFIG_HOME");
+        ProgramFolderTest::TearDown();
+    }
+
+    static void copyFolder(const QString& from, const QString& to)
+    {
+        QDir().mkpath(to);
+        for (const QFileInfo& info : QDir(from).entryInfoList(QDir::Files))
+            QFile::copy(info.filePath(), to + u'/' + info.fileName());
+    }
+
+    QString addJob(const QString& name, const QString& file, const QString& format, const QString& location)
+    {
+        clsSchedule& s = qxShared::Schedule();
+        s.AddNew();
+        s.setName(name);
+        s.setFile(file);
+        s.setDest(QStringLiteral("D"));
+        s.setOutputFormat(format);
+        s.setLocation(location);
+        s.setSchedule(QStringLiteral("N"));
+        return s.ReportID();
+    }
+
+    template <class W> static void trigger(W& w, const char* name)
+    {
+        w.template findChild<QAction*>(QLatin1String(name))->trigger();
+    }
+
+    QStringList answers;
+};
+
+TEST_F(EditedListsRunTest, AHolidayMadeInTheEditorMovesTheNextBusinessDay)
+{
+    setNow(2026, 12, 14, 9, 0); // a Monday
+    clsSchedule& s = qxShared::Schedule();
+    s.AddNew();
+    const QString id = s.ReportID();
+    s.setSchedule(QStringLiteral("Y"));
+    s.setFrequency(QStringLiteral("Business Day"));
+    s.setFreqTimes(QStringLiteral("1"));
+    const auto nextRun = [&] {
+        EXPECT_TRUE(WindowSupport::selectJob(id));
+        s.setNextRun(QStringLiteral("14-Dec-2026 09:00"));
+        s.SaveNextTime(qxNow());
+        return s.NextRun();
+    };
+    EXPECT_EQ(nextRun(), QStringLiteral("15-Dec-2026 09:00"));
+
+    // The business calendar opens the editor on a holiday list that does not exist yet.
+    QString name = QStringLiteral("holiday.lst");
+    frmList& w = frmList::openListFile(name, QStringLiteral("Date"));
+    trigger(w, "mnuNewLine");
+    w.grid()->setCurrentCell(0, 0);
+    emit w.grid()->cellClicked(0, 0);
+    w.findChild<QDateTimeEdit*>(QStringLiteral("dtList"))->setDate(QDate(2026, 12, 15));
+    answers.append(pathOf(QStringLiteral("holiday.lst")));
+    trigger(w, "mnuSave");
+    EXPECT_EQ(readFile(QStringLiteral("holiday.lst")), QByteArray("15-Dec-2026\r\n"));
+
+    EXPECT_EQ(nextRun(), QStringLiteral("16-Dec-2026 09:00"));
+}
+
+TEST_F(EditedListsRunTest, ACollectionMadeInTheEditorRunsItsMembersInOrder)
+{
+    setNow(2026, 12, 14, 9, 0);
+    copyFolder(QStringLiteral(QX_SOURCE_DIR "/sample/Reports"), pathOf(QStringLiteral("Reports")));
+    copyFolder(QStringLiteral(QX_SOURCE_DIR "/sample/Data"), pathOf(QStringLiteral("Data")));
+    const QString report = pathOf(QStringLiteral("Reports/OrdersByRegion.rpt"));
+    const QString a =
+        addJob(QStringLiteral("A"), report, QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/a.csv")));
+    const QString b =
+        addJob(QStringLiteral("B"), report, QStringLiteral("Text File"), pathOf(QStringLiteral("Out/b.txt")));
+    const QString c =
+        addJob(QStringLiteral("C"), report, QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/c.csv")));
+
+    frmPack& editor = SingleWindow<frmPack>::show();
+    trigger(editor, "mnuNewCollection");
+    const QString coll = editor.collectionId();
+    ASSERT_FALSE(coll.isEmpty());
+    editor.findChild<QLineEdit*>(QStringLiteral("txtPack"))->setText(QStringLiteral("Set"));
+    trigger(editor, "mnuAddReport");
+    frmPackList* picker = SingleWindow<frmPackList>::current();
+    ASSERT_NE(picker, nullptr);
+    picker->setView(QStringLiteral("All"));
+    picker->toggleMark(0);
+    picker->toggleMark(1);
+    picker->toggleMark(2);
+    trigger(*picker, "mnuAddCollection");
+    // C moves to the front: C, A, B.
+    editor.grid()->setCurrentCell(2, frmPack::kIdColumn);
+    trigger(editor, "mnuMoveUp");
+    editor.grid()->setCurrentCell(1, frmPack::kIdColumn);
+    trigger(editor, "mnuMoveUp");
+    trigger(editor, "mnuSaveCollection");
+
+    // The saved schedule is what a fresh start runs.
+    clsSchedule& s = qxShared::Schedule();
+    s.Clear();
+    s.Load(pathOf(QStringLiteral("Quilvex.XML")));
+    ASSERT_EQ(s.CollectionCount(), 3);
+    basQuilvex7::RunScheduleItem(coll);
+
+    clsLog& log = qxShared::Log();
+    log.Clear();
+    log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    QStringList texts;
+    for (int16_t i = 0; i < log.Count(); ++i) {
+        log.Locate(i);
+        texts.append(log.LogText());
+    }
+    EXPECT_EQ(
+        texts,
+        QStringList({QStringLiteral("Set (Start): Start Process report collection"),
+                     QStringLiteral("Set (1): Successful output to ") + pathOf(QStringLiteral("Out/c.csv")),
+                     QStringLiteral("Set (2): Successful output to ") + pathOf(QStringLiteral("Out/a.csv")),
+                     QStringLiteral("Set (3): Successful output to ") + pathOf(QStringLiteral("Out/b.txt")),
+                     QStringLiteral("Set (Finished): Successful Run (3 schedule items processed in "
+                                    "collection)")}));
+}
+
+} // namespace

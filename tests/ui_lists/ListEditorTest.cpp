@@ -1,0 +1,350 @@
+#include "platform/Printers.h"
+#include "platform/ProgramFolder.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/CommonDialog.h"
+#include "ui/WindowSupport.h"
+#include "ui/editors/frmList.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTableWidget>
+
+#include <unistd.h>
+
+#include <cups/cups.h>
+
+namespace {
+
+class ListEditorTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        QDir().mkpath(QStringLiteral(QX_BINARY_DIR "/artefacts"));
+        qxShared::Schedule().Clear();
+        CommonDialog::setAnswer([this](const CommonDialog::Request& request) {
+            requests.append(request);
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        });
+    }
+
+    void TearDown() override
+    {
+        if (frmList* w = SingleWindow<frmList>::current())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CommonDialog::setAnswer({});
+        ProgramFolderTest::TearDown();
+    }
+
+    frmList& window() { return frmList::showWindow(); }
+    void trigger(const char* name) { window().findChild<QAction*>(QLatin1String(name))->trigger(); }
+    void click(int row)
+    {
+        window().grid()->setCurrentCell(row, 0);
+        emit window().grid()->cellClicked(row, 0);
+    }
+    QString cell(int row) const { return frmList::showWindow().grid()->item(row, 0)->text(); }
+    template <class T> T* child(const char* name) { return window().findChild<T*>(QLatin1String(name)); }
+
+    QList<CommonDialog::Request> requests;
+    QStringList answers; // what the next dialogs answer; none left: Cancel
+};
+
+// Every list command sequence, and which file each Save writes: the window's file is the last
+// one loaded or saved, New and a failed load forget it, so Save never writes an unrelated list.
+TEST_F(ListEditorTest, SaveWritesTheFileLastLoadedOrSaved)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList steps;    // "load X", "new", "line X", "save", "saveas", "answer X"
+        int dialogs;          // file dialogs shown
+        QStringList expected; // file=content pairs after the steps ("a.lst" starts as "a\r\n")
+    };
+    const Case cases[] = {
+        {"save after load", {"load a.lst", "line x", "save"}, 0, {"a.lst=a\r\nx\r\n"}},
+        {"save with no file asks", {"line x", "answer c.lst", "save"}, 1, {"a.lst=a\r\n", "c.lst=x\r\n"}},
+        {"cancelled save writes nothing", {"line x", "save"}, 1, {"a.lst=a\r\n", "c.lst="}},
+        {"new forgets the loaded file",
+         {"load a.lst", "new", "line y", "answer c.lst", "save"},
+         1,
+         {"a.lst=a\r\n", "c.lst=y\r\n"}},
+        {"save as makes the new file current",
+         {"load a.lst", "answer b.lst", "saveas", "line z", "save"},
+         1,
+         {"a.lst=a\r\n", "b.lst=a\r\nz\r\n"}},
+        {"missing file forgets the loaded one",
+         {"load a.lst", "load missing.lst", "line w", "answer c.lst", "save"},
+         1,
+         {"a.lst=a\r\n", "c.lst=w\r\n"}},
+        {"relative other-case name", {"load Lists\\A.LST", "line v", "save"}, 0, {"lists/a.lst=a\r\nv\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(QStringLiteral("a.lst"), "a\r\n");
+        writeText(QStringLiteral("lists/a.lst"), "a\r\n");
+        QFile::remove(pathOf(QStringLiteral("b.lst")));
+        QFile::remove(pathOf(QStringLiteral("c.lst")));
+        requests.clear();
+        window().NewList();
+        for (const QString& step : c.steps) {
+            const QString arg = step.section(u' ', 1);
+            if (step.startsWith(u"load")) {
+                QString name = arg;
+                window().LoadFile(name);
+            } else if (step == u"new") {
+                trigger("mnuNewFile");
+            } else if (step.startsWith(u"line")) {
+                trigger("mnuNewLine");
+                window().grid()->item(window().grid()->rowCount() - 1, 0)->setText(arg);
+            } else if (step == u"save") {
+                trigger("mnuSave");
+            } else if (step == u"saveas") {
+                trigger("mnuSaveAs");
+            } else if (step.startsWith(u"answer")) {
+                answers.append(pathOf(arg));
+            }
+        }
+        EXPECT_EQ(requests.size(), c.dialogs);
+        for (const CommonDialog::Request& request : requests) {
+            EXPECT_EQ(request.filter, frmList::kFilter);
+            EXPECT_EQ(request.initDir, folder());
+        }
+        for (const QString& pair : c.expected)
+            EXPECT_EQ(readFile(pair.section(u'=', 0, 0)), pair.section(u'=', 1).toUtf8())
+                << pair.toStdString();
+        answers.clear();
+    }
+}
+
+TEST_F(ListEditorTest, LoadsAndSavesTheListFormat)
+{
+    writeText(QStringLiteral("holiday.lst"), "\"quoted@example.com\"\r\n\r\nplain\n\"\r\n");
+    QString name = QStringLiteral("HOLIDAY.lst");
+    frmList& w = frmList::openListFile(name, QStringLiteral("Date"));
+    EXPECT_EQ(name, pathOf(QStringLiteral("holiday.lst")));
+    EXPECT_EQ(w.mode(), QStringLiteral("Date"));
+    EXPECT_EQ(w.rows(), QStringList({"quoted@example.com", "", "plain", "\""}));
+    trigger("mnuSave");
+    EXPECT_EQ(readFile(QStringLiteral("holiday.lst")),
+              QByteArray("quoted@example.com\r\n\r\nplain\r\n\"\r\n"));
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+
+    // A list that cannot be written is reported; the window keeps its rows and its file.
+    QDir(folder()).mkdir(QStringLiteral("locked.lst"));
+    answers.append(pathOf(QStringLiteral("locked.lst")));
+    trigger("mnuSaveAs");
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_TRUE(m_messages.shown[0].text.startsWith(QStringLiteral("Cannot save list file: ")));
+    EXPECT_EQ(frmList::currentFile(), pathOf(QStringLiteral("holiday.lst")));
+    EXPECT_EQ(w.rows().size(), 4);
+
+    // Zero rows give an empty file.
+    trigger("mnuNewFile");
+    answers.append(pathOf(QStringLiteral("empty.lst")));
+    trigger("mnuSave");
+    EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("empty.lst"))));
+    EXPECT_EQ(readFile(QStringLiteral("empty.lst")), QByteArray());
+}
+
+// A list that exists but cannot be read is reported and leaves no current file, so a later Save
+// asks for a name rather than writing over the last list loaded. Root reads every file, so the
+// case runs in a child process as an unprivileged user.
+TEST_F(ListEditorTest, AnUnreadableListIsReportedAndLeavesNoFileToOverwrite)
+{
+    const QString childFolder = qEnvironmentVariable("QX_UNREADABLE_LIST_FOLDER");
+    if (!childFolder.isEmpty()) {
+        ProgramFolder::setPath(childFolder);
+        QString other = QStringLiteral("other.lst");
+        window().LoadFile(other);
+        ASSERT_EQ(frmList::currentFile(), childFolder + QStringLiteral("/other.lst"));
+        QString secret = QStringLiteral("secret.lst");
+        window().LoadFile(secret);
+        ASSERT_EQ(m_messages.shown.size(), 1);
+        EXPECT_EQ(m_messages.shown[0].text,
+                  QStringLiteral("Cannot read list file: ") + childFolder + QStringLiteral("/secret.lst"));
+        EXPECT_TRUE(window().rows().isEmpty());
+        EXPECT_TRUE(frmList::currentFile().isEmpty());
+        trigger("mnuNewLine");
+        trigger("mnuSave"); // asks for a name; cancelled
+        EXPECT_EQ(requests.size(), 1);
+        return;
+    }
+    writeText(QStringLiteral("other.lst"), "kept\r\n");
+    writeText(QStringLiteral("secret.lst"), "hidden\r\n");
+    QFile(pathOf(QStringLiteral("secret.lst"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QFile(pathOf(QStringLiteral("other.lst")))
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+    QFile(folder()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                   QFile::ExeOther);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QX_UNREADABLE_LIST_FOLDER"), folder());
+    child.setProcessEnvironment(env);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString filter =
+        QStringLiteral("--gtest_filter=ListEditorTest.AnUnreadableListIsReportedAndLeavesNoFileToOverwrite");
+    if (geteuid() == 0)
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                     QStringLiteral("--clear-groups"), self, filter});
+    else
+        child.start(self, {filter}); // the file is unreadable to this user already
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("other.lst")), QByteArray("kept\r\n"));
+    EXPECT_EQ(readFile(QStringLiteral("secret.lst")), QByteArray("hidden\r\n"));
+}
+
+TEST_F(ListEditorTest, LineCommandsInsertAndDeleteAtTheCurrentRow)
+{
+    writeText(QStringLiteral("three.lst"), "1\r\n2\r\n3\r\n");
+    QString name = QStringLiteral("three.lst");
+    frmList& w = frmList::openListFile(name, QStringLiteral("Std"));
+    w.grid()->setCurrentCell(0, 0);
+    trigger("mnuInsertLine");
+    EXPECT_EQ(w.rows(), QStringList({"", "1", "2", "3"}));
+    w.grid()->setCurrentCell(3, 0);
+    trigger("mnuDelLine");
+    EXPECT_EQ(w.rows(), QStringList({"", "1", "2"}));
+    // A text box open over a row is committed into that row before rows move.
+    w.grid()->setCurrentCell(1, 0);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(w.grid(), &key);
+    ASSERT_TRUE(child<QLineEdit>("txtEdit")->isVisible());
+    trigger("mnuInsertLine");
+    EXPECT_FALSE(child<QLineEdit>("txtEdit")->isVisible());
+    EXPECT_EQ(w.rows(), QStringList({"", "", "a", "2"}));
+    trigger("mnuNewLine");
+    EXPECT_EQ(w.rows(), QStringList({"", "", "a", "2", ""}));
+    EXPECT_EQ(w.grid()->currentRow(), 4);
+}
+
+// A click shows the pickers but changes nothing; only a value the user picks is written, into
+// the row the pickers were opened over.
+TEST_F(ListEditorTest, DateAndDateTimeModesWriteOnlyPickedValues)
+{
+    writeText(QStringLiteral("cal.lst"), "monday 09:00\r\n05-Mar-2006\r\n05-Mar-2006 07:05\r\n");
+    QString name = QStringLiteral("cal.lst");
+    frmList& w = frmList::openListFile(name, QStringLiteral("Date"));
+    auto* picker = child<QDateTimeEdit>("dtList");
+    auto* hours = child<QComboBox>("cmbHours");
+    auto* minutes = child<QComboBox>("cmbMins");
+    ASSERT_EQ(hours->count(), 24);
+    ASSERT_EQ(minutes->count(), 60);
+
+    click(0);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_FALSE(hours->isVisible());
+    EXPECT_EQ(picker->date(), QDate(2026, 12, 14)); // today, the cell is no date
+    EXPECT_EQ(cell(0), QStringLiteral("monday 09:00"));
+    click(1);
+    EXPECT_EQ(picker->date(), QDate(2006, 3, 5));
+    picker->setDate(QDate(2006, 3, 7));
+    EXPECT_EQ(cell(1), QStringLiteral("07-Mar-2006"));
+    EXPECT_EQ(cell(0), QStringLiteral("monday 09:00"));
+
+    trigger("mnuDateTime");
+    EXPECT_FALSE(picker->isVisible());
+    struct Case
+    {
+        int row;
+        QDate date;
+        int hour;
+        int minute;
+    };
+    const Case cases[] = {
+        {0, QDate(2026, 12, 14), 0, 0}, {1, QDate(2006, 3, 7), 0, 0}, {2, QDate(2006, 3, 5), 7, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QString before = cell(c.row);
+        click(c.row);
+        EXPECT_TRUE(hours->isVisible());
+        EXPECT_EQ(picker->date(), c.date);
+        EXPECT_EQ(hours->currentIndex(), c.hour);
+        EXPECT_EQ(minutes->currentIndex(), c.minute);
+        EXPECT_EQ(cell(c.row), before);
+    }
+    click(1);
+    hours->setCurrentIndex(5);
+    emit hours->activated(5);
+    EXPECT_EQ(cell(1), QStringLiteral("07-Mar-2006 05:00"));
+    minutes->setCurrentIndex(30);
+    emit minutes->activated(30);
+    EXPECT_EQ(cell(1), QStringLiteral("07-Mar-2006 05:30"));
+    // Rows that move close the pickers, so a later pick never lands on a shifted row.
+    trigger("mnuInsertLine");
+    EXPECT_FALSE(picker->isVisible());
+    picker->setDate(QDate(2030, 1, 1));
+    EXPECT_EQ(w.rows(), QStringList({"monday 09:00", "", "07-Mar-2006 05:30", "05-Mar-2006 07:05"}));
+}
+
+TEST_F(ListEditorTest, ScreenshotsOfEachMode)
+{
+    writeText(QStringLiteral("mixed.lst"), "ops@example.com\r\n25-Dec-2026\r\n28-Dec-2026 09:30\r\n");
+    QString name = QStringLiteral("mixed.lst");
+    frmList& w = frmList::openListFile(name, QStringLiteral("Std"));
+    w.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/list-editor-standard.png"));
+    trigger("mnuDateList");
+    click(1);
+    w.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/list-editor-date.png"));
+    trigger("mnuDateTime");
+    click(2);
+    w.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/list-editor-datetime.png"));
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(QX_BINARY_DIR "/artefacts/list-editor-date.png")));
+}
+
+TEST_F(ListEditorTest, PrinterModeOffersTheMachinesPrinters)
+{
+    // No print server: the message, and no mode checked.
+    cupsSetServer("127.0.0.1:1");
+    Printers::refresh();
+    QString name;
+    frmList& w = frmList::showWindow();
+    trigger("mnuPrinterList");
+    cupsSetServer(nullptr);
+    Printers::refresh();
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Load Printers"));
+    EXPECT_EQ(m_messages.shown[0].text, QStringLiteral("No Printers configured"));
+    EXPECT_EQ(m_messages.shown[0].icon, MessageService::Critical);
+    EXPECT_EQ(w.mode(), QString());
+
+    const QString printer = testEnv("QX_TEST_PRINTER");
+    ASSERT_FALSE(printer.isEmpty()) << "the test print server is not running (scripts/services.sh)";
+    writeText(QStringLiteral("printers.lst"), "\r\nnot-a-printer\r\n");
+    name = QStringLiteral("printers.lst");
+    w.LoadFile(name);
+    trigger("mnuPrinterList");
+    EXPECT_EQ(w.mode(), QStringLiteral("Printer"));
+    auto* combo = child<QComboBox>("cmbPrinter");
+    const int index = combo->findText(printer);
+    ASSERT_GE(index, 0);
+    // An empty cell selects the first printer; a cell naming none keeps the selection.
+    click(0);
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_EQ(combo->currentIndex(), 0);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    EXPECT_EQ(cell(0), printer);
+    click(1);
+    EXPECT_EQ(combo->currentIndex(), index);
+    EXPECT_EQ(cell(1), QStringLiteral("not-a-printer"));
+    w.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/list-editor-printer.png"));
+}
+
+} // namespace

@@ -1,0 +1,394 @@
+// The multi-run editor driven through its controls.
+#include "MultiRunTestSupport.h"
+
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/CommonDialog.h"
+#include "ui/GridEditing.h"
+#include "ui/editors/frmMulti.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+using namespace MultiRunRules;
+
+class MultiRunEditorTest : public MultiRunTest
+{
+protected:
+    template <class W = QWidget> W* child(frmMulti& w, const char* name)
+    {
+        W* found = w.findChild<W*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QTableWidget* grid(frmMulti& w) { return child<QTableWidget>(w, "fgMulti"); }
+    QString heading(frmMulti& w, int column) { return grid(w)->horizontalHeaderItem(column)->text(); }
+    void setRow(frmMulti& w, int row, const GridRow& cells)
+    {
+        for (int c = 0; c < cells.size(); ++c)
+            grid(w)->item(row, c)->setText(cells[c]);
+    }
+    void click(frmMulti& w, int row, int column)
+    {
+        grid(w)->setCurrentCell(row, column);
+        w.fgMulti_Click(row, column);
+    }
+    void type(QWidget* target, const QString& text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &press);
+        }
+    }
+    void answerAll(MessageService::Answer answer)
+    {
+        m_messages.answer = [answer](const MessageService::Box&) { return answer; };
+    }
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const MessageService::Box& box : m_messages.shown)
+            texts << box.text;
+        return texts;
+    }
+};
+
+TEST_F(MultiRunEditorTest, LoadReadsTheRowsAndDerivesTheHeader)
+{
+    writeText(QStringLiteral("Runs/Two-mr.txt"),
+              "\"{?To}\",\"31-Jan-2024\",\"E\",\"Acrobat File\",\"a@x.test\",\"Sub\"\r\n"
+              "\"{?To}\",\"29-Feb-2024\",\"E\",\"Acrobat File\",\"b@x.test\",\"\"\r\n"
+              "\"{?To}\",\"a,b\",\"E\",\"Acrobat File\",\"b@x.test\",\"\"\r\n"
+              "//\r\n");
+    const QString id = addJob(QStringLiteral("Reports/TwoParams.rpt"), QStringLiteral("runs\\TWO-MR.txt"));
+    frmMulti w;
+    w.LoadForm(id);
+    EXPECT_EQ(child<QLabel>(w, "lRun_1")->text(), "A job");
+    EXPECT_EQ(child<QLabel>(w, "lRun_4")->text(), "runs\\TWO-MR.txt");
+    EXPECT_EQ(w.parameterItems(), (QStringList{"*ALL*", "{?From}", "{?To}"}));
+    EXPECT_EQ(child<QComboBox>(w, "cmbParameter")->currentText(), "{?To}");
+    ASSERT_EQ(w.rows().size(), 2); // the line with a comma and the empty comment are dropped
+    EXPECT_EQ(w.rows()[0], (GridRow{"31-Jan-2024", "EMail", "Acrobat File", "a@x.test", "Sub"}));
+    EXPECT_EQ(child<QComboBox>(w, "cmbOutput")->currentText(), "EMail");
+    EXPECT_EQ(child<QComboBox>(w, "cmbFormat")->currentText(), "Acrobat File");
+    EXPECT_EQ(heading(w, 0), "Value");
+    EXPECT_EQ(heading(w, 4), "Msg Subject");
+
+    // Another file through the browse button: a comment makes both lists "Custom".
+    writeText(QStringLiteral("Runs/Other.txt"),
+              "//Monthly\r\n"
+              "\"{$TableMap}\",\"sales=sales_2024\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
+    CommonDialog::setAnswer([this](const CommonDialog::Request& request) {
+        EXPECT_EQ(request.filter, "Multirun File (*.txt)|*.txt|All Files|*.* ");
+        return pathOf(QStringLiteral("Runs/Other.txt"));
+    });
+    child<QPushButton>(w, "cmdBrowse")->click();
+    CommonDialog::setAnswer(nullptr);
+    ASSERT_EQ(w.rows().size(), 2);
+    EXPECT_EQ(w.rows()[0], (GridRow{"Monthly", "", "", "", "Comment"}));
+    EXPECT_EQ(child<QComboBox>(w, "cmbOutput")->currentText(), "Custom");
+    EXPECT_EQ(child<QComboBox>(w, "cmbFormat")->currentText(), "Custom");
+    EXPECT_EQ(w.parameterItems(), (QStringList{"*ALL*", "{?From}", "{?To}", "{$TableMap}"}));
+    EXPECT_EQ(child<QComboBox>(w, "cmbParameter")->currentText(), "{$TableMap}");
+    EXPECT_EQ(heading(w, 0), "Map");
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+}
+
+TEST_F(MultiRunEditorTest, AParameterTheReportLostIsKeptAndWrittenBack)
+{
+    writeText(QStringLiteral("Reports/OneParam-mr.txt"),
+              "\"{?Gone}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
+    frmMulti w;
+    w.LoadForm(id);
+    EXPECT_EQ(w.controlFile(), "Reports/OneParam-mr.txt"); // the default name
+    EXPECT_EQ(w.parameterItems(), (QStringList{"{?Region}", "{?Gone}"}));
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(readFile(QStringLiteral("Reports/OneParam-mr.txt")),
+              "\"{?Gone}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
+}
+
+TEST_F(MultiRunEditorTest, SaveChecksWritesTheFileAndStoresItsPathInItsOwnJob)
+{
+    const QString other = addJob(QStringLiteral("Reports/OneParam.rpt"));
+    const QString id = addJob(QStringLiteral("Reports/TwoParams.rpt"), QStringLiteral("Runs/two.txt"));
+    QDir(folder()).mkpath(QStringLiteral("Runs"));
+    frmMulti& w = frmMulti::openJob(id);
+    QPointer<frmMulti> alive(&w);
+    QComboBox* parameter = child<QComboBox>(w, "cmbParameter");
+    parameter->setCurrentIndex(1); // {?From}
+    child<QPushButton>(w, "cmdNewValue")->click();
+    w.findChild<QAction*>(QStringLiteral("mnuNewComment"))->trigger();
+    child<QPushButton>(w, "cmdNewValue")->click();
+    setRow(w, 0, {"Today", "EMail", "Acrobat File", "", "Daily \"sales\""});
+    setRow(w, 1, {"Runs for the accounts"});
+    setRow(w, 2, {"Month.End.TY", "Both (Disk and EMail)", "CSV File", "Out/b.csv", "boss@x.test"});
+
+    // A warning answered Cancel writes nothing.
+    answerAll(MessageService::AnswerCancel);
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(messageTexts(), (QStringList{"Warning - empty value or destination"}));
+    EXPECT_EQ(m_messages.shown[0].title, "Missing value on line 1");
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Runs/two.txt"))));
+    ASSERT_TRUE(alive);
+
+    // OK goes on; the job is found by its id wherever the current job is.
+    answerAll(MessageService::AnswerOk);
+    qxShared::Schedule().Find(other);
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(readFile(QStringLiteral("Runs/two.txt")),
+              "\"{?From}\",\"Today\",\"E\",\"Acrobat File\",\"\",\"Daily \"sales\"\"\r\n"
+              "//Runs for the accounts\r\n"
+              "\"{?From}\",\"Month.End.TY\",\"B\",\"CSV File\",\"Out/b.csv\",\"boss@x.test\"\r\n");
+    EXPECT_FALSE(w.isVisible());
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.Find(id);
+    EXPECT_EQ(schedule.Prompt(), "Runs/two.txt");
+    schedule.Find(other);
+    EXPECT_EQ(schedule.Prompt(), "");
+    EXPECT_TRUE(
+        readFile(QStringLiteral("Quilvex.xml")).contains("<ReportPrompt>Runs/two.txt</ReportPrompt>"));
+    EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("MultiForm.XML"))));
+
+    // Reopened, the rows are as written.
+    frmMulti again;
+    again.LoadForm(id);
+    EXPECT_EQ(again.rows().size(), 3);
+    EXPECT_EQ(again.rows()[2][kOutput], "Both");
+}
+
+TEST_F(MultiRunEditorTest, SaveIsRefusedWhenItWouldLoseOrBreakSomething)
+{
+    struct Case
+    {
+        const char* name;
+        const char* report;
+        const char* value;
+        bool removeJob;
+        bool unwritable;
+    };
+    const Case cases[] = {
+        {"the job is gone", "Reports/OneParam.rpt", "North", true, false},
+        {"the report is missing", "Reports/Missing.rpt", "North", false, false},
+        {"a comma in a value", "Reports/OneParam.rpt", "North,South", false, false},
+        {"the file cannot be written", "Reports/OneParam.rpt", "North", false, true},
+    };
+    const QByteArray original = "\"{?Region}\",\"East\",\"D\",\"CSV File\",\"e.csv\",\"\"\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.shown.clear();
+        writeText(QStringLiteral("runs.txt"), original);
+        const QString path =
+            c.unwritable ? QStringLiteral("No/Such/Folder/runs.txt") : QStringLiteral("runs.txt");
+        const QString id = addJob(QString::fromLatin1(c.report), path);
+        frmMulti w;
+        w.LoadForm(id);
+        w.mnuNewValue_Click();
+        const int last = grid(w)->rowCount() - 1;
+        setRow(w, last, {QString::fromLatin1(c.value), "Disk File", "CSV File", "n.csv", ""});
+        if (c.removeJob)
+            qxShared::Schedule().Delete(id);
+        w.mnuSave_Click();
+        EXPECT_EQ(m_messages.shown.size(), 1);
+        EXPECT_EQ(readFile(QStringLiteral("runs.txt")), original);
+        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.xml"))));
+        if (!c.removeJob) {
+            qxShared::Schedule().Find(id);
+            EXPECT_EQ(qxShared::Schedule().Prompt(), path);
+        }
+    }
+}
+
+TEST_F(MultiRunEditorTest, RowCommands)
+{
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
+    frmMulti w;
+    w.LoadForm(id);
+    w.mnuCopyValue_Click();
+    w.mnuDelValue_Click();
+    w.SortRows(kValue);
+    EXPECT_EQ(messageTexts(), (QStringList{"No value to copy", "No Values to Delete", "No rows to sort"}));
+    EXPECT_EQ(m_messages.shown[0].title, "Copy Schedule Item");
+    EXPECT_EQ(m_messages.shown[1].title, "Delete Multirun Item");
+    EXPECT_EQ(m_messages.shown[2].title, "Sort Schedule");
+
+    QComboBox* output = child<QComboBox>(w, "cmbOutput");
+    QComboBox* format = child<QComboBox>(w, "cmbFormat");
+    output->setCurrentText(QStringLiteral("Both (Disk and EMail)"));
+    w.mnuNewValue_Click();
+    output->setCurrentText(QStringLiteral("Custom"));
+    format->setCurrentText(QStringLiteral("Custom"));
+    w.mnuNewValue_Click();
+    w.mnuNewComment_Click();
+    EXPECT_EQ(w.rows()[0], (GridRow{"", "Both (Disk and EMail)", "Crystal Report", "", ""}));
+    EXPECT_EQ(w.rows()[1], (GridRow{"", "EMail", "Crystal Report", "", ""}));
+    EXPECT_EQ(w.rows()[2], (GridRow{"", "", "", "", "Comment"}));
+    EXPECT_EQ(grid(w)->currentRow(), 2);
+
+    setRow(w, 0, {"b"});
+    setRow(w, 1, {"a"});
+    grid(w)->setCurrentCell(0, 0);
+    w.mnuCopyValue_Click();
+    ASSERT_EQ(w.rows().size(), 4);
+    EXPECT_EQ(w.rows()[3], w.rows()[0]);
+    EXPECT_EQ(grid(w)->currentRow(), 3);
+
+    w.SortRows(kOutput); // by the kind column, not the destination
+    EXPECT_EQ(w.rows()[0][kOutput], "");
+    EXPECT_EQ(w.rows()[1][kOutput], "Both (Disk and EMail)");
+    EXPECT_EQ(w.rows()[3][kOutput], "EMail");
+
+    format->setCurrentIndex(4); // CSV File
+    w.cmbFormat_Click();
+    for (const GridRow& row : w.rows())
+        EXPECT_EQ(row[kFormat], "CSV File");
+
+    grid(w)->setCurrentCell(0, 0);
+    w.mnuDelValue_Click();
+    EXPECT_EQ(w.rows().size(), 3);
+    EXPECT_EQ(w.rows()[0][kOutput], "Both (Disk and EMail)");
+}
+
+TEST_F(MultiRunEditorTest, PickersWriteIntoTheirCell)
+{
+    writeText(QStringLiteral("Runs/r.txt"),
+              "\"{?Region}\",\"1\",\"D\",\"Excel Worksheet\",\"report.xls\",\"\"\r\n"
+              "\"{?Region}\",\"2\",\"B\",\"CSV File\",\"b.csv\",\"x@y\"\r\n"
+              "\"{?Region}\",\"3\",\"P\",\"\",\"<printers.lst>\",\"2\"\r\n"
+              "//note\r\n");
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
+    frmMulti w;
+    w.LoadForm(id);
+    QComboBox* picker = child<QComboBox>(w, "cmbMulti");
+
+    click(w, 0, kFormat);
+    EXPECT_TRUE(picker->isVisibleTo(&w));
+    EXPECT_EQ(picker->count(), 15);
+    EXPECT_EQ(picker->currentText(), "Excel Worksheet");
+    const int acrobat = picker->findText(QStringLiteral("Acrobat File"));
+    picker->setCurrentIndex(acrobat);
+    emit picker->activated(acrobat);
+    EXPECT_FALSE(picker->isVisibleTo(&w));
+    EXPECT_EQ(w.rows()[0][kFormat], "Acrobat File");
+    EXPECT_EQ(w.rows()[0][kDestination], pathOf(QStringLiteral("Runs/report.pdf")));
+
+    click(w, 1, kOutput); // "Both" is none of the picker's items
+    EXPECT_EQ(picker->currentText(), "EMail");
+    emit picker->lineEdit()->textEdited(QStringLiteral("Bo"));
+    EXPECT_EQ(w.rows()[1][kOutput], "Bo");
+
+    click(w, 2, kDestination);
+    EXPECT_EQ(picker->itemText(picker->count() - 1), "<printers.lst>");
+    EXPECT_EQ(picker->currentText(), "<printers.lst>");
+
+    click(w, 3, kFormat); // a comment row: back to its text, nothing opens
+    EXPECT_EQ(grid(w)->currentColumn(), kValue);
+    EXPECT_FALSE(picker->isVisibleTo(&w));
+
+    // The destination browse of a disk row.
+    CommonDialog::setAnswer([this](const CommonDialog::Request& request) {
+        EXPECT_EQ(request.mode, CommonDialog::Mode::Save);
+        EXPECT_EQ(request.filter, "Acrobat File (*.pdf)|*.pdf|All Files (*.*)|*.*|");
+        return pathOf(QStringLiteral("Runs/chosen.pdf"));
+    });
+    click(w, 0, kBrowse);
+    CommonDialog::setAnswer(nullptr);
+    EXPECT_EQ(w.rows()[0][kDestination], pathOf(QStringLiteral("Runs/chosen.pdf")));
+}
+
+TEST_F(MultiRunEditorTest, TableMapToggle)
+{
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
+    frmMulti w;
+    w.LoadForm(id);
+    QAction* toggle = w.findChild<QAction*>(QStringLiteral("mnuTableMap"));
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(w.parameterItems(), (QStringList{"{?Region}", "{$TableMap}", "*ALL*"}));
+    toggle->trigger();
+    EXPECT_EQ(w.parameterItems(), (QStringList{"{?Region}", "*ALL*"}));
+    EXPECT_EQ(child<QComboBox>(w, "cmbParameter")->currentText(), "{?Region}");
+}
+
+TEST_F(MultiRunEditorTest, CombinedValuesInTheSubGrid)
+{
+    writeText(QStringLiteral("Runs/all.txt"),
+              "\"*ALL*\",\"{?From}01-Jan-2024\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n"
+              "\"*ALL*\",\"plain\",\"D\",\"CSV File\",\"b.csv\",\"\"\r\n");
+    const QString id = addJob(QStringLiteral("Reports/TwoParams.rpt"), QStringLiteral("Runs/all.txt"));
+    frmMulti w;
+    w.show();
+    w.LoadForm(id);
+    QTableWidget* list = child<QTableWidget>(w, "fgList");
+    EXPECT_FALSE(list->isVisibleTo(&w));
+
+    // Opening and moving about change nothing.
+    click(w, 1, kValue);
+    EXPECT_TRUE(list->isVisibleTo(&w));
+    EXPECT_EQ(GridEditing::cellText(list, 0, 1), "");
+    click(w, 1, kOutput);
+    EXPECT_FALSE(list->isVisibleTo(&w));
+    EXPECT_EQ(w.rows()[1][kValue], "plain");
+
+    click(w, 0, kValue);
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(GridEditing::cellText(list, 0, 0), "{?From}");
+    EXPECT_EQ(GridEditing::cellText(list, 0, 1), "01-Jan-2024");
+    EXPECT_EQ(GridEditing::cellText(list, 1, 0), "{?To}");
+    list->setCurrentCell(1, 1);
+    list->setFocus();
+    type(list, QStringLiteral("x")); // the first key opens the editor and writes through
+    EXPECT_EQ(w.rows()[0][kValue], "{?From}01-Jan-2024{?To}x");
+    type(child<QLineEdit>(w, "txtMEdit"), QStringLiteral("y"));
+    EXPECT_EQ(w.rows()[0][kValue], "{?From}01-Jan-2024{?To}xy");
+    screenshot(w, QStringLiteral("multirun-all-values.png"));
+    w.close();
+}
+
+TEST_F(MultiRunEditorTest, LayoutIsKeptInItsOwnFile)
+{
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
+    {
+        frmMulti w;
+        w.LoadForm(id);
+        EXPECT_EQ(grid(w)->columnWidth(2), 2100 / 15);
+        grid(w)->setColumnWidth(2, 200);
+        w.close();
+    }
+    EXPECT_TRUE(readFile(QStringLiteral("MultiForm.XML")).contains("3000"));
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Form.XML"))));
+    frmMulti again;
+    again.LoadForm(id);
+    EXPECT_EQ(grid(again)->columnWidth(2), 200);
+}
+
+TEST_F(MultiRunEditorTest, Screenshot)
+{
+    writeText(QStringLiteral("Reports/OrdersByRegion-mr.txt"),
+              "//Each region to its own file, the south by mail\r\n"
+              "\"{?Region}\",\"North\",\"D\",\"CSV File\",\"Output/North.csv\",\"\"\r\n"
+              "\"{?Region}\",\"East\",\"D\",\"Acrobat File\",\"Output/East.pdf\",\"\"\r\n"
+              "\"{?Region}\",\"South\",\"E\",\"Acrobat File\",\"south@example.test\",\"South orders\"\r\n"
+              "\"{?Region}\",\"West\",\"P\",\"\",\"<printers.lst>\",\"2\"\r\n");
+    copyData(QStringLiteral("ui_multirun/OneParam.rpt"), QStringLiteral("Reports/OrdersByRegion.rpt"));
+    const QString id =
+        addJob(QStringLiteral("Reports/OrdersByRegion.rpt"), QString(), QStringLiteral("Orders by region"));
+    frmMulti w;
+    w.LoadForm(id);
+    screenshot(w, QStringLiteral("multirun-editor.png"));
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#include "MultiRunTestSupport.h"
+
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/CommonDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+
+void MultiRunTest::SetUp()
+{
+    ProgramFolderTest::SetUp();
+    QDir(folder()).mkpath(QStringLiteral("Reports"));
+    QDir(folder()).mkpath(QStringLiteral("Runs"));
+    for (const char* file : {"OneParam.rpt", "TwoParams.rpt"})
+        copyData(QStringLiteral("ui_multirun/") + QString::fromLatin1(file),
+                 QStringLiteral("Reports/") + QString::fromLatin1(file));
+    qxShared::Schedule().Clear();
+    CommonDialog::setAnswer([](const CommonDialog::Request&) { return QString(); });
+}
+
+void MultiRunTest::TearDown()
+{
+    CommonDialog::setAnswer(nullptr);
+    qxShared::Schedule().Clear();
+    ProgramFolderTest::TearDown();
+}
+
+QString MultiRunTest::addJob(const QString& file, const QString& definition, const QString& name)
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.AddNew();
+    schedule.setName(name);
+    schedule.setFile(file);
+    schedule.setPrompt(definition);
+    return schedule.ReportID();
+}
+
+void MultiRunTest::screenshot(QWidget& window, const QString& name)
+{
+    window.show();
+    QApplication::processEvents();
+    const QString folder = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window.grab().save(folder + u'/' + name));
+}

@@ -1,0 +1,125 @@
+// The dynamic dates dialog against the fixed clock: Monday 14 December 2026.
+#include "ParamsTestSupport.h"
+
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/main/frmDates.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class DynamicDatesTest : public ParamsTest
+{
+protected:
+    template <class W = QWidget> W* child(frmDates& w, const QString& name)
+    {
+        W* found = w.findChild<W*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QStringList previewTexts(frmDates& w)
+    {
+        QStringList texts;
+        for (int i = 0; i < frmDates::previewRows().size(); ++i) {
+            QLabel* label = w.findChild<QLabel*>(QStringLiteral("lDate_%1").arg(i));
+            texts << (label ? label->text() : QStringLiteral("<picker>"));
+        }
+        return texts;
+    }
+    clsSchedule& schedule() { return qxShared::Schedule(); }
+};
+
+TEST_F(DynamicDatesTest, OpeningPreviewsEveryKeywordAndSetsWhatWasNeverSet)
+{
+    schedule().setWeekStart(0);
+    frmDates w;
+    EXPECT_EQ(child<QLabel>(w, "lToday")->text(), "Today is 14-Dec-2026");
+    EXPECT_EQ(child<QComboBox>(w, "cmbThisWeek")->currentText(), "Sunday");
+    EXPECT_EQ(child<QComboBox>(w, "cmbMonthLen")->currentText(), "Full Month");
+    EXPECT_EQ(child<QDateEdit>(w, "dtpYear")->date(), QDate(2026, 1, 1));
+    EXPECT_EQ(previewTexts(w), (QStringList{"14-Dec-2026", "13-Dec-2026", "19-Dec-2026", "01-Dec-2026",
+                                            "31-Dec-2026", "01-Nov-2026", "30-Nov-2026", "<picker>",
+                                            "31-Jan-2026", "31-Dec-2026", "01-Jan-2025", "31-Dec-2025"}));
+    EXPECT_FALSE(child(w, "dtpPeriod1")->isVisibleTo(&w));
+    // The documented side effects of opening: set in memory, not in the file.
+    EXPECT_EQ(schedule().WeekStart(), 1);
+    EXPECT_EQ(schedule().YearStart(), QxDate::fromParts(2026, 1, 1));
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
+}
+
+TEST_F(DynamicDatesTest, ApplyWorksFromTheAdjustedDay)
+{
+    frmDates w;
+    child<QLineEdit>(w, "txtDate")->setText(QStringLiteral("1"));
+    child<QComboBox>(w, "cmbThisWeek")->setCurrentIndex(1); // Monday
+    child<QPushButton>(w, "cmdAccept")->click();
+    EXPECT_EQ(schedule().AdjToday(), 1);
+    EXPECT_EQ(schedule().WeekStart(), 2);
+    EXPECT_EQ(child<QLabel>(w, "lToday")->text(), "Today is 14-Dec-2026");
+    const QStringList texts = previewTexts(w);
+    EXPECT_EQ(texts[0], "15-Dec-2026");
+    EXPECT_EQ(texts[1], "14-Dec-2026");
+    EXPECT_EQ(texts[2], "20-Dec-2026");
+}
+
+TEST_F(DynamicDatesTest, PeriodOneFollowsTheMonthLength)
+{
+    schedule().setYearStart(QxDate::fromParts(2026, 4, 1));
+    frmDates w;
+    QLabel* periodEnd = child<QLabel>(w, "lDate_8");
+    EXPECT_EQ(periodEnd->text(), "30-Apr-2026");
+    child<QPushButton>(w, "cmdAccept")->click();
+    EXPECT_EQ(schedule().Period1(), QxDate::fromParts(2026, 4, 30));
+
+    QComboBox* length = child<QComboBox>(w, "cmbMonthLen");
+    length->setCurrentIndex(1);
+    emit length->activated(1);
+    EXPECT_EQ(schedule().MonthLen(), 1);
+    EXPECT_TRUE(child(w, "dtpPeriod1")->isVisibleTo(&w));
+    EXPECT_FALSE(periodEnd->isVisibleTo(&w));
+    EXPECT_EQ(child<QDateEdit>(w, "dtpPeriod1")->date(), QDate(2026, 4, 30));
+    screenshot(w, QStringLiteral("dynamic-dates.png"));
+}
+
+TEST_F(DynamicDatesTest, TypedTextsThatAreNoEntryAreRefused)
+{
+    for (const char* name : {"cmbThisWeek", "cmbMonthLen"}) {
+        SCOPED_TRACE(name);
+        schedule().setAdjToday(0);
+        schedule().setWeekStart(3);
+        schedule().setMonthLen(2);
+        m_messages.shown.clear();
+        frmDates w;
+        child<QLineEdit>(w, "txtDate")->setText(QStringLiteral("5"));
+        child<QComboBox>(w, QString::fromLatin1(name))->setEditText(QStringLiteral("Someday"));
+        child<QPushButton>(w, "cmdAccept")->click();
+        child<QPushButton>(w, "cmdSave")->click();
+        EXPECT_EQ(m_messages.shown.size(), 2);
+        EXPECT_EQ(schedule().AdjToday(), 0);
+        EXPECT_EQ(schedule().WeekStart(), 3);
+        EXPECT_EQ(schedule().MonthLen(), 2);
+        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.xml"))));
+    }
+}
+
+TEST_F(DynamicDatesTest, SaveWritesTheScheduleFileAndStaysOpen)
+{
+    frmDates& w = frmDates::openDialog();
+    child<QLineEdit>(w, "txtDate")->setText(QStringLiteral("-2"));
+    child<QComboBox>(w, "cmbThisWeek")->setCurrentIndex(6);
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_TRUE(w.isVisible());
+    const QByteArray file = readFile(QStringLiteral("Quilvex.xml"));
+    EXPECT_TRUE(file.contains("<Today-Adjust>-2</Today-Adjust>")) << file.constData();
+    EXPECT_TRUE(file.contains("<Week-Start>7</Week-Start>"));
+    EXPECT_TRUE(file.contains("<Year-Start>01-Jan-2026"));
+    w.close();
+}
+
+} // namespace

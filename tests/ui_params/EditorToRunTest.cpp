@@ -1,0 +1,109 @@
+// Values saved by the parameter editor are the values the job's next run gives its report: the
+// sample schedule's "Orders by region" job, edited, saved, read back from the file and run.
+#include "ParamsTestSupport.h"
+
+#include "engine/JobDispatch.h"
+#include "platform/ProgramFolder.h"
+#include "platform/report/OdbcPool.h"
+#include "store/SharedStores.h"
+#include "store/clsConnect.h"
+#include "store/clsMap.h"
+#include "store/clsSchedule.h"
+#include "ui/main/frmPList.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& info : QDir(from).entryInfoList(QDir::Files))
+        QFile::copy(info.filePath(), to + u'/' + info.fileName());
+}
+
+class EditorToRunTest : public ParamsTest
+{
+protected:
+    void SetUp() override
+    {
+        ParamsTest::SetUp();
+        const QString sample = QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample");
+        QFile::copy(sample + QStringLiteral("/Quilvex.XML"), pathOf(QStringLiteral("Quilvex.XML")));
+        QFile(pathOf(QStringLiteral("Quilvex.XML"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        copyFolder(sample + QStringLiteral("/Reports"), pathOf(QStringLiteral("Reports")));
+        copyFolder(sample + QStringLiteral("/Data"), pathOf(QStringLiteral("Data")));
+        for (const char* name : {"Output", "Web", "SMTP"})
+            QDir(folder()).mkpath(QString::fromLatin1(name));
+        OdbcPool::closeAll();
+        qxShared::Connect().Clear();
+        qxShared::Connect().setConnectFile(pathOf(QStringLiteral("Connect.XML")));
+        qxShared::Map().Clear();
+        loadSchedule();
+    }
+    void TearDown() override
+    {
+        OdbcPool::closeAll();
+        qxShared::Connect().Clear();
+        ParamsTest::TearDown();
+    }
+    void loadSchedule()
+    {
+        clearSchedule();
+        qxShared::Schedule().Load(ProgramFolder::file(QStringLiteral("Quilvex.XML")));
+    }
+};
+
+TEST_F(EditorToRunTest, TheNextRunUsesTheSavedValues)
+{
+    const QString id = QStringLiteral("1"); // FromDate, ToDate, Region (several values)
+    {
+        frmPList w;
+        w.LoadTables(id);
+        ASSERT_EQ(w.table().count(), 3);
+        auto* grid = w.findChild<QTableWidget*>(QStringLiteral("fgPList"));
+        grid->setCurrentCell(0, 0);
+        w.findChild<QDateEdit*>(QStringLiteral("dtpPlist"))->setDate(QDate(2026, 2, 1));
+        grid->setCurrentCell(2, 0);
+        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtPList"))->text(), "North");
+        w.findChild<QToolButton*>(QStringLiteral("lDel"))->click();
+        w.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
+    }
+    loadSchedule(); // what the file holds
+    EXPECT_EQ(storedValue(id, QStringLiteral("FromDate")), "Date(2026,02,01)");
+    EXPECT_EQ(storedValue(id, QStringLiteral("ToDate")), "Date(2026,02,28)");
+    EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "East");
+
+    basQuilvex7::RunScheduleItem(id);
+    const QString output = QString::fromUtf8(readFile(QStringLiteral("Output/OrdersByRegion.csv")));
+    ASSERT_FALSE(output.isEmpty());
+    static const QRegularExpression date(
+        QStringLiteral("(\\d{4})-(\\d{2})-(\\d{2})|(\\d{1,2})/(\\d{1,2})/(\\d{4})"));
+    QStringList lines = output.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.takeFirst().contains(QLatin1String("Region"))); // the heading line
+    int rows = 0;
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        ++rows;
+        EXPECT_TRUE(line.contains(QLatin1String("East")));
+        EXPECT_FALSE(line.contains(QLatin1String("North")));
+        const QRegularExpressionMatch m = date.match(line);
+        ASSERT_TRUE(m.hasMatch());
+        const QDate day = m.captured(1).isEmpty()
+                              ? QDate(m.captured(6).toInt(), m.captured(4).toInt(), m.captured(5).toInt())
+                              : QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        EXPECT_GE(day, QDate(2026, 2, 1));
+        EXPECT_LE(day, QDate(2026, 2, 28));
+    }
+    EXPECT_GT(rows, 0) << output.toStdString();
+}
+
+} // namespace

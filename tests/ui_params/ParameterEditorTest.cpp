@@ -1,0 +1,372 @@
+// The parameter editor driven through its controls.
+#include "ParamsTestSupport.h"
+
+#include "engine/RunContext.h"
+#include "platform/ProgramFolder.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/main/frmPList.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+
+// Rows of Params.rpt.
+enum Row { kRegion, kMinAmount, kFrom, kStamp, kFlag, kOpening };
+
+class ParameterEditorTest : public ParamsTest
+{
+protected:
+    template <class W = QWidget> W* child(frmPList& w, const char* name)
+    {
+        W* found = w.findChild<W*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void select(frmPList& w, int row) { child<QTableWidget>(w, "fgPList")->setCurrentCell(row, 0); }
+    QString text(frmPList& w, const char* name) { return child<QLabel>(w, name)->text(); }
+    bool shown(frmPList& w, const char* name) { return child(w, name)->isVisibleTo(&w); }
+    void chooseKeyword(frmPList& w, int index)
+    {
+        QComboBox* list = child<QComboBox>(w, "cmbDynDate");
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+    QString params() const { return QStringLiteral("Reports/Params.rpt"); }
+};
+
+TEST_F(ParameterEditorTest, ListsTheReportsParametersWithTheirStoredValues)
+{
+    const QString id = addJob(params(), QStringLiteral("Every kind"));
+    store(id, QStringLiteral("Region"), QStringLiteral("North|South"));
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.ParmAddNew(); // a second row of the same name
+    schedule.setParmReportID(id);
+    schedule.setParmName(QStringLiteral("Region"));
+    schedule.setParmValue(QStringLiteral("ignored"));
+    store(id, QStringLiteral("Retired"), QStringLiteral("kept"));
+    frmPList w;
+    w.LoadTables(id);
+    QTableWidget* grid = child<QTableWidget>(w, "fgPList");
+    ASSERT_EQ(grid->rowCount(), 6) << text(w, "lStatus").toStdString();
+    EXPECT_EQ(grid->item(kStamp, 0)->text(), "Stamp");
+    EXPECT_EQ(text(w, "lRun_0"), "Report");
+    EXPECT_EQ(text(w, "lRun_1"), "Every kind");
+    EXPECT_EQ(text(w, "lRun_2"), id);
+    EXPECT_EQ(w.table().row(kRegion).value, "North|South");
+    // Row 0 is selected: a text list at its first value.
+    EXPECT_EQ(child<QLineEdit>(w, "txtPList")->text(), "North");
+    EXPECT_EQ(text(w, "lPos"), "1 of 2");
+    EXPECT_EQ(grid->item(kRegion, 0)->background().color(), QColor(0, 255, 255));
+
+    select(w, kOpening);
+    EXPECT_EQ(text(w, "txtFrame"), "Can't currently process a parameter with a type of 11");
+    EXPECT_FALSE(shown(w, "txtPList"));
+    EXPECT_FALSE(shown(w, "lPos"));
+    EXPECT_EQ(grid->item(kRegion, 0)->background().color(), QColor(255, 255, 255));
+
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(storedValue(id, QStringLiteral("Retired")), "kept");
+    EXPECT_EQ(storedValue(id, QStringLiteral("Opening")), "");
+    EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "North|South");
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.xml")).contains("<ParameterName>Opening</ParameterName>"));
+}
+
+TEST_F(ParameterEditorTest, ValueListThroughTheWindow)
+{
+    const QString id = addJob(params());
+    store(id, QStringLiteral("Region"), QStringLiteral("A|B|C"));
+    frmPList w;
+    w.LoadTables(id);
+    QLineEdit* box = child<QLineEdit>(w, "txtPList");
+    child<QToolButton>(w, "lDel")->click();
+    EXPECT_EQ(box->text(), "B");
+    EXPECT_EQ(text(w, "lPos"), "1 of 2");
+    box->setText(QStringLiteral("B2"));
+    child<QToolButton>(w, "udMultiUp")->click();
+    EXPECT_EQ(box->text(), "C");
+    EXPECT_EQ(text(w, "lPos"), "2 of 2");
+    child<QToolButton>(w, "lPlus")->click();
+    EXPECT_EQ(box->text(), "");
+    EXPECT_EQ(text(w, "lPos"), "3 of 3");
+    child<QToolButton>(w, "udMultiDown")->click();
+    EXPECT_EQ(box->text(), "C");
+    EXPECT_EQ(w.table().row(kRegion).value, "B2|C|");
+    screenshot(w, QStringLiteral("params-text-list.png"));
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "B2|C|");
+}
+
+TEST_F(ParameterEditorTest, BooleanRowsShowWhatTheRunUsesAndChangeOnlyWhenClicked)
+{
+    struct Case
+    {
+        const char* stored;
+        bool showsTrue;
+    };
+    const Case cases[] = {{"", false}, {"True", true}, {"Yes", true}, {"true", false}, {"False", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QString id = addJob(params());
+        store(id, QStringLiteral("Flag"), QString::fromLatin1(c.stored), 9);
+        frmPList w;
+        w.LoadTables(id);
+        select(w, kFlag);
+        EXPECT_TRUE(shown(w, "OptPList_0"));
+        EXPECT_EQ(child<QRadioButton>(w, "OptPList_0")->isChecked(), c.showsTrue);
+        EXPECT_EQ(child<QRadioButton>(w, "OptPList_1")->isChecked(), !c.showsTrue);
+        select(w, kFrom);
+        child<QPushButton>(w, "cmdSave")->click();
+        EXPECT_EQ(storedValue(id, QStringLiteral("Flag")), QString::fromLatin1(c.stored));
+    }
+
+    const QString id = addJob(params());
+    frmPList w;
+    w.LoadTables(id);
+    select(w, kFlag);
+    child<QRadioButton>(w, "OptPList_0")->click();
+    screenshot(w, QStringLiteral("params-boolean.png"));
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(storedValue(id, QStringLiteral("Flag")), "True");
+}
+
+TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
+{
+    const QString id = addJob(params());
+    store(id, QStringLiteral("Stamp"), QStringLiteral("Today-3"), 16);
+    frmPList w;
+    w.LoadTables(id);
+
+    // An empty date shows the run day and stays empty when the row is left.
+    select(w, kFrom);
+    EXPECT_TRUE(shown(w, "dtpPlist"));
+    EXPECT_FALSE(shown(w, "txtAdjDate"));
+    EXPECT_EQ(child<QDateEdit>(w, "dtpPlist")->date(), QDate(2026, 12, 14));
+    select(w, kStamp);
+    EXPECT_EQ(w.table().row(kFrom).value, "");
+
+    // A keyword with its adjustment, kept through a visit.
+    EXPECT_EQ(child<QComboBox>(w, "cmbDynDate")->currentText(), "Today");
+    EXPECT_EQ(child<QLineEdit>(w, "txtAdjDate")->text(), "-3");
+    EXPECT_FALSE(shown(w, "cmbHour"));
+    EXPECT_FALSE(shown(w, "dtpPlist"));
+    select(w, kFlag);
+    EXPECT_EQ(w.table().row(kStamp).value, "Today-3");
+
+    // A picked date and time, then a keyword with an adjustment.
+    select(w, kStamp);
+    chooseKeyword(w, 0);
+    EXPECT_TRUE(shown(w, "dtpPlist"));
+    EXPECT_TRUE(shown(w, "cmbMin"));
+    child<QDateEdit>(w, "dtpPlist")->setDate(QDate(2026, 3, 5));
+    child<QComboBox>(w, "cmbHour")->setCurrentIndex(9);
+    child<QComboBox>(w, "cmbMin")->setCurrentIndex(5);
+    select(w, kFrom);
+    EXPECT_EQ(w.table().row(kStamp).value, "DateTime(2026,03,05,9,5,0)");
+    chooseKeyword(w, 5); // Month.End.TY
+    EXPECT_EQ(child<QLineEdit>(w, "txtAdjDate")->text(), "0");
+    child<QLineEdit>(w, "txtAdjDate")->setText(QStringLiteral("12"));
+    screenshot(w, QStringLiteral("params-date.png"));
+    select(w, kStamp);
+    EXPECT_EQ(w.table().row(kFrom).value, "Month.End.TY+12");
+    EXPECT_EQ(child<QDateEdit>(w, "dtpPlist")->date(), QDate(2026, 3, 5));
+    EXPECT_EQ(child<QComboBox>(w, "cmbHour")->currentText(), "9");
+
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(storedValue(id, QStringLiteral("From")), "Month.End.TY+12");
+    EXPECT_EQ(storedValue(id, QStringLiteral("Stamp")), "DateTime(2026,03,05,9,5,0)");
+}
+
+TEST_F(ParameterEditorTest, NumberScreenshotAndSave)
+{
+    const QString id = addJob(params());
+    store(id, QStringLiteral("MinAmount"), QStringLiteral("100"), 7);
+    frmPList w;
+    w.LoadTables(id);
+    select(w, kMinAmount);
+    QLineEdit* box = child<QLineEdit>(w, "txtPList");
+    EXPECT_EQ(box->text(), "100");
+    EXPECT_FALSE(shown(w, "lPos"));
+    box->setText(QStringLiteral("250"));
+    screenshot(w, QStringLiteral("params-number.png"));
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "250");
+}
+
+TEST_F(ParameterEditorTest, MultiRunControlledRowKeepsItsValue)
+{
+    const QString id = addJob(params());
+    writeText(QStringLiteral("Params-mr.txt"),
+              "\"{?MinAmount}\",\"5\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
+    qxShared::Schedule().setPrompt(QStringLiteral("params-MR.TXT")); // any letter case
+    store(id, QStringLiteral("MinAmount"), QStringLiteral("100"), 7);
+    frmPList w;
+    w.LoadTables(id);
+    EXPECT_EQ(w.multiRunKey(), "{?MinAmount}");
+    select(w, kMinAmount);
+    EXPECT_EQ(text(w, "txtFrame"), "Controlled by Multi-Run");
+    EXPECT_FALSE(shown(w, "txtPList"));
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "100");
+}
+
+TEST_F(ParameterEditorTest, AReportWithoutParametersLosesItsStoredRowsAtOnce)
+{
+    const QString id = addJob(QStringLiteral("Reports/NoParams.rpt"));
+    store(id, QStringLiteral("Old"), QStringLiteral("x"));
+    frmPList w;
+    w.LoadTables(id);
+    EXPECT_EQ(storedValue(id, QStringLiteral("Old")), "<none>");
+    EXPECT_EQ(text(w, "lStatus"), "No parameters used in report");
+    EXPECT_EQ(text(w, "txtFrame"), "");
+    EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))) ||
+                QFile::exists(pathOf(QStringLiteral("Quilvex.xml"))));
+    EXPECT_EQ(child<QTableWidget>(w, "fgPList")->rowCount(), 0);
+}
+
+TEST_F(ParameterEditorTest, JobsThatListNothing)
+{
+    struct Case
+    {
+        const char* file;
+        const char* status;
+        const char* frame;
+    };
+    const Case cases[] = {
+        {"", "", "Cannot process paramater"},
+        {"Reports/Missing.rpt", "", "Cannot process paramater"},
+        {"Tools/run.sh", "Applications do not have parameters", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString id = addJob(QString::fromLatin1(c.file));
+        frmPList w;
+        w.LoadTables(id);
+        EXPECT_EQ(child<QTableWidget>(w, "fgPList")->rowCount(), 0);
+        EXPECT_EQ(text(w, "lStatus"), QString::fromLatin1(c.status));
+        EXPECT_EQ(text(w, "txtFrame"), QString::fromLatin1(c.frame));
+    }
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+}
+
+TEST_F(ParameterEditorTest, CollectionListsTheUnionOfItsMembers)
+{
+    const QString a = addJob(QStringLiteral("Reports/MemberA.rpt"));
+    const QString b = addJob(QStringLiteral("reports\\MEMBERB.rpt"));
+    const QString gone = addJob(QStringLiteral("Reports/Missing.rpt"));
+    const QString collection = addJob(QStringLiteral("COLLECTION"), QStringLiteral("Both"));
+    clsSchedule& schedule = qxShared::Schedule();
+    for (const QString& member : {a, gone, b}) {
+        schedule.NewCollectionItem();
+        schedule.setCollectionID(collection);
+        schedule.setCollectionItem(member);
+    }
+    store(collection, QStringLiteral("Flag"), QStringLiteral("Yes"), 9);
+    store(a, QStringLiteral("Region"), QStringLiteral("member's own"));
+
+    m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
+    {
+        frmPList w;
+        w.LoadTables(collection);
+        ASSERT_EQ(m_messages.shown.size(), 1);
+        EXPECT_EQ(m_messages.shown[0].title, "Collection Parameters");
+        EXPECT_EQ(child<QTableWidget>(w, "fgPList")->rowCount(), 0);
+    }
+
+    m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
+    frmPList w;
+    w.LoadTables(collection);
+    ASSERT_EQ(w.table().count(), 3);
+    EXPECT_EQ(w.table().row(0).name, "Region");
+    EXPECT_EQ(w.table().row(0).prompt, "Regions of A");
+    EXPECT_EQ(w.table().row(0).value, "");
+    EXPECT_EQ(w.table().row(1).name, "From");
+    EXPECT_EQ(w.table().row(2).name, "Flag");
+    EXPECT_EQ(w.table().row(2).value, "Yes");
+    EXPECT_EQ(text(w, "lRun_1"), "Both");
+    schedule.Find(a); // a tick moves the current job
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(storedValue(collection, QStringLiteral("Region")), "");
+    EXPECT_EQ(storedValue(a, QStringLiteral("Region")), "member's own");
+    EXPECT_EQ(storedValue(collection, QStringLiteral("Flag")), "Yes");
+}
+
+TEST_F(ParameterEditorTest, CollectionWithoutParametersClosesWithAMessage)
+{
+    const QString member = addJob(QStringLiteral("Reports/NoParams.rpt"));
+    const QString collection = addJob(QStringLiteral("COLLECTION"));
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.NewCollectionItem();
+    schedule.setCollectionID(collection);
+    schedule.setCollectionItem(member);
+    m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
+    frmPList& w = frmPList::openJob(collection);
+    QPointer<frmPList> guard(&w);
+    ASSERT_EQ(m_messages.shown.size(), 2);
+    EXPECT_EQ(m_messages.shown[1].title, "Parameters");
+    EXPECT_EQ(m_messages.shown[1].text, "The reports in this collection do not have parameters");
+    EXPECT_FALSE(w.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(ParameterEditorTest, SaveFindsTheJobByItsIdAndRefusesWhenItIsGone)
+{
+    const QString other = addJob(params());
+    const QString id = addJob(params());
+    frmPList w;
+    w.LoadTables(id);
+    select(w, kMinAmount);
+    child<QLineEdit>(w, "txtPList")->setText(QStringLiteral("7"));
+    qxShared::Schedule().Find(other); // the current job moved meanwhile
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "7");
+    EXPECT_EQ(storedValue(other, QStringLiteral("MinAmount")), "<none>");
+
+    frmPList again;
+    again.LoadTables(id);
+    qxShared::Schedule().Delete(id);
+    qxShared::Schedule().ParmRemove(id);
+    child<QPushButton>(again, "cmdSave")->click();
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].title, "Parameters");
+    EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "<none>");
+}
+
+TEST_F(ParameterEditorTest, ARunInProgressKeepsItsReport)
+{
+    const QString id = addJob(params());
+    RunContext run;
+    Report& report = run.openReport(ProgramFolder::file(params()));
+    frmPList w;
+    w.LoadTables(id);
+    EXPECT_EQ(w.table().count(), 6);
+    EXPECT_EQ(qxShared::CrystalReport(), &report);
+    EXPECT_EQ(qxShared::CrystalApp(), &run.application());
+}
+
+TEST_F(ParameterEditorTest, ExitStoresNothing)
+{
+    const QString id = addJob(params());
+    store(id, QStringLiteral("MinAmount"), QStringLiteral("1"), 7);
+    frmPList w;
+    w.LoadTables(id);
+    select(w, kMinAmount);
+    child<QLineEdit>(w, "txtPList")->setText(QStringLiteral("2"));
+    select(w, kFrom);
+    child<QPushButton>(w, "cmdExit")->click();
+    EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "1");
+}
+
+} // namespace
