@@ -125,10 +125,11 @@ int32_t toPort(const QString& text)
 {
     const double value = leadingNumber(text);
     if (!isPort(value))
-        throw QxError(QxError::Overflow, QStringLiteral("Invalid port number %1: a port is a number from %2 to %3")
-                                             .arg(text.trimmed())
-                                             .arg(kLowestPort)
-                                             .arg(kHighestPort));
+        throw QxError(QxError::Overflow,
+                      QStringLiteral("Invalid port number %1: a port is a number from %2 to %3")
+                          .arg(text.trimmed())
+                          .arg(kLowestPort)
+                          .arg(kHighestPort));
     return int32_t(roundHalfEven(value));
 }
 

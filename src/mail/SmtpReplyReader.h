@@ -18,7 +18,7 @@ public:
     static bool continuesReply(const QString& line);
 
 private:
-    QByteArray m_arrived;   // received bytes, read from m_readFrom on
+    QByteArray m_arrived; // received bytes, read from m_readFrom on
     qsizetype m_readFrom = 0;
-    QStringList m_lines;    // lines of a reply still going on
+    QStringList m_lines; // lines of a reply still going on
 };

@@ -439,7 +439,8 @@ void clsSendMail::setAttachment(const QString& value)
     // Attachments are named as users write paths: relative to the program folder, either
     // separator, any letter case.
     for (const QString& path : d.attachmentPaths)
-        d.attachments.append(MailAttachment{path.isEmpty() ? path : ProgramFolder::locate(path), QString(), false});
+        d.attachments.append(
+            MailAttachment{path.isEmpty() ? path : ProgramFolder::locate(path), QString(), false});
     d.attachmentBytes = 0;
     d.attachmentNameLength = 0;
     for (MailAttachment& a : d.attachments) {

@@ -121,7 +121,8 @@ bool replaceTrailingReference(QString& out)
     while (digitsFrom > 0 && semicolon - digitsFrom < kLongestReferenceNumber &&
            out[digitsFrom - 1].unicode() >= u'0' && out[digitsFrom - 1].unicode() <= u'9')
         --digitsFrom;
-    if (digitsFrom == semicolon || digitsFrom < 2 || out[digitsFrom - 1] != u'#' || out[digitsFrom - 2] != u'&')
+    if (digitsFrom == semicolon || digitsFrom < 2 || out[digitsFrom - 1] != u'#' ||
+        out[digitsFrom - 2] != u'&')
         return false;
     char32_t code = 0;
     for (qsizetype i = digitsFrom; i < semicolon; ++i)

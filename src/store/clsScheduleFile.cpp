@@ -728,8 +728,10 @@ void clsSchedule::commitPendingParameter()
         m_load->parmIndex->reserve(m_parmCount);
         for (int16_t other = 0; other < m_parmCount; ++other) {
             if (other != row && !m_parms[other][kParmReportID].isEmpty() &&
-                !m_load->parmIndex->contains(parmKey(m_parms[other][kParmReportID], m_parms[other][kParmName])))
-                m_load->parmIndex->insert(parmKey(m_parms[other][kParmReportID], m_parms[other][kParmName]), other);
+                !m_load->parmIndex->contains(
+                    parmKey(m_parms[other][kParmReportID], m_parms[other][kParmName])))
+                m_load->parmIndex->insert(parmKey(m_parms[other][kParmReportID], m_parms[other][kParmName]),
+                                          other);
         }
     }
     const auto held = m_load->parmIndex->constFind(key);

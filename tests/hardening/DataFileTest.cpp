@@ -80,7 +80,8 @@ TEST_F(DataFileTest, AnUnreadableDataFileStopsStartUpAndIsNeverOverwritten)
         // A later save of any store keeps off the file it could not read.
         clsSchedule schedule;
         schedule.Save(pathOf(name));
-        EXPECT_TRUE(XMLCode::XMLOpenFile(pathOf(name), QStringLiteral("Root")).startsWith("Error Creating File"));
+        EXPECT_TRUE(
+            XMLCode::XMLOpenFile(pathOf(name), QStringLiteral("Root")).startsWith("Error Creating File"));
         EXPECT_EQ(QFileInfo(pathOf(name)).size(), size);
         QFile::setPermissions(pathOf(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         qxShared::Schedule().Clear();
@@ -97,7 +98,8 @@ TEST_F(DataFileTest, ARunLogThatCannotBeReadKeepsItsRecords)
     const QByteArray before = readFile(QStringLiteral("QuilvexLog.XML"));
     lockAway(QStringLiteral("QuilvexLog.XML"));
     basQuilvex7::WriteLogEntry(QStringLiteral("1"), qxNow(), qxNow(), QString(), QStringLiteral("third"), 0);
-    QFile::setPermissions(pathOf(QStringLiteral("QuilvexLog.XML")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(pathOf(QStringLiteral("QuilvexLog.XML")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readFile(QStringLiteral("QuilvexLog.XML")), before);
     // Once readable again, records go on from what the file holds.
     basQuilvex7::WriteLogEntry(QStringLiteral("1"), qxNow(), qxNow(), QString(), QStringLiteral("fourth"), 0);
@@ -143,7 +145,8 @@ TEST_F(DataFileTest, AnUnreadableMultiRunDefinitionIsAFailedRun)
     if (!runsUnprivileged())
         return; // ran as an unprivileged user in a child process
     writeText(QStringLiteral("Reports/Sales.rpt"), "not opened");
-    writeText(QStringLiteral("Reports/Sales-mr.txt"), "\"Region\",\"North\",\"D\",\"CSV\",\"out.csv\",\"\"\r\n");
+    writeText(QStringLiteral("Reports/Sales-mr.txt"),
+              "\"Region\",\"North\",\"D\",\"CSV\",\"out.csv\",\"\"\r\n");
     lockAway(QStringLiteral("Reports/Sales-mr.txt"));
     clsSchedule& schedule = qxShared::Schedule();
     schedule.AddNew();
@@ -169,19 +172,22 @@ TEST_F(DataFileTest, UnreadableRunInputsAreRecorded)
         writeText(QLatin1String(name), "a@x.com\r\n");
         lockAway(QLatin1String(name));
     }
-    EXPECT_EQ(basQuilvex7::ReadSubjectFile(QStringLiteral("{$subject.txt}")), QStringLiteral("{$subject.txt}"));
+    EXPECT_EQ(basQuilvex7::ReadSubjectFile(QStringLiteral("{$subject.txt}")),
+              QStringLiteral("{$subject.txt}"));
     DynDates::Calendar calendar;
     calendar.holList = QStringLiteral("holiday.lst");
     DynDates::LoadHolidayList(calendar);
-    EXPECT_EQ(qxShared::ExpandRecipients(QStringLiteral("b@x.com;<lists\\team.lst>")), QStringLiteral("b@x.com"));
+    EXPECT_EQ(qxShared::ExpandRecipients(QStringLiteral("b@x.com;<lists\\team.lst>")),
+              QStringLiteral("b@x.com"));
     const QStringList texts = runLogTexts();
     ASSERT_EQ(texts.size(), 3) << texts.join(u'\n').toStdString();
     EXPECT_TRUE(texts[0].contains(QStringLiteral("Cannot read Subject.txt")));
     EXPECT_TRUE(texts[1].contains(QStringLiteral("Cannot read holiday list")));
     EXPECT_TRUE(texts[2].contains(QStringLiteral("Cannot read list file")));
 
-    writeText(QStringLiteral("Mail/job.xml"), "<QuilvexMAILDoc>\r\n<To>a@x.com</To>\r\n"
-                                              "<HTML-File>Mail\\PAGE.htm</HTML-File>\r\n</QuilvexMAILDoc>\r\n");
+    writeText(QStringLiteral("Mail/job.xml"),
+              "<QuilvexMAILDoc>\r\n<To>a@x.com</To>\r\n"
+              "<HTML-File>Mail\\PAGE.htm</HTML-File>\r\n</QuilvexMAILDoc>\r\n");
     clsSMTP reader;
     reader.Load(pathOf(QStringLiteral("Mail/job.xml")));
     EXPECT_TRUE(reader.LoadError().contains(QStringLiteral("PAGE.htm"))) << reader.LoadError().toStdString();
@@ -200,11 +206,12 @@ TEST_F(DataFileTest, AFolderInPlaceOfTheScheduleFileStopsStartUp)
 // records still load, and the file as it was is kept in Backup before anything saves over it.
 TEST_F(DataFileTest, AValueThatDoesNotFitIsSkippedAndTheFileKept)
 {
-    const QByteArray log = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<QuilvexLogDoc>\r\n<LogHeader>\r\n"
-                           "<RetainLog>99999999999</RetainLog>\r\n<CheckRetainLog>M</CheckRetainLog>\r\n"
-                           "</LogHeader>\r\n<QuilvexLog>\r\n<LogReportID>7</LogReportID>\r\n"
-                           "<LogDate>14-Dec-2026 08:00</LogDate>\r\n<LogText>kept</LogText>\r\n</QuilvexLog>\r\n"
-                           "</QuilvexLogDoc>\r\n";
+    const QByteArray log =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<QuilvexLogDoc>\r\n<LogHeader>\r\n"
+        "<RetainLog>99999999999</RetainLog>\r\n<CheckRetainLog>M</CheckRetainLog>\r\n"
+        "</LogHeader>\r\n<QuilvexLog>\r\n<LogReportID>7</LogReportID>\r\n"
+        "<LogDate>14-Dec-2026 08:00</LogDate>\r\n<LogText>kept</LogText>\r\n</QuilvexLog>\r\n"
+        "</QuilvexLogDoc>\r\n";
     writeText(QStringLiteral("QuilvexLog.XML"), log);
     writeText(QStringLiteral("Quilvex.XML"), scheduleText({{"1", "Sales", "Sales.rpt"}}));
     EXPECT_EQ(startUp(), ManagerMain::Outcome::Started);

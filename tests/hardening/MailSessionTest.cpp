@@ -55,7 +55,8 @@ private:
             char buffer[512];
             sockaddr_in from{};
             socklen_t size = sizeof from;
-            const ssize_t n = recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
+            const ssize_t n =
+                recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
             if (n < 12)
                 continue;
             ++queries;
@@ -113,7 +114,8 @@ public:
     // The usual replies up to the go-ahead for the message text.
     static bool answerEnvelope(QTcpSocket* client, const QByteArray& line)
     {
-        if (line.startsWith("HELO") || line.startsWith("EHLO") || line.startsWith("MAIL") || line.startsWith("RCPT")) {
+        if (line.startsWith("HELO") || line.startsWith("EHLO") || line.startsWith("MAIL") ||
+            line.startsWith("RCPT")) {
             client->write("250 OK\r\n");
             return true;
         }
@@ -145,7 +147,8 @@ protected:
         client.setSubject(QStringLiteral("Report"));
         client.setMessage(QStringLiteral("Body"));
         QString failure = QStringLiteral("<none>");
-        QObject::connect(&client, &clsSendMail::SendFailed, &client, [&failure](const QString& e) { failure = e; });
+        QObject::connect(&client, &clsSendMail::SendFailed, &client,
+                         [&failure](const QString& e) { failure = e; });
         client.Send();
         return failure;
     }

@@ -33,7 +33,8 @@ TEST_F(ReaderTest, ReferencesFromTheWindowsProgramKeepTheirCharacters)
     const Case cases[] = {
         {"euro", "<V>&#0128; 5</V>", QStringLiteral("\u20AC 5")},
         {"dashes", "<V>a&#0150;b&#0151;c</V>", QStringLiteral("a\u2013b\u2014c")},
-        {"curly quotes", "<V>&#0147;x&#0148; &#0145;y&#0146;</V>", QStringLiteral("\u201Cx\u201D \u2018y\u2019")},
+        {"curly quotes", "<V>&#0147;x&#0148; &#0145;y&#0146;</V>",
+         QStringLiteral("\u201Cx\u201D \u2018y\u2019")},
         {"undefined code stays", "<V>&#0129;</V>", QStringLiteral("\u0081")},
         {"160 and above as written", "<V>&#0160;&#0233;&#8364;</V>", QStringLiteral("\u00A0\u00E9\u20AC")},
         {"with a bare ampersand", "<V>R&D &#0128;</V>", QStringLiteral("R&D \u20AC")},
@@ -65,7 +66,8 @@ TEST_F(ReaderTest, ALongLineOfReferencesReadsInOnePass)
 TEST_F(ReaderTest, AnEmptySubjectFileLeavesTheTextUnchanged)
 {
     writeText(QStringLiteral("Subject.txt"), "");
-    EXPECT_EQ(basQuilvex7::ReadSubjectFile(QStringLiteral("{$Subject.txt}")), QStringLiteral("{$Subject.txt}"));
+    EXPECT_EQ(basQuilvex7::ReadSubjectFile(QStringLiteral("{$Subject.txt}")),
+              QStringLiteral("{$Subject.txt}"));
     writeText(QStringLiteral("Subject.txt"), "Month end\r\nsecond line\r\n");
     EXPECT_EQ(basQuilvex7::ReadSubjectFile(QStringLiteral("{$Subject.txt}")), QStringLiteral("Month end"));
 }
@@ -89,8 +91,9 @@ TEST_F(ReaderTest, ParameterRowsAreAddedOncePerCall)
     QString open = QStringLiteral("<Parameter>");
     t.ReadTags(open);
     EXPECT_EQ(t.ParmCount(), 1); // at once, not at the closing tag
-    for (const char* line : {"<ParameterReportID>1</ParameterReportID>", "<ParameterName>Region</ParameterName>",
-                             "<ParameterValue>North</ParameterValue>", "</Parameter>"}) {
+    for (const char* line :
+         {"<ParameterReportID>1</ParameterReportID>", "<ParameterName>Region</ParameterName>",
+          "<ParameterValue>North</ParameterValue>", "</Parameter>"}) {
         QString l = QString::fromLatin1(line);
         t.ReadTags(l);
     }
@@ -122,8 +125,8 @@ TEST_F(ReaderTest, LoadKeepsOneRowPerContainerAndARemoteFragmentUpdates)
 TEST_F(ReaderTest, ReadTagsFindsJobsAfterRowsChanged)
 {
     clsSchedule s;
-    for (const char* line : {"<ReportID>1</ReportID>", "<ReportName>One</ReportName>", "<ReportID>2</ReportID>",
-                             "<ReportName>Two</ReportName>"}) {
+    for (const char* line : {"<ReportID>1</ReportID>", "<ReportName>One</ReportName>",
+                             "<ReportID>2</ReportID>", "<ReportName>Two</ReportName>"}) {
         QString l = QString::fromLatin1(line);
         s.ReadTags(l);
     }
@@ -172,7 +175,8 @@ TEST_F(ReaderTest, MailJobPortsUpTo65535)
         const char* port;
         int expected; // 0: refused
     };
-    const Case cases[] = {{"25", 25}, {"40000", 40000}, {"65535", 65535}, {"65536", 0}, {"0", 0}, {"99999999999", 0}};
+    const Case cases[] = {{"25", 25},   {"40000", 40000}, {"65535", 65535},
+                          {"65536", 0}, {"0", 0},         {"99999999999", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port);
         writeText(QStringLiteral("Mail/job.xml"),
@@ -184,7 +188,8 @@ TEST_F(ReaderTest, MailJobPortsUpTo65535)
             EXPECT_EQ(reader.iPort(), c.expected);
             EXPECT_TRUE(reader.LoadError().isEmpty()) << reader.LoadError().toStdString();
         } else {
-            EXPECT_TRUE(reader.LoadError().contains(QLatin1String(c.port))) << reader.LoadError().toStdString();
+            EXPECT_TRUE(reader.LoadError().contains(QLatin1String(c.port)))
+                << reader.LoadError().toStdString();
             EXPECT_FALSE(reader.LoadError().contains(QStringLiteral("Overflow")));
         }
     }
@@ -217,9 +222,9 @@ TEST_F(ReaderTest, FilesAreFoundInEverySpelling)
 {
     writeText(QStringLiteral("Bodies/Month End.txt"), "Hello\r\nthere");
     writeText(QStringLiteral("Data/Sched.XML"), scheduleText({{"4", "Found", "x.rpt"}}));
-    const QStringList bodies = {QStringLiteral("Bodies/Month End.txt"), QStringLiteral("bodies\\MONTH END.TXT"),
-                                pathOf(QStringLiteral("Bodies/Month End.txt")),
-                                pathOf(QStringLiteral("BODIES/month end.txt"))};
+    const QStringList bodies = {
+        QStringLiteral("Bodies/Month End.txt"), QStringLiteral("bodies\\MONTH END.TXT"),
+        pathOf(QStringLiteral("Bodies/Month End.txt")), pathOf(QStringLiteral("BODIES/month end.txt"))};
     for (const QString& name : bodies) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(CommonFile::ReadTextFile(name), QStringLiteral("Hello\r\nthere"));

@@ -45,8 +45,10 @@ TEST_F(RunPathsTest, OutputFoldersAreMadeInTheProgramFolderAlongTheirOwnSpelling
     };
     const Case cases[] = {
         {"relative with a code", QStringLiteral("Exports/%z/status.csv"), QStringLiteral("Exports/2026")},
-        {"relative with backslashes", QStringLiteral("Exports\\Daily\\%y\\s.csv"), QStringLiteral("Exports/Daily/20261214")},
-        {"an existing folder in another case", QStringLiteral("output\\Sub\\x.csv"), QStringLiteral("Output/Sub")},
+        {"relative with backslashes", QStringLiteral("Exports\\Daily\\%y\\s.csv"),
+         QStringLiteral("Exports/Daily/20261214")},
+        {"an existing folder in another case", QStringLiteral("output\\Sub\\x.csv"),
+         QStringLiteral("Output/Sub")},
         {"absolute", pathOf(QStringLiteral("Abs/One/x.csv")), QStringLiteral("Abs/One")},
     };
     for (const Case& c : cases) {
@@ -73,9 +75,12 @@ TEST_F(RunPathsTest, MultiRunJobsFindTheirFilesInEverySpelling)
     };
     const Case cases[] = {
         {"exact", QStringLiteral("Reports/OrdersByRegion.rpt"), QStringLiteral("Reports/Regions-mr.txt")},
-        {"backslashes", QStringLiteral("Reports\\OrdersByRegion.rpt"), QStringLiteral("Reports\\Regions-mr.txt")},
-        {"other case", QStringLiteral("reports/ordersbyregion.RPT"), QStringLiteral("REPORTS/regions-MR.txt")},
-        {"absolute", pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")), pathOf(QStringLiteral("Reports/Regions-mr.txt"))},
+        {"backslashes", QStringLiteral("Reports\\OrdersByRegion.rpt"),
+         QStringLiteral("Reports\\Regions-mr.txt")},
+        {"other case", QStringLiteral("reports/ordersbyregion.RPT"),
+         QStringLiteral("REPORTS/regions-MR.txt")},
+        {"absolute", pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")),
+         pathOf(QStringLiteral("Reports/Regions-mr.txt"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +126,8 @@ TEST_F(RunPathsTest, TheReportFileIsRefreshedWhateverItsSpelling)
     EXPECT_TRUE(QFileInfo(pathOf(QStringLiteral("Reports/OrdersByStatus.rpt"))).isFile());
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("reports"))));
     // The refreshed report file is the one the run exported.
-    EXPECT_EQ(readFile(QStringLiteral("Reports/OrdersByStatus.rpt")), readFile(QStringLiteral("Output/Temp.ctl")));
+    EXPECT_EQ(readFile(QStringLiteral("Reports/OrdersByStatus.rpt")),
+              readFile(QStringLiteral("Output/Temp.ctl")));
     Q_UNUSED(original);
 }
 

@@ -24,7 +24,8 @@ bool runsUnprivileged()
     if (isUnprivilegedChild() || ::geteuid() != 0)
         return true;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
+    const QString filter =
+        QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
 
     // A home and a runtime folder the child may write (settings, Qt's runtime checks).
     QTemporaryDir home;
@@ -46,9 +47,9 @@ bool runsUnprivileged()
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
-                 QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=") + filter});
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter});
     if (!child.waitForStarted()) {
         ADD_FAILURE() << "setpriv could not be started: " << child.errorString().toStdString();
         return false;
