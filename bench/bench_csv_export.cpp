@@ -1,29 +1,39 @@
-// Exports a 100,000-row report to CSV through the report engine (ODBC read and CSV writer) and,
-// side by side, lets the sqlite3 shell write the same rows as CSV; prints both times and the ratio.
+// Exports a 100,000-row report to CSV through the report engine (ODBC read and CSV writer) and
+// side by side, in turn, lets two references write the same rows as CSV: a small C program with
+// the best ODBC use (odbc_csv_floor: bound column arrays, the SQLite driver's step mode) and the
+// sqlite3 shell. All three run as processes in the same conditions; prints min and median of
+// paired runs of time and peak memory, and the ratios.
+#include "BenchSupport.h"
+
 #include "platform/report/OdbcPool.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
-const int kRows = 100000;
-const int kRounds = 3;
+constexpr int kRows = 100000;
+constexpr int kSmokeRows = 2000;
 
 const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 <QuilvexReport version="2">
   <Title>Bench orders</Title>
   <Table name="Orders" dll="odbc" location="Orders">
-    <Property name="Connection String">Driver=SQLite3</Property>
+    <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
     <Property name="Database">bench.db</Property>
   </Table>
   <Query>
@@ -39,40 +49,97 @@ const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 const char* const kQuery = "SELECT OrderID, OrderDate, Customer, Amount, Status FROM Orders ORDER BY OrderID";
 
-bool run(const QString& program, const QStringList& arguments, const QString& input, const QString& output)
+// One run of a program: wall time and peak resident memory.
+struct Run
+{
+    double ms = 0;
+    double peakMb = 0;
+    bool ok = false;
+};
+
+// Peak memory comes from GNU time: a child started straight from here would count this
+// process's own memory in its peak (the kernel keeps the larger of the two across exec).
+const QByteArray kTimeProgram = "/usr/bin/time";
+
+Run spawn(const std::vector<QByteArray>& command, const QString& output, const QString& scratch)
+{
+    std::vector<QByteArray> arguments = command;
+    const QByteArray peakFile = QFile::encodeName(scratch) + "/peak.txt";
+    const bool measured = QFileInfo(QString::fromLatin1(kTimeProgram)).isExecutable();
+    if (measured)
+        arguments.insert(arguments.begin(), {kTimeProgram, "-f", "%M", "-o", peakFile});
+    std::vector<char*> argv;
+    for (const QByteArray& a : arguments)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray out = QFile::encodeName(output);
+    if (!output.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Run run;
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        QFile peak(QFile::decodeName(peakFile));
+        if (measured && peak.open(QIODevice::ReadOnly))
+            run.peakMb = peak.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (!run.ok)
+        std::fprintf(stderr, "%s failed\n", argv[0]);
+    return run;
+}
+
+// The engine's side, in a child process of its own: open, read, export, as a scheduled run does.
+int engineChild(const QString& reportPath, const QString& csvPath)
+{
+    ReportApplication engine;
+    std::unique_ptr<Report> opened = engine.openReport(reportPath);
+    opened->readRecords();
+    opened->exportOptions().formatType = ExportOptions::CharSeparated;
+    opened->exportOptions().diskFileName = csvPath;
+    opened->exportReport();
+    return opened->printingStatus().recordCount > 0 ? 0 : 1;
+}
+
+bool makeDatabase(const QString& db, int rows)
 {
     QProcess process;
-    if (!output.isEmpty())
-        process.setStandardOutputFile(output);
-    process.start(program, arguments);
-    if (!input.isEmpty()) {
-        process.write(input.toUtf8());
-        process.closeWriteChannel();
-    }
-    if (!process.waitForFinished(600000) || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
-                     process.readAllStandardError().constData());
-        return false;
-    }
-    return true;
+    process.start(QStringLiteral("sqlite3"), {db});
+    process.write(
+        QStringLiteral("CREATE TABLE Orders (OrderID INTEGER PRIMARY KEY, OrderDate DATE, Customer TEXT, "
+                       "Amount NUMERIC, Status TEXT);\n"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+                       "INSERT INTO Orders SELECT i, date('2026-01-01', '+' || (i % 365) || ' days'),\n"
+                       "  'Customer \"' || (i % 977) || '\", Ltd', round((i % 10000) * 1.37, 2),\n"
+                       "  CASE i % 3 WHEN 0 THEN 'Open' WHEN 1 THEN 'Shipped' ELSE 'Cancelled' END "
+                       "FROM n;\n")
+            .arg(rows)
+            .toUtf8());
+    process.closeWriteChannel();
+    return process.waitForFinished(600000) && process.exitCode() == 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && QByteArray(argv[1]) == "--engine-child") {
+        QCoreApplication app(argc, argv);
+        return engineChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     QCoreApplication app(argc, argv);
+    const bool smoke = Bench::smoke(argc, argv);
+    const int rounds = Bench::rounds(argc, argv);
+    const int rows = smoke ? kSmokeRows : kRows;
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bench.db"));
-    const QString script =
-        QStringLiteral("CREATE TABLE Orders (OrderID INTEGER PRIMARY KEY, OrderDate DATE, Customer TEXT, "
-                       "Amount NUMERIC, Status TEXT);\n"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
-                       "INSERT INTO Orders SELECT i, date('2026-01-01', '+' || (i % 365) || ' days'),\n"
-                       "  'Customer \"' || (i % 977) || '\", Ltd', round((i % 10000) * 1.37, 2),\n"
-                       "  CASE i % 3 WHEN 0 THEN 'Open' WHEN 1 THEN 'Shipped' ELSE 'Cancelled' END FROM n;\n")
-            .arg(kRows);
-    if (!run(QStringLiteral("sqlite3"), {db}, script, QString()))
+    if (!makeDatabase(db, rows))
         return 1;
     const QString reportPath = dir.filePath(QStringLiteral("bench.rpt"));
     QFile report(reportPath);
@@ -80,48 +147,59 @@ int main(int argc, char** argv)
         return 1;
     report.close();
 
-    qint64 engineBest = -1, shellBest = -1;
-    for (int round = 0; round < kRounds; ++round) {
-        OdbcPool::closeAll(); // each round connects, as a scheduled run does
-        QElapsedTimer timer;
-        timer.start();
-        ReportApplication engine;
-        std::unique_ptr<Report> opened = engine.openReport(reportPath);
-        opened->readRecords();
-        const qint64 readMs = timer.elapsed();
-        opened->exportOptions().formatType = ExportOptions::CharSeparated;
-        opened->exportOptions().diskFileName = dir.filePath(QStringLiteral("engine.csv"));
-        opened->exportReport();
-        const qint64 engineMs = timer.elapsed();
-        std::printf("  round %d: read %lld ms, write %lld ms\n", round + 1, static_cast<long long>(readMs),
-                    static_cast<long long>(engineMs - readMs));
-        if (opened->printingStatus().recordCount != kRows) {
-            std::fprintf(stderr, "engine read %d rows\n", opened->printingStatus().recordCount);
-            return 1;
-        }
+    QString floor = qEnvironmentVariable("QX_BENCH_FLOOR");
+    if (floor.isEmpty())
+        floor = QCoreApplication::applicationDirPath() + QStringLiteral("/odbc_csv_floor");
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QString engineCsv = dir.filePath(QStringLiteral("engine.csv"));
+    const QString floorCsv = dir.filePath(QStringLiteral("floor.csv"));
+    const QString shellCsv = dir.filePath(QStringLiteral("shell.csv"));
+    const std::vector<QByteArray> engineRun = {self, "--engine-child", QFile::encodeName(reportPath),
+                                               QFile::encodeName(engineCsv)};
+    const std::vector<QByteArray> floorRun = {
+        QFile::encodeName(floor), "Driver=SQLite3;Database=" + QFile::encodeName(db) + ";StepAPI=1", kQuery,
+        QFile::encodeName(floorCsv)};
+    const std::vector<QByteArray> shellRun = {"sqlite3", "-csv", "-header", QFile::encodeName(db), kQuery};
 
-        timer.restart();
-        if (!run(QStringLiteral("sqlite3"),
-                 {QStringLiteral("-csv"), QStringLiteral("-header"), db, QString::fromLatin1(kQuery)},
-                 QString(), dir.filePath(QStringLiteral("shell.csv"))))
-            return 1;
-        const qint64 shellMs = timer.elapsed();
-        engineBest = engineBest < 0 ? engineMs : std::min(engineBest, engineMs);
-        shellBest = shellBest < 0 ? shellMs : std::min(shellBest, shellMs);
+    Bench::printLoad();
+    std::vector<double> engineMs, floorMs, shellMs, engineMb, floorMb, shellMb, toFloor, toShell, memToFloor;
+    bool ok = true;
+    for (int round = 0; round < rounds; ++round) {
+        const Run e = spawn(engineRun, QString(), dir.path());
+        const Run f = spawn(floorRun, QString(), dir.path());
+        const Run s = spawn(shellRun, shellCsv, dir.path());
+        ok = ok && e.ok && f.ok && s.ok;
+        engineMs.push_back(e.ms);
+        floorMs.push_back(f.ms);
+        shellMs.push_back(s.ms);
+        engineMb.push_back(e.peakMb);
+        floorMb.push_back(f.peakMb);
+        shellMb.push_back(s.peakMb);
+        toFloor.push_back(f.ms > 0 ? e.ms / f.ms : 0);
+        toShell.push_back(s.ms > 0 ? e.ms / s.ms : 0);
+        memToFloor.push_back(f.peakMb > 0 ? e.peakMb / f.peakMb : 0);
     }
+    auto line = [](const char* what, const std::vector<double>& values, const char* unit) {
+        const Bench::Figures f = Bench::figures(values);
+        std::printf("  %-34s min %9.2f  median %9.2f %s\n", what, f.min, f.median, unit);
+    };
+    std::printf("CSV export of %d rows, %d paired runs taken in turn\n", rows, rounds);
+    line("report engine", engineMs, "ms");
+    line("C floor (bound arrays, StepAPI=1)", floorMs, "ms");
+    line("sqlite3 -csv", shellMs, "ms");
+    line("report engine peak memory", engineMb, "MB");
+    line("C floor peak memory", floorMb, "MB");
+    line("sqlite3 peak memory", shellMb, "MB");
+    line("ratio engine / C floor", toFloor, "(goal 1.15)");
+    line("ratio engine / sqlite3", toShell, "(goal 1.6)");
+    line("memory engine / C floor", memToFloor, "(goal 2)");
+    std::printf("  sizes: engine %lld, floor %lld, sqlite3 %lld bytes\n",
+                qlonglong(QFileInfo(engineCsv).size()), qlonglong(QFileInfo(floorCsv).size()),
+                qlonglong(QFileInfo(shellCsv).size()));
     // A path on the command line keeps the engine's file, to compare the bytes across changes.
-    if (argc > 1) {
+    if (argc > 1 && !smoke) {
         QFile::remove(QString::fromLocal8Bit(argv[1]));
-        QFile::copy(dir.filePath(QStringLiteral("engine.csv")), QString::fromLocal8Bit(argv[1]));
+        QFile::copy(engineCsv, QString::fromLocal8Bit(argv[1]));
     }
-    std::printf("CSV export of %d rows (best of %d)\n", kRows, kRounds);
-    std::printf("  report engine (ODBC + CSV writer): %lld ms, %lld bytes\n",
-                static_cast<long long>(engineBest),
-                static_cast<long long>(QFileInfo(dir.filePath(QStringLiteral("engine.csv"))).size()));
-    std::printf("  sqlite3 -csv:                      %lld ms, %lld bytes\n",
-                static_cast<long long>(shellBest),
-                static_cast<long long>(QFileInfo(dir.filePath(QStringLiteral("shell.csv"))).size()));
-    std::printf("  ratio engine / sqlite3: %.2f\n",
-                shellBest > 0 ? double(engineBest) / double(shellBest) : 0.0);
-    return 0;
+    return ok ? 0 : 1;
 }

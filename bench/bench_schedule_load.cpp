@@ -1,5 +1,7 @@
 // Times loading and saving a full schedule (2001 jobs, 3001 parameter rows) against expat parsing
-// the same file, and prints the ratio.
+// the same file fed in 64 KiB pieces as it is read (its fast path), in paired runs taken in turn,
+// and prints min and median of the ratios.
+#include "BenchSupport.h"
 
 #include "core/Clock.h"
 #include "platform/ProgramFolder.h"
@@ -19,7 +21,7 @@
 
 namespace {
 
-constexpr int kRounds = 10;
+constexpr int kPieceBytes = 64 * 1024;
 
 void buildFullSchedule(clsSchedule& s)
 {
@@ -56,16 +58,9 @@ struct Times
 Times timeOurs(const QString& file, const QString& out)
 {
     Times times;
-    for (int round = 0; round < kRounds; ++round) {
-        clsSchedule s;
-        QElapsedTimer timer;
-        timer.start();
-        s.Load(file);
-        times.load += timer.nsecsElapsed() / 1e6 / kRounds;
-        timer.restart();
-        s.Save(out);
-        times.save += timer.nsecsElapsed() / 1e6 / kRounds;
-    }
+    clsSchedule s;
+    times.load = Bench::millisecondsOf([&] { s.Load(file); });
+    times.save = Bench::millisecondsOf([&] { s.Save(out); });
     return times;
 }
 
@@ -80,21 +75,25 @@ void XMLCALL onText(void*, const XML_Char*, int) {}
 double timeExpat(const QString& file)
 {
     long elements = 0;
-    QElapsedTimer timer;
-    timer.start();
-    for (int round = 0; round < kRounds; ++round) {
+    return Bench::millisecondsOf([&] {
         QFile in(file);
         in.open(QIODevice::ReadOnly);
-        const QByteArray bytes = in.readAll();
         XML_Parser parser = XML_ParserCreate(nullptr);
         XML_SetUserData(parser, &elements);
         XML_SetElementHandler(parser, onStart, onEnd);
         XML_SetCharacterDataHandler(parser, onText);
-        if (XML_Parse(parser, bytes.constData(), int(bytes.size()), 1) == XML_STATUS_ERROR)
-            std::printf("expat: %s\n", XML_ErrorString(XML_GetErrorCode(parser)));
+        for (;;) {
+            void* piece = XML_GetBuffer(parser, kPieceBytes);
+            const qint64 got = piece ? in.read(static_cast<char*>(piece), kPieceBytes) : -1;
+            if (got < 0 || XML_ParseBuffer(parser, int(got), got == 0) == XML_STATUS_ERROR) {
+                std::printf("expat: %s\n", XML_ErrorString(XML_GetErrorCode(parser)));
+                break;
+            }
+            if (got == 0)
+                break;
+        }
         XML_ParserFree(parser);
-    }
-    return timer.nsecsElapsed() / 1e6 / kRounds;
+    });
 }
 #endif
 
@@ -113,15 +112,33 @@ int main(int argc, char** argv)
         s.Save(file);
     }
     std::printf("schedule file: %lld bytes\n", static_cast<long long>(QFile(file).size()));
+    const int rounds = Bench::rounds(argc, argv);
+    Bench::printLoad();
     timeOurs(file, out); // warm up
-    const Times times = timeOurs(file, out);
-    const double ours = times.load + times.save;
-    std::printf("clsSchedule Load + Save: %.2f ms (load %.2f, save %.2f)\n", ours, times.load, times.save);
 #ifdef QX_HAVE_EXPAT
     timeExpat(file);
-    const double expat = timeExpat(file);
-    std::printf("expat parse:             %.2f ms\n", expat);
-    std::printf("ratio: %.2fx (aim 1.5x)\n", ours / expat);
+    std::vector<double> load, save, both, expat, loadRatio, bothRatio;
+    for (int round = 0; round < rounds; ++round) {
+        const Times times = timeOurs(file, out);
+        const double reference = timeExpat(file);
+        load.push_back(times.load);
+        save.push_back(times.save);
+        both.push_back(times.load + times.save);
+        expat.push_back(reference);
+        loadRatio.push_back(times.load / reference);
+        bothRatio.push_back((times.load + times.save) / reference);
+    }
+    auto line = [](const char* what, const std::vector<double>& values, const char* unit) {
+        const Bench::Figures f = Bench::figures(values);
+        std::printf("  %-32s min %8.2f  median %8.2f %s\n", what, f.min, f.median, unit);
+    };
+    std::printf("%d paired runs taken in turn\n", rounds);
+    line("clsSchedule Load", load, "ms");
+    line("clsSchedule Save", save, "ms");
+    line("clsSchedule Load + Save", both, "ms");
+    line("expat parse, 64 KiB pieces", expat, "ms");
+    line("ratio Load / expat", loadRatio, "");
+    line("ratio Load + Save / expat", bothRatio, "(aim 1.5)");
 #else
     std::printf("expat not found: no reference run\n");
 #endif

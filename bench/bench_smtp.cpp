@@ -1,6 +1,8 @@
 // Times the delivery of a 10 MB attachment to the test SMTP server against msmtp sending the same
-// message to the same server, and the Base64 encoder against coreutils base64 on the same file;
-// prints each as a ratio. Needs the smtp test server (QX_SMTP_HOST, QX_SMTP_PORT).
+// message to the same server, and the Base64 encoder against coreutils base64 on the same 10 MiB
+// file, both as processes writing to /dev/null; paired runs taken in turn, min and median of
+// each ratio. The delivery needs the smtp test server (QX_SMTP_HOST, QX_SMTP_PORT).
+#include "BenchSupport.h"
 
 #include "mail/MimeCodec.h"
 #include "mail/MimeMessage.h"
@@ -20,9 +22,9 @@
 
 namespace {
 
-constexpr int kRounds = 3;
 constexpr int kAttachmentBytes = 10 * 1024 * 1024;
-constexpr int kBase64FileBytes = 64 * 1024 * 1024;
+constexpr int kBase64FileBytes = 10 * 1024 * 1024;
+constexpr int kBase64ChunkBytes = 57 * 20000; // whole 76-character lines per chunk
 
 void writeRandomFile(const QString& path, int size)
 {
@@ -32,12 +34,6 @@ void writeRandomFile(const QString& path, int size)
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double timeOurSend(const QString& host, int port, const QString& attachment, bool* ok)
@@ -90,23 +86,33 @@ double timeMsmtp(const QString& host, int port, const QString& messageFile, bool
     return timer.nsecsElapsed() / 1e6;
 }
 
-double timeOurBase64(const QString& path)
+// The encoder's side as a process of its own, like coreutils: the file in, lines to stdout.
+int base64Child(const char* path)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return 1;
     QByteArray out;
-    QByteArray chunk(11400 * 100, Qt::Uninitialized);
+    QByteArray chunk(kBase64ChunkBytes, Qt::Uninitialized);
     qint64 n;
-    qint64 total = 0;
     while ((n = f.read(chunk.data(), chunk.size())) > 0) {
         out.clear();
         MimeCodec::appendBase64Lines(chunk.constData(), n, out);
-        total += out.size();
+        if (std::fwrite(out.constData(), 1, size_t(out.size()), stdout) != size_t(out.size()))
+            return 1;
     }
-    double ms = timer.nsecsElapsed() / 1e6;
-    return total > 0 ? ms : -1;
+    return 0;
+}
+
+double timeOurBase64(const QString& path)
+{
+    QProcess ours;
+    ours.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    ours.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--base64-child"), path});
+    ours.waitForFinished(120000);
+    return timer.nsecsElapsed() / 1e6;
 }
 
 double timeCoreutilsBase64(const QString& path)
@@ -124,20 +130,29 @@ double timeCoreutilsBase64(const QString& path)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && QByteArray(argv[1]) == "--base64-child")
+        return base64Child(argv[2]);
     QCoreApplication app(argc, argv);
+    const int rounds = Bench::rounds(argc, argv);
+    Bench::printLoad();
     QTemporaryDir dir;
 
     const QString big = dir.path() + QStringLiteral("/big.bin");
     writeRandomFile(big, kBase64FileBytes);
     timeOurBase64(big);
     timeCoreutilsBase64(big);
-    std::vector<double> ours64, core64;
-    for (int i = 0; i < kRounds; ++i) {
-        ours64.push_back(timeOurBase64(big));
-        core64.push_back(timeCoreutilsBase64(big));
-    }
-    std::printf("Base64 of %d MB: ours %.1f ms, coreutils base64 %.1f ms, ratio %.2fx\n",
-                kBase64FileBytes >> 20, median(ours64), median(core64), median(ours64) / median(core64));
+    Bench::print("Base64 of 10 MiB, ours / coreutils",
+                 Bench::paired(
+                     rounds, [&] { return timeOurBase64(big); }, [&] { return timeCoreutilsBase64(big); }),
+                 "ms", rounds);
+    // The same two processes on an empty file: what starting each costs, inside the figures above.
+    const QString empty = dir.path() + QStringLiteral("/empty.bin");
+    writeRandomFile(empty, 0);
+    Bench::print(
+        "Base64 of nothing (process start)",
+        Bench::paired(
+            rounds, [&] { return timeOurBase64(empty); }, [&] { return timeCoreutilsBase64(empty); }),
+        "ms", rounds);
 
     const QString host = qEnvironmentVariable("QX_SMTP_HOST");
     const int port = qEnvironmentVariableIntValue("QX_SMTP_PORT");
@@ -154,18 +169,25 @@ int main(int argc, char** argv)
         f.open(QIODevice::WriteOnly);
         f.write(sameMessage(attachment));
     }
-    std::vector<double> oursSend, msmtpSend;
-    bool okOurs = false, okMsmtp = false;
-    for (int i = 0; i < kRounds; ++i) {
-        okOurs = false;
-        oursSend.push_back(timeOurSend(host, port, attachment, &okOurs));
-        msmtpSend.push_back(timeMsmtp(host, port, messageFile, &okMsmtp));
-        if (!okOurs || !okMsmtp) {
-            std::printf("a delivery failed (ours %d, msmtp %d)\n", okOurs, okMsmtp);
-            return 1;
-        }
+    bool okOurs = true, okMsmtp = true;
+    const Bench::Paired sent = Bench::paired(
+        rounds,
+        [&] {
+            bool ok = false;
+            const double ms = timeOurSend(host, port, attachment, &ok);
+            okOurs = okOurs && ok;
+            return ms;
+        },
+        [&] {
+            bool ok = false;
+            const double ms = timeMsmtp(host, port, messageFile, &ok);
+            okMsmtp = okMsmtp && ok;
+            return ms;
+        });
+    if (!okOurs || !okMsmtp) {
+        std::printf("a delivery failed (ours %d, msmtp %d)\n", okOurs, okMsmtp);
+        return 1;
     }
-    std::printf("10 MB attachment delivered: ours %.1f ms, msmtp %.1f ms, ratio %.2fx\n", median(oursSend),
-                median(msmtpSend), median(oursSend) / median(msmtpSend));
+    Bench::print("10 MB attachment delivered, ours / msmtp", sent, "ms", rounds);
     return 0;
 }

@@ -133,7 +133,8 @@ void Heartbeat::backupStep()
     schedule.SetNextBackup();
     schedule.SaveWeb(false);
     schedule.Save(schedule.xmlFile());
-    basQuilvex7::PurgeOldBackups(backupFolder + QLatin1String(kBackupPrefix) + QStringLiteral("*.xml"));
+    basQuilvex7::PurgeOldBackups(backupFolder + QLatin1String(kBackupPrefix) + QStringLiteral("*.xml"),
+                                 basQuilvex7::BackupPurgeDays());
 }
 
 bool Heartbeat::timedStartStep()
@@ -234,14 +235,20 @@ QString basQuilvex7::GetNextDueReport()
     return reportId;
 }
 
-void basQuilvex7::PurgeOldBackups(const QString& pattern)
+int basQuilvex7::BackupPurgeDays()
+{
+    const int16_t days = qxShared::Schedule().BackupPurge();
+    return days >= 1 ? days : kBackupPurgeDays;
+}
+
+void basQuilvex7::PurgeOldBackups(const QString& pattern, int days)
 {
     const QString folder = CommonFile::GetFolderName(pattern);
     const QString namePattern = CommonFile::GetFileName(pattern);
     QDir dir(ProgramFolder::locate(folder));
     const QStringList names = dir.entryList({namePattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)
                                   .mid(0, kBackupPurgeBatch);
-    const QxDate cutOff = qxToday().addDays(-kBackupPurgeDays);
+    const QxDate cutOff = qxToday().addDays(-days);
     for (const QString& name : names)
         if (BackupFileDate(name) < cutOff)
             QFile::remove(dir.filePath(name));

@@ -70,16 +70,19 @@ private:
 
 namespace basQuilvex7 {
 
+inline constexpr int kBackupPurgeDays = 30;
+inline constexpr int kBackupPurgeBatch = 91;
+
 // The report id of the job to run now (empty when none or while a run is in progress). Advances
 // that job's next run and saves the schedule file before the job runs.
 QString GetNextDueReport();
-// Deletes backup files matching the pattern ("<folder>/Quilvex*.xml") older than 30 days; one
-// purge looks at no more than 91 names.
-void PurgeOldBackups(const QString& pattern);
+// Deletes backup files matching the pattern ("<folder>/Quilvex*.xml") older than the days given;
+// one purge looks at no more than 91 names.
+void PurgeOldBackups(const QString& pattern, int days = kBackupPurgeDays);
+// The age in days at which backups are purged: the schedule's BackupPurge when it is 1 or more,
+// else 30.
+int BackupPurgeDays();
 // The date in a backup name "QuilvexyyyyMMdd.xml" of this year or last; today otherwise.
 QxDate BackupFileDate(const QString& fileName);
-
-inline constexpr int kBackupPurgeDays = 30;
-inline constexpr int kBackupPurgeBatch = 91;
 
 } // namespace basQuilvex7

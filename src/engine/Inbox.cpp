@@ -12,6 +12,7 @@
 #include "store/SmtpLog.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
@@ -30,19 +31,29 @@ constexpr auto kListDelimiter = ";";
 // Files that could neither be deleted nor moved aside: taken once, then left alone.
 QSet<QString> g_stuck;
 
-// The first "*.xml" file of the folder, or empty; nothing while a "*.lck" file is there.
+bool hasSuffix(const QString& name, QLatin1StringView suffix)
+{
+    return name.endsWith(suffix, Qt::CaseInsensitive);
+}
+
+// The first "*.xml" file of the folder (letter case aside, in listing order), or empty; nothing
+// while a "*.lck" file (hidden ones too) is there. The folder is listed once, with no name
+// patterns: this runs on every tick.
 QString nextFile(const QString& folder)
 {
-    QDir dir(folder);
-    if (!dir.exists())
-        return QString();
-    if (!dir.entryList({QStringLiteral("*.lck")}, QDir::Files | QDir::Hidden).isEmpty())
-        return QString();
-    const QStringList names = dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Unsorted);
-    for (const QString& name : names)
-        if (!g_stuck.contains(dir.filePath(name)))
-            return name;
-    return QString();
+    const QDir dir(folder);
+    QString first;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (hasSuffix(name, QLatin1StringView(".lck")))
+            return QString();
+        if (first.isEmpty() && !name.startsWith(u'.') && hasSuffix(name, QLatin1StringView(".xml")) &&
+            !g_stuck.contains(dir.filePath(name)))
+            first = name;
+    }
+    return first;
 }
 
 bool readable(const QString& path)

@@ -20,6 +20,20 @@ void replaceFirst(QString& text, const QString& from, const QString& to)
 
 namespace TableMaps {
 
+QList<Row> reportTables(const QString& reportId, const QString& reportPath)
+{
+    QList<Row> rows;
+    if (reportPath.isEmpty() || !QFileInfo::exists(reportPath))
+        return rows;
+    ReportApplication application;
+    std::unique_ptr<Report> report = application.openReport(reportPath);
+    for (int i = 1; i <= report->databaseTableCount(); ++i) {
+        const QString location = report->databaseTable(i).location();
+        rows.append({reportId, location, location});
+    }
+    return rows;
+}
+
 QList<Row> sharedRows()
 {
     QList<Row> rows;
@@ -60,17 +74,12 @@ void ApplyTableMaps(DatabaseTable& table, const QString& reportId, QString& serv
 
 void ImportReportTables(const QString& reportId, const QString& reportPath)
 {
-    if (reportPath.isEmpty() || !QFileInfo::exists(reportPath))
-        return;
-    ReportApplication application;
-    std::unique_ptr<Report> report = application.openReport(reportPath);
     clsMap& map = qxShared::Map();
-    for (int i = 1; i <= report->databaseTableCount(); ++i) {
-        const QString location = report->databaseTable(i).location();
+    for (const TableMaps::Row& row : TableMaps::reportTables(reportId, reportPath)) {
         map.AddNew();
-        map.setReportID(reportId);
-        map.setOriginalTable(location);
-        map.setNewTable(location);
+        map.setReportID(row.reportId);
+        map.setOriginalTable(row.originalTable);
+        map.setNewTable(row.newTable);
     }
 }
 

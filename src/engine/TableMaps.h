@@ -31,6 +31,11 @@ struct Row
     QString newTable;
 };
 
+// One row per database table of the report file, in the engine's table order, under the report
+// id, both names the table's location. An empty path or a missing file gives none; a file the
+// engine cannot open raises its failure. Changes no map.
+QList<Row> reportTables(const QString& reportId, const QString& reportPath);
+
 // The shared map's rows in order.
 QList<Row> sharedRows();
 

@@ -63,6 +63,7 @@ void clsSchedule::Clear()
     for (int16_t row = 0; row < m_collectionCount; ++row)
         m_collections[row] = CollectionRow();
     m_count = 0;
+    jobsChanged();
     m_position = -1;
     m_collectionCount = 0;
     m_collectionRow = -1;
@@ -93,6 +94,7 @@ void clsSchedule::AddNew()
     m_jobs[m_count][kReportID] = id;
     m_position = m_count;
     ++m_count;
+    jobsChanged();
 }
 
 void clsSchedule::Duplicate()
@@ -105,6 +107,7 @@ void clsSchedule::Duplicate()
     m_jobs[m_count] = copy;
     m_position = m_count;
     ++m_count;
+    jobsChanged();
 }
 
 void clsSchedule::Delete(const QString& reportId)
@@ -116,6 +119,7 @@ void clsSchedule::Delete(const QString& reportId)
         m_jobs[i] = m_jobs[i + 1];
     --m_count;
     m_jobs[m_count] = JobRow();
+    jobsChanged();
     ParmRemove(reportId);
 }
 
@@ -216,6 +220,7 @@ void clsSchedule::setRowField(int32_t row, int32_t fieldNo, const QString& value
     if (row < 0 || row >= kMaxJobs || fieldNo < 0 || fieldNo >= kJobFieldCount)
         throw QxError::outOfRange();
     m_jobs[row][fieldNo] = value;
+    jobsChanged();
 }
 
 const QString& clsSchedule::field(JobField f) const
@@ -230,12 +235,15 @@ void clsSchedule::setField(JobField f, const QString& value)
     if (!hasCurrent())
         throw QxError::outOfRange();
     m_jobs[m_position][f] = value;
+    jobsChanged();
 }
 
 void clsSchedule::setFieldIfCurrent(JobField f, const QString& value)
 {
-    if (hasCurrent())
+    if (hasCurrent()) {
         m_jobs[m_position][f] = value;
+        jobsChanged();
+    }
 }
 
 QString clsSchedule::ReportID() const
@@ -701,7 +709,7 @@ void clsSchedule::CollectionSetReport()
 {
     const int16_t row = FindReportIndex(currentCollection()[1]);
     if (row >= 0 && m_jobs[row][kSchedule] != u"Y")
-        m_jobs[row][kSchedule] = QStringLiteral("C");
+        m_jobs[row][kSchedule] = QStringLiteral("C"); // not a next run: the active count stays
 }
 
 QString clsSchedule::CollectionNextRun(const QString& reportId) const

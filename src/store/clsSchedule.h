@@ -326,7 +326,7 @@ public:
     void SaveNextTime(const QxDate& asOf);
     QxDate NextReportRun(); // sets NextReportRunID
     QxDate BusinessEndToday() const;
-    int16_t ActiveCount() const;
+    int16_t ActiveCount() const; // kept between changes of the jobs: the caption reads it every tick
     int16_t AdvanceSchedule(const QxDate& asOf, bool advance);
     void SetNextBackup();
     QxDate StartTimedt() const;
@@ -408,8 +408,12 @@ private:
     void applyLine(QStringView rawLine);
     QString readBlockValue(QStringView rawLine, QStringView name);
 
+    // Every change of a job row goes through jobsChanged(), which drops the kept active count.
+    void jobsChanged() { m_activeCount = -1; }
+
     std::vector<JobRow> m_jobs;
     int16_t m_count = 0;
+    mutable int16_t m_activeCount = -1; // -1: count again
     int16_t m_position = -1;
     std::vector<ParmRow> m_parms;
     int16_t m_parmCount = 0;

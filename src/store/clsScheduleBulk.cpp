@@ -47,6 +47,7 @@ int16_t clsSchedule::ChangeBulk(int32_t field, const QString& search, const QStr
         checkFieldNumber(field);
     int16_t count = 0;
     for (int16_t row = 0; row < m_count; ++row) {
+        jobsChanged();
         QString& text = m_jobs[row][field];
         const int at = findIn(text, search, caseFlag);
         if (at < 0)

@@ -635,8 +635,10 @@ void clsSchedule::applyLine(QStringView rawLine)
         return;
     case Element::JobField:
         // A field line with no job current (a command file starting with ReportName) is ignored.
-        if (hasCurrent())
+        if (hasCurrent()) {
             m_jobs[m_position][action.number] = value;
+            jobsChanged();
+        }
         return;
     case Element::PrinterCopies:
         if (hasCurrent()) {
@@ -776,6 +778,7 @@ void clsSchedule::readReportID(const QString& reportId)
     m_jobs[m_count][kReportID] = reportId;
     m_position = m_count;
     ++m_count;
+    jobsChanged();
     m_load->jobIndex->insert(reportId, m_position);
 }
 

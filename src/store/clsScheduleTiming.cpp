@@ -215,12 +215,15 @@ QxDate clsSchedule::BusinessEndToday() const
 
 int16_t clsSchedule::ActiveCount() const
 {
+    if (m_activeCount >= 0)
+        return m_activeCount;
     int16_t active = 0;
     for (int16_t row = 0; row < m_count; ++row) {
         QxDate next;
         if (parseDate(rowField(row, kNextRun), &next))
             ++active;
     }
+    m_activeCount = active;
     return active;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -21,6 +23,12 @@ public:
     // Creates the window when it is not open, shows it and brings it to the front.
     static Window& show(const std::function<Window*()>& make = [] { return new Window(); })
     {
+        if (s_window && !s_window->isVisible()) {
+            // Closed but not yet deleted (its deletion waits for the event loop): finish it
+            // now, so the new window is not deleted under the user.
+            QCoreApplication::removePostedEvents(s_window.data(), QEvent::DeferredDelete);
+            delete s_window.data();
+        }
         if (!s_window) {
             s_window = make();
             s_window->setAttribute(Qt::WA_DeleteOnClose);

@@ -68,8 +68,8 @@ TEST_F(PdfExportTest, ValuesOfEveryKindAndFailures)
     QString error;
     ASSERT_TRUE(PdfExport::write(table, path, &error)) << qPrintable(error);
     const QString text = pdfText(path);
-    for (const QString& expected : {QStringLiteral("Zürich {x} \\ y"), QStringLiteral("05-Mar-2026"),
-                                    QStringLiteral("05-Mar-2026 09:30"), QStringLiteral("1234.5"),
+    for (const QString& expected : {QStringLiteral("Zürich {x} \\ y"), QStringLiteral("2026-03-05"),
+                                    QStringLiteral("2026-03-05 09:30:15"), QStringLiteral("1234.5"),
                                     QStringLiteral("4000000000"), QStringLiteral("True")})
         EXPECT_TRUE(text.contains(expected)) << qPrintable(expected);
 

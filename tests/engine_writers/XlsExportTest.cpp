@@ -57,7 +57,7 @@ QJsonArray expected(const QVariant& v)
         return {QStringLiteral("bool"), v.toBool()};
     case QMetaType::QDate:
         if (v.toDate() < QDate(1900, 3, 1)) // kept as text: the workbook cannot count these days
-            return {QStringLiteral("text"), v.toDate().toString(QStringLiteral("dd-MMM-yyyy"))};
+            return {QStringLiteral("text"), v.toDate().toString(QStringLiteral("yyyy-MM-dd"))};
         return {QStringLiteral("date"), v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))};
     case QMetaType::QDateTime:
         return {QStringLiteral("date"), v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};
@@ -161,7 +161,7 @@ TEST_F(XlsExportTest, EdgeValuesStayReadable)
     EXPECT_EQ(cellAt(rows, 3, 0), QJsonArray({QStringLiteral("text"), QStringLiteral("inf")}));
     EXPECT_EQ(cellAt(rows, 4, 0), QJsonArray({QStringLiteral("text"), QStringLiteral("nan")}));
     EXPECT_EQ(cellAt(rows, 5, 0), QJsonArray({QStringLiteral("text"), QString(32767, u'x')}));
-    EXPECT_EQ(cellAt(rows, 6, 0), QJsonArray({QStringLiteral("text"), QStringLiteral("28-Feb-1900")}));
+    EXPECT_EQ(cellAt(rows, 6, 0), QJsonArray({QStringLiteral("text"), QStringLiteral("1900-02-28")}));
     EXPECT_EQ(cellAt(rows, 7, 0),
               QJsonArray({QStringLiteral("date"), QStringLiteral("1900-03-01 00:00:00")}));
 }
@@ -246,7 +246,7 @@ TEST_F(XlsExportTest, LibreOfficeReadsTheWorkbook)
         QStringLiteral("North,12,1234.5,2026-03-05,2026-03-05 09:30:15,1"),
         QStringLiteral("Zürich {x} \\ y,-3,0.125,1999-12-31,2000-01-01 00:00:00,0"),
         QStringLiteral("日本語 Ωmega,4000000000,-77500000000,,,"),
-        QStringLiteral(",0,0,15-Jan-1900,2099-12-31 23:59:59,1"),
+        QStringLiteral(",0,0,1900-01-15,2099-12-31 23:59:59,1"),
     };
     EXPECT_EQ(lines, expectedLines);
 }

@@ -93,10 +93,8 @@ TEST_F(CommandsTest, MenuTreeInDisplayOrder)
 
     // Entries whose windows are not in the program yet are disabled; every other one works.
     const QStringList awaiting = {
-        "mnuBackup",      "mnuBusCal",       "mnuConnection",      "mnuDates",    "mnuExportFormat",
-        "mnuLogSettings", "mnuTableMapping", "mnuPrinterSettings", "mnuPList",    "mnuMultiRun",
-        "mnuAdvance",     "mnuReplace",      "mnuViewLog",         "mnuEditPack", "mnuNewList",
-        "mnuEditList",    "mnuSetTimer"};
+        "mnuBackup",      "mnuBusCal",       "mnuExportFormat",    "mnuLogSettings", "mnuTableMapping",
+        "mnuPrinterSettings", "mnuAdvance",  "mnuReplace",         "mnuViewLog",     "mnuSetTimer"};
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->objectName().startsWith(QStringLiteral("mnu")) && !a->isSeparator() && a->isVisible() &&
             a->objectName() != QLatin1String("mnuStartSchedule") &&

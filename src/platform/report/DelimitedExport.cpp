@@ -1,15 +1,21 @@
 #include "platform/report/DelimitedExport.h"
 
-#include "platform/report/ReportExport.h"
 #include "platform/report/ReportValue.h"
 
 #include <QDate>
+#include <QSaveFile>
+
+#include <functional>
 
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
-const int kBytesPerCell = 16; // first guess of the output size, to grow the buffer rarely
+const int kBytesPerCell = 16;          // first guess of the output size, to grow the buffer rarely
+const qsizetype kPieceBytes = 1 << 16; // a file is written in pieces of about this size
+
+// Takes each full piece of the output; false stops the writing.
+using PieceSink = std::function<bool(const QByteArray& piece)>;
 
 bool isNumeric(const QVariant& value)
 {
@@ -172,14 +178,17 @@ void appendField(QByteArray& out, const QVariant& value, const QString& textDeli
         appendQuoted(out, text, textDelimiter, delimiterUtf8);
 }
 
-QByteArray delimited(const ReportTable& table, const QString& separator, const QString& textDelimiter,
-                     bool flatten)
+// The heading line and the rows, handed to the sink a piece at a time (the last piece may be
+// short), so a long report never needs its whole text in memory.
+bool delimited(const ReportTable& table, const QString& separator, const QString& textDelimiter, bool flatten,
+               const PieceSink& sink)
 {
     const QByteArray separatorUtf8 = separator.toUtf8();
     const QByteArray delimiterUtf8 = textDelimiter.toUtf8();
     const QByteArray lineEnd = kLineEnd.toUtf8();
     QByteArray out;
-    out.reserve((table.rows.size() + 1) * (table.columns.size() + 1) * kBytesPerCell);
+    out.reserve(std::min<qsizetype>((table.rows.size() + 1) * (table.columns.size() + 1) * kBytesPerCell,
+                                    2 * kPieceBytes));
     for (qsizetype c = 0; c < table.columns.size(); ++c) {
         if (c > 0)
             out += separatorUtf8;
@@ -197,8 +206,39 @@ QByteArray delimited(const ReportTable& table, const QString& separator, const Q
                 appendField(out, row.at(c), textDelimiter, delimiterUtf8);
         }
         out += lineEnd;
+        if (out.size() >= kPieceBytes) {
+            if (!sink(out))
+                return false;
+            out.resize(0); // keeps the buffer for the next piece
+        }
     }
-    return out;
+    return out.isEmpty() || sink(out);
+}
+
+QByteArray delimited(const ReportTable& table, const QString& separator, const QString& textDelimiter,
+                     bool flatten)
+{
+    QByteArray whole;
+    delimited(table, separator, textDelimiter, flatten, [&whole](const QByteArray& piece) {
+        whole += piece;
+        return true;
+    });
+    return whole;
+}
+
+// Writes the file piece by piece through a temporary file.
+bool saveDelimited(const QString& path, const ReportTable& table, const QString& separator,
+                   const QString& textDelimiter, bool flatten, QString* error)
+{
+    QSaveFile file(path);
+    const bool written =
+        file.open(QIODevice::WriteOnly) &&
+        delimited(table, separator, textDelimiter, flatten,
+                  [&file](const QByteArray& piece) { return file.write(piece) == piece.size(); }) &&
+        file.commit();
+    if (!written && error)
+        *error = file.errorString();
+    return written;
 }
 
 } // namespace
@@ -213,19 +253,19 @@ QByteArray csv(const ReportTable& table, const QString& fieldDelimiter, const QS
 
 bool writeCsv(const ReportTable& table, const QString& path, const ExportOptions& options, QString* error)
 {
-    return ReportExport::saveFile(path, csv(table, options.charFieldDelimiter, options.charStringDelimiter),
-                                  error);
+    return saveDelimited(
+        path, table, options.charFieldDelimiter.isEmpty() ? QStringLiteral(",") : options.charFieldDelimiter,
+        options.charStringDelimiter, false, error);
 }
 
 bool writeTabValues(const ReportTable& table, const QString& path, QString* error)
 {
-    return ReportExport::saveFile(path, delimited(table, QStringLiteral("\t"), QStringLiteral("\""), false),
-                                  error);
+    return saveDelimited(path, table, QStringLiteral("\t"), QStringLiteral("\""), false, error);
 }
 
 bool writeTabText(const ReportTable& table, const QString& path, QString* error)
 {
-    return ReportExport::saveFile(path, delimited(table, QStringLiteral("\t"), QString(), true), error);
+    return saveDelimited(path, table, QStringLiteral("\t"), QString(), true, error);
 }
 
 } // namespace DelimitedExport

@@ -1,13 +1,6 @@
 #include "platform/report/ExportText.h"
 
-#include "core/DateText.h"
-#include "core/QxDate.h"
-
-#include <QDateTime>
-
-namespace {
-constexpr int kDoubleDigits = 15; // what a double holds reliably
-} // namespace
+#include "platform/report/ReportValue.h"
 
 namespace ExportText {
 
@@ -28,21 +21,8 @@ bool isNumeric(QMetaType::Type type)
 
 QString cellText(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull())
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return DateText::format(QxDate::fromQDate(value.toDate()));
-    case QMetaType::QDateTime:
-        return DateText::formatDateTime(QxDate::fromQDateTime(value.toDateTime()));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', kDoubleDigits);
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return value.toString();
-    }
+    // The same texts as every other output writes, dates included.
+    return ReportValue::toText(value);
 }
 
 } // namespace ExportText

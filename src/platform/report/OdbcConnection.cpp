@@ -177,6 +177,118 @@ QVariant readText(Statement& statement, SQLUSMALLINT column, std::vector<SQLWCHA
     return value;
 }
 
+// Bound columns: the driver fills every column of the row in one call, instead of one call per
+// value. A value longer than its buffer (a column of unknown or large declared size, or a value
+// beyond its declared size, which SQLite allows) is read again whole from the driver, which
+// needs a driver that reads bound columns in any order; false leaves the statement to reading
+// one value at a time. One row a fetch: rereading a value of another row of a block needs
+// positioning that not every driver allows on a forward-only cursor.
+constexpr SQLULEN kMaxBoundChars = 256;
+
+class BoundRows
+{
+public:
+    // Binds every result column, or returns nullptr when the driver cannot reread a bound
+    // value; the statement then reads one value at a time.
+    static std::unique_ptr<BoundRows> bind(SQLHDBC dbc, Statement& statement, const std::vector<SQLULEN>& sizes)
+    {
+        const SQLHSTMT stmt = statement.handle();
+        SQLUINTEGER extensions = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)))
+            return nullptr;
+        const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+        if ((extensions & needed) != needed)
+            return nullptr;
+        std::unique_ptr<BoundRows> rows(new BoundRows());
+        if (SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0) !=
+                SQL_SUCCESS ||
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0) !=
+                SQL_SUCCESS ||
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &rows->m_fetched, 0) != SQL_SUCCESS) {
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+            return nullptr;
+        }
+        rows->m_columns.resize(sizes.size());
+        for (size_t c = 0; c < sizes.size(); ++c) {
+            Column& column = rows->m_columns[c];
+            column.width = SQLLEN(sizes[c] == 0 ? kMaxBoundChars : std::min(sizes[c], kMaxBoundChars)) + 1;
+            column.text.resize(size_t(column.width) * kBlockRows);
+            column.lengths.resize(kBlockRows);
+            statement.check(SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_WCHAR, column.text.data(),
+                                       column.width * SQLLEN(sizeof(SQLWCHAR)), column.lengths.data()));
+        }
+        return rows;
+    }
+
+    // Fetches the next row into *row; false when there is none left.
+    bool next(Statement& statement, const QList<QMetaType::Type>& types, std::vector<SQLWCHAR>& chunk,
+              QList<QVariant>* row)
+    {
+        const SQLRETURN rc = SQLFetch(statement.handle());
+        if (rc == SQL_NO_DATA)
+            return false;
+        statement.check(rc);
+        row->clear();
+        row->reserve(qsizetype(m_columns.size()));
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const Column& column = m_columns[c];
+            const QMetaType::Type type = qsizetype(c) < types.size() ? types.at(qsizetype(c)) : QMetaType::QString;
+            const SQLLEN length = column.lengths[0];
+            if (length == SQL_NULL_DATA) {
+                row->append(QVariant());
+                continue;
+            }
+            const qsizetype chars = length / qsizetype(sizeof(SQLWCHAR));
+            if (length == SQL_NO_TOTAL || chars >= column.width) {
+                // Longer than its buffer: read this value whole.
+                row->append(readText(statement, SQLUSMALLINT(c + 1), chunk, type));
+                continue;
+            }
+            const SQLWCHAR* text = column.text.data();
+            if (type != QMetaType::QString && type != QMetaType::UnknownType) {
+                const QVariant converted =
+                    ReportValue::fromText(QString::fromRawData(reinterpret_cast<const QChar*>(text), chars), type);
+                // A text that did not convert must not keep pointing into the buffer.
+                if (converted.typeId() != QMetaType::QString) {
+                    row->append(converted);
+                    continue;
+                }
+            }
+            row->append(fromWide(text, chars));
+        }
+        return true;
+    }
+
+private:
+    // One row a fetch: rereading a value of another row of a block needs positioning that not
+    // every driver allows on a forward-only cursor.
+    static constexpr SQLULEN kBlockRows = 1;
+
+    struct Column
+    {
+        SQLLEN width = 0; // characters a value holds, its terminator included
+        std::vector<SQLWCHAR> text;
+        std::vector<SQLLEN> lengths;
+    };
+    BoundRows() = default;
+    std::vector<Column> m_columns;
+    SQLULEN m_fetched = 0;
+};
+
+bool fetchBlocks(SQLHDBC dbc, Statement& statement, const std::vector<SQLULEN>& sizes,
+                 const QList<QMetaType::Type>& types, std::vector<SQLWCHAR>& chunk,
+                 const OdbcConnection::RowHandler& onRow)
+{
+    std::unique_ptr<BoundRows> bound = BoundRows::bind(dbc, statement, sizes);
+    if (!bound)
+        return false;
+    QList<QVariant> row;
+    while (bound->next(statement, types, chunk, &row))
+        onRow(row);
+    return true;
+}
+
 } // namespace
 
 OdbcConnection::OdbcConnection() = default;
@@ -257,8 +369,100 @@ QString OdbcConnection::quoteIdentifier(const QString& identifier)
     return quote + inner + quote;
 }
 
+struct OdbcResult::Private
+{
+    std::unique_ptr<Statement> statement;
+    std::vector<BoundValue> bound;
+    QList<OdbcColumn> columns;
+    QList<QMetaType::Type> types;
+    std::vector<SQLWCHAR> buffer;
+    std::unique_ptr<BoundRows> boundRows; // null: one value at a time
+    bool done = false;
+};
+
+OdbcResult::OdbcResult() : d(std::make_unique<Private>()) {}
+OdbcResult::~OdbcResult() = default;
+
+const QList<OdbcColumn>& OdbcResult::columns() const
+{
+    return d->columns;
+}
+
+bool OdbcResult::fetch(qsizetype maxRows, QList<QList<QVariant>>* rows)
+{
+    const qsizetype columnCount = d->columns.size();
+    for (qsizetype fetched = 0; !d->done && (maxRows < 0 || fetched < maxRows); ++fetched) {
+        if (d->boundRows) {
+            QList<QVariant> row;
+            if (!d->boundRows->next(*d->statement, d->types, d->buffer, &row)) {
+                d->done = true;
+                break;
+            }
+            rows->append(std::move(row));
+            continue;
+        }
+        const SQLRETURN rc = SQLFetch(d->statement->handle());
+        if (rc == SQL_NO_DATA) {
+            d->done = true;
+            break;
+        }
+        d->statement->check(rc);
+        QList<QVariant> row;
+        row.reserve(columnCount);
+        for (SQLUSMALLINT c = 1; c <= columnCount; ++c)
+            row.append(readText(*d->statement, c, d->buffer,
+                                c <= d->types.size() ? d->types.at(c - 1) : QMetaType::QString));
+        rows->append(std::move(row));
+    }
+    return !d->done;
+}
+
+std::unique_ptr<OdbcResult> OdbcConnection::execute(const QString& sql, const QList<QVariant>& parameters,
+                                                    const QList<QMetaType::Type>& types)
+{
+    if (!m_dbc)
+        throw ReportError(ReportError::ReadFailed, QStringLiteral("not connected"));
+    std::unique_ptr<OdbcResult> result(new OdbcResult());
+    OdbcResult::Private& r = *result->d;
+    r.statement = std::make_unique<Statement>(m_dbc);
+    Statement& statement = *r.statement;
+    std::vector<SQLWCHAR> text = wide(sql);
+    statement.check(SQLPrepareW(statement.handle(), text.data(), SQL_NTS));
+    r.bound.resize(size_t(parameters.size()));
+    for (qsizetype i = 0; i < parameters.size(); ++i)
+        bindValue(statement, SQLUSMALLINT(i + 1), parameters.at(i), r.bound[size_t(i)]);
+    statement.check(SQLExecute(statement.handle()));
+
+    SQLSMALLINT columnCount = 0;
+    statement.check(SQLNumResultCols(statement.handle(), &columnCount));
+    std::vector<SQLULEN> sizes;
+    for (SQLUSMALLINT c = 1; c <= columnCount; ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        statement.check(SQLDescribeColW(statement.handle(), c, name, SQLSMALLINT(std::size(name)),
+                                        &nameLength, &type, &size, &digits, &nullable));
+        r.columns.append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
+        sizes.push_back(size);
+    }
+    r.types = types;
+    r.buffer.resize(size_t(kChunkChars) + 1);
+    r.done = columnCount == 0; // a statement without a result set
+    if (!r.done)
+        r.boundRows = BoundRows::bind(m_dbc, statement, sizes);
+    return result;
+}
+
 void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
                            QList<QList<QVariant>>* rows, const QList<QMetaType::Type>& types)
+{
+    rows->clear();
+    query(
+        sql, parameters, columns, [rows](QList<QVariant>& row) { rows->append(std::move(row)); }, types);
+}
+
+void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
+                           const RowHandler& onRow, const QList<QMetaType::Type>& types)
 {
     if (!m_dbc)
         throw ReportError(ReportError::ReadFailed, QStringLiteral("not connected"));
@@ -273,6 +477,7 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
     SQLSMALLINT columnCount = 0;
     statement.check(SQLNumResultCols(statement.handle(), &columnCount));
     columns->clear();
+    std::vector<SQLULEN> sizes;
     for (SQLUSMALLINT c = 1; c <= columnCount; ++c) {
         SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -280,11 +485,13 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
         statement.check(SQLDescribeColW(statement.handle(), c, name, SQLSMALLINT(std::size(name)),
                                         &nameLength, &type, &size, &digits, &nullable));
         columns->append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
+        sizes.push_back(size);
     }
-    rows->clear();
     if (columnCount == 0)
         return; // a statement without a result set
     std::vector<SQLWCHAR> buffer(size_t(kChunkChars) + 1);
+    if (fetchBlocks(m_dbc, statement, sizes, types, buffer, onRow))
+        return;
     for (;;) {
         const SQLRETURN rc = SQLFetch(statement.handle());
         if (rc == SQL_NO_DATA)
@@ -295,6 +502,6 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
         for (SQLUSMALLINT c = 1; c <= columnCount; ++c)
             row.append(
                 readText(statement, c, buffer, c <= types.size() ? types.at(c - 1) : QMetaType::QString));
-        rows->append(std::move(row));
+        onRow(row);
     }
 }

@@ -6,11 +6,34 @@
 
 #include <sql.h>
 
+#include <functional>
+#include <memory>
+
 // A result column: its name and the SQL type the driver reports.
 struct OdbcColumn
 {
     QString name;
     int sqlType = 0;
+};
+
+class OdbcStatement;
+
+// The rows of a statement that ran, fetched a share at a time. It must go before the
+// connection that made it closes.
+class OdbcResult
+{
+public:
+    ~OdbcResult();
+    const QList<OdbcColumn>& columns() const;
+    // Appends up to maxRows more rows (every row left when maxRows < 0) to rows; false once
+    // the last row has been fetched. Throws ReportError (ReadFailed).
+    bool fetch(qsizetype maxRows, QList<QList<QVariant>>* rows);
+
+private:
+    friend class OdbcConnection;
+    OdbcResult();
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // One ODBC connection through the unixODBC driver manager (wide-character API, so texts reach
@@ -40,6 +63,14 @@ public:
     // a text that does not convert stays a text.
     void query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
                QList<QList<QVariant>>* rows, const QList<QMetaType::Type>& types = {});
+    // The same, handing each row over as it is fetched (the handler may move it away); *columns
+    // is filled before the first row.
+    using RowHandler = std::function<void(QList<QVariant>& row)>;
+    void query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
+               const RowHandler& onRow, const QList<QMetaType::Type>& types = {});
+    // Runs a statement as query() does and leaves its rows to be fetched a share at a time.
+    std::unique_ptr<OdbcResult> execute(const QString& sql, const QList<QVariant>& parameters,
+                                        const QList<QMetaType::Type>& types = {});
 
 private:
     SQLHENV m_env = nullptr;

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// The report as a PDF document: one page per page of the page model, each with the title, the
+// The report as a PDF document: the pages of ReportPageLayout, each with the title, the
 // column headings and its page number, in the report's paper orientation.
 namespace PdfExport {
 bool write(const ReportTable& table, const QString& path, QString* error);

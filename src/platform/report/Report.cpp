@@ -1,10 +1,13 @@
 #include "platform/report/Report.h"
 
+#include "core/Clock.h"
 #include "core/QxError.h"
 #include "platform/Printers.h"
 #include "platform/report/DatabaseTable.h"
+#include "platform/report/Formula.h"
 #include "platform/report/OdbcConnection.h"
 #include "platform/report/ParameterField.h"
+#include "platform/report/RecordSelection.h"
 #include "platform/report/ReportApplication.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportError.h"
@@ -16,6 +19,7 @@
 #include "platform/report/ReportValue.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <sqlext.h>
 
@@ -51,6 +55,8 @@ QMetaType::Type typeOfSqlType(int sqlType)
     }
 }
 
+constexpr qsizetype kReadShare = 4096;
+
 template <typename T> T& at(const std::vector<std::unique_ptr<T>>& items, int position)
 {
     if (position < 1 || position > int(items.size()))
@@ -59,6 +65,16 @@ template <typename T> T& at(const std::vector<std::unique_ptr<T>>& items, int po
 }
 
 } // namespace
+
+// A read in progress: the rows still to come, and what each passes on its way in.
+struct Report::Reading
+{
+    RecordSelection selection{QString(), {}};
+    QStringList extraColumns;
+    QList<QMetaType::Type> types; // of the fields, then of the extra columns
+    std::unique_ptr<OdbcResult> result;
+    qsizetype savedNext = 0;
+};
 
 struct Report::Private
 {
@@ -70,6 +86,10 @@ struct Report::Private
     int orientation = DefaultOrientation;
     bool hasSavedData = false;
     QString selectionFormula;
+    QList<int> alertCounts;
+    QDate printDate;
+    QPointer<QObject> dialogParent;
+    std::unique_ptr<Reading> reading;
     std::vector<std::unique_ptr<DatabaseTable>> tables;
     std::vector<std::unique_ptr<ParameterField>> parameters;
     std::vector<std::unique_ptr<ReportSection>> sections;
@@ -158,6 +178,17 @@ QString Report::queryText()
 
 void Report::readRecords()
 {
+    // Rows come in shares, each passing the one step of readMore(), so a long result is never
+    // held twice.
+    beginRead();
+    while (readMore(kReadShare)) {
+    }
+}
+
+void Report::beginRead()
+{
+    d->reading.reset();
+    d->dataRead = false;
     const ReportDefinition& def = *d->definition;
     ReportTable table;
     table.title = def.title;
@@ -187,8 +218,19 @@ void Report::readRecords()
         }
     }
 
+    // Formulas are read before any row is fetched, so a bad selection formula fails the read.
+    auto reading = std::make_unique<Reading>();
+    reading->selection = RecordSelection(d->selectionFormula, def.alerts);
+    reading->extraColumns = reading->selection.extraColumns(def.fields);
+    for (const ReportColumn& column : table.columns)
+        reading->types << column.type;
     if (d->hasSavedData) {
-        table.rows = def.savedRows;
+        // Saved rows were selected when they were saved and hold the report's fields only: a
+        // formula that reads other columns leaves them as they are.
+        if (!reading->extraColumns.isEmpty()) {
+            reading->selection = RecordSelection(QString(), def.alerts);
+            reading->extraColumns.clear();
+        }
     } else {
         QList<DatabaseTable*> tables;
         for (const auto& each : d->tables)
@@ -198,7 +240,7 @@ void Report::readRecords()
             parameters << parameter.get();
         // The query is built once without a connection to learn which table runs it, then
         // again with that connection's identifier quote.
-        DatabaseTable* runner = ReportQuery::build(def, tables, parameters, nullptr).table;
+        DatabaseTable* runner = ReportQuery::build(def, tables, parameters, nullptr, reading->extraColumns).table;
         for (const ReportJoinDefinition& join : def.joins) {
             for (DatabaseTable* other : tables) {
                 if (other->name().compare(join.table, Qt::CaseInsensitive) == 0 &&
@@ -209,36 +251,87 @@ void Report::readRecords()
             }
         }
         OdbcConnection& connection = runner->connection();
-        const ReportQuery query = ReportQuery::build(def, tables, parameters, &connection);
-        QList<OdbcColumn> columns;
-        QList<QList<QVariant>> rows;
-        QList<QMetaType::Type> types;
-        for (const ReportColumn& column : table.columns)
-            types << column.type;
-        connection.query(query.sql, query.values, &columns, &rows, types);
-        for (qsizetype c = 0; c < table.columns.size() && c < columns.size(); ++c) {
-            if (table.columns[c].type == QMetaType::UnknownType)
-                table.columns[c].type = typeOfSqlType(columns.at(c).sqlType);
+        const ReportQuery query =
+            ReportQuery::build(def, tables, parameters, &connection, reading->extraColumns);
+        for (qsizetype i = 0; i < reading->extraColumns.size(); ++i)
+            reading->types << QMetaType::UnknownType;
+        reading->result = connection.execute(query.sql, query.values, reading->types);
+        const QList<OdbcColumn>& columns = reading->result->columns();
+        for (qsizetype c = 0; c < reading->types.size() && c < columns.size(); ++c) {
+            if (reading->types[c] == QMetaType::UnknownType)
+                reading->types[c] = typeOfSqlType(columns.at(c).sqlType);
         }
-        // The driver's texts become typed values in place: no second copy of every row.
-        for (QList<QVariant>& row : rows) {
-            for (qsizetype c = 0; c < row.size(); ++c) {
-                const QMetaType::Type type =
-                    c < table.columns.size() ? table.columns.at(c).type : QMetaType::QString;
-                QVariant& value = row[c];
-                if (value.isNull())
-                    value = QVariant();
-                else if (type != QMetaType::QString && value.typeId() == QMetaType::QString)
-                    value = ReportValue::fromText(value.toString(), type);
-            }
-        }
-        table.rows = std::move(rows);
+        for (qsizetype c = 0; c < table.columns.size(); ++c)
+            table.columns[c].type = reading->types.at(c);
     }
     for (ReportColumn& column : table.columns) {
         if (column.type == QMetaType::UnknownType)
             column.type = QMetaType::QString;
     }
+    auto parameterNamed = [this](const QString& name) -> const ParameterField* {
+        for (const auto& parameter : d->parameters) {
+            if (parameter->name().compare(name, Qt::CaseInsensitive) == 0)
+                return parameter.get();
+        }
+        return nullptr;
+    };
+    reading->selection.bind(def.fields, reading->extraColumns, reading->types, parameterNamed);
+    table.landscape = paperOrientation() == Landscape;
+    table.printDate = printDate();
+    d->data = std::move(table);
+    d->alertCounts.clear();
+    d->reading = std::move(reading);
+}
 
+bool Report::readMore(qsizetype maxRows)
+{
+    if (!d->reading)
+        return false;
+    Reading& reading = *d->reading;
+    // Rows are fetched straight onto the end of the table, then pass the selection there.
+    QList<QVariantList>& rows = d->data.rows;
+    const qsizetype first = rows.size();
+    bool more = false;
+    try {
+        if (reading.result) {
+            more = reading.result->fetch(maxRows, &rows);
+        } else {
+            const QList<QVariantList>& saved = d->definition->savedRows;
+            const qsizetype end = maxRows < 0 ? saved.size() : std::min(saved.size(), reading.savedNext + maxRows);
+            rows.append(saved.mid(reading.savedNext, end - reading.savedNext));
+            reading.savedNext = end;
+            more = end < saved.size();
+        }
+    } catch (...) {
+        rows.resize(first);
+        d->reading.reset();
+        throw;
+    }
+    qsizetype kept = first;
+    for (qsizetype r = first; r < rows.size(); ++r) {
+        QVariantList& row = rows[r];
+        // The driver's texts become typed values in place: no second copy of the row.
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const QMetaType::Type type = c < reading.types.size() ? reading.types.at(c) : QMetaType::QString;
+            QVariant& value = row[c];
+            if (value.isNull())
+                value = QVariant();
+            else if (type != QMetaType::QString && value.typeId() == QMetaType::QString)
+                value = ReportValue::fromText(value.toString(), type);
+        }
+        // Every fetched row passes the selection here, and only here.
+        if (reading.selection.take(row)) {
+            if (kept != r)
+                rows[kept] = std::move(row);
+            ++kept;
+        }
+    }
+    rows.resize(kept);
+    if (more)
+        return true;
+
+    d->alertCounts = reading.selection.alertCounts();
+    d->reading.reset();
     for (const auto& section : d->sections) {
         for (int i = 1; i <= section->reportObjectCount(); ++i) {
             ReportObject& object = section->reportObject(i);
@@ -246,12 +339,16 @@ void Report::readRecords()
                 continue;
             Report* subreport = object.openSubreport();
             subreport->readRecords();
-            table.subreports << subreport->data();
+            d->data.subreports << subreport->data();
         }
     }
-    d->data = table;
-    d->data.landscape = paperOrientation() == Landscape;
     d->dataRead = true;
+    return false;
+}
+
+bool Report::isReading() const
+{
+    return d->reading != nullptr;
 }
 
 const ReportTable& Report::data() const
@@ -382,10 +479,82 @@ QString Report::recordSelectionFormula() const
 
 void Report::setRecordSelectionFormula(const QString& formula)
 {
+    Formula parsed = Formula::parse(formula);
+    // Checked against what is known before a read: the report's tables, its parameters and
+    // the types its fields declare. Columns it does not show are checked by the next read.
+    const ReportDefinition& def = *d->definition;
+    QStringList sources;
+    QList<QMetaType::Type> types;
+    for (const ReportFieldDefinition& field : def.fields) {
+        sources << field.source;
+        types << field.type;
+    }
+    for (const QString& source : parsed.fieldSources()) {
+        const QString table = source.left(source.indexOf(u'.'));
+        bool known = false;
+        for (const auto& each : d->tables)
+            known = known || each->name().compare(table, Qt::CaseInsensitive) == 0;
+        if (!known)
+            throw ReportError(ReportError::BadFormula,
+                              QStringLiteral("The report has no table %1 for {%2}").arg(table, source));
+        if (!sources.contains(source, Qt::CaseInsensitive)) {
+            sources << source;
+            types << QMetaType::UnknownType;
+        }
+    }
+    Formula::Context context;
+    context.column = [&](const QString& source) {
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            if (sources.at(i).compare(source, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        return -1;
+    };
+    context.columnTypes = types;
+    context.parameter = [this](const QString& name) -> const ParameterField* {
+        for (const auto& parameter : d->parameters) {
+            if (parameter->name().compare(name, Qt::CaseInsensitive) == 0)
+                return parameter.get();
+        }
+        return nullptr;
+    };
+    parsed.bind(context);
     d->selectionFormula = formula;
 }
 
 QList<ReportAlert> Report::alerts() const
 {
     return d->definition->alerts;
+}
+
+int Report::alertCount() const
+{
+    return int(d->definition->alerts.size());
+}
+
+int Report::alertRecordCount(int position) const
+{
+    if (position < 1 || position > alertCount())
+        throw QxError::outOfRange();
+    return position <= d->alertCounts.size() ? d->alertCounts.at(position - 1) : 0;
+}
+
+QDate Report::printDate() const
+{
+    return d->printDate.isValid() ? d->printDate : qxToday().date();
+}
+
+void Report::setPrintDate(const QDate& date)
+{
+    d->printDate = date;
+}
+
+void Report::setDialogParent(QObject* window)
+{
+    d->dialogParent = window;
+}
+
+QObject* Report::dialogParent() const
+{
+    return d->dialogParent.data();
 }

@@ -4,7 +4,9 @@
 #include "platform/report/PrintingStatus.h"
 #include "platform/report/ReportTable.h"
 
+#include <QDate>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -46,6 +48,13 @@ public:
     // saved rows when the report still has them. Throws ReportError with a number and a
     // description when the data cannot be read.
     void readRecords();
+    // The same read in shares, for a viewer that shows the first rows while the rest come:
+    // beginRead() runs the query (data() then holds the columns and no rows); each readMore()
+    // adds up to maxRows fetched rows that the selection keeps (all that are left when
+    // maxRows < 0) and returns true while rows remain. Both throw as readRecords() does.
+    void beginRead();
+    bool readMore(qsizetype maxRows);
+    bool isReading() const;
     // The rows of the last read; subreports' rows in ReportTable::subreports.
     const ReportTable& data() const;
 
@@ -71,9 +80,25 @@ public:
     int sectionCount() const;
     ReportSection& section(int position);
 
+    // The record selection formula (docs/report-format.md): every read keeps only the rows it
+    // holds for. Setting one that does not read, names a table or parameter the report lacks, or
+    // compares unlike values throws ReportError (BadFormula) and keeps the formula as it was.
     QString recordSelectionFormula() const;
     void setRecordSelectionFormula(const QString& formula);
+
+    // The report's alerts, and for each (from 1) the rows of the last read its condition holds
+    // for: 0 before a read, and for a condition that does not read or fit.
     QList<ReportAlert> alerts() const;
+    int alertCount() const;
+    int alertRecordCount(int position) const;
+
+    // The window that owns any dialog the engine opens for this report (none by default).
+    void setDialogParent(QObject* window);
+    QObject* dialogParent() const;
+
+    // The date the report is printed on; today's date until one is given.
+    QDate printDate() const;
+    void setPrintDate(const QDate& date);
 
     // The SQL text the engine sends for the report's query (parameters as markers), for logs and
     // tests. Throws ReportError when the query names something the report does not have.
@@ -85,6 +110,7 @@ private:
     Report(ReportApplication* application, std::shared_ptr<const ReportDefinition> definition,
            const QString& filePath, Report* parent);
 
+    struct Reading;
     struct Private;
     std::unique_ptr<Private> d;
 };

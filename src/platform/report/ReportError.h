@@ -13,6 +13,7 @@ public:
         ReadFailed = 20530,    // the query failed while reading records
         MissingValue = 20531,  // a parameter the query needs has no value
         BadQuery = 20532,      // the report's query names something it does not have
+        BadFormula = 20533,    // a selection formula or alert condition that does not read or fit
         ExportFailed = 20540,  // the export file could not be written
         NoFileName = 20541,    // the export options name no file
         UnknownFormat = 20542, // the export format type is not one the engine writes

@@ -100,7 +100,8 @@ QMetaType::Type bindType(int valueType)
 } // namespace
 
 ReportQuery ReportQuery::build(const ReportDefinition& definition, const QList<DatabaseTable*>& tables,
-                               const QList<ParameterField*>& parameters, OdbcConnection* connection)
+                               const QList<ParameterField*>& parameters, OdbcConnection* connection,
+                               const QStringList& extraColumns)
 {
     if (tables.isEmpty())
         badQuery(QStringLiteral("The report has no database table"));
@@ -113,6 +114,8 @@ ReportQuery ReportQuery::build(const ReportDefinition& definition, const QList<D
     QStringList columns;
     for (const ReportFieldDefinition& field : definition.fields)
         columns << builder.column(field.source);
+    for (const QString& source : extraColumns)
+        columns << builder.column(source);
     query.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                 builder.tableReference(query.table);
     for (const ReportJoinDefinition& join : definition.joins) {

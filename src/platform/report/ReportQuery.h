@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class DatabaseTable;
@@ -18,7 +19,9 @@ struct ReportQuery
     QList<QVariant> values;         // one per "?" in sql, in order
     DatabaseTable* table = nullptr; // the table whose connection runs the query
 
-    // Throws ReportError (BadQuery, MissingValue).
+    // extraColumns ("Table.Column") are selected after the report's fields, for the formulas
+    // that read columns the report does not show. Throws ReportError (BadQuery, MissingValue).
     static ReportQuery build(const ReportDefinition& definition, const QList<DatabaseTable*>& tables,
-                             const QList<ParameterField*>& parameters, OdbcConnection* connection);
+                             const QList<ParameterField*>& parameters, OdbcConnection* connection,
+                             const QStringList& extraColumns = {});
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -18,6 +19,7 @@ struct ReportTable
 {
     QString title;
     bool landscape = false;
+    QDate printDate; // the report's print date at its read
     int rowsPerPage = 40; // page layout of the report file; fixes the page count
     QList<ReportColumn> columns;
     QList<QVariantList> rows;

@@ -220,13 +220,13 @@ void frmConnect::buildMenus()
     setRecordCommandsEnabled(false);
 }
 
-frmConnect* frmConnect::open(QWidget* parent)
+frmConnect* frmConnect::open(QWidget* parent, bool accessGranted)
 {
     if (frmConnect* window = SingleWindow<frmConnect>::current()) {
         SingleWindow<frmConnect>::show();
         return window;
     }
-    if (!ConnectionAccess::granted(parent))
+    if (!accessGranted && !ConnectionAccess::granted(parent))
         return nullptr;
     return &SingleWindow<frmConnect>::show();
 }

@@ -28,7 +28,8 @@ public:
 
     // Every way of showing the editor: the access password first (ConnectionAccess); an editor
     // already open is only brought to the front. nullptr when access was refused.
-    static frmConnect* open(QWidget* parent = nullptr);
+    // accessGranted: the calling command passed the access password itself a moment ago.
+    static frmConnect* open(QWidget* parent = nullptr, bool accessGranted = false);
     // The about box of the Help menu; the main window installs it.
     static void setAboutOpener(std::function<void()> opener);
 

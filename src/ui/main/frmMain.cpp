@@ -262,6 +262,7 @@ void frmMain::buildMenus()
     addCommand(help, "mnuAbout", QStringLiteral("&About QuilvexMANAGER"), &frmMain::openAbout);
 
     disableAwaitingWindows();
+    linkWindows();
 }
 
 QAction* frmMain::menuAction(const QString& objectName) const
@@ -599,7 +600,7 @@ void frmMain::mnuExit_Click()
         return;
     if (!otherWindows().isEmpty() &&
         Messages::show(QStringLiteral("Close Schedule"), QStringLiteral("Confirm Close QuilvexMANAGER"),
-                       MessageService::Question, MessageService::OkCancel) == MessageService::AnswerCancel)
+                       MessageService::NoIcon, MessageService::OkCancel) == MessageService::AnswerCancel)
         return;
     SaveViewerSettings();
     // Ends at once: no close handling, no status page, no schedule save.

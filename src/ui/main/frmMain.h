@@ -158,6 +158,8 @@ private:
     QAction* addCommand(QMenu* menu, const char* objectName, const QString& caption,
                         void (frmMain::*command)() = nullptr);
     void disableAwaitingWindows();
+    // Lets the windows open one another (the job editor its helpers, the editors the job editor).
+    void linkWindows();
     bool hasJobRow() const { return gridRows() > 1; }
     bool hasCurrentJobRow() const { return gridRow() >= 1; }
     QString currentRowId() const { return hasCurrentJobRow() ? gridText(gridRow(), 0) : QString(); }

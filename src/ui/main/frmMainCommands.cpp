@@ -22,11 +22,19 @@
 #include "mail/MailGate.h"
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/PasswordPrompt.h"
+#include "ui/editors/ConnectionAccess.h"
+#include "ui/editors/frmConnect.h"
+#include "ui/editors/frmAlert10.h"
+#include "ui/editors/frmCrystal.h"
+#include "ui/editors/frmList.h"
+#include "ui/editors/frmMulti.h"
+#include "ui/editors/frmPack.h"
 #include "ui/main/ScheduleEdits.h"
 #include "ui/main/SupportMail.h"
 #include "ui/main/frmAbout.h"
+#include "ui/main/frmDates.h"
 #include "ui/main/frmDomain.h"
+#include "ui/main/frmPList.h"
 #include "ui/main/frmSMTP.h"
 #include "ui/main/frmSchedule.h"
 #include "ui/main/frmSendMail.h"
@@ -60,10 +68,8 @@ const QString kMaker = QStringLiteral("Dornwick Technologies");
 // Entries whose windows are not part of the program yet: shown in the menu tree, disabled.
 // An entry leaves this list when its opener below shows its window.
 const char* const kAwaitingWindows[] = {
-    "mnuBackup",      "mnuBusCal",       "mnuConnection",      "mnuDates",    "mnuExportFormat",
-    "mnuLogSettings", "mnuTableMapping", "mnuPrinterSettings", "mnuPList",    "mnuMultiRun",
-    "mnuAdvance",     "mnuReplace",      "mnuViewLog",         "mnuEditPack", "mnuNewList",
-    "mnuEditList",    "mnuSetTimer",
+    "mnuBackup",      "mnuBusCal",       "mnuExportFormat",    "mnuLogSettings", "mnuTableMapping",
+    "mnuPrinterSettings", "mnuAdvance",  "mnuReplace",         "mnuViewLog",     "mnuSetTimer",
 };
 
 bool runActive()
@@ -93,6 +99,20 @@ QString uncheckablePathReason(const QString& path)
 }
 
 } // namespace
+
+void frmMain::linkWindows()
+{
+    frmSchedule::Links links;
+    links.openParameters = [](const QString& reportId) { frmPList::openJob(reportId); };
+    links.openMultiRun = [](const QString& reportId) { frmMulti::openJob(reportId); };
+    links.openCalendarList = [](const QString& calendarFile) {
+        QString name = calendarFile;
+        frmList::openListFile(name, QStringLiteral("DateTime"));
+    };
+    frmSchedule::setLinks(std::move(links));
+    frmPack::setJobEditorOpener([](const QString& reportId) { frmSchedule::open(reportId); });
+    frmConnect::setAboutOpener([] { frmAbout::showAbout(); });
+}
 
 void frmMain::disableAwaitingWindows()
 {
@@ -184,12 +204,7 @@ void frmMain::mnuEncryptDB_Click()
 
 bool frmMain::AccessPasswordGate()
 {
-    const QString password = qxShared::Connect().ConnectPass();
-    if (password.isEmpty())
-        return true;
-    const std::optional<QString> entry = PasswordPrompt::ask(
-        QStringLiteral("Database Connection"), QStringLiteral("Enter password to use this option"), this);
-    return entry && *entry == password;
+    return ConnectionAccess::granted(this);
 }
 
 void frmMain::mnuConnection_Click()
@@ -718,12 +733,14 @@ void frmMain::mnuSendConnectDB_Click()
 
 void frmMain::openParameterEditor(const QString& reportId)
 {
-    Q_UNUSED(reportId);
-} // frmPList
+    frmPList::openJob(reportId);
+}
+
 void frmMain::openMultiRunEditor(const QString& reportId)
 {
-    Q_UNUSED(reportId);
-} // frmMulti
+    frmMulti::openJob(reportId);
+}
+
 void frmMain::openTableMapping(const QString& reportId, const QString& reportFile) // frmTableMap
 {
     Q_UNUSED(reportId);
@@ -732,18 +749,36 @@ void frmMain::openTableMapping(const QString& reportId, const QString& reportFil
 void frmMain::openAdvanceDialog() {} // frmAdv
 void frmMain::openCollectionEditor(const QString& reportId)
 {
-    Q_UNUSED(reportId);
-} // frmPack
-void frmMain::openNewList() {}          // frmList
-void frmMain::openEditList() {}         // frmList
-void frmMain::openConnectionEditor() {} // frmConnect
+    frmPack::openCollection(reportId);
+}
+
+void frmMain::openNewList()
+{
+    frmList::openNewList();
+}
+
+void frmMain::openEditList()
+{
+    frmList::openPickedList();
+}
+
+void frmMain::openConnectionEditor()
+{
+    // The commands that open it have passed the access password already.
+    frmConnect::open(this, true);
+}
+
 void frmMain::openReportViewer(const QString& reportFile)
 {
-    Q_UNUSED(reportFile);
-} // frmCrystal
+    frmCrystal::open(reportFile);
+}
 void frmMain::openBackupSettings() {}   // frmBackup
 void frmMain::openBusinessCalendar() {} // frmBusinessCal
-void frmMain::openDynamicDates() {}     // frmDates
+void frmMain::openDynamicDates()
+{
+    frmDates::openDialog();
+}
+
 void frmMain::openExportFormat() {}     // frmFormat
 void frmMain::openLogSettings() {}      // frmLogSetting
 void frmMain::openOutputSettings() {}   // frmSettings

@@ -304,6 +304,8 @@ void frmPList::readFields(Report& report)
 void frmPList::loadCollection()
 {
     clsSchedule& schedule = qxShared::Schedule();
+    // A question was asked before this: ticks may have moved the current job meanwhile.
+    WindowSupport::selectJob(m_reportId);
     m_lRun[1]->setText(schedule.Name());
     m_fgPList->setColumnWidth(0, kNameColumnTwips / kTwipsPerPixel);
     // The member ids first: finding a member moves the current job.

@@ -1,0 +1,597 @@
+#include "platform/report/Formula.h"
+
+#include "platform/report/ParameterField.h"
+#include "platform/report/ReportError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace {
+
+constexpr double kMsecsPerDay = 86400000.0;
+
+[[noreturn]] void reject(const QString& message)
+{
+    throw ReportError(ReportError::BadFormula, message);
+}
+
+QString kindName(Formula::Kind kind)
+{
+    switch (kind) {
+    case Formula::Kind::Number:
+        return QStringLiteral("a number");
+    case Formula::Kind::Text:
+        return QStringLiteral("a text");
+    case Formula::Kind::Boolean:
+        return QStringLiteral("a Boolean");
+    case Formula::Kind::Date:
+        return QStringLiteral("a date");
+    case Formula::Kind::Time:
+        return QStringLiteral("a time");
+    case Formula::Kind::Unknown:
+        break;
+    }
+    return QStringLiteral("a value");
+}
+
+Formula::Kind kindOfParameter(int valueType)
+{
+    switch (valueType) {
+    case ParameterField::Number:
+    case ParameterField::Currency:
+        return Formula::Kind::Number;
+    case ParameterField::Boolean:
+        return Formula::Kind::Boolean;
+    case ParameterField::Date:
+    case ParameterField::DateTime:
+        return Formula::Kind::Date;
+    case ParameterField::Time:
+        return Formula::Kind::Time;
+    default:
+        return Formula::Kind::Text;
+    }
+}
+
+// One value as the evaluator compares it: dates and date-times as a day count with the time
+// as its fraction, times as milliseconds of the day.
+struct Value
+{
+    Formula::Kind kind = Formula::Kind::Unknown;
+    bool null = true;
+    double number = 0;
+    QString text;
+
+    static Value of(const QVariant& v, Formula::Kind kind)
+    {
+        Value value;
+        if (v.isNull() || !v.isValid())
+            return value;
+        if (kind == Formula::Kind::Unknown)
+            kind = Formula::kindOf(QMetaType::Type(v.typeId()));
+        value.kind = kind;
+        value.null = false;
+        switch (kind) {
+        case Formula::Kind::Number:
+            value.number = v.toDouble();
+            break;
+        case Formula::Kind::Boolean:
+            value.number = v.toBool() ? 1 : 0;
+            break;
+        case Formula::Kind::Date:
+            if (v.typeId() == QMetaType::QDateTime) {
+                const QDateTime at = v.toDateTime();
+                value.number =
+                    double(at.date().toJulianDay()) + at.time().msecsSinceStartOfDay() / kMsecsPerDay;
+            } else {
+                const QDate date = v.toDate();
+                value.null = !date.isValid();
+                value.number = double(date.toJulianDay());
+            }
+            break;
+        case Formula::Kind::Time: {
+            const QTime time = v.toTime();
+            value.null = !time.isValid();
+            value.number = time.msecsSinceStartOfDay();
+            break;
+        }
+        case Formula::Kind::Text:
+        case Formula::Kind::Unknown:
+            value.kind = Formula::Kind::Text;
+            value.text = v.toString();
+            break;
+        }
+        return value;
+    }
+};
+
+enum class Op { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
+
+bool compare(const Value& a, const Value& b, Op op)
+{
+    if (a.null || b.null || a.kind != b.kind)
+        return false;
+    int order = 0;
+    if (a.kind == Formula::Kind::Text)
+        order = a.text.compare(b.text);
+    else
+        order = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    switch (op) {
+    case Op::Equal:
+        return order == 0;
+    case Op::NotEqual:
+        return order != 0;
+    case Op::Less:
+        return order < 0;
+    case Op::LessEqual:
+        return order <= 0;
+    case Op::Greater:
+        return order > 0;
+    case Op::GreaterEqual:
+        return order >= 0;
+    }
+    return false;
+}
+
+} // namespace
+
+struct Formula::Node
+{
+    enum Type { Literal, Field, Parameter, Compare, And, Or, Not };
+
+    Type type = Literal;
+    int position = 1; // of its first character, counted from 1
+    Kind kind = Kind::Unknown;
+    Value literal;
+    QString name; // "Table.Field" or the parameter's name
+    int column = -1;
+    QList<Value> values; // a parameter's values, taken at binding
+    Op op = Op::Equal;
+    std::unique_ptr<Node> left;
+    std::unique_ptr<Node> right;
+
+    // The operand's values on this row: a parameter may hold several.
+    QList<Value> operand(const QVariantList& row) const
+    {
+        if (type == Literal)
+            return {literal};
+        if (type == Parameter)
+            return values;
+        if (type == Field)
+            return {Value::of(column >= 0 && column < row.size() ? row.at(column) : QVariant(), kind)};
+        return {Value::of(truth(row), Kind::Boolean)};
+    }
+
+    bool truth(const QVariantList& row) const
+    {
+        switch (type) {
+        case And:
+            return left->truth(row) && right->truth(row);
+        case Or:
+            return left->truth(row) || right->truth(row);
+        case Not:
+            return !left->truth(row);
+        case Compare: {
+            const QList<Value> a = left->operand(row);
+            const QList<Value> b = right->operand(row);
+            if (a.isEmpty() || b.isEmpty())
+                return false;
+            // Several values of a parameter: "=" holds when one of them matches, "<>" when none
+            // does; the other comparisons take the first value, as the report's query does.
+            if (op == Op::Equal || op == Op::NotEqual) {
+                bool any = false;
+                for (const Value& x : a) {
+                    for (const Value& y : b)
+                        any = any || compare(x, y, Op::Equal);
+                }
+                if (op == Op::Equal)
+                    return any;
+                return !any && compare(a.first(), b.first(), Op::NotEqual);
+            }
+            return compare(a.first(), b.first(), op);
+        }
+        case Literal:
+        case Field:
+        case Parameter: {
+            const QList<Value> v = operand(row);
+            return !v.isEmpty() && !v.first().null && v.first().kind == Kind::Boolean &&
+                   v.first().number != 0;
+        }
+        }
+        return false;
+    }
+};
+
+namespace {
+
+using Node = Formula::Node;
+
+class Parser
+{
+public:
+    explicit Parser(const QString& text) : m_text(text) {}
+
+    std::unique_ptr<Node> formula()
+    {
+        skipBlanks();
+        if (m_pos >= m_text.size())
+            return nullptr;
+        auto root = disjunction();
+        skipBlanks();
+        if (m_pos < m_text.size())
+            reject(QStringLiteral("The text from position %1 is not part of the formula").arg(m_pos + 1));
+        return root;
+    }
+
+private:
+    void skipBlanks()
+    {
+        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
+            ++m_pos;
+    }
+
+    // The word at the position (letters only), without moving.
+    QString peekWord()
+    {
+        skipBlanks();
+        qsizetype end = m_pos;
+        while (end < m_text.size() && (m_text.at(end).isLetterOrNumber() || m_text.at(end) == u'_'))
+            ++end;
+        return m_text.mid(m_pos, end - m_pos).toLower();
+    }
+
+    bool takeWord(const char* word)
+    {
+        if (peekWord() != QLatin1String(word))
+            return false;
+        m_pos += qstrlen(word);
+        return true;
+    }
+
+    bool takeChar(QChar c)
+    {
+        skipBlanks();
+        if (m_pos < m_text.size() && m_text.at(m_pos) == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+
+    void expectChar(QChar c)
+    {
+        if (!takeChar(c))
+            reject(QStringLiteral("A '%1' is missing at position %2").arg(c).arg(m_pos + 1));
+    }
+
+    std::unique_ptr<Node> binary(Node::Type type, int position, std::unique_ptr<Node> left,
+                                 std::unique_ptr<Node> right)
+    {
+        auto node = std::make_unique<Node>();
+        node->type = type;
+        node->position = position;
+        node->kind = Formula::Kind::Boolean;
+        node->left = std::move(left);
+        node->right = std::move(right);
+        return node;
+    }
+
+    std::unique_ptr<Node> disjunction()
+    {
+        auto left = conjunction();
+        for (;;) {
+            const int position = int(m_pos) + 1;
+            if (!takeWord("or"))
+                return left;
+            left = binary(Node::Or, position, std::move(left), conjunction());
+        }
+    }
+
+    std::unique_ptr<Node> conjunction()
+    {
+        auto left = negation();
+        for (;;) {
+            const int position = int(m_pos) + 1;
+            if (!takeWord("and"))
+                return left;
+            left = binary(Node::And, position, std::move(left), negation());
+        }
+    }
+
+    std::unique_ptr<Node> negation()
+    {
+        skipBlanks();
+        const int position = int(m_pos) + 1;
+        if (takeWord("not"))
+            return binary(Node::Not, position, negation(), nullptr);
+        return comparison();
+    }
+
+    std::unique_ptr<Node> comparison()
+    {
+        auto left = primary();
+        skipBlanks();
+        const int position = int(m_pos) + 1;
+        static const QList<QPair<QString, Op>> operators = {
+            {QStringLiteral("<>"), Op::NotEqual},     {QStringLiteral("<="), Op::LessEqual},
+            {QStringLiteral(">="), Op::GreaterEqual}, {QStringLiteral("="), Op::Equal},
+            {QStringLiteral("<"), Op::Less},          {QStringLiteral(">"), Op::Greater},
+        };
+        for (const auto& [symbol, op] : operators) {
+            if (QStringView(m_text).mid(m_pos).startsWith(symbol)) {
+                m_pos += symbol.size();
+                auto node = binary(Node::Compare, position, std::move(left), primary());
+                node->op = op;
+                return node;
+            }
+        }
+        return left;
+    }
+
+    std::unique_ptr<Node> primary()
+    {
+        skipBlanks();
+        const int position = int(m_pos) + 1;
+        if (m_pos >= m_text.size())
+            reject(QStringLiteral("A value is expected at position %1").arg(position));
+        const QChar c = m_text.at(m_pos);
+        if (c == u'(') {
+            ++m_pos;
+            auto inner = disjunction();
+            expectChar(u')');
+            return inner;
+        }
+        if (c == u'{')
+            return reference(position);
+        if (c == u'"' || c == u'\'')
+            return textLiteral(position);
+        if (c.isDigit() || c == u'.' || c == u'-')
+            return literal(position, Formula::Kind::Number, number());
+        const QString word = peekWord();
+        if (word == QLatin1String("true") || word == QLatin1String("false")) {
+            m_pos += word.size();
+            return literal(position, Formula::Kind::Boolean, word == QLatin1String("true"));
+        }
+        if (word == QLatin1String("date"))
+            return dateLiteral(position);
+        reject(QStringLiteral("A value is expected at position %1").arg(position));
+    }
+
+    std::unique_ptr<Node> literal(int position, Formula::Kind kind, const QVariant& value)
+    {
+        auto node = std::make_unique<Node>();
+        node->type = Node::Literal;
+        node->position = position;
+        node->kind = kind;
+        node->literal = Value::of(value, kind);
+        return node;
+    }
+
+    double number()
+    {
+        skipBlanks();
+        const qsizetype start = m_pos;
+        if (m_pos < m_text.size() && m_text.at(m_pos) == u'-')
+            ++m_pos;
+        while (m_pos < m_text.size() && (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == u'.'))
+            ++m_pos;
+        bool ok = false;
+        const double value = m_text.mid(start, m_pos - start).toDouble(&ok);
+        if (!ok)
+            reject(QStringLiteral("A number is expected at position %1").arg(start + 1));
+        return value;
+    }
+
+    std::unique_ptr<Node> textLiteral(int position)
+    {
+        const QChar quote = m_text.at(m_pos++);
+        QString text;
+        for (;;) {
+            if (m_pos >= m_text.size())
+                reject(QStringLiteral("The text at position %1 is not closed").arg(position));
+            const QChar c = m_text.at(m_pos++);
+            if (c == quote) {
+                // A doubled quote stands for one quote inside the text.
+                if (m_pos < m_text.size() && m_text.at(m_pos) == quote) {
+                    text += quote;
+                    ++m_pos;
+                    continue;
+                }
+                break;
+            }
+            text += c;
+        }
+        return literal(position, Formula::Kind::Text, text);
+    }
+
+    std::unique_ptr<Node> dateLiteral(int position)
+    {
+        m_pos += 4;
+        expectChar(u'(');
+        const double year = number();
+        expectChar(u',');
+        const double month = number();
+        expectChar(u',');
+        const double day = number();
+        expectChar(u')');
+        const QDate date{int(year), int(month), int(day)};
+        if (!date.isValid() || year != int(year) || month != int(month) || day != int(day))
+            reject(QStringLiteral("The date at position %1 does not exist").arg(position));
+        return literal(position, Formula::Kind::Date, date);
+    }
+
+    std::unique_ptr<Node> reference(int position)
+    {
+        const qsizetype close = m_text.indexOf(u'}', m_pos);
+        if (close < 0)
+            reject(QStringLiteral("A '}' is missing after position %1").arg(position));
+        const QString inner = m_text.mid(m_pos + 1, close - m_pos - 1).trimmed();
+        m_pos = close + 1;
+        auto node = std::make_unique<Node>();
+        node->position = position;
+        if (inner.startsWith(u'?')) {
+            node->type = Node::Parameter;
+            node->name = inner.mid(1).trimmed();
+            if (node->name.isEmpty())
+                reject(QStringLiteral("A parameter name is missing at position %1").arg(position));
+            return node;
+        }
+        const qsizetype dot = inner.indexOf(u'.');
+        if (dot <= 0 || dot == inner.size() - 1)
+            reject(
+                QStringLiteral("The field {%1} at position %2 must name its table").arg(inner).arg(position));
+        node->type = Node::Field;
+        node->name = inner;
+        return node;
+    }
+
+    const QString& m_text;
+    qsizetype m_pos = 0;
+};
+
+void collect(const Node* node, Node::Type type, QStringList* names)
+{
+    if (!node)
+        return;
+    if (node->type == type) {
+        bool known = false;
+        for (const QString& name : std::as_const(*names))
+            known = known || name.compare(node->name, Qt::CaseInsensitive) == 0;
+        if (!known)
+            names->append(node->name);
+    }
+    collect(node->left.get(), type, names);
+    collect(node->right.get(), type, names);
+}
+
+QString describe(const Node& node)
+{
+    if (node.type == Node::Field)
+        return u'{' + node.name + u'}';
+    if (node.type == Node::Parameter)
+        return QStringLiteral("{?") + node.name + u'}';
+    return QStringLiteral("the value at position %1").arg(node.position);
+}
+
+void bindNode(Node& node, const Formula::Context& context)
+{
+    switch (node.type) {
+    case Node::Literal:
+        return;
+    case Node::Field: {
+        node.column = context.column ? context.column(node.name) : -1;
+        if (node.column < 0)
+            reject(QStringLiteral("The report has no field {%1}").arg(node.name));
+        node.kind = node.column < context.columnTypes.size()
+                        ? Formula::kindOf(context.columnTypes.at(node.column))
+                        : Formula::Kind::Unknown;
+        return;
+    }
+    case Node::Parameter: {
+        const ParameterField* field = context.parameter ? context.parameter(node.name) : nullptr;
+        if (!field)
+            reject(QStringLiteral("The report has no parameter {?%1}").arg(node.name));
+        node.kind = kindOfParameter(field->valueType());
+        node.values.clear();
+        for (const QVariant& value : field->effectiveValues())
+            node.values << Value::of(value, node.kind);
+        return;
+    }
+    case Node::Compare: {
+        bindNode(*node.left, context);
+        bindNode(*node.right, context);
+        const Formula::Kind a = node.left->kind;
+        const Formula::Kind b = node.right->kind;
+        if (a != Formula::Kind::Unknown && b != Formula::Kind::Unknown && a != b)
+            reject(QStringLiteral("%1 is %2 and cannot be compared with %3 at position %4")
+                       .arg(describe(*node.left), kindName(a), kindName(b))
+                       .arg(node.position));
+        return;
+    }
+    case Node::And:
+    case Node::Or:
+    case Node::Not:
+        for (Node* operand : {node.left.get(), node.right.get()}) {
+            if (!operand)
+                continue;
+            bindNode(*operand, context);
+            if (operand->kind != Formula::Kind::Boolean && operand->kind != Formula::Kind::Unknown)
+                reject(QStringLiteral("A Boolean is expected at position %1, not %2")
+                           .arg(operand->position)
+                           .arg(kindName(operand->kind)));
+        }
+        return;
+    }
+}
+
+} // namespace
+
+Formula::Formula() = default;
+Formula::~Formula() = default;
+Formula::Formula(Formula&&) noexcept = default;
+Formula& Formula::operator=(Formula&&) noexcept = default;
+
+Formula Formula::parse(const QString& text)
+{
+    Formula formula;
+    formula.m_text = text;
+    formula.m_root = Parser(text).formula();
+    return formula;
+}
+
+bool Formula::isEmpty() const
+{
+    return !m_root;
+}
+
+QStringList Formula::fieldSources() const
+{
+    QStringList names;
+    collect(m_root.get(), Node::Field, &names);
+    return names;
+}
+
+QStringList Formula::parameterNames() const
+{
+    QStringList names;
+    collect(m_root.get(), Node::Parameter, &names);
+    return names;
+}
+
+void Formula::bind(const Context& context)
+{
+    if (!m_root)
+        return;
+    bindNode(*m_root, context);
+    if (m_root->kind != Kind::Boolean && m_root->kind != Kind::Unknown)
+        reject(QStringLiteral("The formula gives %1, not a Boolean").arg(kindName(m_root->kind)));
+}
+
+bool Formula::holds(const QVariantList& row) const
+{
+    return !m_root || m_root->truth(row);
+}
+
+Formula::Kind Formula::kindOf(QMetaType::Type type)
+{
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Number;
+    case QMetaType::Bool:
+        return Kind::Boolean;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return Kind::Date;
+    case QMetaType::QTime:
+        return Kind::Time;
+    case QMetaType::QString:
+        return Kind::Text;
+    default:
+        return Kind::Unknown;
+    }
+}

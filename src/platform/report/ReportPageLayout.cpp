@@ -1,0 +1,419 @@
+#include "platform/report/ReportPageLayout.h"
+
+#include "platform/report/ExportText.h"
+
+#include <QDate>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QPageSize>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+constexpr double kMarginMm = 12.0;
+constexpr double kMaxLinePoints = 14.0; // a short page keeps ordinary line spacing
+constexpr double kFontToLine = 0.72;    // font size as a share of the line height
+constexpr double kTitleScale = 1.5;     // title line height against a row line
+constexpr double kCellPadding = 0.6;    // share of a line height kept free between columns
+constexpr double kHeadingGap = 0.25;    // lines between the title, the headings and the rows
+constexpr int kFooterLines = 2;
+constexpr int kWidthSearchSteps = 60;
+
+// Texts of one font, measured and drawn from cached glyphs: shaping every cell of a long report
+// costs more than everything else the page needs. A text of characters below kFastLimit that the
+// font itself holds is set glyph by glyph at the font's advances (no kerning, which a table does
+// not need), so its width is known exactly without laying it out, and the glyphs of a whole page
+// go to the painter in one run; any other text (other scripts, combining marks, characters taken
+// from a fallback font) is shaped and drawn at once.
+class FastText
+{
+public:
+    explicit FastText(const QFont& font) : m_font(font), m_metrics(font), m_raw(QRawFont::fromFont(font))
+    {
+        m_table.fill(Glyph{});
+    }
+
+    double width(QStringView text)
+    {
+        double advance = 0;
+        if (fits(text, &advance))
+            return advance;
+        return m_metrics.horizontalAdvance(text.toString());
+    }
+
+    // The width of a value's text (ExportText::cellText), without making the text for numbers
+    // and dates: measuring every cell of the report must stay cheap.
+    double valueWidth(const QVariant& value)
+    {
+        char buffer[64];
+        char* end = nullptr;
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            end = std::to_chars(buffer, buffer + sizeof(buffer), value.toLongLong()).ptr;
+            break;
+        case QMetaType::Double: {
+            const double number = value.toDouble();
+            if (std::isfinite(number))
+                end = std::to_chars(buffer, buffer + sizeof(buffer), number, std::chars_format::general,
+                                    kDoubleDigits)
+                          .ptr;
+            break;
+        }
+        case QMetaType::QDate: {
+            int year = 0, month = 0, day = 0;
+            value.toDate().getDate(&year, &month, &day);
+            if (year >= 1000 && year <= 9999) {
+                end = std::to_chars(buffer, buffer + 4, year).ptr;
+                for (const int part : {month, day}) {
+                    *end++ = '-';
+                    *end++ = char('0' + part / 10);
+                    *end++ = char('0' + part % 10);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (!end)
+            return width(ExportText::cellText(value));
+        double advance = 0;
+        for (const char* c = buffer; c < end; ++c)
+            advance += glyph(char16_t(*c)).advance;
+        return advance;
+    }
+
+    // Draws the text with its left end of the baseline at `origin`: kept for the page's glyph
+    // run when it can be, else drawn now.
+    void draw(QPainter& painter, const QPointF& origin, const QString& text)
+    {
+        double advance = 0;
+        if (!fits(text, &advance)) {
+            painter.setFont(m_font);
+            painter.drawText(origin, text);
+            return;
+        }
+        double x = origin.x();
+        for (const QChar ch : text) {
+            const Glyph& g = glyph(ch.unicode());
+            m_glyphs.append(quint32(g.index));
+            m_positions.append(QPointF(x, origin.y()));
+            x += g.advance;
+        }
+    }
+
+    // Draws the glyphs kept since the last flush.
+    void flush(QPainter& painter)
+    {
+        if (m_glyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setGlyphIndexes(m_glyphs);
+        run.setPositions(m_positions);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        m_glyphs.resize(0);
+        m_positions.resize(0);
+    }
+
+    QString elided(const QString& text, double width) const
+    {
+        return m_metrics.elidedText(text, Qt::ElideRight, width);
+    }
+    const QFontMetricsF& metrics() const { return m_metrics; }
+
+private:
+    static constexpr char16_t kFastLimit = 0x0300; // Latin letters; combining marks start here
+    static constexpr int kDoubleDigits = 15;       // as ReportValue writes numbers
+
+    struct Glyph
+    {
+        qint64 index = -1; // -1: not looked up yet; 0: the font has no glyph
+        double advance = 0;
+    };
+
+    const Glyph& glyph(char16_t code)
+    {
+        Glyph& g = m_table[code];
+        if (g.index < 0) {
+            const QList<quint32> indexes = m_raw.glyphIndexesForString(QString(QChar(code)));
+            g.index = indexes.isEmpty() ? 0 : qint64(indexes.front());
+            if (g.index > 0)
+                g.advance = m_raw.advancesForGlyphIndexes(indexes).value(0).x();
+        }
+        return g;
+    }
+
+    // True when every character of the text has its glyph here; *width is then the text's width.
+    bool fits(QStringView text, double* width)
+    {
+        if (!m_raw.isValid())
+            return false;
+        double x = 0;
+        for (const QChar ch : text) {
+            const char16_t code = ch.unicode();
+            if (code >= kFastLimit || code < 0x20)
+                return false;
+            const Glyph& g = glyph(code);
+            if (g.index == 0)
+                return false;
+            x += g.advance;
+        }
+        *width = x;
+        return true;
+    }
+
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    QRawFont m_raw;
+    std::array<Glyph, kFastLimit> m_table;
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_positions;
+};
+
+QFont makeFont(double pixels, bool bold)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    // Unhinted outlines measure the same at every resolution, so the viewer's pages match the PDF.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setPixelSize(std::max(1, int(pixels)));
+    font.setBold(bold);
+    return font;
+}
+
+QString headingOf(const ReportColumn& column)
+{
+    return column.heading.isEmpty() ? column.name : column.heading;
+}
+
+// Widths for columns that want `natural` each in `available` in all: everything fits as it is,
+// with the spare width shared out evenly; else every column keeps at least its `floor` and the
+// widest columns are cut down to one common limit.
+QList<double> shareWidths(const QList<double>& natural, const QList<double>& floor, double available)
+{
+    const qsizetype n = natural.size();
+    QList<double> widths = natural;
+    if (n == 0)
+        return widths;
+    const double total = std::accumulate(natural.cbegin(), natural.cend(), 0.0);
+    if (total <= available) {
+        const double extra = (available - total) / double(n);
+        for (double& w : widths)
+            w += extra;
+        return widths;
+    }
+    QList<double> least = floor;
+    const double floors = std::accumulate(least.cbegin(), least.cend(), 0.0);
+    if (floors > available) {
+        // Not even the headings fit: each column gets its share of what the headings want.
+        for (qsizetype c = 0; c < n; ++c)
+            widths[c] = floors > 0 ? available * least.at(c) / floors : available / double(n);
+        return widths;
+    }
+    auto widthsAt = [&](double limit) {
+        double sum = 0;
+        for (qsizetype c = 0; c < n; ++c)
+            sum += std::max(least.at(c), std::min(natural.at(c), limit));
+        return sum;
+    };
+    double low = 0;
+    double high = *std::max_element(natural.cbegin(), natural.cend());
+    for (int step = 0; step < kWidthSearchSteps; ++step) {
+        const double mid = (low + high) / 2;
+        (widthsAt(mid) <= available ? low : high) = mid;
+    }
+    for (qsizetype c = 0; c < n; ++c)
+        widths[c] = std::max(least.at(c), std::min(natural.at(c), low));
+    return widths;
+}
+
+} // namespace
+
+struct ReportPageLayout::Private
+{
+    explicit Private(const ReportTable& t)
+        : table(t), rowFont(makeFont(1, false)), boldFont(makeFont(1, true)), titleFont(makeFont(1, true)),
+          rowText(rowFont), boldText(boldFont), titleText(titleFont)
+    {
+    }
+
+    void drawText(QPainter& painter, FastText& text, double left, double width, double y, double line,
+                  const QString& value, Qt::Alignment align) const;
+
+    const ReportTable& table;
+    QPageLayout page;
+    QRectF area; // printable area, dots from the page's top left
+    QList<ReportPage> pages;
+    QList<Column> columns;
+    double line = 0;
+    double padding = 0;
+    QFont rowFont;
+    QFont boldFont;
+    QFont titleFont;
+    // Caches of glyphs; drawing a page only adds to them.
+    mutable FastText rowText;
+    mutable FastText boldText;
+    mutable FastText titleText;
+};
+
+ReportPageLayout::ReportPageLayout(const ReportTable& table) : d(std::make_unique<Private>(table))
+{
+    d->page = pageLayout(table.landscape);
+    d->area = d->page.paintRectPixels(kResolutionDpi).toRectF();
+    d->pages = paginate(table);
+
+    const int lines = std::max(1, table.rowsPerPage) + kFooterLines;
+    const double maxLine = kMaxLinePoints * kResolutionDpi / 72.0;
+    // Title and headings take their own lines above the rows.
+    d->line = std::min(maxLine, d->area.height() / (lines + kTitleScale + 1 + 2 * kHeadingGap));
+    d->padding = d->line * kCellPadding;
+    d->rowFont = makeFont(d->line * kFontToLine, false);
+    d->boldFont = makeFont(d->line * kFontToLine, true);
+    d->titleFont = makeFont(d->line * kTitleScale * kFontToLine, true);
+    d->rowText = FastText(d->rowFont);
+    d->boldText = FastText(d->boldFont);
+    d->titleText = FastText(d->titleFont);
+
+    // The widest text of each column over the whole report, measured once here.
+    const qsizetype count = table.columns.size();
+    QList<double> natural(count, 0.0);
+    QList<double> floor(count, 0.0);
+    for (qsizetype c = 0; c < count; ++c) {
+        floor[c] = d->boldText.width(headingOf(table.columns.at(c))) + d->padding;
+        natural[c] = floor[c];
+    }
+    for (const QVariantList& row : table.rows) {
+        for (qsizetype c = 0; c < count && c < row.size(); ++c) {
+            const double width = d->rowText.valueWidth(row.at(c)) + d->padding;
+            if (width > natural.at(c))
+                natural[c] = width;
+        }
+    }
+    const QList<double> widths = shareWidths(natural, floor, d->area.width());
+    double x = 0;
+    for (qsizetype c = 0; c < count; ++c) {
+        Column column;
+        column.left = x;
+        column.width = widths.at(c);
+        column.alignRight = ExportText::isNumeric(table.columns.at(c).type);
+        x += column.width;
+        d->columns.append(column);
+    }
+}
+
+ReportPageLayout::~ReportPageLayout() = default;
+
+QPageLayout ReportPageLayout::pageLayout(bool landscape)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
+}
+
+QPageLayout ReportPageLayout::pageLayout() const
+{
+    return d->page;
+}
+
+QSizeF ReportPageLayout::pageSize() const
+{
+    return d->page.fullRectPixels(kResolutionDpi).size().toSizeF();
+}
+
+QRectF ReportPageLayout::printableArea() const
+{
+    return d->area;
+}
+
+int ReportPageLayout::pageCount() const
+{
+    return int(d->pages.size());
+}
+
+const QList<ReportPage>& ReportPageLayout::pages() const
+{
+    return d->pages;
+}
+
+const QList<ReportPageLayout::Column>& ReportPageLayout::columns() const
+{
+    return d->columns;
+}
+
+double ReportPageLayout::lineHeight() const
+{
+    return d->line;
+}
+
+// One line of text in its box, cut with an ellipsis when it is wider than the box.
+void ReportPageLayout::Private::drawText(QPainter& painter, FastText& text, double left, double width,
+                                         double y, double lineHeight, const QString& value,
+                                         Qt::Alignment align) const
+{
+    if (value.isEmpty() || width <= 0)
+        return;
+    QString shown = value;
+    double advance = text.width(value);
+    if (advance > width) {
+        shown = text.elided(value, width);
+        advance = text.width(shown);
+    }
+    double x = left;
+    if (align & Qt::AlignRight)
+        x = left + width - advance;
+    else if (align & Qt::AlignHCenter)
+        x = left + (width - advance) / 2;
+    const QFontMetricsF& metrics = text.metrics();
+    const double baseline = y + (lineHeight + metrics.ascent() - metrics.descent()) / 2;
+    text.draw(painter, QPointF(x, baseline), shown);
+}
+
+void ReportPageLayout::drawPage(QPainter& painter, int number) const
+{
+    if (number < 1 || number > d->pages.size())
+        return;
+    const ReportPage& page = d->pages.at(number - 1);
+    const ReportTable& table = d->table;
+    const double width = d->area.width();
+    const double line = d->line;
+    const double pad = d->padding;
+    double y = 0;
+
+    painter.setFont(d->titleFont);
+    const double titleLine = line * kTitleScale;
+    d->drawText(painter, d->titleText, 0, width, y, titleLine, table.title, Qt::AlignLeft);
+    y += titleLine + line * kHeadingGap;
+
+    auto cell = [&](FastText& font, const Column& column, const QString& text) {
+        d->drawText(painter, font, column.left + pad / 2, std::max(0.0, column.width - pad), y, line, text,
+                    column.alignRight ? Qt::AlignRight : Qt::AlignLeft);
+    };
+    painter.setFont(d->boldFont);
+    for (qsizetype c = 0; c < d->columns.size(); ++c)
+        cell(d->boldText, d->columns.at(c), headingOf(table.columns.at(c)));
+    y += line;
+    painter.drawLine(QPointF(0, y), QPointF(width, y));
+    y += line * kHeadingGap;
+
+    painter.setFont(d->rowFont);
+    for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r) {
+        const QVariantList& row = table.rows.at(r);
+        for (qsizetype c = 0; c < d->columns.size() && c < row.size(); ++c)
+            cell(d->rowText, d->columns.at(c), ExportText::cellText(row.at(c)));
+        y += line;
+    }
+
+    const QString footer = QStringLiteral("Page %1 of %2").arg(page.number).arg(d->pages.size());
+    d->drawText(painter, d->rowText, 0, width, d->area.height() - line, line, footer, Qt::AlignHCenter);
+    d->titleText.flush(painter);
+    d->boldText.flush(painter);
+    d->rowText.flush(painter);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/report/PrintingStatus.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QSplitter;
+class QToolButton;
+class QTreeWidget;
+class Report;
+class ReportPageCanvas;
+
+// The program's report viewer control: shows the pages of one report, the same pages the PDF
+// export writes, with page navigation, zoom, a page tree and a "no records" state. Viewing
+// and refreshing run in steps on the event loop, so the first page shows while the rest of
+// the rows are still being read; renderFinished() tells when the report is complete, failed
+// or cancelled.
+class ReportView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ReportView(QWidget* parent = nullptr);
+    ~ReportView() override;
+
+    // The report shown; not owned (it must outlive the view or be replaced first).
+    void setReportSource(Report* report);
+    Report* reportSource() const { return m_report; }
+
+    // Reads the report's rows (when none were read yet) and shows its first page.
+    void viewReport();
+    // Reads the rows again with the report's present selection and parameters.
+    void refreshReport();
+    // Stops a read in progress; the pages read so far stay.
+    void cancel();
+
+    // The state of the last view or refresh (PrintingStatus::Progress).
+    int progress() const { return m_progress; }
+    QString errorText() const { return m_error; }
+    int recordCount() const;
+    bool hasNoRecords() const;
+
+    int pageCount() const;
+    int currentPage() const { return m_page; }
+    void showPage(int number); // 1-based; clamped to the pages there are
+    int zoom() const { return m_zoom; }
+    void setZoom(int percent);
+
+    bool showGroupTree() const;
+    void setShowGroupTree(bool shown);
+
+signals:
+    void renderFinished(int progress);
+    // The first page is there to see (the read may still go on).
+    void firstPageShown();
+    void pageChanged(int number);
+    // Raised before the view asks the report engine for anything that may open a dialog; the
+    // handler sets *proceed and makes its window the parent of the engine's dialogs.
+    void engineDialogParentNeeded(bool* proceed);
+
+private:
+    void start(bool refresh);
+    void readStep();
+    void finish(int progress);
+    void updateControls();
+    void fillPageTree();
+
+    QPointer<QObject> m_running; // the step of the read in progress
+    Report* m_report = nullptr;
+    int m_progress = PrintingStatus::NotStarted;
+    QString m_error;
+    int m_page = 1;
+    int m_zoom = 100;
+    bool m_refresh = false;
+    bool m_began = false;
+    bool m_firstPageShown = false;
+
+    QToolButton* m_first;
+    QToolButton* m_previous;
+    QToolButton* m_next;
+    QToolButton* m_last;
+    QLabel* m_pageLabel;
+    QComboBox* m_zoomBox;
+    QToolButton* m_refreshButton;
+    QToolButton* m_stopButton;
+    QLabel* m_status;
+    QLabel* m_noRecords;
+    QSplitter* m_splitter;
+    QTreeWidget* m_tree;
+    QScrollArea* m_scroll;
+    ReportPageCanvas* m_canvas;
+};

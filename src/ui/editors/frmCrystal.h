@@ -1,0 +1,103 @@
+#pragma once
+
+#include "engine/LogonList.h"
+#include "core/QxDate.h"
+#include "ui/editors/ViewerGeometry.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class Report;
+class ReportApplication;
+class ReportView;
+class frmAlert10;
+
+// The interactive report viewer: one report per window, read live through the stored logons,
+// its triggered alerts listed in an alert list of its own. Several may be open at once.
+class frmCrystal : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // A parameter value waiting to be given to the next report the viewer loads.
+    struct PendingParameter
+    {
+        QString name;
+        QString value;
+    };
+    // The program-wide pending parameter list that LoadTCReport applies when asked to.
+    static QList<PendingParameter>& PendingParameters();
+
+    // Opens a report file in a new viewer: shows it, loads the report and views it. The
+    // result is null once the window has closed (it may close while the report is read).
+    static QPointer<frmCrystal> open(const QString& reportFile);
+
+    explicit frmCrystal(QWidget* parent = nullptr);
+    ~frmCrystal() override;
+
+    bool AutoClose = false; // closing this window ends the program
+    bool NoAlerts = false;  // ViewReport lists no alerts
+    QString ViewerError;    // what stopped LoadTCReport; empty: the report may be shown
+    bool bSetDate = false;  // LoadTCReport gives the report PrintDate as its print date
+    QDate PrintDate;
+
+    Report* cRpt() const { return m_report.get(); }
+
+    // The date a stored parameter value text means (the parameter value texts' one reader).
+    static QxDate StringToDate(const QString& text);
+
+    void LoadTCReport(const QString& reportFile, bool applyPendingParameters);
+    QString ReportCaption() const;
+    void ViewReport();
+    void SetSize(int left, int top, int width, int height); // twips
+    void SetDate(const QDate& date);
+    // Narrows the report to the base selection and the alert's condition, or puts the base
+    // selection back for an empty condition; then reads the report again.
+    void SetAlertSelection(const QString& condition, const QString& alertName);
+    void LoadTCParm(const QString& name, const QString& value);
+    // Waits, serving events, until the view completes, fails or is cancelled, the window
+    // closes, or the wait limit ([Viewer] WaitSeconds, default 300) passes. True when the
+    // view ended and the window is still open.
+    bool WaitForFinish();
+    bool ShowGroupTree() const;
+    void SetGroupTree(bool shown);
+    void RefreshData();
+    void Delete();
+    void FadeIn();
+    void SetFade(int opacity);
+
+    ReportView* view() const { return m_view; }
+    frmAlert10* alertList() const { return m_alertList; }
+    QString baseSelectionFormula() const { return m_baseFormula; }
+    const LogonList& logons() const { return m_logons; }
+
+signals:
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ShowTriggeredAlerts();
+    void applyPendingParameters();
+    void rememberGeometry();
+    int windowStateCode() const;
+
+    std::unique_ptr<ReportApplication> m_application;
+    std::unique_ptr<Report> m_report;
+    QString m_reportFile;
+    QString m_baseFormula;
+    QString m_alertCaption;
+    QPointer<frmAlert10> m_alertList;
+    LogonList m_logons;
+    ViewerGeometry m_geometry;
+    ReportView* m_view;
+    int m_waits = 0; // waits in progress, nested ones included
+    bool m_closing = false;
+};

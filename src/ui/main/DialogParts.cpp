@@ -1,0 +1,85 @@
+#include "ui/main/DialogParts.h"
+
+#include "platform/MessageService.h"
+#include "store/CommonFile.h"
+#include "ui/main/SettingValues.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+namespace DialogParts {
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QComboBox* editableCombo(QWidget* parent, const char* name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(true);
+    // Typed text stays text: it never becomes an entry of the list by pressing Enter.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+QDateEdit* datePicker(QWidget* parent, const char* name)
+{
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(QString::fromLatin1(name));
+    picker->setLocale(QLocale::c());
+    picker->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    picker->setCalendarPopup(true);
+    return picker;
+}
+
+void fillAndSelect(QComboBox* combo, const QStringList& entries, const QString& text, int fallback)
+{
+    combo->clear();
+    combo->addItems(entries);
+    const int index = CommonFile::FindListItem(entries, text, int16_t(fallback));
+    if (index >= 0) {
+        combo->setCurrentIndex(index);
+        return;
+    }
+    combo->setCurrentIndex(-1);
+    combo->setEditText(fallback < 0 ? text : QString());
+}
+
+bool readMoment(const QDate& day, QComboBox* hour, QComboBox* minute, const QString& title, QxDate* when)
+{
+    if (SettingValues::moment(day, hour->currentText(), minute->currentText(), when))
+        return true;
+    int64_t unused = 0;
+    const bool hourOk = SettingValues::wholeNumberIn(hour->currentText(), 0, 23, &unused);
+    Messages::show(title,
+                   hourOk ? QStringLiteral("The minute must be a whole number from 0 to 59")
+                          : QStringLiteral("The hour must be a whole number from 0 to 23"),
+                   MessageService::Warning);
+    (hourOk ? minute : hour)->setFocus();
+    return false;
+}
+
+} // namespace DialogParts

@@ -1,0 +1,61 @@
+#include "ui/main/LogCsv.h"
+
+#include "platform/ProgramFolder.h"
+#include "store/clsLog.h"
+
+#include <QSaveFile>
+
+namespace LogCsv {
+
+namespace {
+
+void quoted(QByteArray& out, const QString& field)
+{
+    out += '"';
+    QByteArray bytes = field.toUtf8();
+    bytes.replace("\"", "\"\"");
+    out += bytes;
+    out += '"';
+}
+
+} // namespace
+
+QString fileName()
+{
+    return ProgramFolder::file(QStringLiteral("QuilvexLog.csv"));
+}
+
+QByteArray text(clsLog& log)
+{
+    QByteArray out = "\"ReportID\",\"Start\",\"Finish\",\"NextRun\",\"Description\",\"Pages\"\r\n";
+    for (int16_t i = 0; i < log.Count(); ++i) {
+        log.Locate(i);
+        if (log.ReportID() == QLatin1String("DEL"))
+            continue;
+        for (const QString& field :
+             {log.ReportID(), log.LogDateTxt(), log.FinishDateTxt(), log.NextDate(), log.LogText()}) {
+            quoted(out, field);
+            out += ',';
+        }
+        out += QByteArray::number(log.Pages());
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool write(clsLog& log, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    file.write(text(log));
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace LogCsv

@@ -1,0 +1,123 @@
+#include "ui/main/SettingValues.h"
+
+#include "platform/ProgramFolder.h"
+#include "store/CommonFile.h"
+#include "core/NumberText.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace SettingValues {
+
+namespace {
+
+QStringList numbers(const QList<int>& values)
+{
+    QStringList texts;
+    for (int v : values)
+        texts << QString::number(v);
+    return texts;
+}
+
+QString canonicalFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+}
+
+} // namespace
+
+bool wholeNumberIn(const QString& text, int64_t lowest, int64_t highest, int64_t* value)
+{
+    double number = 0;
+    if (!NumberText::wholeNumber(text, &number) || !std::isfinite(number))
+        return false;
+    const double rounded = NumberText::roundHalfEven(number);
+    if (rounded < double(lowest) || rounded > double(highest))
+        return false;
+    if (value)
+        *value = int64_t(rounded);
+    return true;
+}
+
+QStringList businessWeeks()
+{
+    return {QStringLiteral("Monday-Friday"), QStringLiteral("Monday-Saturday")};
+}
+
+QStringList businessMonths()
+{
+    return {QStringLiteral("First Day"), QStringLiteral("Last Day")};
+}
+
+QStringList hourEntries()
+{
+    QList<int> hours;
+    for (int h = 0; h < 24; ++h)
+        hours << h;
+    return numbers(hours);
+}
+
+QStringList quarterEntries()
+{
+    return numbers({0, 15, 30, 45});
+}
+
+QStringList minuteEntries()
+{
+    QList<int> minutes;
+    for (int m = 0; m < 60; ++m)
+        minutes << m;
+    return numbers(minutes);
+}
+
+bool moment(const QDate& day, const QString& hour, const QString& minute, QxDate* when)
+{
+    int64_t h = 0;
+    int64_t m = 0;
+    if (!day.isValid() || !wholeNumberIn(hour, 0, 23, &h) || !wholeNumberIn(minute, 0, 59, &m))
+        return false;
+    *when = QxDate::fromQDate(day).addHours(h).addMinutes(m);
+    return true;
+}
+
+QStringList intervalEntries()
+{
+    QList<int> minutes;
+    for (int m = 5; m <= 60; m += 5)
+        minutes << m;
+    minutes << 90 << 120 << 180 << 240 << 360;
+    return numbers(minutes);
+}
+
+bool isBusinessMonth(const QString& text)
+{
+    if (businessMonths().contains(text))
+        return true;
+    double number = 0;
+    return NumberText::wholeNumber(text, &number) && number == std::floor(number) && number >= 1 &&
+           number <= kHighestBusinessMonth;
+}
+
+QString holidayListName(const QString& chosenPath)
+{
+    const QString path = ProgramFolder::toSlashes(chosenPath);
+    const QString folder = canonicalFolder(QFileInfo(path).absolutePath());
+    if (folder.compare(canonicalFolder(ProgramFolder::path()), Qt::CaseInsensitive) == 0)
+        return CommonFile::GetFileName(path);
+    return path;
+}
+
+void saveSchedule()
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.Save(schedule.xmlFile().isEmpty() ? ProgramFolder::file(QStringLiteral("Quilvex.XML"))
+                                               : schedule.xmlFile());
+}
+
+} // namespace SettingValues

@@ -1,0 +1,124 @@
+#include "ui/main/frmAdv.h"
+
+#include "core/Clock.h"
+#include "platform/MessageService.h"
+#include "store/CommonFile.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/WindowSupport.h"
+#include "ui/main/DialogParts.h"
+#include "ui/main/SettingValues.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace DialogParts;
+
+namespace {
+const QString kTitle = QStringLiteral("Advance Schedule");
+} // namespace
+
+frmAdv::frmAdv(QWidget* parent)
+    : QDialog(parent), m_dtAdv(datePicker(this, "dtAdv")), m_cmbHour(editableCombo(this, "cmbHour")),
+      m_cmbMin(editableCombo(this, "cmbMin")),
+      m_cmdAnalyse(button(this, "cmdAnalyse", QStringLiteral("Analyse Schedule"))),
+      m_cmdProcess(button(this, "cmdProcess", QStringLiteral("&Process"))),
+      m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit")))
+{
+    setObjectName(QStringLiteral("frmAdv"));
+    setWindowTitle(kTitle);
+    for (int i = 0; i < 2; ++i) {
+        m_lAdv[i] = label(this, "lAdv", QStringLiteral("Select date to advance reports"));
+        m_lAdv[i]->setProperty("index", i);
+    }
+    m_lAdv[1]->setWordWrap(true);
+
+    auto* point = new QHBoxLayout;
+    point->addWidget(m_dtAdv);
+    point->addWidget(m_cmbHour);
+    point->addWidget(m_cmbMin);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_cmdAnalyse);
+    buttons->addStretch();
+    buttons->addWidget(m_cmdProcess);
+    buttons->addWidget(m_cmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_lAdv[0]);
+    layout->addLayout(point);
+    layout->addWidget(m_lAdv[1]);
+    layout->addLayout(buttons);
+    QWidget* order[] = {m_dtAdv, m_cmbHour, m_cmbMin, m_cmdAnalyse, m_cmdProcess, m_cmdExit};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(m_cmdAnalyse, &QPushButton::clicked, this, &frmAdv::cmdAnalyse_Click);
+    connect(m_cmdProcess, &QPushButton::clicked, this, &frmAdv::cmdProcess_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmAdv::cmdExit_Click);
+
+    const QxDate now = qxNow();
+    m_dtAdv->setDate(now.date());
+    fillAndSelect(m_cmbHour, SettingValues::hourEntries(), QString::number(now.hour()), 0);
+    fillAndSelect(m_cmbMin, SettingValues::minuteEntries(), QString::number(now.minute()), 0);
+}
+
+frmAdv::~frmAdv() = default;
+
+frmAdv& frmAdv::showWindow()
+{
+    return SingleWindow<frmAdv>::show();
+}
+
+QString frmAdv::status() const
+{
+    return m_lAdv[1]->text();
+}
+
+bool frmAdv::advancePoint(QxDate* point)
+{
+    return readMoment(m_dtAdv->date(), m_cmbHour, m_cmbMin, kTitle, point);
+}
+
+void frmAdv::cmdAnalyse_Click()
+{
+    QxDate point;
+    if (!advancePoint(&point))
+        return;
+    m_lAdv[1]->setText(QStringLiteral("Analysing schedule"));
+    const int count = qxShared::Schedule().AdvanceSchedule(point, false);
+    m_lAdv[1]->setText(
+        QString::number(count) +
+        QStringLiteral(" items in schedule will be advanced when you click the process button"));
+}
+
+void frmAdv::cmdProcess_Click()
+{
+    QxDate point;
+    if (!advancePoint(&point))
+        return;
+    m_lAdv[1]->setText(QStringLiteral("Processing schedule"));
+    if (!Messages::askYesNo(kTitle, QStringLiteral("Confirm you wish to update the schedule times"))) {
+        m_lAdv[1]->setText(QStringLiteral("Cancelled"));
+        return;
+    }
+    // The jobs a run is working on move only once it has ended.
+    if (WindowSupport::jobRunInProgress()) {
+        WindowSupport::tellRunInProgress(kTitle);
+        m_lAdv[1]->setText(QStringLiteral("Cancelled"));
+        return;
+    }
+    const int count = qxShared::Schedule().AdvanceSchedule(point, true);
+    SettingValues::saveSchedule();
+    m_lAdv[1]->setText(QString::number(count) +
+                       QStringLiteral(" items in schedule have now been advanced to process after ") +
+                       CommonFile::FormatDateTimeText(point));
+}
+
+void frmAdv::cmdExit_Click()
+{
+    close();
+}

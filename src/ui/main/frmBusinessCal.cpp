@@ -1,0 +1,230 @@
+#include "ui/main/frmBusinessCal.h"
+
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "core/NumberText.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/CommonDialog.h"
+#include "ui/WindowSupport.h"
+#include "ui/main/DialogParts.h"
+#include "ui/main/SettingValues.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace DialogParts;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Business Calendar");
+
+const char* const kLabelCaptions[frmBusinessCal::kLabels] = {
+    "Business Week", "Business Day Starts",     "Business Day Ends", "Business Hour Schedule",
+    "mins",          "Holidays (exclude list)", "Holiday.lst",       "Business Month",
+};
+
+} // namespace
+
+frmBusinessCal::frmBusinessCal(QWidget* parent)
+    : QDialog(parent), m_cmbBWeek(editableCombo(this, "cmbBWeek")),
+      m_cmbBMonth(editableCombo(this, "cmbBMonth")), m_cmbStartHr(editableCombo(this, "cmbStartHr")),
+      m_cmbStartMin(editableCombo(this, "cmbStartMin")), m_cmbEndHr(editableCombo(this, "cmbEndHr")),
+      m_cmbEndMin(editableCombo(this, "cmbEndMin")), m_cmbFreq(editableCombo(this, "cmbFreq")),
+      m_lBrowse(label(this, "lBrowse", QStringLiteral("..."))),
+      m_cmdEdit(button(this, "cmdEdit", QStringLiteral("Edit &Hols"))),
+      m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),
+      m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit")))
+{
+    setObjectName(QStringLiteral("frmBusinessCal"));
+    setWindowTitle(kTitle);
+    for (int i = 0; i < kLabels; ++i) {
+        m_lBCal[i] = label(this, "lBCal", QString::fromLatin1(kLabelCaptions[i]));
+        m_lBCal[i]->setProperty("index", i);
+    }
+    m_lBrowse->setCursor(Qt::PointingHandCursor);
+    m_lBrowse->installEventFilter(this);
+    m_cmdEdit->setEnabled(bool(s_holidayEditor));
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(m_lBCal[0], 0, 0);
+    fields->addWidget(m_cmbBWeek, 0, 1, 1, 2);
+    fields->addWidget(m_lBCal[7], 1, 0);
+    fields->addWidget(m_cmbBMonth, 1, 1, 1, 2);
+    fields->addWidget(m_lBCal[1], 2, 0);
+    fields->addWidget(m_cmbStartHr, 2, 1);
+    fields->addWidget(m_cmbStartMin, 2, 2);
+    fields->addWidget(m_lBCal[2], 3, 0);
+    fields->addWidget(m_cmbEndHr, 3, 1);
+    fields->addWidget(m_cmbEndMin, 3, 2);
+    fields->addWidget(m_lBCal[3], 4, 0);
+    fields->addWidget(m_cmbFreq, 4, 1);
+    fields->addWidget(m_lBCal[4], 4, 2);
+    fields->addWidget(m_lBCal[5], 5, 0);
+    auto* file = new QHBoxLayout;
+    file->addWidget(m_lBCal[kFileNameLabel], 1);
+    file->addWidget(m_lBrowse);
+    fields->addLayout(file, 5, 1, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_cmdEdit);
+    buttons->addStretch();
+    buttons->addWidget(m_cmdSave);
+    buttons->addWidget(m_cmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    QWidget* order[] = {m_cmbBWeek,  m_cmbBMonth, m_cmbStartHr, m_cmbStartMin, m_cmbEndHr,
+                        m_cmbEndMin, m_cmbFreq,   m_cmdEdit,    m_cmdSave,     m_cmdExit};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(m_cmdEdit, &QPushButton::clicked, this, &frmBusinessCal::cmdEdit_Click);
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmBusinessCal::cmdSave_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmBusinessCal::cmdExit_Click);
+    LoadCalendar();
+}
+
+frmBusinessCal::~frmBusinessCal() = default;
+
+frmBusinessCal& frmBusinessCal::showWindow()
+{
+    return SingleWindow<frmBusinessCal>::show();
+}
+
+void frmBusinessCal::setHolidayEditor(HolidayEditor editor)
+{
+    s_holidayEditor = std::move(editor);
+    if (frmBusinessCal* open = SingleWindow<frmBusinessCal>::current())
+        open->m_cmdEdit->setEnabled(bool(s_holidayEditor));
+}
+
+void frmBusinessCal::LoadCalendar()
+{
+    const clsSchedule& schedule = qxShared::Schedule();
+    // A week or minute the lists do not offer is shown as it is and kept unless the user picks
+    // another; a month, hour or minute no save would accept shows the usual entry.
+    const QString week = schedule.BusinessWeek();
+    fillAndSelect(m_cmbBWeek, SettingValues::businessWeeks(),
+                  week.isEmpty() ? QStringLiteral("Monday-Friday") : week, -1);
+
+    QStringList months = SettingValues::businessMonths();
+    const QString month = schedule.BusinessMonth();
+    if (NumberText::isWholeNumber(month))
+        months << month;
+    fillAndSelect(m_cmbBMonth, months, month, 0);
+
+    const QStringList hours = SettingValues::hourEntries();
+    fillAndSelect(m_cmbStartHr, hours, QString::number(schedule.BusinessStartHr()),
+                  hours.indexOf(QStringLiteral("8")));
+    fillAndSelect(m_cmbEndHr, hours, QString::number(schedule.BusinessEndHr()),
+                  hours.indexOf(QStringLiteral("17")));
+    for (auto [box, minute] : {std::pair{m_cmbStartMin, schedule.BusinessStartMin()},
+                               std::pair{m_cmbEndMin, schedule.BusinessEndMin()}}) {
+        const bool valid = minute >= 0 && minute <= 59;
+        fillAndSelect(box, SettingValues::quarterEntries(),
+                      valid ? QString::number(minute) : QStringLiteral("0"), -1);
+    }
+
+    // An interval outside the list's range shows the usual hour; the schedule keeps its value
+    // until the user saves.
+    int interval = schedule.BusinessSchedule();
+    if (interval < SettingValues::kLowestInterval || interval > SettingValues::kHighestInterval)
+        interval = SettingValues::kDefaultInterval;
+    QStringList intervals = SettingValues::intervalEntries();
+    if (!intervals.contains(QString::number(interval)))
+        intervals << QString::number(interval);
+    fillAndSelect(m_cmbFreq, intervals, QString::number(interval), 0);
+
+    m_lBCal[kFileNameLabel]->setText(schedule.HolList());
+}
+
+QString frmBusinessCal::holidayFile() const
+{
+    return m_lBCal[kFileNameLabel]->text();
+}
+
+void frmBusinessCal::cmdEdit_Click()
+{
+    if (s_holidayEditor)
+        s_holidayEditor(holidayFile());
+}
+
+void frmBusinessCal::lBrowse_Click()
+{
+    CommonDialog& dialog = CommonDialog::shared();
+    dialog.FileName.clear();
+    dialog.Filter = QStringLiteral("List File|*.lst");
+    dialog.InitDir = ProgramFolder::path();
+    dialog.DialogTitle = kTitle;
+    if (!dialog.ShowOpen(this))
+        return;
+    m_lBCal[kFileNameLabel]->setText(SettingValues::holidayListName(dialog.FileName));
+}
+
+bool frmBusinessCal::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_lBrowse && event->type() == QEvent::MouseButtonRelease) {
+        lBrowse_Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool frmBusinessCal::readNumber(QComboBox* box, int lowest, int highest, const QString& what, int* value)
+{
+    int64_t number = 0;
+    if (SettingValues::wholeNumberIn(box->currentText(), lowest, highest, &number)) {
+        *value = int(number);
+        return true;
+    }
+    Messages::show(
+        kTitle, QStringLiteral("%1 must be a whole number from %2 to %3").arg(what).arg(lowest).arg(highest),
+        MessageService::Warning);
+    box->setFocus();
+    return false;
+}
+
+void frmBusinessCal::cmdSave_Click()
+{
+    const QString month = m_cmbBMonth->currentText().trimmed();
+    if (!SettingValues::isBusinessMonth(month)) {
+        Messages::show(
+            kTitle,
+            QStringLiteral(
+                "Business Month must be First Day, Last Day or a whole number of days from 1 to %1")
+                .arg(SettingValues::kHighestBusinessMonth),
+            MessageService::Warning);
+        m_cmbBMonth->setFocus();
+        return;
+    }
+    int startHr = 0, endHr = 0, startMin = 0, endMin = 0, interval = 0;
+    if (!readNumber(m_cmbStartHr, 0, 23, QStringLiteral("The start hour"), &startHr) ||
+        !readNumber(m_cmbStartMin, 0, 59, QStringLiteral("The start minute"), &startMin) ||
+        !readNumber(m_cmbEndHr, 0, 23, QStringLiteral("The end hour"), &endHr) ||
+        !readNumber(m_cmbEndMin, 0, 59, QStringLiteral("The end minute"), &endMin) ||
+        !readNumber(m_cmbFreq, SettingValues::kLowestInterval, SettingValues::kHighestInterval,
+                    QStringLiteral("The business hour schedule"), &interval))
+        return;
+
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.setBusinessWeek(m_cmbBWeek->currentText());
+    schedule.setBusinessMonth(month);
+    schedule.setBusinessStartHr(int16_t(startHr));
+    schedule.setBusinessEndHr(int16_t(endHr));
+    schedule.setBusinessStartMin(int16_t(startMin));
+    schedule.setBusinessEndMin(int16_t(endMin));
+    schedule.setBusinessSchedule(int16_t(interval));
+    schedule.setHolList(holidayFile());
+    SettingValues::saveSchedule();
+    close();
+}
+
+void frmBusinessCal::cmdExit_Click()
+{
+    close();
+}

@@ -1,0 +1,280 @@
+#include "ui/main/frmLog.h"
+
+#include "core/Clock.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "store/DTReg.h"
+#include "store/SharedStores.h"
+#include "store/clsLog.h"
+#include "store/clsSchedule.h"
+#include "ui/WindowSupport.h"
+#include "ui/main/LogCsv.h"
+#include "ui/main/LogFilter.h"
+#include "ui/main/frmLogSetting.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString kLogFile = QStringLiteral("QuilvexLog.XML");
+constexpr int kDefaultWidthTwips = 5370;
+constexpr int kDefaultHeightTwips = 2520;
+
+struct Column
+{
+    const char* header;
+    const char* key;
+    int defaultTwips;
+};
+constexpr Column kColumnInfo[frmLog::kColumns] = {
+    {"ID", "ColID", 1980},       {"Start", "ColStart", 1980},
+    {"Finish", "ColStop", 1980}, {"Description", "ColDesc", 3000},
+    {"Pages", "ColPages", 980},
+};
+
+struct FilterItem
+{
+    const char* name;
+    const char* caption;
+};
+constexpr FilterItem kFilters[LogFilter::kFilterCount] = {
+    {"mnuFilterAll", "&All Reports"},    {"mnuFilterCurrent", "&Current Report"},
+    {"mnuFilterToday", "&Today"},        {"mnuFilterYesterday", "&Yesterday"},
+    {"mnuFilterThisWeek", "&This Week"}, {"mnuFilter7days", "&Prior 7 days"},
+};
+
+struct Row
+{
+    QxDate start;
+    std::array<QString, frmLog::kColumns> cells;
+};
+
+QAction* action(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+} // namespace
+
+frmLog::frmLog(QWidget* parent) : QMainWindow(parent), m_fgView(new QTableWidget(this))
+{
+    setObjectName(QStringLiteral("frmLog"));
+    setWindowTitle(QStringLiteral("View Log"));
+    m_fgView->setObjectName(QStringLiteral("fgView"));
+    m_fgView->setColumnCount(kColumns);
+    m_fgView->verticalHeader()->hide();
+    m_fgView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fgView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_fgView->setWordWrap(false);
+    setCentralWidget(m_fgView);
+    buildMenus();
+    Form_Load();
+}
+
+frmLog::~frmLog() = default;
+
+frmLog& frmLog::showWindow()
+{
+    return SingleWindow<frmLog>::show();
+}
+
+void frmLog::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    connect(action(file, "mnuFileClear", QStringLiteral("&Clear")), &QAction::triggered, this,
+            &frmLog::mnuFileClear_Click);
+    connect(action(file, "mnuFileExport", QStringLiteral("Export")), &QAction::triggered, this,
+            &frmLog::mnuFileExport_Click);
+    connect(action(file, "mnuFileSettings", QStringLiteral("Settings")), &QAction::triggered, this,
+            &frmLog::mnuFileSettings_Click);
+    connect(action(file, "mnuSave", QStringLiteral("&Save")), &QAction::triggered, this,
+            &frmLog::mnuSave_Click);
+    file->addSeparator();
+    connect(action(file, "mnuExit", QStringLiteral("E&xit")), &QAction::triggered, this, &frmLog::close);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    connect(action(view, "mnuRefresh", QStringLiteral("&Refresh")), &QAction::triggered, this,
+            &frmLog::mnuRefresh_Click);
+    QMenu* sort = view->addMenu(QStringLiteral("&Sort"));
+    sort->setObjectName(QStringLiteral("mnuSort"));
+    connect(action(sort, "mnuSortAscending", QStringLiteral("&Ascending Date")), &QAction::triggered, this,
+            [this] { sortByStart(true); });
+    connect(action(sort, "mnuSortDescending", QStringLiteral("&Descending Date")), &QAction::triggered, this,
+            [this] { sortByStart(false); });
+
+    QMenu* filters = menuBar()->addMenu(QStringLiteral("&Filter"));
+    filters->setObjectName(QStringLiteral("mnuFilter"));
+    for (int16_t n = 0; n < LogFilter::kFilterCount; ++n) {
+        QAction* a = action(filters, kFilters[n].name, QString::fromUtf8(kFilters[n].caption));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, n] { ViewLog(n); });
+        m_mnuFilter[n] = a;
+    }
+    menuBar()->addMenu(QStringLiteral("&Help"))->setObjectName(QStringLiteral("mnuHelp"));
+}
+
+void frmLog::Form_Load()
+{
+    for (int c = 0; c < kColumns; ++c) {
+        const int twips = DTReg::GetAppSettingNumber(kSection, QString::fromLatin1(kColumnInfo[c].key),
+                                                     kColumnInfo[c].defaultTwips);
+        m_fgView->setColumnWidth(c, std::max(1, twips / kTwipsPerPixel));
+    }
+    resize(kDefaultWidthTwips / kTwipsPerPixel, kDefaultHeightTwips / kTwipsPerPixel);
+    WindowSupport::restoreGeometry(*this, kSection);
+    if (DTReg::GetAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Normal")) ==
+        QLatin1String("Max"))
+        setWindowState(windowState() | Qt::WindowMaximized);
+    ViewLog(int16_t(DTReg::GetAppSettingNumber(kSection, QStringLiteral("Filter"), 0)));
+}
+
+void frmLog::ViewLog(int16_t filter)
+{
+    m_filter = filter;
+    DTReg::SaveAppSettingNumber(kSection, QStringLiteral("Filter"), filter);
+    const LogFilter rule(filter, qxNow(), qxShared::Schedule().ReportID());
+    for (int16_t n = 0; n < LogFilter::kFilterCount; ++n)
+        m_mnuFilter[n]->setChecked(n == filter);
+
+    m_fgView->setRowCount(0);
+    QStringList headers;
+    for (const Column& c : kColumnInfo)
+        headers << QString::fromLatin1(c.header);
+    m_fgView->setHorizontalHeaderLabels(headers);
+
+    clsLog& log = qxShared::Log();
+    if (log.Count() < 1) {
+        Messages::show(QStringLiteral("Empty log File"), QStringLiteral("No Entries in Log"));
+        return;
+    }
+    std::vector<Row> rows;
+    rows.reserve(log.Count());
+    for (int16_t i = 0; i < log.Count(); ++i) {
+        log.Locate(i);
+        if (!rule.accepts(log))
+            continue;
+        const int32_t pages = log.Pages();
+        rows.push_back({log.LogDate(),
+                        {log.ReportID(), log.LogDateTxt(), log.FinishDateTxt(), log.LogText(),
+                         pages > 0 ? QString::number(pages) : QString()}});
+    }
+    if (m_sortOrder != 0)
+        std::stable_sort(rows.begin(), rows.end(), [this](const Row& a, const Row& b) {
+            return m_sortOrder == 1 ? a.start < b.start : b.start < a.start;
+        });
+
+    m_fgView->setUpdatesEnabled(false);
+    m_fgView->setRowCount(int(rows.size()));
+    const QBrush fixedColumn = palette().button();
+    for (int r = 0; r < int(rows.size()); ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            auto* item = new QTableWidgetItem(rows[r].cells[c]);
+            if (c == 0) {
+                item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+                item->setBackground(fixedColumn);
+            }
+            m_fgView->setItem(r, c, item);
+        }
+    }
+    m_fgView->setUpdatesEnabled(true);
+}
+
+void frmLog::sortByStart(bool ascending)
+{
+    m_sortOrder = ascending ? 1 : 2;
+    ViewLog(m_filter);
+}
+
+void frmLog::mnuFileClear_Click()
+{
+    if (!Messages::askYesNo(QStringLiteral("Clear Log"),
+                            QStringLiteral("Confirm that you want to delete all log entries"), false))
+        return;
+    clsLog& log = qxShared::Log();
+    log.Clear();
+    log.Save();
+    // The save replaces the file only when the new one is complete; reading it back shows what
+    // the file holds, so a failed write never leaves an empty list over a full file.
+    log.Clear();
+    log.Load(ProgramFolder::file(kLogFile));
+    m_fgView->setRowCount(0);
+    int kept = 0; // entries of the old file still there (a failed page write adds a "LOG" entry)
+    for (int16_t i = 0; i < log.Count(); ++i) {
+        log.Locate(i);
+        kept += log.ReportID() != QLatin1String("LOG");
+    }
+    if (kept > 0) {
+        Messages::show(QStringLiteral("Clear Log"),
+                       QStringLiteral("The log file could not be emptied; its entries are kept."),
+                       MessageService::Warning);
+        ViewLog(m_filter);
+    }
+}
+
+void frmLog::mnuFileExport_Click()
+{
+    const QString title = QStringLiteral("Log File Export");
+    clsLog& log = qxShared::Log();
+    if (log.Count() < 1) {
+        Messages::show(title, QStringLiteral("No log entries to display"), MessageService::Warning);
+        return;
+    }
+    const QString path = LogCsv::fileName();
+    QString error;
+    if (!LogCsv::write(log, path, &error)) {
+        Messages::show(title, path + QStringLiteral(" could not be written: ") + error,
+                       MessageService::Warning);
+        return;
+    }
+    Messages::show(title, path + QStringLiteral(" created"), MessageService::Information);
+}
+
+void frmLog::mnuFileSettings_Click()
+{
+    frmLogSetting::showWindow();
+}
+
+void frmLog::mnuSave_Click()
+{
+    qxShared::Log().Save();
+    ViewLog(m_filter);
+}
+
+void frmLog::mnuRefresh_Click()
+{
+    clsLog& log = qxShared::Log();
+    log.Clear();
+    log.Load(ProgramFolder::file(kLogFile));
+    ViewLog(m_filter);
+}
+
+void frmLog::storeWindowState()
+{
+    if (isMaximized()) {
+        // The last normal place stays for the next time the window is restored.
+        DTReg::SaveAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Max"));
+    } else {
+        DTReg::SaveAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Normal"));
+        WindowSupport::saveGeometry(*this, kSection);
+    }
+    for (int c = 0; c < kColumns; ++c)
+        DTReg::SaveAppSettingNumber(kSection, QString::fromLatin1(kColumnInfo[c].key),
+                                    m_fgView->columnWidth(c) * kTwipsPerPixel);
+}
+
+void frmLog::closeEvent(QCloseEvent* event)
+{
+    storeWindowState();
+    QMainWindow::closeEvent(event);
+}

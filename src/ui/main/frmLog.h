@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+
+class QAction;
+class QTableWidget;
+
+// "View Log": the run log in a grid, filtered by report or by start date, with its export to
+// QuilvexLog.csv, Clear, Refresh, Save and the log settings. One instance, opened by showWindow().
+class frmLog : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kColumns = 5;
+    static constexpr int kTwipsPerPixel = 15;
+    static inline const QString kSection = QStringLiteral("LogForm");
+
+    explicit frmLog(QWidget* parent = nullptr);
+    ~frmLog() override;
+
+    // Shows the one viewer, creating and filling it when it is not open; an open viewer only
+    // comes to the front, its list as it was.
+    static frmLog& showWindow();
+
+    // Makes the number the current filter (stored as "LogForm" "Filter"), checks its menu item
+    // and refills the grid.
+    void ViewLog(int16_t filter);
+    int16_t filter() const { return m_filter; }
+    QTableWidget* grid() const { return m_fgView; }
+
+    void mnuFileClear_Click();
+    void mnuFileExport_Click();
+    void mnuFileSettings_Click();
+    void mnuSave_Click();
+    void mnuRefresh_Click();
+    void sortByStart(bool ascending);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void Form_Load();
+    void storeWindowState();
+
+    QTableWidget* m_fgView;
+    std::array<QAction*, 6> m_mnuFilter{};
+    int16_t m_filter = 0;
+    int m_sortOrder = 0; // 0 log order, 1 ascending start, 2 descending start
+};

@@ -1,0 +1,137 @@
+#include "ui/main/frmLogSetting.h"
+
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "store/clsLog.h"
+#include "ui/WindowSupport.h"
+#include "ui/main/DialogParts.h"
+#include "ui/main/SettingValues.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace DialogParts;
+
+frmLogSetting::frmLogSetting(QWidget* parent)
+    : QDialog(parent), m_txtRetain(lineEdit(this, "txtRetain")), m_dtDelete(datePicker(this, "dtDelete")),
+      m_cmbReview(editableCombo(this, "cmbReview")), m_cmbWebLog(editableCombo(this, "cmbWebLog")),
+      m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),
+      m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit")))
+{
+    setObjectName(QStringLiteral("frmLogSetting"));
+    setWindowTitle(QStringLiteral("Log File Settings"));
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(label(this, "Label1", QStringLiteral("Retain Log File entries (days)")), 0, 0);
+    fields->addWidget(m_txtRetain, 0, 1);
+    fields->addWidget(label(this, "Label2", QStringLiteral("Next check Log File entries on ")), 1, 0);
+    fields->addWidget(m_dtDelete, 1, 1);
+    fields->addWidget(label(this, "Label3", QStringLiteral("Review Log Entries")), 2, 0);
+    fields->addWidget(m_cmbReview, 2, 1);
+    fields->addWidget(label(this, "Label4", QStringLiteral("Display Web Log")), 3, 0);
+    fields->addWidget(m_cmbWebLog, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cmdSave);
+    buttons->addWidget(m_cmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    setTabOrder(m_txtRetain, m_dtDelete);
+    setTabOrder(m_dtDelete, m_cmbReview);
+    setTabOrder(m_cmbReview, m_cmbWebLog);
+    setTabOrder(m_cmbWebLog, m_cmdSave);
+    setTabOrder(m_cmdSave, m_cmdExit);
+
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmLogSetting::cmdSave_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmLogSetting::cmdExit_Click);
+    Form_Load();
+}
+
+frmLogSetting::~frmLogSetting() = default;
+
+frmLogSetting& frmLogSetting::showWindow()
+{
+    return SingleWindow<frmLogSetting>::show();
+}
+
+QStringList frmLogSetting::webLogEntries()
+{
+    return {QStringLiteral("Today"), QStringLiteral("This week"), QStringLiteral("Last 7 days")};
+}
+
+QStringList frmLogSetting::webLogValues()
+{
+    return {QStringLiteral("Today"), QStringLiteral("This Week"), QStringLiteral("Last 7 Days")};
+}
+
+void frmLogSetting::Form_Load()
+{
+    const clsLog& log = qxShared::Log();
+    m_txtRetain->setText(QString::number(log.vDeleteLog()));
+    m_dtDelete->setDate(log.dtDeleteLog().date());
+    FillLists();
+}
+
+void frmLogSetting::FillLists()
+{
+    const clsLog& log = qxShared::Log();
+    const QStringList reviews = {QStringLiteral("Daily"), QStringLiteral("Weekly"),
+                                 QStringLiteral("Monthly")};
+    const int review = QStringList{QStringLiteral("D"), QStringLiteral("W"), QStringLiteral("M")}.indexOf(
+        log.sCheckRetain());
+    fillAndSelect(m_cmbReview, reviews, review >= 0 ? reviews[review] : QString(), -1);
+
+    int web = 0;
+    const QStringList values = webLogValues();
+    for (int i = 0; i < values.size(); ++i) {
+        if (values[i].compare(log.WebLogSetting(), Qt::CaseInsensitive) == 0) {
+            web = i;
+            break;
+        }
+    }
+    fillAndSelect(m_cmbWebLog, webLogEntries(), webLogEntries()[web], 0);
+}
+
+void frmLogSetting::cmdSave_Click()
+{
+    int64_t days = 0;
+    if (!SettingValues::wholeNumberIn(m_txtRetain->text(), 0, kLongestRetention, &days)) {
+        Messages::show(QStringLiteral("Retention value error"),
+                       QStringLiteral("Retain Log File entries must be a whole number of days from 0 to %1")
+                           .arg(kLongestRetention),
+                       MessageService::Warning);
+        m_txtRetain->setFocus();
+        return;
+    }
+    clsLog& log = qxShared::Log();
+    log.setVDeleteLog(int32_t(days));
+    log.setDtDeleteLog(QxDate::fromQDate(m_dtDelete->date()));
+    log.setSCheckRetain(m_cmbReview->currentText().left(1));
+    QString web = m_cmbWebLog->currentText();
+    const int entry = [&] {
+        const QStringList entries = webLogEntries();
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].compare(web, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }();
+    if (entry >= 0)
+        web = webLogValues()[entry];
+    log.setWebLogSetting(web);
+    log.Save();
+    // The record set then matches the file just written: entries the check removed are gone.
+    log.Clear();
+    log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+}
+
+void frmLogSetting::cmdExit_Click()
+{
+    close();
+}

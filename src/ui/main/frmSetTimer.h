@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/QxDate.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QPushButton;
+
+// "Set Schedule Timer": an optional time at which the scheduler starts and one at which it
+// stops, kept in the schedule file and acted on by the scheduler's tick.
+class frmSetTimer : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmSetTimer(QWidget* parent = nullptr);
+    ~frmSetTimer() override;
+
+    static frmSetTimer& showWindow();
+
+    // The stored form of a time: "14-Dec-2026 9:05:00" (the hour without a leading zero; the
+    // minute with two digits, the only form the date reader takes).
+    static QString timeText(const QxDate& when);
+
+    void chkSetStart_Click();
+    void chkSetStop_Click();
+    void cmdSave_Click();
+    void cmdExit_Click();
+
+private:
+    struct TimeControls
+    {
+        QCheckBox* set;
+        QDateEdit* day;
+        QComboBox* hour;
+        QComboBox* minute;
+    };
+    void Form_Load();
+    void load(const TimeControls& c, const QString& stored, const QxDate& when);
+    void showTimes();
+
+    TimeControls m_start;
+    TimeControls m_stop;
+    QPushButton* m_cmdSave;
+    QPushButton* m_cmdExit;
+};

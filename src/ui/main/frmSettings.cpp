@@ -1,0 +1,181 @@
+#include "ui/main/frmSettings.h"
+
+#include "core/Clock.h"
+#include "platform/MessageService.h"
+#include "platform/Printers.h"
+#include "store/DTReg.h"
+#include "core/NumberText.h"
+#include "ui/WindowSupport.h"
+#include "ui/main/DialogParts.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+using namespace DialogParts;
+
+namespace {
+
+const QString kSystem = QStringLiteral("System");
+const QString kViewer = QStringLiteral("Viewer");
+const QString kScreen = QStringLiteral("Screen");
+
+QRadioButton* option(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* o = new QRadioButton(caption, parent);
+    o->setObjectName(QString::fromLatin1(name));
+    return o;
+}
+
+} // namespace
+
+frmSettings::frmSettings(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(QStringLiteral("Output Settings"));
+
+    auto* display = new QGroupBox(QStringLiteral("Display Size"), this);
+    display->setObjectName(QStringLiteral("Frame1"));
+    m_Option1 = option(display, "Option1", QStringLiteral("Normal"));
+    m_Option2 = option(display, "Option2", QStringLiteral("&Full Screen"));
+    m_txtZoom = lineEdit(display, "txtZoom");
+    auto* displayLayout = new QGridLayout(display);
+    displayLayout->addWidget(m_Option1, 0, 0, 1, 2);
+    displayLayout->addWidget(m_Option2, 1, 0, 1, 2);
+    displayLayout->addWidget(label(display, "Label1", QStringLiteral("Zoom")), 2, 0);
+    displayLayout->addWidget(m_txtZoom, 2, 1);
+
+    auto* output = new QGroupBox(QStringLiteral("Output to"), this);
+    output->setObjectName(QStringLiteral("Frame2"));
+    m_Option3 = option(output, "Option3", QStringLiteral("Preview Screen"));
+    m_Option4 = option(output, "Option4", QStringLiteral("Printer"));
+    m_cbxPrinter = new QComboBox(output);
+    m_cbxPrinter->setObjectName(QStringLiteral("cbxPrinter"));
+    auto* outputLayout = new QVBoxLayout(output);
+    outputLayout->addWidget(m_Option3);
+    outputLayout->addWidget(m_Option4);
+    outputLayout->addWidget(m_cbxPrinter);
+
+    m_DTPicker1 = datePicker(this, "DTPicker1");
+    m_cmdSave = button(this, "cmdSave", QStringLiteral("&Save"));
+    m_cmdExit = button(this, "cmdExit", QStringLiteral("E&xit"));
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(display);
+    groups->addWidget(output);
+    auto* date = new QHBoxLayout;
+    date->addWidget(label(this, "Label2", QStringLiteral("Print Date")));
+    date->addWidget(m_DTPicker1);
+    date->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cmdSave);
+    buttons->addWidget(m_cmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(groups);
+    layout->addLayout(date);
+    layout->addLayout(buttons);
+    QWidget* order[] = {m_Option1,    m_Option2,   m_txtZoom, m_Option3, m_Option4,
+                        m_cbxPrinter, m_DTPicker1, m_cmdSave, m_cmdExit};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(m_Option3, &QRadioButton::clicked, this, &frmSettings::Option3_Click);
+    connect(m_Option4, &QRadioButton::clicked, this, &frmSettings::Option4_Click);
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmSettings::cmdSave_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmSettings::cmdExit_Click);
+    Form_Load();
+}
+
+frmSettings::~frmSettings() = default;
+
+frmSettings& frmSettings::showWindow()
+{
+    return SingleWindow<frmSettings>::show();
+}
+
+void frmSettings::FillPrinters()
+{
+    const QList<PrinterInfo> printers = Printers::installed();
+    if (printers.isEmpty())
+        return;
+    m_cbxPrinter->clear();
+    for (const PrinterInfo& p : printers)
+        m_cbxPrinter->addItem(p.deviceName);
+    const int index =
+        m_cbxPrinter->findText(DTReg::GetAppSetting(kSystem, QStringLiteral("Printer"), QString()),
+                               Qt::MatchExactly | Qt::MatchCaseSensitive);
+    m_cbxPrinter->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void frmSettings::Form_Load()
+{
+    FillPrinters();
+    const bool normal = DTReg::GetAppSetting(kViewer, QStringLiteral("WindowState"), QStringLiteral("0")) ==
+                        QLatin1String("0");
+    (normal ? m_Option1 : m_Option2)->setChecked(true);
+    const bool screen = DTReg::GetAppSetting(kSystem, QStringLiteral("Report Output"), kScreen) == kScreen;
+    (screen ? m_Option3 : m_Option4)->setChecked(true);
+    m_cbxPrinter->setVisible(!screen);
+    m_txtZoom->setText(DTReg::GetAppSetting(kSystem, QStringLiteral("Report Zoom"), QStringLiteral("100")));
+    m_DTPicker1->setDate(qxToday().date());
+}
+
+void frmSettings::changeEvent(QEvent* event)
+{
+    // The print date starts at today whenever the dialog becomes the active window.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_DTPicker1->setDate(qxToday().date());
+    QDialog::changeEvent(event);
+}
+
+void frmSettings::Option3_Click()
+{
+    m_cbxPrinter->hide();
+}
+
+void frmSettings::Option4_Click()
+{
+    FillPrinters();
+    m_cbxPrinter->show();
+}
+
+void frmSettings::cmdSave_Click()
+{
+    const double number = NumberText::roundHalfEven(NumberText::leadingNumber(m_txtZoom->text()));
+    if (!std::isfinite(number) || number < std::numeric_limits<int16_t>::min() ||
+        number > std::numeric_limits<int16_t>::max()) {
+        Messages::show(QStringLiteral("Output Settings"),
+                       QStringLiteral("Zoom must be a whole number from %1 to %2")
+                           .arg(std::numeric_limits<int16_t>::min())
+                           .arg(std::numeric_limits<int16_t>::max()),
+                       MessageService::Warning);
+        m_txtZoom->setFocus();
+        return;
+    }
+    const int zoom = number == 0 ? kDefaultZoom : int(number);
+    DTReg::SaveAppSetting(kViewer, QStringLiteral("WindowState"),
+                          m_Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("2"));
+    DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Zoom"), QString::number(zoom));
+    DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Output"),
+                          m_Option3->isChecked() ? kScreen : QStringLiteral("Printer"));
+    if (m_cbxPrinter->currentIndex() >= 0)
+        DTReg::SaveAppSetting(kSystem, QStringLiteral("Printer"), m_cbxPrinter->currentText());
+    close();
+}
+
+void frmSettings::cmdExit_Click()
+{
+    close();
+}

@@ -1,0 +1,193 @@
+// The drawn pages of a report: columns as wide as their widest text, headings and values that
+// never run into each other, and the sample's reports readable as PDF.
+#include "TestSupport.h"
+#include "platform/ProgramFolder.h"
+#include "platform/report/OdbcPool.h"
+#include "platform/report/PdfExport.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportApplication.h"
+#include "platform/report/ReportPageLayout.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+
+QString pdfLayoutText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The heading line of the first page: the first line holding every heading.
+QString headingLine(const QString& text, const QStringList& headings)
+{
+    for (const QString& line : text.split(u'\n')) {
+        bool all = true;
+        for (const QString& heading : headings)
+            all = all && line.contains(heading);
+        if (all)
+            return line;
+    }
+    return QString();
+}
+
+// Each heading stands whole on the line, with blanks (or the line's end) on both sides.
+void expectReadableHeadings(const QString& text, const QStringList& headings)
+{
+    const QString line = headingLine(text, headings);
+    ASSERT_FALSE(line.isEmpty()) << "no line holds every heading:\n" << text.left(2000).toStdString();
+    for (const QString& heading : headings) {
+        const QRegularExpression whole(
+            QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(heading)));
+        EXPECT_TRUE(whole.match(line).hasMatch()) << heading.toStdString() << " in: " << line.toStdString();
+    }
+}
+
+class ReportPageLayoutTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            GTEST_SKIP() << "poppler-utils is not installed";
+    }
+};
+
+ReportTable unevenTable()
+{
+    ReportTable table;
+    table.title = QStringLiteral("Uneven columns");
+    // Character widths that say nothing of the real texts: the layout must not trust them.
+    table.columns = {
+        {QStringLiteral("Id"), QStringLiteral("Order number"), QMetaType::LongLong, 2},
+        {QStringLiteral("Note"), QStringLiteral("Note"), QMetaType::QString, 40},
+        {QStringLiteral("Amount"), QStringLiteral("Amount"), QMetaType::Double, 1},
+        {QStringLiteral("Status"), QStringLiteral("Status"), QMetaType::QString, 1},
+        {QStringLiteral("Day"), QStringLiteral("Order date"), QMetaType::QDate, 1},
+    };
+    for (int i = 0; i < 30; ++i)
+        table.rows.append({i + 1, QStringLiteral("n%1").arg(i), 1234567.25 + i,
+                           i == 7 ? QStringLiteral("Cancelled by the customer") : QStringLiteral("Open"),
+                           QDate(2026, 3, 28)});
+    return table;
+}
+
+TEST_F(ReportPageLayoutTest, ColumnsFitTheirWidestTextAndNeverOverlap)
+{
+    struct Case
+    {
+        const char* name;
+        ReportTable table;
+    };
+    ReportTable wide = unevenTable();
+    // One very long text: its column gives way, the others keep their widths.
+    wide.rows[3][1] = QStringLiteral("A note long enough to fill more than the whole width of the page by "
+                                     "itself, which must be cut inside its column and not run into the next");
+    ReportTable landscape = wide;
+    landscape.landscape = true;
+    const Case cases[] = {{"short texts", unevenTable()}, {"one long text", wide}, {"landscape", landscape}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReportPageLayout layout(c.table);
+        ASSERT_EQ(layout.columns().size(), c.table.columns.size());
+        double right = 0;
+        for (const ReportPageLayout::Column& column : layout.columns()) {
+            EXPECT_GE(column.left + 0.01, right);
+            EXPECT_GT(column.width, 0);
+            right = column.left + column.width;
+        }
+        EXPECT_LE(right, layout.printableArea().width() + 0.01);
+
+        const QString path = pathOf(QStringLiteral("uneven.pdf"));
+        QString error;
+        ASSERT_TRUE(PdfExport::write(c.table, path, &error)) << error.toStdString();
+        const QString text = pdfLayoutText(path);
+        expectReadableHeadings(text, {"Order number", "Note", "Amount", "Status", "Order date"});
+        // Values whole and apart from their neighbours on the row of the long status.
+        const QRegularExpression row8(QStringLiteral(
+            "(^|\\s)8\\s+n7\\s+1234574\\.25\\s+Cancelled by the customer\\s+2026-03-28(\\s|$)"));
+        EXPECT_TRUE(row8.match(text).hasMatch()) << text.left(3000).toStdString();
+        if (c.table.rows[3][1].toString().size() > 40) {
+            EXPECT_FALSE(text.contains(QStringLiteral("not run into the next")));
+            EXPECT_TRUE(
+                QRegularExpression(QStringLiteral("(^|\\s)4\\s+A note long.*…\\s+1234570\\.25\\s+Open"))
+                    .match(text)
+                    .hasMatch())
+                << text.left(3000).toStdString();
+        }
+    }
+}
+
+// The viewer draws the same page on a screen painter: the same marks land in the same places.
+TEST_F(ReportPageLayoutTest, PagesDrawOnAnyPainter)
+{
+    const ReportTable table = unevenTable();
+    const ReportPageLayout layout(table);
+    EXPECT_EQ(layout.pageCount(), 1);
+    const double scale = 96.0 / ReportPageLayout::kResolutionDpi;
+    QImage image((layout.pageSize() * scale).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        painter.translate(layout.printableArea().topLeft());
+        layout.drawPage(painter, 1);
+        layout.drawPage(painter, 2); // no such page: nothing drawn
+    }
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 1000);
+    const QString artefacts = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
+    QDir().mkpath(artefacts);
+    image.save(artefacts + QStringLiteral("/report-page.png"));
+}
+
+// Every report of the sample, written as PDF, shows each heading whole.
+TEST_F(ReportPageLayoutTest, TheSampleReportsHaveReadableHeadings)
+{
+    const QString sample = QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample");
+    QDirIterator it(sample, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = folder() + from.mid(sample.size());
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        ASSERT_TRUE(QFile::copy(from, to));
+    }
+    OdbcPool::closeAll();
+    ReportApplication app;
+    const QRegularExpression heading(QStringLiteral("heading=\"([^\"]+)\""));
+    for (const QString& name : QDir(pathOf(QStringLiteral("Reports"))).entryList({QStringLiteral("*.rpt")})) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<Report> report = app.openReport(QStringLiteral("Reports/") + name);
+        report->exportOptions().formatType = ExportOptions::Pdf;
+        report->exportOptions().destinationType = ExportOptions::DiskFile;
+        report->exportOptions().diskFileName = QStringLiteral("Output/") + name + QStringLiteral(".pdf");
+        QDir().mkpath(pathOf(QStringLiteral("Output")));
+        report->exportReport(false);
+        QStringList headings;
+        const QString definition = QString::fromUtf8(readFile(QStringLiteral("Reports/") + name));
+        const QString mainPart = definition.section(QStringLiteral("<Subreport"), 0, 0);
+        for (auto m = heading.globalMatch(mainPart); m.hasNext();)
+            headings << m.next().captured(1);
+        ASSERT_FALSE(headings.isEmpty());
+        expectReadableHeadings(
+            pdfLayoutText(pathOf(QStringLiteral("Output/") + name + QStringLiteral(".pdf"))), headings);
+    }
+    OdbcPool::closeAll();
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+#include "DialogFixture.h"
+
+#include "engine/Heartbeat.h"
+#include "platform/ProgramFolder.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/CommonDialog.h"
+#include "ui/main/frmBusinessCal.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTemporaryDir>
+
+namespace {
+
+class BusinessCalendarTest : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        store(QStringLiteral("Monday-Friday"), QStringLiteral("Last Day"), 9, 0, 17, 30, 30,
+              QStringLiteral("holiday.lst"));
+    }
+    void TearDown() override
+    {
+        CommonDialog::setAnswer({});
+        DialogTest::TearDown();
+    }
+
+    static void store(const QString& week, const QString& month, int startHr, int startMin, int endHr,
+                      int endMin, int interval, const QString& holidays)
+    {
+        clsSchedule& s = qxShared::Schedule();
+        s.setBusinessWeek(week);
+        s.setBusinessMonth(month);
+        s.setBusinessStartHr(int16_t(startHr));
+        s.setBusinessStartMin(int16_t(startMin));
+        s.setBusinessEndHr(int16_t(endHr));
+        s.setBusinessEndMin(int16_t(endMin));
+        s.setBusinessSchedule(int16_t(interval));
+        s.setHolList(holidays);
+    }
+
+    static QString holidayLabel(frmBusinessCal& w) { return w.holidayFile(); }
+};
+
+TEST_F(BusinessCalendarTest, LoadSelectsTheStoredValues)
+{
+    struct Case
+    {
+        const char* name;
+        const char* week;
+        const char* month;
+        int startHr, startMin, endHr, endMin, interval;
+        const char* weekShown;
+        const char* monthShown;
+        int monthEntries;
+        const char* startHrShown;
+        const char* startMinShown;
+        const char* endHrShown;
+        const char* endMinShown;
+        const char* intervalShown;
+        int intervalEntries;
+    };
+    const Case cases[] = {
+        {"list values", "Monday-Saturday", "Last Day", 7, 15, 18, 45, 120, "Monday-Saturday", "Last Day", 2,
+         "7", "15", "18", "45", "120", 17},
+        {"numeric month, interval of 360", "Monday-Friday", "3", 9, 0, 17, 30, 360, "Monday-Friday", "3", 3,
+         "9", "0", "17", "30", "360", 17},
+        // A week or minute the lists do not offer is shown as stored; values no save would
+        // take show the usual entries.
+        {"unknown texts", "Sunday-Thursday", "Whenever", 25, 10, -1, 99, 7, "Sunday-Thursday", "First Day", 2,
+         "8", "10", "17", "0", "7", 18},
+        {"interval out of range", "", "last day", 0, 0, 23, 0, 0, "Monday-Friday", "First Day", 2, "0", "0",
+         "23", "0", "60", 17},
+        {"interval above the list", "Monday-Friday", "First Day", 8, 0, 17, 0, 361, "Monday-Friday",
+         "First Day", 2, "8", "0", "17", "0", "60", 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store(QString::fromLatin1(c.week), QString::fromLatin1(c.month), c.startHr, c.startMin, c.endHr,
+              c.endMin, c.interval, QStringLiteral("C:\\Data\\hols.lst"));
+        frmBusinessCal w;
+        EXPECT_EQ(text(w, "cmbBWeek"), QString::fromLatin1(c.weekShown));
+        EXPECT_EQ(text(w, "cmbBMonth"), QString::fromLatin1(c.monthShown));
+        EXPECT_EQ(child<QComboBox>(w, "cmbBMonth")->count(), c.monthEntries);
+        EXPECT_EQ(text(w, "cmbStartHr"), QString::fromLatin1(c.startHrShown));
+        EXPECT_EQ(text(w, "cmbStartMin"), QString::fromLatin1(c.startMinShown));
+        EXPECT_EQ(text(w, "cmbEndHr"), QString::fromLatin1(c.endHrShown));
+        EXPECT_EQ(text(w, "cmbEndMin"), QString::fromLatin1(c.endMinShown));
+        EXPECT_EQ(text(w, "cmbFreq"), QString::fromLatin1(c.intervalShown));
+        EXPECT_EQ(child<QComboBox>(w, "cmbFreq")->count(), c.intervalEntries);
+        EXPECT_EQ(child<QComboBox>(w, "cmbStartHr")->count(), 24);
+        EXPECT_EQ(holidayLabel(w), QStringLiteral("C:\\Data\\hols.lst"));
+        // Opening changes nothing, not even an interval the list does not offer.
+        EXPECT_EQ(qxShared::Schedule().BusinessSchedule(), c.interval);
+        w.close();
+    }
+}
+
+TEST_F(BusinessCalendarTest, SaveStoresTheValuesAndTheyOpenAgainAsSaved)
+{
+    frmBusinessCal w;
+    type(w, "cmbBWeek", QStringLiteral("Monday-Saturday"));
+    type(w, "cmbBMonth", QStringLiteral(" 5 "));
+    type(w, "cmbStartHr", QStringLiteral("7"));
+    type(w, "cmbStartMin", QStringLiteral("20"));
+    type(w, "cmbEndHr", QStringLiteral("19"));
+    type(w, "cmbEndMin", QStringLiteral("45"));
+    type(w, "cmbFreq", QStringLiteral("360"));
+    click(w, "cmdSave");
+    EXPECT_TRUE(takeMessages().isEmpty());
+    const clsSchedule& s = qxShared::Schedule();
+    EXPECT_EQ(s.BusinessWeek(), QStringLiteral("Monday-Saturday"));
+    EXPECT_EQ(s.BusinessMonth(), QStringLiteral("5"));
+    EXPECT_EQ(s.BusinessStartHr(), 7);
+    EXPECT_EQ(s.BusinessStartMin(), 20);
+    EXPECT_EQ(s.BusinessEndHr(), 19);
+    EXPECT_EQ(s.BusinessEndMin(), 45);
+    EXPECT_EQ(s.BusinessSchedule(), 360);
+    EXPECT_EQ(s.HolList(), QStringLiteral("holiday.lst"));
+    const QString file = QString::fromUtf8(readFile(QStringLiteral("Quilvex.XML")));
+    EXPECT_FALSE(file.isEmpty());
+
+    // Read back from the file, the interval of 360 survives reopening.
+    qxShared::Schedule().setBusinessSchedule(0);
+    qxShared::Schedule().Load(pathOf(QStringLiteral("Quilvex.XML")));
+    frmBusinessCal again;
+    EXPECT_EQ(text(again, "cmbFreq"), QStringLiteral("360"));
+    EXPECT_EQ(text(again, "cmbBMonth"), QStringLiteral("5"));
+    EXPECT_EQ(text(again, "cmbStartMin"), QStringLiteral("20"));
+    screenshot(again, QStringLiteral("frmBusinessCal"));
+}
+
+TEST_F(BusinessCalendarTest, ValuesOutOfTheirRangeAreRefusedBeforeAnythingIsStored)
+{
+    struct Case
+    {
+        const char* box;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cmbBMonth", "Every Day", "Business Month must be"},
+        {"cmbBMonth", "0", "Business Month must be"},
+        {"cmbBMonth", "2.5", "Business Month must be"},
+        {"cmbBMonth", "-3", "Business Month must be"},
+        {"cmbBMonth", "", "Business Month must be"},
+        {"cmbStartHr", "24", "The start hour must be a whole number from 0 to 23"},
+        {"cmbStartHr", "8am", "The start hour must be a whole number from 0 to 23"},
+        {"cmbStartMin", "60", "The start minute must be a whole number from 0 to 59"},
+        {"cmbEndHr", "-1", "The end hour must be a whole number from 0 to 23"},
+        {"cmbEndMin", "", "The end minute must be a whole number from 0 to 59"},
+        {"cmbFreq", "0", "The business hour schedule must be a whole number from 1 to 360"},
+        {"cmbFreq", "361", "The business hour schedule must be a whole number from 1 to 360"},
+        {"cmbFreq", "99999", "The business hour schedule must be a whole number from 1 to 360"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.value);
+        frmBusinessCal w;
+        type(w, "cmbBWeek", QStringLiteral("Monday-Saturday"));
+        type(w, c.box, QString::fromLatin1(c.value));
+        click(w, "cmdSave");
+        const QStringList messages = takeMessages();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Business Calendar: ") + QLatin1String(c.message)))
+            << qPrintable(messages[0]);
+        EXPECT_EQ(qxShared::Schedule().BusinessWeek(), QStringLiteral("Monday-Friday"));
+        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
+    }
+}
+
+// A list chosen in the program folder is kept by name, one anywhere else by its full path.
+TEST_F(BusinessCalendarTest, TheHolidayFileKeepsItsFolderWhenOutsideTheProgramFolder)
+{
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.path() + QStringLiteral("/Office/Holidays 2027.lst");
+    const QString inside = pathOf(QStringLiteral("Bank.lst"));
+    for (const QString& chosen : {outside, inside}) {
+        SCOPED_TRACE(chosen.toStdString());
+        CommonDialog::Request request;
+        CommonDialog::setAnswer([&](const CommonDialog::Request& r) {
+            request = r;
+            return chosen;
+        });
+        frmBusinessCal w;
+        w.lBrowse_Click();
+        EXPECT_EQ(request.mode, CommonDialog::Mode::Open);
+        EXPECT_EQ(request.filter, QStringLiteral("List File|*.lst"));
+        EXPECT_EQ(request.initDir, ProgramFolder::path());
+        const QString expected = chosen == inside ? QStringLiteral("Bank.lst") : outside;
+        EXPECT_EQ(w.holidayFile(), expected);
+        click(w, "cmdSave");
+        EXPECT_EQ(qxShared::Schedule().HolList(), expected);
+    }
+    // Cancelling leaves the label as it was.
+    CommonDialog::setAnswer([](const CommonDialog::Request&) { return QString(); });
+    frmBusinessCal w;
+    w.lBrowse_Click();
+    EXPECT_EQ(w.holidayFile(), QStringLiteral("Bank.lst"));
+}
+
+TEST_F(BusinessCalendarTest, EditHolidaysWaitsForTheListEditor)
+{
+    {
+        frmBusinessCal w;
+        EXPECT_FALSE(child<QPushButton>(w, "cmdEdit")->isEnabled());
+    }
+    QString opened;
+    frmBusinessCal::setHolidayEditor([&](const QString& file) { opened = file; });
+    frmBusinessCal w;
+    ASSERT_TRUE(child<QPushButton>(w, "cmdEdit")->isEnabled());
+    click(w, "cmdEdit");
+    EXPECT_EQ(opened, QStringLiteral("holiday.lst"));
+    frmBusinessCal::setHolidayEditor({});
+}
+
+// What the dialog saves is what the scheduler's next business-day step uses: the week, and a
+// holiday list outside the program folder.
+TEST_F(BusinessCalendarTest, TheSavedCalendarMovesTheNextBusinessDayRun)
+{
+    QTemporaryDir elsewhere;
+    const QString holidays = elsewhere.path() + QStringLiteral("/hols.lst");
+    {
+        QFile f(holidays);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("21-Dec-2026\r\n25-Dec-2026\r\n");
+    }
+    clsSchedule& s = qxShared::Schedule();
+    s.AddNew();
+    const QString id = s.ReportID();
+    s.setName(QStringLiteral("Daily figures"));
+    s.setFile(pathOf(QStringLiteral("Reports/Daily.rpt")));
+    s.setSchedule(QStringLiteral("Y"));
+    s.setFrequency(QStringLiteral("Business Day"));
+    s.setFreqTimes(QStringLiteral("1"));
+
+    struct Case
+    {
+        const char* week;
+        bool withHolidays;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"Monday-Friday", false, "21-Dec-2026 09:00"},
+        {"Monday-Saturday", false, "19-Dec-2026 09:00"},
+        {"Monday-Friday", true, "22-Dec-2026 09:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.week) + (c.withHolidays ? " with holidays" : ""));
+        CommonDialog::setAnswer([&](const CommonDialog::Request&) { return holidays; });
+        frmBusinessCal w;
+        type(w, "cmbBWeek", QString::fromLatin1(c.week));
+        if (c.withHolidays)
+            w.lBrowse_Click();
+        else
+            w.findChildren<QLabel*>(QStringLiteral("lBCal"))[frmBusinessCal::kFileNameLabel]->setText(
+                QStringLiteral("none.lst"));
+        click(w, "cmdSave");
+        ASSERT_TRUE(takeMessages().isEmpty());
+
+        // Friday 18 December 2026, 09:00: the job is due and the scheduler picks it.
+        setNow(2026, 12, 18, 9, 0);
+        s.Find(id);
+        s.setNextRun(QStringLiteral("18-Dec-2026 09:00"));
+        EXPECT_EQ(basQuilvex7::GetNextDueReport(), id);
+        s.Find(id);
+        EXPECT_EQ(s.NextRun(), QString::fromLatin1(c.next));
+    }
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+// A program folder with its Web folder, per-user settings of its own, an empty schedule and log,
+// and helpers to drive a dialog by the names of its controls.
+class DialogTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    template <class T> static T* child(QWidget& w, const char* name)
+    {
+        T* c = w.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static void click(QWidget& w, const char* name) { child<QPushButton>(w, name)->click(); }
+    static void type(QWidget& w, const char* name, const QString& text);
+    static QString text(QWidget& w, const char* name);
+
+    // The titles and texts of the message boxes shown since the last call.
+    QStringList takeMessages();
+    // Keeps a picture of the window under <build>/artefacts/.
+    static void screenshot(QWidget& w, const QString& name);
+};

@@ -1,0 +1,103 @@
+#include "DialogFixture.h"
+
+#include "platform/Printers.h"
+#include "store/DTReg.h"
+#include "ui/main/frmSettings.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+
+namespace {
+
+class OutputSettingsTest : public DialogTest
+{
+protected:
+    static QString setting(const char* section, const char* key)
+    {
+        return DTReg::GetAppSetting(QLatin1String(section), QLatin1String(key), QStringLiteral("<none>"));
+    }
+};
+
+TEST_F(OutputSettingsTest, WithNothingStoredItOpensNormalOnTheScreenAtFullZoom)
+{
+    frmSettings w;
+    w.show();
+    EXPECT_TRUE(child<QRadioButton>(w, "Option1")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(w, "Option3")->isChecked());
+    EXPECT_FALSE(child<QComboBox>(w, "cbxPrinter")->isVisible());
+    EXPECT_EQ(text(w, "txtZoom"), QStringLiteral("100"));
+    child<QRadioButton>(w, "Option4")->click();
+    EXPECT_TRUE(child<QComboBox>(w, "cbxPrinter")->isVisible());
+    screenshot(w, QStringLiteral("frmSettings"));
+    child<QRadioButton>(w, "Option3")->click();
+    EXPECT_FALSE(child<QComboBox>(w, "cbxPrinter")->isVisible());
+}
+
+TEST_F(OutputSettingsTest, LoadAndSaveTheViewerChoices)
+{
+    struct Case
+    {
+        const char* state;
+        const char* output;
+        const char* zoomTyped;
+        bool fullScreen;
+        bool printer;
+        const char* stateSaved;
+        const char* zoomSaved;
+        const char* outputSaved;
+    };
+    const Case cases[] = {
+        {"0", "Screen", "150", false, false, "0", "150", "Screen"},
+        {"2", "Printer", "0", true, true, "2", "100", "Printer"},
+        {"1", "Paper", "", true, true, "2", "100", "Printer"},
+        {"0", "screen", "abc", false, true, "0", "100", "Printer"},
+        {"0", "Screen", "75%", false, false, "0", "75", "Screen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoomTyped);
+        DTReg::SaveAppSetting(QStringLiteral("Viewer"), QStringLiteral("WindowState"),
+                              QLatin1String(c.state));
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Output"),
+                              QLatin1String(c.output));
+        frmSettings w;
+        EXPECT_EQ(child<QRadioButton>(w, "Option2")->isChecked(), c.fullScreen);
+        EXPECT_EQ(child<QRadioButton>(w, "Option4")->isChecked(), c.printer);
+        type(w, "txtZoom", QLatin1String(c.zoomTyped));
+        click(w, "cmdSave");
+        EXPECT_TRUE(takeMessages().isEmpty());
+        EXPECT_EQ(setting("Viewer", "WindowState"), QLatin1String(c.stateSaved));
+        EXPECT_EQ(setting("System", "Report Zoom"), QLatin1String(c.zoomSaved));
+        EXPECT_EQ(setting("System", "Report Output"), QLatin1String(c.outputSaved));
+    }
+}
+
+TEST_F(OutputSettingsTest, AZoomOutsideTheSixteenBitRangeIsRefused)
+{
+    DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Zoom"), QStringLiteral("120"));
+    frmSettings w;
+    type(w, "txtZoom", QStringLiteral("40000"));
+    click(w, "cmdSave");
+    EXPECT_EQ(takeMessages(),
+              QStringList{"Output Settings: Zoom must be a whole number from -32768 to 32767"});
+    EXPECT_EQ(setting("System", "Report Zoom"), QStringLiteral("120"));
+}
+
+// The stored printer is selected when installed, else the first; with no printers the list
+// stays empty and the stored name is kept.
+TEST_F(OutputSettingsTest, ThePrinterListFollowsTheInstalledPrinters)
+{
+    DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Printer"),
+                          QStringLiteral("Gone Printer"));
+    DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Output"),
+                          QStringLiteral("Printer"));
+    Printers::refresh();
+    const QList<PrinterInfo> installed = Printers::installed();
+    frmSettings w;
+    QComboBox* list = child<QComboBox>(w, "cbxPrinter");
+    ASSERT_EQ(list->count(), installed.size());
+    click(w, "cmdSave");
+    EXPECT_EQ(setting("System", "Printer"),
+              installed.isEmpty() ? QStringLiteral("Gone Printer") : installed.first().deviceName);
+}
+
+} // namespace

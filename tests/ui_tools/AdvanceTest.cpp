@@ -1,0 +1,132 @@
+#include "ToolsFixture.h"
+
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/main/frmAdv.h"
+
+#include <QDateEdit>
+
+namespace {
+
+class AdvanceTest : public ToolsTest
+{
+protected:
+    QString addJob(const char* state, const char* frequency, const char* times, const char* nextRun)
+    {
+        clsSchedule& s = qxShared::Schedule();
+        s.AddNew();
+        s.setFile(pathOf(QStringLiteral("job.sh")));
+        s.setSchedule(QString::fromLatin1(state));
+        s.setFrequency(QString::fromLatin1(frequency));
+        s.setFreqTimes(QString::fromLatin1(times));
+        s.setNextRun(QString::fromLatin1(nextRun));
+        return s.ReportID();
+    }
+
+    static QString nextRunOf(const QString& id)
+    {
+        clsSchedule& s = qxShared::Schedule();
+        s.Find(id);
+        return s.NextRun();
+    }
+
+    static void choose(frmAdv& w, QDate day, const char* hour, const char* minute)
+    {
+        child<QDateEdit>(w, "dtAdv")->setDate(day);
+        type(w, "cmbHour", QString::fromLatin1(hour));
+        type(w, "cmbMin", QString::fromLatin1(minute));
+    }
+};
+
+// After the scheduler was off: each overdue job moves once past the chosen moment by its own
+// frequency, whatever its state; none runs, later and empty next runs stay.
+TEST_F(AdvanceTest, OverdueJobsMoveOncePastTheChosenMomentAndNoneRuns)
+{
+    setNow(2027, 1, 12, 9, 40);
+    struct Job
+    {
+        const char* state;
+        const char* frequency;
+        const char* times;
+        const char* nextRun;
+        const char* after;
+    };
+    const Job jobs[] = {
+        {"Y", "Day(s)", "1", "10-Jan-2027 08:00", "13-Jan-2027 08:00"},
+        {"Y", "Hour(s)", "2", "11-Jan-2027 23:15", "12-Jan-2027 11:15"},
+        {"Y", "Week(s)", "1", "01-Jan-2027 07:00", "15-Jan-2027 07:00"},
+        {"Y", "Month(s)", "1", "05-Dec-2026 06:00", "05-Feb-2027 06:00"},
+        {"N", "Day(s)", "1", "11-Jan-2027 10:00", "12-Jan-2027 10:00"}, // on hold: counted too
+        {"C", "Day(s)", "2", "09-Jan-2027 12:00", "13-Jan-2027 12:00"}, // collection member
+        {"Y", "Once", "0", "12-Jan-2027 09:00", ""},                    // switched off
+        {"Y", "Day(s)", "1", "12-Jan-2027 09:30", "12-Jan-2027 09:30"}, // at the moment: stays
+        {"Y", "Day(s)", "1", "20-Jan-2027 08:00", "20-Jan-2027 08:00"}, // later: stays
+        {"Y", "Day(s)", "1", "", ""},                                   // none: stays
+    };
+    QStringList ids;
+    for (const Job& j : jobs)
+        ids << addJob(j.state, j.frequency, j.times, j.nextRun);
+
+    frmAdv w;
+    choose(w, QDate(2027, 1, 12), "9", "30");
+    click(w, "cmdAnalyse");
+    EXPECT_EQ(w.status(),
+              QStringLiteral("7 items in schedule will be advanced when you click the process button"));
+    EXPECT_EQ(nextRunOf(ids[0]), QStringLiteral("10-Jan-2027 08:00"));
+
+    m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
+    click(w, "cmdProcess");
+    EXPECT_EQ(takeMessages(), QStringList{"Advance Schedule: Confirm you wish to update the schedule times"});
+    EXPECT_EQ(
+        w.status(),
+        QStringLiteral("7 items in schedule have now been advanced to process after 12-Jan-2027 09:30"));
+    for (int i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(nextRunOf(ids[i]), QString::fromLatin1(jobs[i].after)) << i;
+    // Nothing ran: no job has a last run, and the run log was not written.
+    clsSchedule& s = qxShared::Schedule();
+    for (const QString& id : ids) {
+        s.Find(id);
+        EXPECT_TRUE(s.LastRun().isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("QuilvexLog.XML"))));
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("13-Jan-2027 08:00"));
+
+    // Processing again moves nothing more.
+    click(w, "cmdProcess");
+    EXPECT_EQ(
+        w.status(),
+        QStringLiteral("0 items in schedule have now been advanced to process after 12-Jan-2027 09:30"));
+    EXPECT_EQ(nextRunOf(ids[0]), QStringLiteral("13-Jan-2027 08:00"));
+    screenshot(w, QStringLiteral("frmAdv"));
+}
+
+TEST_F(AdvanceTest, NoAndUnreadableTimesChangeNothing)
+{
+    const QString id = addJob("Y", "Day(s)", "1", "10-Dec-2026 08:00");
+    frmAdv w;
+    // The dialog opens at now.
+    EXPECT_EQ(text(w, "cmbHour"), QStringLiteral("9"));
+    EXPECT_EQ(text(w, "cmbMin"), QStringLiteral("0"));
+    EXPECT_EQ(child<QDateEdit>(w, "dtAdv")->date(), QDate(2026, 12, 14));
+
+    m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
+    click(w, "cmdProcess");
+    EXPECT_EQ(w.status(), QStringLiteral("Cancelled"));
+    EXPECT_EQ(nextRunOf(id), QStringLiteral("10-Dec-2026 08:00"));
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
+    takeMessages();
+
+    for (auto [hour, minute] : {std::pair{"nine", "0"}, {"24", "0"}, {"9", "60"}, {"", "0"}}) {
+        SCOPED_TRACE(std::string(hour) + ":" + minute);
+        choose(w, QDate(2026, 12, 14), hour, minute);
+        click(w, "cmdProcess");
+        click(w, "cmdAnalyse");
+        const QStringList messages = takeMessages();
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Advance Schedule: The ")));
+        EXPECT_EQ(nextRunOf(id), QStringLiteral("10-Dec-2026 08:00"));
+    }
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "ToolsFixture.h"
+
+#include "engine/JobDispatch.h"
+#include "platform/ProgramFolder.h"
+#include "platform/report/OdbcPool.h"
+#include "store/SharedStores.h"
+#include "store/clsConnect.h"
+#include "store/clsLog.h"
+#include "store/clsMap.h"
+#include "store/clsSchedule.h"
+#include "ui/GridEditing.h"
+#include "ui/main/frmTableMap.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTableWidget>
+
+namespace {
+
+class TableMapTest : public ToolsTest
+{
+protected:
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        for (const char* name : {"Reports", "Data"}) {
+            const QString from =
+                QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/") + QLatin1String(name);
+            QDir().mkpath(pathOf(QLatin1String(name)));
+            for (const QFileInfo& info : QDir(from).entryInfoList(QDir::Files))
+                QFile::copy(info.filePath(), pathOf(QLatin1String(name) + u'/' + info.fileName()));
+        }
+        QDir(folder()).mkpath(QStringLiteral("Out"));
+        OdbcPool::closeAll();
+        clsConnect& connections = qxShared::Connect();
+        connections.Clear();
+        connections.setConnectFile(pathOf(QStringLiteral("Connect.XML")));
+        clsMap& map = qxShared::Map();
+        map.Clear();
+        addMapRow("7", "Sales", "Sales2026");
+        addMapRow("", "Stock", "StockArchive");
+        clsSchedule& s = qxShared::Schedule();
+        s.AddNew();
+        m_id = s.ReportID();
+        s.setName(QStringLiteral("Open orders"));
+        s.setFile(QStringLiteral("reports\\ordersbystatus.RPT")); // relative, other case and "\"
+        s.setDest(QStringLiteral("D"));
+        s.setOutputFormat(QStringLiteral("CSV File"));
+    }
+    void TearDown() override
+    {
+        OdbcPool::closeAll();
+        qxShared::Connect().Clear();
+        qxShared::Map().Clear();
+        ToolsTest::TearDown();
+    }
+
+    static void addMapRow(const char* id, const char* from, const char* to)
+    {
+        clsMap& map = qxShared::Map();
+        map.AddNew();
+        map.setReportID(QLatin1String(id));
+        map.setOriginalTable(QLatin1String(from));
+        map.setNewTable(QLatin1String(to));
+    }
+
+    static QStringList gridRows(frmTableMap& w)
+    {
+        QStringList rows;
+        for (int r = 0; r < w.grid()->rowCount(); ++r)
+            rows << GridEditing::cellText(w.grid(), r, 0) + u'|' + GridEditing::cellText(w.grid(), r, 1) +
+                        u'|' + GridEditing::cellText(w.grid(), r, 2);
+        return rows;
+    }
+
+    static QStringList mapRows()
+    {
+        QStringList rows;
+        clsMap& map = qxShared::Map();
+        for (int16_t i = 0; i < map.Count(); ++i) {
+            map.Locate(i);
+            rows << map.ReportID() + u'|' + map.OriginalTable() + u'|' + map.NewTable();
+        }
+        return rows;
+    }
+
+    static void trigger(frmTableMap& w, const char* name)
+    {
+        w.findChild<QAction*>(QLatin1String(name))->trigger();
+    }
+
+    // Types the text into a cell through the overlay editor, leaving the edit open.
+    static void typeInto(frmTableMap& w, int row, int column, const QString& text)
+    {
+        w.grid()->setCurrentCell(row, column);
+        w.editing().showTextEditor(' ');
+        child<QLineEdit>(w, "txtEdit")->setText(text);
+    }
+
+    QString m_id;
+};
+
+TEST_F(TableMapTest, TheGridListsTheWholeMapAndSavesItsEditedRows)
+{
+    frmTableMap& w = frmTableMap::showWindow(m_id, qxShared::Schedule().File());
+    EXPECT_EQ(gridRows(w), (QStringList{"7|Sales|Sales2026", "|Stock|StockArchive"}));
+    EXPECT_EQ(w.grid()->horizontalHeaderItem(2)->text(), QStringLiteral("New Database"));
+
+    trigger(w, "mnuExamine");
+    trigger(w, "mnuExamine"); // twice: both copies stay
+    const QString row = m_id + QStringLiteral("|Orders|Orders");
+    EXPECT_EQ(gridRows(w), (QStringList{"7|Sales|Sales2026", "|Stock|StockArchive", row, row}));
+    EXPECT_EQ(mapRows().size(), 2) << "the shared map changes only at Save";
+
+    trigger(w, "mnuInsertMap");
+    trigger(w, "mnuInsertMap");
+    typeInto(w, 5, 1, QStringLiteral("Customers"));
+    w.grid()->setCurrentCell(1, 0); // leaving the cell commits the edit into row 6
+    trigger(w, "mnuDelMap");        // row 2 goes
+    EXPECT_EQ(gridRows(w), (QStringList{"7|Sales|Sales2026", row, row, "||", "|Customers|"}));
+    w.grid()->setCurrentCell(2, 0);
+    trigger(w, "mnuDelMap");
+    // An edit still open when Save is chosen is taken over.
+    typeInto(w, 3, 2, QStringLiteral("CustomersEU"));
+    screenshot(w, QStringLiteral("frmTableMap"));
+    trigger(w, "mnuSave");
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_EQ(mapRows(), (QStringList{"7|Sales|Sales2026", row, "|Customers|CustomersEU"}));
+    const QString file = QString::fromUtf8(readFile(QStringLiteral("TableMap.XML")));
+    EXPECT_TRUE(file.contains(QStringLiteral("CustomersEU"))) << qPrintable(file);
+    EXPECT_FALSE(file.contains(QStringLiteral("Stock")));
+}
+
+TEST_F(TableMapTest, RowsWithoutTheTableTheyReplaceAndUnreadableReportsAreReported)
+{
+    frmTableMap w;
+    w.sRptID = m_id;
+    typeInto(w, 1, 1, QString());
+    trigger(w, "mnuSave");
+    EXPECT_EQ(takeMessages(),
+              QStringList{"Table Mapping: Row 2 maps to \"StockArchive\" but names no Database to replace. "
+                          "Please enter the Database or clear the row."});
+    EXPECT_EQ(mapRows().size(), 2);
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("TableMap.XML"))));
+
+    writeText(QStringLiteral("Reports/Broken.rpt"), "not a report");
+    qxShared::Schedule().Find(m_id);
+    qxShared::Schedule().setFile(pathOf(QStringLiteral("Reports/Broken.rpt")));
+    trigger(w, "mnuExamine");
+    const QStringList messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Table Mapping: The tables of ")))
+        << qPrintable(messages[0]);
+    EXPECT_EQ(w.grid()->rowCount(), 2);
+
+    // A job whose file is gone adds nothing.
+    qxShared::Schedule().Find(m_id);
+    qxShared::Schedule().setFile(pathOf(QStringLiteral("Reports/Gone.rpt")));
+    trigger(w, "mnuExamine");
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_EQ(w.grid()->rowCount(), 2);
+}
+
+// A table mapped in the dialog is the table the job's next run reads.
+TEST_F(TableMapTest, AMappedTableIsUsedByTheNextRun)
+{
+    QProcess sqlite;
+    sqlite.start(
+        QStringLiteral("sqlite3"),
+        {pathOf(QStringLiteral("Data/sample.db")),
+         QStringLiteral("CREATE TABLE \"OrdersFew\" AS SELECT * FROM \"Orders\" WHERE \"Status\" = 'Open' "
+                        "ORDER BY \"OrderID\" LIMIT 2; "
+                        "SELECT COUNT(*) FROM \"Orders\" WHERE \"Status\" = 'Open';")});
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().constData();
+    const int open = sqlite.readAllStandardOutput().trimmed().toInt();
+    ASSERT_GT(open, 2);
+
+    auto run = [&](const char* name) {
+        const QString out = pathOf(QStringLiteral("Out/") + QLatin1String(name));
+        clsSchedule& s = qxShared::Schedule();
+        s.Find(m_id);
+        s.setLocation(out);
+        basQuilvex7::RunScheduleItem(m_id);
+        return readFile(QStringLiteral("Out/") + QLatin1String(name)).trimmed().split('\n').size();
+    };
+    const qsizetype unmapped = run("before.csv");
+
+    frmTableMap w;
+    w.sRptID = m_id;
+    trigger(w, "mnuExamine");
+    ASSERT_EQ(w.grid()->rowCount(), 3);
+    typeInto(w, 2, 2, QStringLiteral("OrdersFew"));
+    trigger(w, "mnuSave");
+    ASSERT_TRUE(takeMessages().isEmpty());
+
+    const qsizetype mapped = run("after.csv");
+    EXPECT_EQ(unmapped - mapped, open - 2);
+    clsLog& log = qxShared::Log();
+    log.Clear();
+    log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    ASSERT_EQ(log.Count(), 2);
+    log.Locate(1);
+    EXPECT_TRUE(log.LogText().contains(QStringLiteral("Successful output to"))) << qPrintable(log.LogText());
+}
+
+} // namespace

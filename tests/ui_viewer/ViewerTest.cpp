@@ -1,0 +1,348 @@
+// The report viewer and its triggered alert list, driven through their controls.
+#include "TestSupport.h"
+#include "platform/report/OdbcPool.h"
+#include "platform/report/Report.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/editors/ReportView.h"
+#include "ui/editors/ViewerGeometry.h"
+#include "ui/editors/frmAlert10.h"
+#include "ui/editors/frmCrystal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Counted on sample/Data/sample.db: the report's default regions North and South.
+const int kNorthSouth = 35;
+const int kNorthSouthAbove2000 = 8;
+
+void copyInto(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        QFile::copy(from + u'/' + name, to + u'/' + name);
+}
+
+QString artefact(const QString& name)
+{
+    const QString folder = QStringLiteral(QX_BINARY_DIR "/artefacts");
+    QDir().mkpath(folder);
+    return folder + u'/' + name;
+}
+
+// Deletes the windows that closed.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+class ViewerTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
+        copyInto(QStringLiteral(QX_SOURCE_DIR "/sample/Reports"), pathOf("Reports"));
+        copyInto(QStringLiteral(QX_SOURCE_DIR "/sample/Data"), pathOf("Data"));
+        qxShared::Schedule().Clear();
+        OdbcPool::closeAll();
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<frmCrystal*>(w) || qobject_cast<frmAlert10*>(w))
+                w->close();
+        }
+        settle();
+        OdbcPool::closeAll();
+        qunsetenv("XDG_CONFIG_HOME");
+        ProgramFolderTest::TearDown();
+    }
+
+    // A report of the program folder with one text replaced.
+    void editReport(const QString& name, const QString& before, const QString& after)
+    {
+        QString text = QString::fromUtf8(readFile("Reports/" + name));
+        ASSERT_TRUE(text.contains(before));
+        writeText("Reports/" + name, text.replace(before, after).toUtf8());
+    }
+
+    template <class T> T* child(QWidget* w, const char* name)
+    {
+        return w->findChild<T*>(QLatin1String(name));
+    }
+};
+
+} // namespace
+
+TEST_F(ViewerTest, ViewsAReportListsItsTriggeredAlertAndNarrowsByIt)
+{
+    // A relative, backslashed, other-case path as a job would name it.
+    QPointer<frmCrystal> viewer = frmCrystal::open(QStringLiteral("reports\\ordersbyregion.RPT"));
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->ViewerError.isEmpty());
+    EXPECT_EQ(viewer->windowTitle(), "Orders by region");
+    ReportView* view = viewer->view();
+    EXPECT_EQ(view->progress(), PrintingStatus::Completed);
+    EXPECT_EQ(view->recordCount(), kNorthSouth);
+    EXPECT_EQ(view->pageCount(), 2);
+    EXPECT_EQ(child<QLabel>(view, "lblPage")->text(), "Page 1 of 2");
+    child<QToolButton>(view, "cmdNextPage")->click();
+    EXPECT_EQ(view->currentPage(), 2);
+    EXPECT_FALSE(child<QToolButton>(view, "cmdNextPage")->isEnabled());
+    child<QToolButton>(view, "cmdFirstPage")->click();
+    EXPECT_EQ(view->currentPage(), 1);
+    EXPECT_FALSE(child<QLabel>(view, "lblNoRecords")->isVisible());
+    EXPECT_EQ(viewer->cRpt()->dialogParent(), viewer.data());
+
+    frmAlert10* list = viewer->alertList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->viewer(), viewer.data());
+    EXPECT_EQ(list->windowTitle(), "Alert Triggered in Orders by region");
+    EXPECT_EQ(list->ParentForm, "Orders by region");
+    auto* alerts = child<QComboBox>(list, "cmbAlert");
+    ASSERT_EQ(alerts->count(), 1);
+    EXPECT_EQ(alerts->currentText(), "Large order");
+    EXPECT_EQ(child<QLabel>(list, "lAlert")->text(), "Select Alert");
+
+    viewer->resize(1000, 700);
+    view->setZoom(75);
+    viewer->grab().save(artefact("viewer-report.png"));
+    list->grab().save(artefact("viewer-alert-list.png"));
+
+    child<QPushButton>(list, "cmdView")->click();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->windowTitle(), "Orders by region (Alert= Large order)");
+    EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(), "{Orders.Amount} > 2000");
+    EXPECT_EQ(view->recordCount(), kNorthSouthAbove2000);
+
+    // View again replaces the narrowing rather than adding to it.
+    child<QPushButton>(list, "cmdView")->click();
+    EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(), "{Orders.Amount} > 2000");
+    EXPECT_EQ(view->recordCount(), kNorthSouthAbove2000);
+
+    child<QPushButton>(list, "cmdClose")->click();
+    settle();
+    EXPECT_EQ(viewer->alertList(), nullptr);
+    EXPECT_EQ(viewer->windowTitle(), "Orders by region");
+    EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(), "");
+    EXPECT_EQ(view->recordCount(), kNorthSouth);
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+}
+
+TEST_F(ViewerTest, AnAlertNarrowsTheReportsOwnSelectionAndABadOneIsRefused)
+{
+    editReport("OrdersByRegion.rpt", "  <Alert name=\"Large order\"",
+               "  <SelectionFormula>{Customers.Region} = \"North\"</SelectionFormula>\n"
+               "  <Alert name=\"Never\" condition=\"{Orders.Amount} &lt; 0\">none</Alert>\n"
+               "  <Alert name=\"Large order\"");
+    QPointer<frmCrystal> viewer = frmCrystal::open(pathOf("Reports/OrdersByRegion.rpt"));
+    ASSERT_TRUE(viewer);
+    // Only the alert that counted records is listed.
+    auto* alerts = child<QComboBox>(viewer->alertList(), "cmbAlert");
+    ASSERT_EQ(alerts->count(), 1);
+    EXPECT_EQ(alerts->itemText(0), "Large order");
+    const int north = viewer->view()->recordCount();
+    EXPECT_GT(north, 0);
+    EXPECT_LT(north, kNorthSouth);
+
+    child<QPushButton>(viewer->alertList(), "cmdView")->click();
+    EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(),
+              "({Customers.Region} = \"North\") and ({Orders.Amount} > 2000)");
+    for (const QVariantList& row : viewer->cRpt()->data().rows) {
+        EXPECT_EQ(row.at(3).toString(), "North");
+        EXPECT_GT(row.at(4).toDouble(), 2000);
+    }
+
+    // A condition the engine refuses: the message, and nothing else changes.
+    viewer->SetAlertSelection("{Orders.Amount} >", "Broken");
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown.at(0).title, "Database Connections");
+    EXPECT_EQ(m_messages.shown.at(0).text, "Error displaying alert\r\nInvalid Group Selection Formula");
+    EXPECT_EQ(viewer->windowTitle(), "Orders by region (Alert= Large order)");
+    EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(),
+              "({Customers.Region} = \"North\") and ({Orders.Amount} > 2000)");
+}
+
+TEST_F(ViewerTest, LoadFailuresShowTheirMessageAndLeaveAnEmptyViewer)
+{
+    writeText("Reports/Damaged.rpt", "<QuilvexReport version=\"2\"><Title>x</Tit");
+    editReport("OrdersByStatus.rpt", "../Data/sample.db", "../Data/missing.db");
+    struct Case
+    {
+        const char* file;
+        const char* title;
+        const char* textStart;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Reports/Nowhere.rpt", "Report Viewer", "Error: ", "Crystal Report"},
+        {"Reports/Damaged.rpt", "Report Viewer", "Error: ", "Crystal Report"},
+        {"Reports/OrdersByStatus.rpt", "DB Connection", "Cannot connect to ", "Orders by status"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_messages.shown.clear();
+        QPointer<frmCrystal> viewer = frmCrystal::open(QString::fromLatin1(c.file));
+        ASSERT_TRUE(viewer);
+        ASSERT_GE(m_messages.shown.size(), 1);
+        const auto& box = m_messages.shown.last();
+        EXPECT_EQ(box.title, c.title);
+        EXPECT_TRUE(box.text.startsWith(QLatin1String(c.textStart))) << box.text.toStdString();
+        EXPECT_FALSE(viewer->ViewerError.isEmpty());
+        EXPECT_TRUE(box.text.endsWith(viewer->ViewerError));
+        EXPECT_EQ(viewer->windowTitle(), c.caption);
+        EXPECT_EQ(viewer->view()->progress(), PrintingStatus::NotStarted);
+        EXPECT_EQ(viewer->alertList(), nullptr);
+        viewer->close();
+        settle();
+        EXPECT_FALSE(viewer);
+    }
+}
+
+TEST_F(ViewerTest, AReportWithoutRecordsShowsTheNoRecordsState)
+{
+    auto* viewer = new frmCrystal();
+    viewer->show();
+    viewer->LoadTCReport(QStringLiteral("Reports/OrdersByStatus.rpt"), false);
+    viewer->LoadTCParm(QStringLiteral("Status"), QStringLiteral("Returned"));
+    viewer->ViewReport();
+    ReportView* view = viewer->view();
+    EXPECT_EQ(view->progress(), PrintingStatus::Completed);
+    EXPECT_TRUE(view->hasNoRecords());
+    EXPECT_TRUE(child<QLabel>(view, "lblNoRecords")->isVisible());
+    EXPECT_EQ(view->pageCount(), 1);
+    EXPECT_EQ(viewer->alertList(), nullptr);
+    viewer->resize(1000, 600);
+    viewer->grab().save(artefact("viewer-no-records.png"));
+}
+
+TEST_F(ViewerTest, TwoViewersOfOneReportEachDriveTheirOwnList)
+{
+    QPointer<frmCrystal> first = frmCrystal::open(QStringLiteral("Reports/OrdersByRegion.rpt"));
+    QPointer<frmCrystal> second = frmCrystal::open(QStringLiteral("Reports/OrdersByRegion.rpt"));
+    ASSERT_TRUE(first && second);
+    QPointer<frmAlert10> firstList = first->alertList();
+    QPointer<frmAlert10> secondList = second->alertList();
+    ASSERT_TRUE(firstList && secondList);
+    EXPECT_NE(firstList, secondList);
+    EXPECT_EQ(firstList->windowTitle(), secondList->windowTitle());
+
+    child<QPushButton>(secondList, "cmdView")->click();
+    EXPECT_EQ(second->view()->recordCount(), kNorthSouthAbove2000);
+    EXPECT_EQ(first->view()->recordCount(), kNorthSouth);
+    EXPECT_EQ(first->windowTitle(), "Orders by region");
+
+    // Closing the first viewer closes its own list only, and reads nothing more.
+    first->close();
+    settle();
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(firstList);
+    ASSERT_TRUE(secondList);
+    EXPECT_EQ(second->view()->recordCount(), kNorthSouthAbove2000);
+    child<QPushButton>(secondList, "cmdClose")->click();
+    settle();
+    EXPECT_EQ(second->view()->recordCount(), kNorthSouth);
+}
+
+TEST_F(ViewerTest, AViewerClosedWhileItReadsIsNeverTouchedAgain)
+{
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* viewer = qobject_cast<frmCrystal*>(w))
+                viewer->close();
+        }
+    });
+    QPointer<frmCrystal> viewer = frmCrystal::open(QStringLiteral("Reports/OrdersByRegion.rpt"));
+    settle();
+    EXPECT_FALSE(viewer);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<frmAlert10*>(w), nullptr);
+}
+
+TEST_F(ViewerTest, StringToDateReadsTheParameterValueTexts)
+{
+    setNow(2026, 12, 14, 9, 0);
+    qxShared::Schedule().setAdjToday(0);
+    struct Case
+    {
+        const char* text;
+        QxDate expected;
+    };
+    const QxDate unreadable = QxDate::fromParts(1200, 1, 1);
+    const Case cases[] = {
+        {"", QxDate::fromParts(2026, 12, 14)},
+        {"   ", unreadable},
+        {"Today", QxDate::fromParts(2026, 12, 14)},
+        {"TODAY+3", QxDate::fromParts(2026, 12, 17)},
+        {"today-14", QxDate::fromParts(2026, 11, 30)},
+        {"Month.End.TY", QxDate::fromParts(2026, 12, 31)},
+        {"Date(2026,03,05)", QxDate::fromParts(2026, 3, 5)},
+        {"Date(2026,13,05)", QxDate::fromParts(2027, 1, 5)},
+        {"Date(2026,03,05", unreadable},
+        {"DateTime(2026,03,05,9,30,0)", QxDate::fromParts(2026, 3, 5, 9, 30)},
+        {"DateTime(2026,03,05,9,30,59)", QxDate::fromParts(2026, 3, 5, 9, 30)},
+        {"DateTime(2026,03,05,9,30)", unreadable},
+        {"05-Mar-2026", QxDate::fromParts(2026, 3, 5)},
+        {" 2026-03-05 ", QxDate::fromParts(2026, 3, 5)},
+        {"North", unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(frmCrystal::StringToDate(QString::fromLatin1(c.text)), c.expected);
+    }
+}
+
+TEST_F(ViewerTest, TheViewerRemembersStateAndSizeOneResizeAfterTheOther)
+{
+    ViewerGeometry geometry;
+    geometry.load();
+    EXPECT_EQ(geometry.state(), ViewerGeometry::Maximised);
+    EXPECT_EQ(geometry.pixels(), QRect(56, 56, 614, 303));
+
+    auto stored = [] {
+        QSettings ini(QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
+                          .filePath("Dornwick Technologies/QuilvexMANAGER.ini"),
+                      QSettings::IniFormat);
+        QStringList values;
+        for (const char* key : {"WindowState", "Width", "Height", "Top", "Left"})
+            values << ini.value(QStringLiteral("Viewer/") + QLatin1String(key)).toString().trimmed();
+        return values.join(u',');
+    };
+    geometry.resized(ViewerGeometry::Normal, QRect(10, 20, 800, 600));
+    EXPECT_EQ(stored(), "0,,,,");
+    geometry.resized(ViewerGeometry::Normal, QRect(10, 20, 800, 600));
+    EXPECT_EQ(stored(), "0,12000,9000,300,150");
+    geometry.resized(ViewerGeometry::Minimised, QRect(0, 0, 10, 10));
+    EXPECT_EQ(stored(), "0,12000,9000,300,150");
+
+    ViewerGeometry again;
+    again.load();
+    EXPECT_EQ(again.state(), ViewerGeometry::Normal);
+    EXPECT_EQ(again.pixels(), QRect(10, 20, 800, 600));
+}
+
+TEST_F(ViewerTest, AnUntitledReportIsCaptionedByItsFileAndNoAlertsListsNone)
+{
+    editReport("OrdersByRegion.rpt", "<Title>Orders by region</Title>", "<Title></Title>");
+    auto* viewer = new frmCrystal();
+    viewer->NoAlerts = true;
+    viewer->show();
+    viewer->LoadTCReport(QStringLiteral("Reports/OrdersByRegion.rpt"), false);
+    EXPECT_EQ(viewer->windowTitle(), "OrdersByRegion.rpt");
+    viewer->ViewReport();
+    EXPECT_EQ(viewer->view()->recordCount(), kNorthSouth);
+    EXPECT_EQ(viewer->cRpt()->alertRecordCount(1), kNorthSouthAbove2000);
+    EXPECT_EQ(viewer->alertList(), nullptr);
+}
