@@ -11,14 +11,19 @@
 
 namespace {
 constexpr int kNotStored = -1;
+constexpr int kTwipsPerPixel = 15; // 1440 twips an inch at 96 dots an inch
 } // namespace
 
 void WindowSupport::restoreGeometry(QWidget& window, const QString& section)
 {
-    const int left = DTReg::GetAppSettingNumber(section, QStringLiteral("Left"), kNotStored);
-    const int top = DTReg::GetAppSettingNumber(section, QStringLiteral("Top"), kNotStored);
-    const int width = DTReg::GetAppSettingNumber(section, QStringLiteral("Width"), kNotStored);
-    const int height = DTReg::GetAppSettingNumber(section, QStringLiteral("Height"), kNotStored);
+    auto read = [&section](const char* key) {
+        const int twips = DTReg::GetAppSettingNumber(section, QLatin1String(key), kNotStored);
+        return twips == kNotStored ? kNotStored : twips / kTwipsPerPixel;
+    };
+    const int left = read("Left");
+    const int top = read("Top");
+    const int width = read("Width");
+    const int height = read("Height");
     if (width <= 0 || height <= 0)
         return;
     window.resize(width, height);
@@ -36,10 +41,10 @@ void WindowSupport::restoreGeometry(QWidget& window, const QString& section)
 void WindowSupport::saveGeometry(const QWidget& window, const QString& section)
 {
     const QRect place = window.geometry();
-    DTReg::SaveAppSettingNumber(section, QStringLiteral("Left"), place.left());
-    DTReg::SaveAppSettingNumber(section, QStringLiteral("Top"), place.top());
-    DTReg::SaveAppSettingNumber(section, QStringLiteral("Width"), place.width());
-    DTReg::SaveAppSettingNumber(section, QStringLiteral("Height"), place.height());
+    DTReg::SaveAppSettingNumber(section, QStringLiteral("Left"), place.left() * kTwipsPerPixel);
+    DTReg::SaveAppSettingNumber(section, QStringLiteral("Top"), place.top() * kTwipsPerPixel);
+    DTReg::SaveAppSettingNumber(section, QStringLiteral("Width"), place.width() * kTwipsPerPixel);
+    DTReg::SaveAppSettingNumber(section, QStringLiteral("Height"), place.height() * kTwipsPerPixel);
 }
 
 bool WindowSupport::selectJob(const QString& reportId)

@@ -46,7 +46,7 @@ private:
 namespace WindowSupport {
 
 // Restores a window's remembered place and size from the per-user settings section (keys
-// "Left", "Top", "Width", "Height" in pixels); nothing happens when none was stored or the
+// "Left", "Top", "Width", "Height" in twips, as every window size the program keeps); nothing happens when none was stored or the
 // stored place is off every screen.
 void restoreGeometry(QWidget& window, const QString& section);
 // Remembers the window's place and size under the section.

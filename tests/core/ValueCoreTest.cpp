@@ -45,6 +45,8 @@ TEST(DateTextTest, FormatsAndParsesWithoutLocale)
         {"05-Mar-2007", true, QxDate::fromParts(2007, 3, 5)},
         {"5-mar-2007 9:30", true, QxDate::fromParts(2007, 3, 5, 9, 30)},
         {" 05-MAR-2007 09:30:15 ", true, QxDate::fromParts(2007, 3, 5, 9, 30, 15)},
+        {"14-Dec-2026 9:5:00", true, QxDate::fromParts(2026, 12, 14, 9, 5)}, // the timer's own form
+        {"14-Dec-2026 9:60", false, {}},
         {"2024-02-29", true, QxDate::fromParts(2024, 2, 29)},
         {"2024-02-29T23:59", true, QxDate::fromParts(2024, 2, 29, 23, 59)},
         {"2023-02-29", false, {}},

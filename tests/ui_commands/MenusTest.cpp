@@ -91,15 +91,12 @@ TEST_F(CommandsTest, MenuTreeInDisplayOrder)
                            "mnuAbout &About QuilvexMANAGER"}));
     EXPECT_EQ(menu("mnuWindow")->actions().size(), frmMain::kWindowEntries);
 
-    // Entries whose windows are not in the program yet are disabled; every other one works.
-    const QStringList awaiting = {
-        "mnuBackup",      "mnuBusCal",       "mnuExportFormat",    "mnuLogSettings", "mnuTableMapping",
-        "mnuPrinterSettings", "mnuAdvance",  "mnuReplace",         "mnuViewLog",     "mnuSetTimer"};
+    // Every entry works.
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->objectName().startsWith(QStringLiteral("mnu")) && !a->isSeparator() && a->isVisible() &&
             a->objectName() != QLatin1String("mnuStartSchedule") &&
             a->objectName() != QLatin1String("mnuStopSchedule"))
-            EXPECT_EQ(a->isEnabled(), !awaiting.contains(a->objectName())) << a->objectName().toStdString();
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     }
 }
 

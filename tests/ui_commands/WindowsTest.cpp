@@ -221,3 +221,38 @@ TEST(RtfTextTest, TextOfRichTextFiles)
     const QString text = QStringLiteral("one {two}\n\tthree \\ \u00e9\u2014");
     EXPECT_EQ(RtfText::toPlainText(RtfText::fromPlainText(text)), text);
 }
+
+// Every command that opens a window opens its own, on the job of the selected row.
+TEST_F(CommandsTest, EachWindowCommandOpensItsWindow)
+{
+    struct Case
+    {
+        const char* action;
+        const char* window;
+    };
+    const Case cases[] = {
+        {"mnuModifyReport", "frmSchedule"}, {"mnuPList", "frmPList"},
+        {"mnuMultiRun", "frmMulti"},         {"mnuTableMapping", "frmTableMap"},
+        {"mnuAdvance", "frmAdv"},            {"mnuBackup", "frmBackup"},
+        {"mnuBusCal", "frmBusinessCal"},     {"mnuConnection", "frmConnect"},
+        {"mnuDates", "frmDates"},            {"mnuExportFormat", "frmFormat"},
+        {"mnuLogSettings", "frmLogSetting"}, {"mnuPrinterSettings", "frmSettings"},
+        {"mnuReplace", "frmFind"},           {"mnuViewLog", "frmLog"},
+        {"mnuSetTimer", "frmSetTimer"},      {"mnuNewList", "frmList"},
+    };
+    for (const Case& c : cases) {
+        frmMain& w = windowWith({"1"});
+        w.setGridRow(1);
+        action(c.action)->trigger();
+        QStringList open;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != &w)
+                open << QLatin1String(top->metaObject()->className());
+        EXPECT_TRUE(open.contains(QLatin1String(c.window))) << c.action << " opened " << open.join(u' ').toStdString();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != &w)
+                top->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qxShared::Schedule().Clear();
+    }
+}

@@ -74,10 +74,10 @@ TEST_F(ExportFormatTest, SaveChecksBothNumbersBeforeStoringAny)
         {"", "", ""},
         {"8", "0", ""},
         {"16", "200", ""},
-        {"12.5", " 66 ", ""},
+        {"12", " 66 ", ""},
+        {"12.5", "66", "CPI range error: Text CPI must be between 8 and 16"},
         {"7", "60", "CPI range error: Text CPI must be between 8 and 16"},
         {"17", "60", "CPI range error: Text CPI must be between 8 and 16"},
-        {"16.5", "60", ""}, // rounds to 16
         {"16.6", "60", "CPI range error: Text CPI must be between 8 and 16"},
         {"99999999999", "60", "CPI range error: Text CPI must be between 8 and 16"},
         {"twelve", "60", "CPI value error: Text CPI must be a number"},

@@ -48,8 +48,8 @@ TEST_F(LogSettingsTest, LoadShowsTheStoredSettings)
         {"D", "Today", "Daily", "Today"},
         {"W", "this WEEK", "Weekly", "This week"},
         {"M", "Last 7 Days", "Monthly", "Last 7 days"},
-        {"X", "", "", "Today"},
-        {"d", "Fortnight", "", "Today"},
+        {"X", "", "X", "Today"}, // a code the list does not know is shown and kept
+        {"d", "Fortnight", "d", "Today"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.review);
@@ -76,7 +76,7 @@ TEST_F(LogSettingsTest, SaveStoresWritesAndReloadsTheLog)
     };
     const Case cases[] = {
         {"10", "Daily", "This week", 10, "D", "This Week"},
-        {" 12.5 ", "Monthly", "LAST 7 DAYS", 12, "M", "Last 7 Days"},
+        {" 12 ", "Monthly", "LAST 7 DAYS", 12, "M", "Last 7 Days"},
         {"0", "", "Today", 0, "", "Today"},
         {"30", "Weekly", "Fortnight", 30, "W", "Fortnight"},
     };
@@ -102,7 +102,7 @@ TEST_F(LogSettingsTest, SaveStoresWritesAndReloadsTheLog)
 
 TEST_F(LogSettingsTest, ARetentionThatIsNoWholeNumberInRangeStoresNothing)
 {
-    for (const char* retain : {"", "abc", "-1", "2147483648", "1e12", "12 days"}) {
+    for (const char* retain : {"", "abc", "-1", "2147483648", "1e12", "12 days", "12.5"}) {
         SCOPED_TRACE(retain);
         setSettings(45, QStringLiteral("W"), QStringLiteral("Today"));
         QFile::remove(pathOf(QStringLiteral("QuilvexLog.XML")));

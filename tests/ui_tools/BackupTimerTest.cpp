@@ -90,7 +90,7 @@ TEST_F(BackupTimerTest, BackupSettingsLoadAndSave)
     }
     s.setBackupFrequency(QStringLiteral("Fortnightly"));
     frmBackup w;
-    EXPECT_EQ(text(w, "cmbFreq"), QString());
+    EXPECT_EQ(text(w, "cmbFreq"), QStringLiteral("Fortnightly")) << "shown and kept";
     type(w, "txtPurgeDays", QStringLiteral("abc"));
     click(w, "cmdSave");
     EXPECT_EQ(
@@ -106,7 +106,7 @@ TEST_F(BackupTimerTest, BackupSettingsLoadAndSave)
     screenshot(w, QStringLiteral("frmBackup"));
     click(w, "cmdSave");
     EXPECT_TRUE(takeMessages().isEmpty());
-    EXPECT_EQ(s.BackupFrequency(), QString());
+    EXPECT_EQ(s.BackupFrequency(), QStringLiteral("Fortnightly"));
     EXPECT_EQ(s.BackupPurge(), 90);
     EXPECT_EQ(s.BackupDate(), QxDate::fromParts(2026, 12, 20, 6, 45));
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("90"));
@@ -162,10 +162,10 @@ TEST_F(BackupTimerTest, TimerTextsLoadAndSave)
         screenshot(w, QStringLiteral("frmSetTimer"));
         click(w, "cmdSave");
     }
-    EXPECT_EQ(s.StartTime(), QStringLiteral("14-Dec-2026 9:05:00"));
+    EXPECT_EQ(s.StartTime(), QStringLiteral("14-Dec-2026 9:5:00"));
     EXPECT_EQ(s.StartTimedt(), QxDate::fromParts(2026, 12, 14, 9, 5));
     EXPECT_EQ(s.StopTime(), QString());
-    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("14-Dec-2026 9:05:00"));
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("14-Dec-2026 9:5:00"));
 
     s.setStopTime(QStringLiteral("16-Dec-2026 18:30"));
     frmSetTimer w;
@@ -204,12 +204,12 @@ TEST_F(BackupTimerTest, TheHeartbeatStartsAndStopsOnTheSavedTimes)
         type(w, "cmbStopMin", QStringLiteral("0"));
         click(w, "cmdSave");
     }
-    ASSERT_EQ(s.StartTime(), QStringLiteral("14-Dec-2026 10:00:00"));
+    ASSERT_EQ(s.StartTime(), QStringLiteral("14-Dec-2026 10:0:00"));
 
     tickAt(14, 9, 59);
     EXPECT_FALSE(s.bRunning());
     EXPECT_TRUE(m_ran.isEmpty());
-    EXPECT_EQ(s.StartTime(), QStringLiteral("14-Dec-2026 10:00:00"));
+    EXPECT_EQ(s.StartTime(), QStringLiteral("14-Dec-2026 10:0:00"));
 
     tickAt(14, 10, 0);
     EXPECT_TRUE(s.bRunning());

@@ -7,6 +7,7 @@
 #include "store/clsSchedule.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 #include <cmath>
@@ -34,14 +35,15 @@ QString canonicalFolder(const QString& path)
 
 bool wholeNumberIn(const QString& text, int64_t lowest, int64_t highest, int64_t* value)
 {
-    double number = 0;
-    if (!NumberText::wholeNumber(text, &number) || !std::isfinite(number))
+    // Digits only, with an optional sign and blanks around: "12.5" or "1e3" are not whole numbers.
+    static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d{1,18}\\s*$"));
+    if (!whole.match(text).hasMatch())
         return false;
-    const double rounded = NumberText::roundHalfEven(number);
-    if (rounded < double(lowest) || rounded > double(highest))
+    const int64_t number = text.trimmed().toLongLong();
+    if (number < lowest || number > highest)
         return false;
     if (value)
-        *value = int64_t(rounded);
+        *value = number;
     return true;
 }
 

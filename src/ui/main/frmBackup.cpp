@@ -95,9 +95,6 @@ void frmBackup::Form_Load()
                   {QStringLiteral("Never"), QStringLiteral("Daily"), QStringLiteral("Weekly"),
                    QStringLiteral("Monthly")},
                   schedule.BackupFrequency(), -1);
-    // A frequency the list does not know leaves the box empty.
-    if (m_cmbFreq->currentIndex() < 0)
-        m_cmbFreq->setEditText(QString());
     const QxDate next = schedule.BackupDate();
     m_dtNext->setDate(next.date());
     fillAndSelect(m_cmbNextHr, SettingValues::hourEntries(), QString::number(next.hour()), 0);

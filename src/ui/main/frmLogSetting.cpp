@@ -86,7 +86,8 @@ void frmLogSetting::FillLists()
                                  QStringLiteral("Monthly")};
     const int review = QStringList{QStringLiteral("D"), QStringLiteral("W"), QStringLiteral("M")}.indexOf(
         log.sCheckRetain());
-    fillAndSelect(m_cmbReview, reviews, review >= 0 ? reviews[review] : QString(), -1);
+    // A code the list does not know is shown as it is and kept unless the user picks another.
+    fillAndSelect(m_cmbReview, reviews, review >= 0 ? reviews[review] : log.sCheckRetain(), -1);
 
     int web = 0;
     const QStringList values = webLogValues();
@@ -113,7 +114,8 @@ void frmLogSetting::cmdSave_Click()
     clsLog& log = qxShared::Log();
     log.setVDeleteLog(int32_t(days));
     log.setDtDeleteLog(QxDate::fromQDate(m_dtDelete->date()));
-    log.setSCheckRetain(m_cmbReview->currentText().left(1));
+    const QString review = m_cmbReview->currentText();
+    log.setSCheckRetain(review == log.sCheckRetain() ? review : review.left(1));
     QString web = m_cmbWebLog->currentText();
     const int entry = [&] {
         const QStringList entries = webLogEntries();

@@ -261,7 +261,6 @@ void frmMain::buildMenus()
     separator(help, "mnuHelpBar");
     addCommand(help, "mnuAbout", QStringLiteral("&About QuilvexMANAGER"), &frmMain::openAbout);
 
-    disableAwaitingWindows();
     linkWindows();
 }
 

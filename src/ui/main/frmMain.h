@@ -103,8 +103,7 @@ public:
     // The access password of the connection editor; true when none is set or it was entered.
     bool AccessPasswordGate();
 
-    // Openers of the windows the commands show. Those whose window is not in the program yet do
-    // nothing, and their menu entries are disabled (see kAwaitingWindows in the source).
+    // Openers of the windows the commands show.
     void openJobEditor(const QString& reportId);
     void openParameterEditor(const QString& reportId);
     void openMultiRunEditor(const QString& reportId);
@@ -157,7 +156,6 @@ private:
     void buildMenus();
     QAction* addCommand(QMenu* menu, const char* objectName, const QString& caption,
                         void (frmMain::*command)() = nullptr);
-    void disableAwaitingWindows();
     // Lets the windows open one another (the job editor its helpers, the editors the job editor).
     void linkWindows();
     bool hasJobRow() const { return gridRows() > 1; }

@@ -32,6 +32,16 @@
 #include "ui/main/ScheduleEdits.h"
 #include "ui/main/SupportMail.h"
 #include "ui/main/frmAbout.h"
+#include "ui/main/frmAdv.h"
+#include "ui/main/frmBackup.h"
+#include "ui/main/frmBusinessCal.h"
+#include "ui/main/frmFind.h"
+#include "ui/main/frmFormat.h"
+#include "ui/main/frmLog.h"
+#include "ui/main/frmLogSetting.h"
+#include "ui/main/frmSetTimer.h"
+#include "ui/main/frmSettings.h"
+#include "ui/main/frmTableMap.h"
 #include "ui/main/frmDates.h"
 #include "ui/main/frmDomain.h"
 #include "ui/main/frmPList.h"
@@ -64,13 +74,6 @@ const QString kKnowledgeKey = QStringLiteral("Knowledgebase");
 const QString kReportFilter = QStringLiteral("Crystal Report (*.rpt)|*.rpt|");
 const QString kWaitForReport = QStringLiteral("Please wait until report finished processing");
 const QString kMaker = QStringLiteral("Dornwick Technologies");
-
-// Entries whose windows are not part of the program yet: shown in the menu tree, disabled.
-// An entry leaves this list when its opener below shows its window.
-const char* const kAwaitingWindows[] = {
-    "mnuBackup",      "mnuBusCal",       "mnuExportFormat",    "mnuLogSettings", "mnuTableMapping",
-    "mnuPrinterSettings", "mnuAdvance",  "mnuReplace",         "mnuViewLog",     "mnuSetTimer",
-};
 
 bool runActive()
 {
@@ -109,16 +112,16 @@ void frmMain::linkWindows()
         QString name = calendarFile;
         frmList::openListFile(name, QStringLiteral("DateTime"));
     };
+    links.openTableMap = [](const QString& reportId, const QString& reportFile) {
+        frmTableMap::showWindow(reportId, reportFile);
+    };
     frmSchedule::setLinks(std::move(links));
+    frmBusinessCal::setHolidayEditor([](const QString& holidayFile) {
+        QString name = holidayFile;
+        frmList::openListFile(name, QStringLiteral("Date"));
+    });
     frmPack::setJobEditorOpener([](const QString& reportId) { frmSchedule::open(reportId); });
     frmConnect::setAboutOpener([] { frmAbout::showAbout(); });
-}
-
-void frmMain::disableAwaitingWindows()
-{
-    for (const char* name : kAwaitingWindows)
-        if (QAction* action = menuAction(QLatin1String(name)))
-            action->setEnabled(false);
 }
 
 int32_t frmMain::gridRowOf(const QString& reportId) const
@@ -729,7 +732,6 @@ void frmMain::mnuSendConnectDB_Click()
 
 // ---- Window openers -----------------------------------------------------------------------------
 // Each opener shows its window modeless, without owner, and hands it its job by report id.
-// Openers without a body wait for their window; their menu entries are in kAwaitingWindows.
 
 void frmMain::openParameterEditor(const QString& reportId)
 {
@@ -741,12 +743,15 @@ void frmMain::openMultiRunEditor(const QString& reportId)
     frmMulti::openJob(reportId);
 }
 
-void frmMain::openTableMapping(const QString& reportId, const QString& reportFile) // frmTableMap
+void frmMain::openTableMapping(const QString& reportId, const QString& reportFile)
 {
-    Q_UNUSED(reportId);
-    Q_UNUSED(reportFile);
+    frmTableMap::showWindow(reportId, reportFile);
 }
-void frmMain::openAdvanceDialog() {} // frmAdv
+
+void frmMain::openAdvanceDialog()
+{
+    frmAdv::showWindow();
+}
 void frmMain::openCollectionEditor(const QString& reportId)
 {
     frmPack::openCollection(reportId);
@@ -772,19 +777,50 @@ void frmMain::openReportViewer(const QString& reportFile)
 {
     frmCrystal::open(reportFile);
 }
-void frmMain::openBackupSettings() {}   // frmBackup
-void frmMain::openBusinessCalendar() {} // frmBusinessCal
+void frmMain::openBackupSettings()
+{
+    frmBackup::showWindow();
+}
+
+void frmMain::openBusinessCalendar()
+{
+    frmBusinessCal::showWindow();
+}
+
 void frmMain::openDynamicDates()
 {
     frmDates::openDialog();
 }
 
-void frmMain::openExportFormat() {}     // frmFormat
-void frmMain::openLogSettings() {}      // frmLogSetting
-void frmMain::openOutputSettings() {}   // frmSettings
-void frmMain::openFindAndReplace() {}   // frmFind
-void frmMain::openLogViewer() {}        // frmLog
-void frmMain::openScheduleTimer() {}    // frmSetTimer
+void frmMain::openExportFormat()
+{
+    frmFormat::showWindow();
+}
+
+void frmMain::openLogSettings()
+{
+    frmLogSetting::showWindow();
+}
+
+void frmMain::openOutputSettings()
+{
+    frmSettings::showWindow();
+}
+
+void frmMain::openFindAndReplace()
+{
+    frmFind::showWindow();
+}
+
+void frmMain::openLogViewer()
+{
+    frmLog::showWindow();
+}
+
+void frmMain::openScheduleTimer()
+{
+    frmSetTimer::showWindow();
+}
 
 void frmMain::openJobEditor(const QString& reportId)
 {

@@ -82,7 +82,7 @@ frmSetTimer& frmSetTimer::showWindow()
 QString frmSetTimer::timeText(const QxDate& when)
 {
     return CommonFile::FormatDateText(when) +
-           QStringLiteral(" %1:%2:00").arg(when.hour()).arg(when.minute(), 2, 10, QChar(u'0'));
+           QStringLiteral(" %1:%2:00").arg(when.hour()).arg(when.minute());
 }
 
 void frmSetTimer::Form_Load()

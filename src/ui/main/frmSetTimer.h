@@ -21,8 +21,7 @@ public:
 
     static frmSetTimer& showWindow();
 
-    // The stored form of a time: "14-Dec-2026 9:05:00" (the hour without a leading zero; the
-    // minute with two digits, the only form the date reader takes).
+    // The stored form of a time: "14-Dec-2026 9:5:00" (hour and minute without leading zeros).
     static QString timeText(const QxDate& when);
 
     void chkSetStart_Click();

@@ -113,9 +113,13 @@ void frmSettings::FillPrinters()
     m_cbxPrinter->clear();
     for (const PrinterInfo& p : printers)
         m_cbxPrinter->addItem(p.deviceName);
-    const int index =
-        m_cbxPrinter->findText(DTReg::GetAppSetting(kSystem, QStringLiteral("Printer"), QString()),
-                               Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QString stored = DTReg::GetAppSetting(kSystem, QStringLiteral("Printer"), QString());
+    int index = m_cbxPrinter->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // A stored printer that is not installed is shown and kept unless the user picks another.
+    if (index < 0 && !stored.isEmpty()) {
+        m_cbxPrinter->addItem(stored);
+        index = m_cbxPrinter->count() - 1;
+    }
     m_cbxPrinter->setCurrentIndex(index >= 0 ? index : 0);
 }
 
