@@ -40,7 +40,7 @@ int main(int argc, char* argv[])
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
     };
-    if (ManagerMain::Main(hooks, lock) == ManagerMain::Outcome::AlreadyRunning)
+    if (ManagerMain::Main(hooks, lock) != ManagerMain::Outcome::Started)
         return kRefusedExitCode;
     return app.exec();
 }

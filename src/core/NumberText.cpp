@@ -112,3 +112,25 @@ QString signedText(int64_t value)
 }
 
 } // namespace NumberText
+
+namespace NumberText {
+
+bool isPort(double value)
+{
+    const double rounded = roundHalfEven(value);
+    return rounded >= kLowestPort && rounded <= kHighestPort;
+}
+
+int32_t toPort(const QString& text)
+{
+    const double value = leadingNumber(text);
+    if (!isPort(value))
+        throw QxError(QxError::Overflow,
+                      QStringLiteral("Invalid port number %1: a port is a number from %2 to %3")
+                          .arg(text.trimmed())
+                          .arg(kLowestPort)
+                          .arg(kHighestPort));
+    return int32_t(roundHalfEven(value));
+}
+
+} // namespace NumberText

@@ -23,6 +23,14 @@ double roundHalfEven(double value);
 int16_t toInt16(double value);
 int32_t toInt32(double value);
 
+// A port number as the program reads one wherever it is written (mail job files, settings,
+// dialogs): the leading number, which must be a whole number from 1 to 65535; QxError naming
+// the value otherwise.
+inline constexpr int32_t kLowestPort = 1;
+inline constexpr int32_t kHighestPort = 65535;
+int32_t toPort(const QString& text);
+bool isPort(double value);
+
 // The language-neutral number text: one leading blank before zero and positive numbers.
 QString signedText(int64_t value);
 

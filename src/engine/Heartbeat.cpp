@@ -245,7 +245,7 @@ void basQuilvex7::PurgeOldBackups(const QString& pattern, int days)
 {
     const QString folder = CommonFile::GetFolderName(pattern);
     const QString namePattern = CommonFile::GetFileName(pattern);
-    QDir dir(ProgramFolder::resolve(folder));
+    QDir dir(ProgramFolder::locate(folder));
     const QStringList names = dir.entryList({namePattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)
                                   .mid(0, kBackupPurgeBatch);
     const QxDate cutOff = qxToday().addDays(-days);

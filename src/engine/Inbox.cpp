@@ -132,7 +132,7 @@ void Inbox::ProcessInboxFolders()
 void Inbox::ProcessRemoteFolder(const QString& folder, const QString& label)
 {
     takeOne(folder, label, nullptr, [](const QString& path) {
-        qxShared::Schedule().Load(path);
+        qxShared::Schedule().MergeRemote(path);
         return QString();
     });
 }

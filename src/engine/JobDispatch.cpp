@@ -232,7 +232,7 @@ bool basQuilvex7::RunGlobalProcess(const QString& commandFile)
             0);
         return false;
     }
-    if (!QFileInfo(program).isFile()) {
+    if (!QFileInfo(ProgramFolder::locate(program)).isFile()) {
         WriteLogEntry(reportId, qxNow(), qxNow(), QString(),
                       QStringLiteral("Error: Cannot find QuilvexGLOBAL application=") + program, 0);
         return false;

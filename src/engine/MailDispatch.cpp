@@ -146,12 +146,12 @@ void MailDispatch::AppendFile(const QString& path)
         qxShared::AddSmtpLog(QStringLiteral("Request to load File-but no file specified"));
         return;
     }
-    if (!QFileInfo(ProgramFolder::resolve(path)).isFile()) {
+    if (!QFileInfo(ProgramFolder::locate(path)).isFile()) {
         qxShared::AddSmtpLog(QStringLiteral("Cannot Find File: ") + path);
         return;
     }
     clsSendMail& client = ensureClient();
-    const QString file = ProgramFolder::resolve(path);
+    const QString file = ProgramFolder::locate(path);
     const QString attached = client.Attachment();
     client.setAttachment(attached.isEmpty() ? file : attached + kListDelimiter + file);
 }
@@ -162,7 +162,7 @@ void MailDispatch::AppendTextFile(const QString& path)
         qxShared::AddSmtpLog(QStringLiteral("Request to load Text File - but no file specified"));
         return;
     }
-    QFile file(ProgramFolder::resolve(path));
+    QFile file(ProgramFolder::locate(path));
     if (!file.exists()) {
         qxShared::AddSmtpLog(QStringLiteral("Cannot Find Text File: ") + path);
         return;
@@ -189,13 +189,13 @@ void MailDispatch::AppendHTMLFolder(const QString& path, const QString& mainPage
         qxShared::AddSmtpLog(QStringLiteral("Request to load HTML Folder - but no file specified"));
         return;
     }
-    const QString resolved = ProgramFolder::resolve(path);
+    const QString resolved = ProgramFolder::locate(path);
     if (!QFileInfo(resolved).isFile()) {
         qxShared::AddSmtpLog(QStringLiteral("Cannot Find HTML Folder: ") + path);
         return;
     }
     const QString folder = QFileInfo(resolved).absolutePath() + u'/';
-    const QString page = mainPage.isEmpty() ? QString() : samePath(ProgramFolder::resolve(mainPage));
+    const QString page = mainPage.isEmpty() ? QString() : samePath(ProgramFolder::locate(mainPage));
     QStringList attachments;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : names) {

@@ -1,6 +1,8 @@
 #include "engine/ManagerMain.h"
 
 #include "core/Clock.h"
+#include "core/QxError.h"
+#include "engine/RunLogRecords.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageService.h"
 #include "platform/Printers.h"
@@ -18,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace {
 
@@ -39,6 +43,11 @@ constexpr int32_t kLayoutTextColumn = 3000;
 constexpr int kFirstWebUpdateYear = 2000;
 constexpr auto kProgramName = "QuilvexMANAGER";
 constexpr auto kScheduleFile = "Quilvex.XML";
+constexpr auto kStartupLabel = "Start-up";
+constexpr auto kUnreadableAdvice =
+    "\r\nQuilvexMANAGER has stopped without writing any file. Make the file readable and start again.";
+constexpr auto kPartialLoadText =
+    "Not all of a data file could be loaded; the file as it was is kept in the Backup folder: ";
 
 // Folders other programs write into are private to the user.
 const QStringList kPrivateFolders = {QStringLiteral("Remote"), QStringLiteral("Mail")};
@@ -82,6 +91,47 @@ void publishLocations(const QString& folder)
     DTReg::SaveSharedAppValue(QStringLiteral("LogFolder"), folder + QStringLiteral("/Remote"));
 }
 
+// The loads of start-up. No error of a data file leaves start-up as an exception.
+class StartupLoads
+{
+public:
+    void load(const std::function<void()>& step)
+    {
+        try {
+            step();
+        } catch (const QxError& error) {
+            (error.number() == QxError::FileAccess ? m_unreadable : m_partial) << error.description();
+        } catch (const std::exception& error) {
+            m_partial << QString::fromLocal8Bit(error.what());
+        }
+    }
+    bool unreadable() const { return !m_unreadable.isEmpty(); }
+
+    // Shown (standard error when nobody can click); nothing is written.
+    void reportUnreadable() const
+    {
+        Messages::show(QLatin1String(kProgramName),
+                       m_unreadable.join(QStringLiteral("\r\n")) + QLatin1String(kUnreadableAdvice),
+                       MessageService::Critical, MessageService::Ok);
+    }
+
+    // Shown and recorded; the file as it was is in the Backup folder already.
+    void recordPartial() const
+    {
+        for (const QString& text : m_partial) {
+            const QString message = QLatin1String(kPartialLoadText) + text;
+            Messages::show(QLatin1String(kProgramName), message, MessageService::Critical,
+                           MessageService::Ok);
+            const QxDate now = qxNow();
+            basQuilvex7::WriteLogEntry(QLatin1String(kStartupLabel), now, now, QString(), message, 0);
+        }
+    }
+
+private:
+    QStringList m_unreadable;
+    QStringList m_partial;
+};
+
 void makeWorkFolders()
 {
     for (const QString& name : ManagerMain::workFolders()) {
@@ -120,12 +170,18 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     clsViewer& viewer = qxShared::Viewer();
     schedule.setBAutoRun(false);
 
-    // 4-5. The data files.
-    schedule.Load(ProgramFolder::file(QLatin1String(kScheduleFile)));
-    connect.Load(ProgramFolder::file(QStringLiteral("Connect.XML")));
-    map.Load(ProgramFolder::file(QStringLiteral("TableMap.XML")));
-    log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
-    viewer.Load(ProgramFolder::file(QStringLiteral("Form.XML")));
+    // 4-5. The data files. One that exists but cannot be read stops start-up before anything
+    // is written; one that could not be taken whole is reported and the rest runs.
+    StartupLoads loads;
+    loads.load([&] { schedule.Load(ProgramFolder::file(QLatin1String(kScheduleFile))); });
+    loads.load([&] { connect.Load(ProgramFolder::file(QStringLiteral("Connect.XML"))); });
+    loads.load([&] { map.Load(ProgramFolder::file(QStringLiteral("TableMap.XML"))); });
+    loads.load([&] { log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML"))); });
+    loads.load([&] { viewer.Load(ProgramFolder::file(QStringLiteral("Form.XML"))); });
+    if (loads.unreadable()) {
+        loads.reportUnreadable();
+        return Outcome::Unreadable;
+    }
     schedule.setXmlFile(ProgramFolder::file(QLatin1String(kScheduleFile)));
     schedule.setXmlDir(folder);
 
@@ -148,12 +204,17 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     // 12. The layout: values in Form.XML win over the start-up values.
     viewer.Initialise();
     setLayoutDefaults(viewer);
-    viewer.Load(ProgramFolder::file(QStringLiteral("Form.XML")));
+    loads.load([&] { viewer.Load(ProgramFolder::file(QStringLiteral("Form.XML"))); });
 
     // 13. Each run keeps its own logon list, which starts empty: nothing to reset here.
     // 14.
     if (!connect.ConnectFile().isEmpty())
-        connect.Load(connect.ConnectFile());
+        loads.load([&] { connect.Load(connect.ConnectFile()); });
+    if (loads.unreadable()) {
+        loads.reportUnreadable();
+        return Outcome::Unreadable;
+    }
+    loads.recordPartial();
 
     // 15-16.
     if (hooks.showMainForm)

@@ -18,7 +18,8 @@ inline constexpr auto kAlreadyRunningTitle = "QuilvexMANAGER";
 inline constexpr auto kAlreadyRunningText =
     "QuilvexMANAGER already running\r\nResume previous instance or wait 5 minutes and try again";
 
-enum class Outcome { Started, AlreadyRunning };
+// Unreadable: a data file exists but cannot be read; the error was shown and no file written.
+enum class Outcome { Started, AlreadyRunning, Unreadable };
 
 // What start-up needs from the window layer; a test passes headless stand-ins.
 struct Hooks
@@ -30,8 +31,8 @@ struct Hooks
 // The work folders made when missing, in this order.
 QStringList workFolders();
 
-// The whole start-up. AlreadyRunning: the refusal was shown and nothing further was done; the
-// caller ends the process. The lock is kept by the caller for the life of the process.
+// The whole start-up. AlreadyRunning or Unreadable: the reason was shown and nothing further
+// was done; the caller ends the process. The lock is kept by the caller for the life of the process.
 Outcome Main(const Hooks& hooks, InstanceLock& lock);
 
 // The core of the main window's load: the status-page time, the previously-active question,

@@ -328,17 +328,30 @@ void LineRun::toPrinters()
 void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
 {
     clsSchedule& job = schedule();
-    // The job's path as a user or the editor wrote it: relative to the program folder, any
-    // letter case, "\" or "/".
-    const QString path = ProgramFolder::locate(definitionFile);
-    if (definitionFile.isEmpty() || !QFileInfo(path).isFile()) {
+    // Both files are found as the user wrote them: relative, either separator, any letter case.
+    const QString definition = ProgramFolder::locate(definitionFile);
+    if (definitionFile.isEmpty() || !QFileInfo(definition).isFile()) {
         const QString text = QStringLiteral("Cannot File Multirun File=") + definitionFile;
         WriteLogEntry(job.CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
         SMTPMail::MailErrorNotice(job.ErrorTo(), text, job.ReportID(), job.Name());
         return;
     }
-    if (!QFileInfo(ProgramFolder::locate(job.File())).isFile())
+    if (!QFileInfo(ProgramFolder::locate(job.File())).isFile()) {
+        const QString text = QStringLiteral("Cannot find file ") + job.File();
+        WriteLogEntry(job.CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
+        SMTPMail::MailErrorNotice(job.ErrorTo(), text, job.ReportID(), job.Name());
         return;
+    }
+    QStringList lines;
+    QString readError;
+    if (!MultiRunFile::readLines(definition, &lines, &readError)) {
+        // An unreadable definition is a failed run, never "0 reports and 0 errors".
+        const QString text = QStringLiteral("ERROR: Cannot read Multirun File=") + definitionFile +
+                             QStringLiteral(" (") + readError + u')';
+        RecordJobResult(qxNow(), text, 0);
+        SMTPMail::MailErrorNotice(job.ErrorTo(), text, job.ReportID(), job.Name());
+        return;
+    }
 
     const QxDate runStart = qxNow();
     RunStatus& status = RunStatus::current();
@@ -346,7 +359,6 @@ void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
     status.LoadCaption(QStringLiteral("MultiRun Processing"));
     Totals totals;
     qxShared::StartSmtpLog(QStringLiteral("Start Multirun=") + job.Name());
-    const QStringList lines = MultiRunFile::readLines(path);
     {
         RunContext run;
         for (const QString& raw : lines) {

@@ -60,17 +60,36 @@ MultiRunFile::Line MultiRunFile::parseEditorLine(const QString& raw)
 
 QStringList MultiRunFile::readLines(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     QStringList lines;
-    while (!file.atEnd()) {
-        QByteArray bytes = file.readLine();
+    QString error;
+    readLines(path, &lines, &error);
+    return lines;
+}
+
+bool MultiRunFile::readLines(const QString& path, QStringList* lines, QString* error)
+{
+    lines->clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QByteArray all = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    if (all.isEmpty())
+        return true;
+    for (QByteArray bytes : all.split('\n')) {
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
             bytes.chop(1);
-        lines.append(QString::fromUtf8(bytes));
+        lines->append(QString::fromUtf8(bytes));
     }
-    return lines;
+    // A line end at the very end starts no further line.
+    if (all.endsWith('\n'))
+        lines->removeLast();
+    return true;
 }
 
 QList<MultiRunFile::Row> MultiRunFile::readEditorRows(const QString& path)

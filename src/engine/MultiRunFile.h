@@ -35,6 +35,8 @@ Line parseEngineLine(const QString& raw);
 Line parseEditorLine(const QString& raw);
 // The lines of a file (CR LF or LF), empty when it cannot be read.
 QStringList readLines(const QString& path);
+// The same; false, with the system's reason in *error, when the file cannot be opened or read.
+bool readLines(const QString& path, QStringList* lines, QString* error);
 // The rows of a file as the editor reads them (skipped lines left out).
 QList<Row> readEditorRows(const QString& path);
 // The first item of the file read with quote-aware parsing: the parameter the file controls.

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/QxError.h"
 #include "engine/RunContext.h"
+#include "platform/ProgramFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -123,7 +124,12 @@ QString ExpandPathMacros(const QString& path)
 
 void MakeFolderPath(const QString& path)
 {
-    for (const QString& folder : PathMacros::foldersOf(path)) {
+    // A path of the program folder is found as every other path of a job is: relative to the
+    // program folder, either separator, existing folders in any letter case. The folders made
+    // go on from an existing folder's own spelling ("output" lands in "Output").
+    const bool network = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
+    const QString located = network ? path : ProgramFolder::locate(path);
+    for (const QString& folder : PathMacros::foldersOf(located)) {
         if (QFileInfo::exists(folder))
             continue;
         if (!QDir().mkdir(folder))

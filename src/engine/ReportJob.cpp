@@ -171,7 +171,8 @@ void ReportRun::toDisk()
 {
     clsSchedule& job = schedule();
     QString outputPath = job.Location();
-    if (outputPath == job.File()) {
+    // The report file itself, however its name is spelt, is refreshed through Temp.ctl.
+    if (outputPath == job.File() || ProgramFolder::locate(outputPath) == ProgramFolder::locate(job.File())) {
         outputPath = ProgramFolder::file(kTempControlFile);
         m_tempCopy = outputPath;
     }
@@ -308,7 +309,7 @@ void ReportRun::finish()
                                    0);
         return;
     }
-    const QString target = job.Location();
+    const QString target = ProgramFolder::locate(job.Location());
     const QString staged = target + QStringLiteral(".new");
     QFile::remove(staged);
     if (!QFile::copy(m_tempCopy, staged) || !(QFile::remove(target) || !QFileInfo::exists(target)) ||

@@ -1,5 +1,6 @@
 #include "engine/RunContext.h"
 
+#include "platform/ProgramFolder.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
 
@@ -31,7 +32,8 @@ RunContext::~RunContext()
 Report& RunContext::openReport(const QString& path)
 {
     m_report.reset();
-    m_report = m_application->openReport(path);
+    // The report file of a job, a collection member or a multi-run line, as the user wrote it.
+    m_report = m_application->openReport(ProgramFolder::locate(path));
     return *m_report;
 }
 

@@ -130,7 +130,7 @@ bool MailReportOutput(const QString& recipients, const QString& outputFile, cons
 
         if (!extraAttachments.isEmpty()) {
             for (const QString& entry : extraAttachments.split(u';')) {
-                if (!entry.isEmpty() && QFileInfo(ProgramFolder::resolve(entry)).isFile())
+                if (!entry.isEmpty() && QFileInfo(ProgramFolder::locate(entry)).isFile())
                     mail.AppendFile(entry);
             }
         }

@@ -1,6 +1,7 @@
 #include "engine/TextMacros.h"
 
 #include "engine/RunContext.h"
+#include "engine/RunLogRecords.h"
 #include "platform/ProgramFolder.h"
 #include "platform/report/ParameterField.h"
 #include "platform/report/Report.h"
@@ -86,13 +87,21 @@ QString ReadSubjectFile(const QString& text)
     if (text.isEmpty() || text.toLower() != kSubjectMacro)
         return text;
     QFile file(ProgramFolder::file(QStringLiteral("Subject.txt")));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.exists())
         return text;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        // Unreadable is not empty: the run log says why the subject stayed as written.
+        basQXMgr::LogCurrentItem(QStringLiteral("ERROR: Cannot read Subject.txt: ") + file.errorString());
+        return text;
+    }
     QByteArray line = file.readLine();
     if (line.endsWith('\n'))
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
+    // An empty file (or an empty first line) gives no subject: the text stays.
+    if (line.isEmpty())
+        return text;
     return QString::fromUtf8(line);
 }
 

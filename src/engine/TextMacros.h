@@ -17,7 +17,8 @@ QString ExpandTextMacros(const QString& text);
 QString ExpandTextMacros(const QString& text, Report* report);
 
 // The first line of Subject.txt when the text is exactly "{$subject.txt}" (any letter case);
-// otherwise, or when the file cannot be read, the text unchanged.
+// otherwise, or when the file is missing, empty or cannot be read (a run-log record says so),
+// the text unchanged.
 QString ReadSubjectFile(const QString& text);
 
 } // namespace basQuilvex7

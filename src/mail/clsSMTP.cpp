@@ -146,7 +146,12 @@ void clsSMTP::ReadTags(QString& line, QTextStream& in)
     } else if (tag == QStringLiteral("<HTMLBody>")) {
         setMsgHTML(XMLCode::XMLReadBlock(in, line, QStringLiteral("</HTMLBody>")));
     } else if (tag == QStringLiteral("<HTML-File>")) {
-        m_DocHTML = CommonFile::ReadTextFile(ProgramFolder::resolve(value));
+        // An HTML file that exists but cannot be read rejects the job, as an unreadable job file does.
+        const QString path = ProgramFolder::locate(value);
+        QFile probe(path);
+        if (probe.exists() && !probe.open(QIODevice::ReadOnly))
+            throw QxError::fileAccess(value, probe.errorString());
+        m_DocHTML = CommonFile::ReadTextFile(path);
     } else if (tag == QStringLiteral("<Find>")) {
         m_pendingFind = value;
     } else if (tag == QStringLiteral("<Replace>")) {
@@ -155,7 +160,8 @@ void clsSMTP::ReadTags(QString& line, QTextStream& in)
     } else if (tag == QStringLiteral("<Attach>")) {
         m_MsgImage += kLineBreak + value;
     } else if (tag == QStringLiteral("<SMTP-Port>")) {
-        m_iPort = NumberText::toInt16(NumberText::leadingNumber(value));
+        // Ports 1 to 65535; any other value rejects the file with a message naming it.
+        m_iPort = NumberText::toPort(value);
     } else if (tag == QStringLiteral("<Authentication>")) {
         m_Authentication = true;
     } else if (tag == QStringLiteral("<Encryption>")) {

@@ -32,8 +32,8 @@ public:
     void setMsgSubject(const QString& v) { m_MsgSubject = v; }
     QString MsgImage() const { return m_MsgImage; } // each Attach path after a CR LF
     void setMsgImage(const QString& v) { m_MsgImage = v; }
-    int16_t iPort() const { return m_iPort; }
-    void setIPort(int16_t v) { m_iPort = v; }
+    int32_t iPort() const { return m_iPort; }
+    void setIPort(int32_t v) { m_iPort = v; }
     QString DocHTML() const { return m_DocHTML; }
     void setDocHTML(const QString& v) { m_DocHTML = v; }
     bool Authentication() const { return m_Authentication; }
@@ -67,7 +67,7 @@ private:
     QString m_sMsgHTML;
     QString m_MsgSubject;
     QString m_MsgImage;
-    int16_t m_iPort = 0;
+    int32_t m_iPort = 0;
     QString m_DocHTML;
     bool m_Authentication = false;
     QString m_Username;

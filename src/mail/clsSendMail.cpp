@@ -5,8 +5,10 @@
 #include "core/QxError.h"
 #include "mail/MimeCodec.h"
 #include "mail/MimeMessage.h"
+#include "mail/SmtpReplyReader.h"
 #include "mail/modMXQuery.h"
 #include "platform/HostLookup.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/TcpSocketControl.h"
 
@@ -36,6 +38,8 @@ const QString kMsgHtmlNeedsMime = QStringLiteral("Sending HTML requires MIME enc
 const QString kMsgNoRecipient = QStringLiteral("No Recipient E-mail Address Specified");
 const QString kMsgTooMany = QStringLiteral("Too many recipients");
 const QString kMsgTimeout = QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request");
+const QString kMsgConnectionClosed =
+    QStringLiteral("Connection closed: The SMTP Host closed the connection before it answered the request");
 const QString kMsgSocketNotOpen = QStringLiteral("Socket not Open");
 
 constexpr int kDefaultConnectRetry = 4;
@@ -220,8 +224,7 @@ struct clsSendMail::Impl
     bool inPop3 = false;
     bool closing = false;
     int lastPercent = 0;
-    QByteArray arrived;     // received text not yet ending in a line break
-    QStringList replyLines; // lines of a reply still going on
+    SmtpReplyReader replies; // received text not yet read as whole replies
     bool sending = false;
     Outcome outcome = NoOutcome;
 
@@ -322,6 +325,8 @@ void clsSendMail::Impl::readSettings()
     pop3Host = settingText(QStringLiteral("Pop3Host"), QString());
     smtpHost = settingText(QStringLiteral("RemoteHost"), QString());
     smtpPort = settingNumber(QStringLiteral("RemotePort"), kDefaultSmtpPort);
+    if (smtpPort < 1 || smtpPort > kMaxPort)
+        smtpPort = kDefaultSmtpPort; // a stored port no socket can use is not taken
     hostValidation = settingNumber(QStringLiteral("SMTPHostValidation"), kDefaultHostValidation);
     emailValidation = settingNumber(QStringLiteral("EmailValidation"), 1);
     connectTimeout = settingNumber(QStringLiteral("ConnectTimeout"), kDefaultConnectTimeout);
@@ -333,6 +338,8 @@ void clsSendMail::Impl::readSettings()
     usePopAuthentication = settingNumber(QStringLiteral("UsePopAuthentication"), 0) != 0;
     maxRecipients = settingNumber(QStringLiteral("MaxRecipients"), kDefaultMaxRecipients);
     pop3Port = settingNumber(QStringLiteral("Pop3Port"), kDefaultPop3Port);
+    if (pop3Port < 1 || pop3Port > kMaxPort)
+        pop3Port = kDefaultPop3Port;
     dnsServer = settingText(QStringLiteral("DnsServer"), QString());
     dnsPort = settingNumber(QStringLiteral("DnsPort"), modMXQuery::kDnsPort);
     dnsDomain = settingText(QStringLiteral("DnsDomain"), QString());
@@ -429,8 +436,11 @@ void clsSendMail::setAttachment(const QString& value)
     d.removeError(kMsgAttachment);
     d.attachmentPaths = d.splitList(value);
     d.attachments.clear();
+    // Attachments are named as users write paths: relative to the program folder, either
+    // separator, any letter case.
     for (const QString& path : d.attachmentPaths)
-        d.attachments.append(MailAttachment{path, QString(), false});
+        d.attachments.append(
+            MailAttachment{path.isEmpty() ? path : ProgramFolder::locate(path), QString(), false});
     d.attachmentBytes = 0;
     d.attachmentNameLength = 0;
     for (MailAttachment& a : d.attachments) {
@@ -826,7 +836,9 @@ QString clsSendMail::GetContentType(const QString& fileName, const QString& defa
 
 QString clsSendMail::DecodeBase64String(const QString& text) const
 {
-    return QString::fromUtf8(MimeCodec::decodeBase64(text.toLatin1()));
+    // Each decoded byte is one character of its own (a single-byte text), as the login prompts
+    // of the server are read.
+    return QString::fromLatin1(MimeCodec::decodeBase64(text.toLatin1()));
 }
 
 QString clsSendMail::GetIPAddress(const QString& hostName) const
@@ -1190,8 +1202,7 @@ bool clsSendMail::Impl::openSession()
             socket.setRemoteHost(pop3Host);
             socket.setRemotePort(pop3Port);
             inPop3 = true;
-            arrived.clear();
-            replyLines.clear();
+            replies.clear();
             bool tried = connectTries(false);
             if (tried)
                 wait(pop3Done, connectTimeout, false);
@@ -1210,8 +1221,7 @@ bool clsSendMail::Impl::openSession()
             socket.close();
             pump();
         }
-        arrived.clear();
-        replyLines.clear();
+        replies.clear();
         socket.setRemoteHost(smtpHost);
         socket.setRemotePort(smtpPort);
         pump();
@@ -1323,6 +1333,9 @@ bool clsSendMail::Impl::wait(const bool& flag, int seconds, bool raiseOnTimeout)
     QElapsedTimer timer;
     timer.start();
     const qint64 limitMs = qint64(seconds) * 1000;
+    // A server that drops an open session (during DATA, or instead of a reply) will not answer:
+    // the wait ends at once and says so, rather than running into the timeout.
+    const bool watchClose = socket.isConnected() && !inPop3 && !closing;
     while (!flag) {
         if (timer.elapsed() >= limitMs) {
             if (raiseOnTimeout)
@@ -1332,6 +1345,14 @@ bool clsSendMail::Impl::wait(const bool& flag, int seconds, bool raiseOnTimeout)
         if (abort)
             return false;
         pump();
+        if (!flag && watchClose && !closing && owns() && !socket.isConnected()) {
+            pump(); // a reply that came just before the close is still delivered
+            if (flag)
+                break;
+            addError(kMsgConnectionClosed);
+            raiseErrors();
+            return false;
+        }
         if (!flag)
             QThread::msleep(kPollSleepMs);
     }
@@ -1360,22 +1381,10 @@ void clsSendMail::Impl::onDataArrival()
 {
     if (!owns())
         return;
-    arrived += socket.getData();
-    qsizetype end;
-    while ((end = arrived.indexOf('\n')) >= 0) {
-        QByteArray raw = arrived.left(end);
-        arrived.remove(0, end + 1);
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        QString text = QString::fromUtf8(raw);
-        replyLines << text;
-        // "nnn-" goes on; anything else ends the reply. POP3 answers are one line each.
-        bool continues = !inPop3 && text.size() >= 4 && text.at(0).isDigit() && text.at(1).isDigit() &&
-                         text.at(2).isDigit() && text.at(3) == u'-';
-        if (continues)
-            continue;
-        QStringList reply = replyLines;
-        replyLines.clear();
+    replies.append(socket.getData());
+    QStringList reply;
+    // "nnn-" goes on; anything else ends the reply. POP3 answers are one line each.
+    while (replies.takeReply(&reply, inPop3)) {
         handleReply(reply);
         if (!owns())
             return;

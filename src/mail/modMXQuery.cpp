@@ -95,6 +95,11 @@ QByteArray exchange(const QByteArray& query, const QString& address, quint16 por
 
 namespace modMXQuery {
 
+namespace {
+// A name holds at most 127 labels (255 bytes, each label at least one byte and a dot).
+constexpr qsizetype kMaxWalkSteps = 127;
+} // namespace
+
 QString baseDomainOf(const QString& domain)
 {
     QStringList labels = domain.split(u'.', Qt::SkipEmptyParts);
@@ -296,7 +301,9 @@ QString MXQuery(const QString& domain, const Resolver& resolver)
     QString address = ResolveAddress(server);
     if (address.isEmpty())
         return {};
-    while (true) {
+    // The walk up takes one label off per reply without answers: it ends once the domain has
+    // no further label to give up, however short the base domain is.
+    for (qsizetype step = 0; step <= kMaxWalkSteps; ++step) {
         QByteArray query = BuildQuery(queryDomain, quint16(QRandomGenerator::global()->generate() & 0xFFFF));
         if (query.isEmpty())
             return {};
@@ -306,10 +313,12 @@ QString MXQuery(const QString& domain, const Resolver& resolver)
         if (read16(reply, 6) > 0)
             return ParseMXAnswers(reply);
         qsizetype at = baseDomain.isEmpty() ? -1 : queryDomain.indexOf(baseDomain, 0, Qt::CaseInsensitive);
-        if (at <= 0)
+        const qsizetype dot = queryDomain.indexOf(u'.');
+        if (at <= 0 || dot < 0 || dot + 1 >= queryDomain.size())
             return {};
-        queryDomain = queryDomain.mid(queryDomain.indexOf(u'.') + 1);
+        queryDomain = queryDomain.mid(dot + 1);
     }
+    return {};
 }
 
 } // namespace modMXQuery

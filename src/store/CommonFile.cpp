@@ -84,7 +84,7 @@ QString ReadTextFile(const QString& fileName)
 {
     if (fileName.isEmpty())
         return QString();
-    QFile file(ProgramFolder::resolve(fileName));
+    QFile file(ProgramFolder::locate(fileName));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');

@@ -6,6 +6,7 @@
 #include "core/QxError.h"
 #include "store/clsSchedule.h"
 #include "store/ListFile.h"
+#include "store/RunLogFile.h"
 #include "store/SharedStores.h"
 
 #include <QFileInfo>
@@ -200,6 +201,12 @@ void LoadHolidayList(Calendar& calendar)
         calendar.holList = path; // kept with the schedule from now on
     if (!QFileInfo(path).isFile())
         return;
+    QStringList lines;
+    if (!ListFile::readLines(path, &lines)) {
+        // An unreadable holiday list is no list without holidays: the run log says so.
+        RunLogFile::AppendForJobInProgress(QStringLiteral("ERROR: Cannot read holiday list ") + path);
+        return;
+    }
     for (const QString& item : ListFile::readItems(path)) {
         QxDate date;
         if (!DateText::parse(item, &date))
@@ -302,6 +309,11 @@ QxDate NextCustomCalendarDate(QString& fileName, const QxDate& a)
         fileName = path; // the job keeps the full path
     if (!QFileInfo(path).isFile())
         return unknownDate();
+    QStringList lines;
+    if (!ListFile::readLines(path, &lines)) {
+        RunLogFile::AppendForJobInProgress(QStringLiteral("ERROR: Cannot read calendar file ") + path);
+        return unknownDate();
+    }
 
     std::vector<QxDate> items;
     for (const QString& item : ListFile::readItems(path)) {

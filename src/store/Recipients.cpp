@@ -42,6 +42,8 @@ QStringList domainsOfSchedule()
     return domains;
 }
 
+// Duplicates are whole addresses, on purpose: a substring test would drop "om@x.com" beside
+// "tom@x.com", a real recipient lost.
 bool holdsEntry(const QStringList& entries, const QString& entry)
 {
     const QString wanted = entry.trimmed();
@@ -106,7 +108,12 @@ QString ExpandListFiles(const QString& list)
 
         const QStringList present = (before + after).split(kSeparator);
         QStringList lines;
-        ListFile::readEntries(path, &lines, true);
+        if (!ListFile::readEntries(path, &lines, true)) {
+            // A list that exists but cannot be read is no empty list: the run log says so.
+            RunLogFile::AppendForJobInProgress(QStringLiteral("ERROR: Cannot read list file ") + path);
+            text = splice(before, QString(), after);
+            continue;
+        }
         QStringList gathered;
         for (const QString& line : lines) {
             if (line.trimmed().isEmpty())

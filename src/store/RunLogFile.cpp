@@ -1,10 +1,13 @@
 #include "store/RunLogFile.h"
 
 #include "core/Clock.h"
+#include "core/QxError.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
 #include "store/SharedStores.h"
+
+#include <QDebug>
 
 namespace {
 const QString kLogFileName = QStringLiteral("QuilvexLog.XML");
@@ -15,7 +18,15 @@ void RunLogFile::Append(const QString& reportId, const QxDate& start, const QxDa
 {
     clsLog& log = qxShared::Log();
     log.Clear();
-    log.Load(ProgramFolder::file(kLogFileName));
+    try {
+        log.Load(ProgramFolder::file(kLogFileName));
+    } catch (const QxError& error) {
+        // A run log that cannot be read is never replaced by this one record: the record goes
+        // to standard error instead.
+        qWarning().noquote() << QStringLiteral("Run-log record not written (%1): %2 %3")
+                                    .arg(error.description(), reportId, text);
+        return;
+    }
     log.AddNew();
     log.setReportID(reportId);
     log.setLogDate(start);

@@ -42,6 +42,8 @@ void SaveSmtpLog()
     QSaveFile file(ProgramFolder::file(QString::fromLatin1(kSmtpLogFileName)));
     if (!file.open(QIODevice::WriteOnly))
         return;
+    // UTF-8 on purpose, as every other text file of the program: addresses and subjects in any
+    // language are logged as they were.
     file.write((g_smtpLogText + kLineBreak).toUtf8());
     file.commit();
 }

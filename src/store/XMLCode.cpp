@@ -2,17 +2,23 @@
 
 #include "core/Clock.h"
 #include "core/DateText.h"
+#include "core/QxError.h"
+#include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -85,28 +91,66 @@ QStringList headerLines(const QString& fileName)
     };
 }
 
-// Replaces every "&#number;" by its character. A reference without ";" ends the scan; one
-// whose number is no character stays as it is.
+// Codes 128 to 159 of a reference are Windows-1252 codes, as the Windows program and its
+// siblings write them ("&#0128;" is the euro sign); codes of 160 and above are the same there
+// as in Unicode. Codes Windows-1252 leaves undefined stay as they are.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+constexpr char32_t kWindows1252First = 0x80;
+constexpr char32_t kWindows1252Last = 0x9F;
+
+char32_t referencedCharacter(char32_t code)
+{
+    if (code >= kWindows1252First && code <= kWindows1252Last)
+        return kWindows1252High[code - kWindows1252First];
+    return code;
+}
+
+// Longest number a reference to a character can hold: 1114111.
+constexpr qsizetype kLongestReferenceNumber = 7;
+
+// When out ends with "&#digits;" naming a character, replaces that reference by its character
+// and returns true.
+bool replaceTrailingReference(QString& out)
+{
+    const qsizetype semicolon = out.size() - 1;
+    qsizetype digitsFrom = semicolon;
+    while (digitsFrom > 0 && semicolon - digitsFrom < kLongestReferenceNumber &&
+           out[digitsFrom - 1].unicode() >= u'0' && out[digitsFrom - 1].unicode() <= u'9')
+        --digitsFrom;
+    if (digitsFrom == semicolon || digitsFrom < 2 || out[digitsFrom - 1] != u'#' ||
+        out[digitsFrom - 2] != u'&')
+        return false;
+    char32_t code = 0;
+    for (qsizetype i = digitsFrom; i < semicolon; ++i)
+        code = code * 10 + (out[i].unicode() - u'0');
+    if (!isValidCodePoint(code))
+        return false;
+    out.truncate(digitsFrom - 2);
+    out += fromCodePoint(referencedCharacter(code));
+    return true;
+}
+
+// Replaces every "&#number;" by its character in one pass. A character a reference gives joins
+// the text before it, so "&#38;#65;" gives "A" as replacing the references one after another
+// would; the work stays linear in the line's length however many references and bare "&" it
+// holds. A reference without ";" or to no character stays as it is.
 void unescapeReferences(QString& line)
 {
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype start = line.indexOf(QStringLiteral("&#"), from);
-        if (start < 0)
-            return;
-        const qsizetype end = line.indexOf(u';', start);
-        if (end < 0)
-            return;
-        bool ok = false;
-        const qint64 code = QStringView(line).mid(start + 2, end - start - 2).toLongLong(&ok);
-        if (!ok || !isValidCodePoint(code)) {
-            from = start + 2;
-            continue;
+    if (!line.contains(QLatin1StringView("&#")))
+        return;
+    QString out;
+    out.reserve(line.size());
+    for (const QChar c : std::as_const(line)) {
+        out += c;
+        // A reference may give ";" and so end another reference before it.
+        while (out.endsWith(u';') && replaceTrailingReference(out)) {
         }
-        line.replace(start, end - start + 1, fromCodePoint(char32_t(code)));
-        // A character just produced may complete a reference with what stands before it.
-        from = start > 0 ? start - 1 : 0;
     }
+    line = std::move(out);
 }
 
 } // namespace
@@ -346,6 +390,9 @@ QString Writer::open(const QString& fileName, const QString& rootName, const QSt
     discard();
     m_rootName = rootName;
     m_failed = false;
+    // A file whose last read failed may hold everything the store lacks: it is not replaced.
+    if (isUnreadable(fileName))
+        return QStringLiteral("Error Creating File: the file could not be read and is kept as it is");
     auto file = std::make_unique<QSaveFile>(fileName);
     if (!file->open(QIODevice::WriteOnly)) {
         return QStringLiteral("Error Creating File: ") + file->errorString();
@@ -591,7 +638,7 @@ bool decodeWriterForm(QStringView text, QString& out)
             if (digits == 0 || 2 + digits >= rest.size() || rest[2 + digits] != u';' ||
                 !isValidCodePoint(code) || code == u'&' || code == u'#')
                 return false;
-            for (const char16_t unit : QChar::fromUcs4(code))
+            for (const char16_t unit : QChar::fromUcs4(referencedCharacter(code)))
                 *at++ = QChar(unit);
             c += 2 + digits + 1;
             continue;
@@ -612,18 +659,43 @@ bool decodeWriterForm(QStringView text, QString& out)
     return true;
 }
 
+// The named entities in one pass from the left. Replacing each entity all through the text in
+// turn, "&amp;" last, gives the same: no entity's replacement is part of another entity.
+void unescapeNamedEntities(QString& text)
+{
+    if (!text.contains(u'&'))
+        return;
+    QString out;
+    out.reserve(text.size());
+    const QStringView all(text);
+    for (qsizetype i = 0; i < all.size();) {
+        if (all[i] == u'&') {
+            const QStringView rest = all.mid(i);
+            bool named = false;
+            for (const NamedEntity& entity : kNamedEntities) {
+                if (rest.startsWith(entity.text)) {
+                    out += QChar(entity.character);
+                    i += entity.text.size();
+                    named = true;
+                    break;
+                }
+            }
+            if (named)
+                continue;
+        }
+        out += all[i++];
+    }
+    text = std::move(out);
+}
+
 // Unescapes step by step: the old line-break marker, line breaks, references, then the named
-// entities, "&amp;" last.
+// entities. Each step is one pass over the line.
 void unescapeSteps(QString& text)
 {
     text.replace(kLineBreakMarker, kLineEnd);
     text.replace(kEscapedLineBreak, kLineEnd);
     unescapeReferences(text);
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    unescapeNamedEntities(text);
 }
 
 // The unescaped text. Text without "&" or "[" stays as it is, and text in the writer's form is
@@ -647,7 +719,8 @@ void unescape(QString& text)
         text = unescaped(text);
 }
 
-// The value of the line before the line itself is unescaped, so an escaped "</" inside it is kept.
+// The value of the line before the line itself is unescaped, so an escaped "</" inside it is
+// kept: a value holding "</" reads back whole, on purpose, rather than cut at that "</".
 QString valueOf(QStringView line)
 {
     const qsizetype open = line.indexOf(u'>');
@@ -702,16 +775,90 @@ bool XMLSplitLine(QString& line, QString* tag, QString* value)
     return true;
 }
 
-void XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine)
+namespace {
+
+// Data files whose last read failed, by absolute path: the writer keeps off them.
+QSet<QString>& unreadableFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+QString fileKey(const QString& fileName)
+{
+    return QFileInfo(fileName).absoluteFilePath();
+}
+
+constexpr auto kBackupFolder = "Backup";
+
+} // namespace
+
+std::optional<QByteArray> readDataFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // A name that exists in any form (a dangling link, a folder) is not a missing file.
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return std::nullopt;
+    QString failure;
+    QByteArray bytes;
+    if (info.isDir()) {
+        failure = QStringLiteral("it is a folder");
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        failure = file.errorString();
+    } else {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            failure = file.errorString();
+    }
+    if (!failure.isEmpty()) {
+        unreadableFiles().insert(fileKey(fileName));
+        throw QxError::fileAccess(fileName, failure);
+    }
+    unreadableFiles().remove(fileKey(fileName));
+    return bytes;
+}
+
+bool isUnreadable(const QString& fileName)
+{
+    return unreadableFiles().contains(fileKey(fileName));
+}
+
+QString keepUnreadCopy(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return QString();
+    const QString folder = ProgramFolder::file(QLatin1String(kBackupFolder));
+    QDir().mkpath(folder);
+    const QString stamp = qxNow().toQDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString name = info.completeBaseName() + u'-' + stamp;
+    if (!info.suffix().isEmpty())
+        name += u'.' + info.suffix();
+    const QString copy = folder + u'/' + name;
+    QFile::remove(copy);
+    return QFile::copy(fileName, copy) ? copy : QString();
+}
+
+void XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine)
+{
+    const std::optional<QByteArray> bytes = readDataFile(fileName);
+    if (!bytes)
         return;
-    QTextStream in(&file);
+    QString text = QString::fromUtf8(*bytes);
+    QTextStream in(&text, QIODevice::ReadOnly);
+    bool whole = true;
     while (!in.atEnd()) {
         QString line = in.readLine();
-        readLine(line);
+        try {
+            readLine(line);
+        } catch (const QxError&) {
+            // A value no field holds: that line is skipped, the rest still loads.
+            whole = false;
+        }
     }
+    if (!whole)
+        keepUnreadCopy(fileName);
 }
 
 QString XMLReadBlock(QTextStream& in, const QString& line, const QString& closingTag)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSaveFile;
 class QTextStream;
@@ -101,8 +102,22 @@ bool XMLDataLine(QString& line);
 // Picks the opening "<Tag>" and the value (as XMLReadValue, unescaping the line in place) out of
 // a trimmed line; false, with nothing read, when the line holds no ">".
 bool XMLSplitLine(QString& line, QString* tag, QString* value);
-// Hands every line of the file to readLine in turn; a file that cannot be opened reads as empty.
+// Hands every line of the file to readLine in turn. A missing file reads as empty; one that
+// exists but cannot be read throws QxError::FileAccess (readDataFile). A line whose handler
+// throws a QxError (a value no field holds) is skipped and the rest is read; the file is then
+// kept in Backup/ (keepUnreadCopy) before anything can save over it.
 void XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine);
+
+// The bytes of a data file; nullopt when there is no such file. A file that exists but cannot
+// be opened or read throws QxError::FileAccess, and no Writer replaces it until it has been
+// read again: a store that could not read its file never saves an empty store over it.
+std::optional<QByteArray> readDataFile(const QString& fileName);
+// Whether the writer refuses the file because its last read failed.
+bool isUnreadable(const QString& fileName);
+// Copies a file that a load could not take whole into the program's Backup folder, as
+// "<name>-<yyyyMMddHHmmss>.<suffix>", so the rows that did not fit survive the next save.
+// Returns the copy's path, empty when no copy was made.
+QString keepUnreadCopy(const QString& fileName);
 
 // The whole value of a block element: the text after the first ">" of the line up to the
 // closing tag, reading further lines from the stream (joined by CR LF, the last one without)

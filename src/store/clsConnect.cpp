@@ -114,7 +114,7 @@ void clsConnect::Save()
 {
     using namespace XMLCode;
     const QString fileName = m_connectFile.isEmpty() ? ProgramFolder::file(kDefaultFileName)
-                                                     : ProgramFolder::resolve(m_connectFile);
+                                                     : ProgramFolder::locate(m_connectFile);
     if (XMLOpenFile(fileName, QStringLiteral("ConnectionDoc"), QString(), FileAccess::Private)
             .startsWith(QStringLiteral("Err")))
         return;
@@ -143,7 +143,7 @@ void clsConnect::Save()
 void clsConnect::Load(const QString& fileName)
 {
     Clear();
-    XMLCode::XMLReadLines(ProgramFolder::resolve(fileName), [this](QString& line) { ReadTags(line); });
+    XMLCode::XMLReadLines(ProgramFolder::locate(fileName), [this](QString& line) { ReadTags(line); });
     m_connectFile = fileName;
 }
 

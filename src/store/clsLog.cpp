@@ -223,7 +223,7 @@ void clsLog::Save()
 
 void clsLog::Load(const QString& fileName)
 {
-    XMLCode::XMLReadLines(ProgramFolder::resolve(fileName), [this](QString& line) { ReadTags(line); });
+    XMLCode::XMLReadLines(ProgramFolder::locate(fileName), [this](QString& line) { ReadTags(line); });
 }
 
 void clsLog::ReadTags(QString& line)

@@ -84,7 +84,7 @@ void clsMap::Save()
 
 void clsMap::Load(const QString& fileName)
 {
-    XMLCode::XMLReadLines(ProgramFolder::resolve(fileName), [this](QString& line) { ReadTags(line); });
+    XMLCode::XMLReadLines(ProgramFolder::locate(fileName), [this](QString& line) { ReadTags(line); });
 }
 
 void clsMap::ReadTags(QString& line)

@@ -740,18 +740,28 @@ enum ParmField {
 
 // A row whose report id was emptied (its job or parameter removed) is taken again before the
 // table grows, so editing parameters over a long session does not fill the table.
-int16_t clsSchedule::nextFreeParmRow() const
+int16_t clsSchedule::nextFreeParmRow()
 {
-    for (int16_t row = m_parmFreeFrom; row < m_parmCount; ++row) {
-        if (m_parms[row][kParmReportID].isEmpty()) {
-            m_parmFreeFrom = row;
+    while (!m_parmFreed.empty()) {
+        const int16_t row = *m_parmFreed.begin();
+        m_parmFreed.erase(m_parmFreed.begin());
+        // A freed row given a report id again since is no longer free.
+        if (row < m_parmCount && m_parms[row][kParmReportID].isEmpty())
             return row;
-        }
     }
-    m_parmFreeFrom = m_parmCount;
     if (m_parmCount >= kMaxParameters)
         throw QxError::outOfRange();
     return m_parmCount;
+}
+
+int32_t clsSchedule::freedParmRows() const
+{
+    int32_t rows = 0;
+    for (const int16_t row : m_parmFreed) {
+        if (row < m_parmCount && m_parms[row][kParmReportID].isEmpty())
+            ++rows;
+    }
+    return rows;
 }
 
 void clsSchedule::ParmAddNew()
@@ -789,8 +799,6 @@ QString clsSchedule::ParmReportID() const
 void clsSchedule::setParmReportID(const QString& v)
 {
     currentParm()[kParmReportID] = v;
-    if (v.isEmpty())
-        m_parmFreeFrom = std::min(m_parmFreeFrom, m_parmRow);
 }
 QString clsSchedule::ParmMulti() const
 {
@@ -838,7 +846,7 @@ void clsSchedule::ParmRemove(const QString& reportId)
     for (int16_t row = m_parmCount - 1; row >= 0; --row) {
         if (m_parms[row][kParmReportID] == reportId) {
             m_parms[row][kParmReportID].clear();
-            m_parmFreeFrom = std::min(m_parmFreeFrom, row);
+            m_parmFreed.insert(row);
         }
     }
 }
@@ -884,12 +892,10 @@ void clsSchedule::ParmDuplicate(const QString& sourceId, const QString& targetId
         return;
     // The source rows are taken first, so copies placed in reused rows are never copied again.
     std::vector<ParmRow> sources;
-    int32_t freeRows = kMaxParameters - m_parmCount;
+    const int32_t freeRows = kMaxParameters - m_parmCount + freedParmRows();
     for (int16_t row = 0; row < m_parmCount; ++row) {
         if (m_parms[row][kParmReportID] == sourceId)
             sources.push_back(m_parms[row]);
-        else if (m_parms[row][kParmReportID].isEmpty())
-            ++freeRows;
     }
     // All copies or none: a job never ends up with part of another's parameters.
     if (int32_t(sources.size()) > freeRows)

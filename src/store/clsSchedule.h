@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 // The schedule store: every job of the scheduler (up to 2001 rows of 41 text fields), the report
@@ -343,6 +344,9 @@ public:
 
     // ---- Schedule file ------------------------------------------------------------------------
     void Load(const QString& fileName); // merges the file into the store
+    // A Remote fragment: as Load, except that a parameter container naming a job and parameter
+    // already held updates that row instead of adding another.
+    void MergeRemote(const QString& fileName);
     void ReadTags(QString& line);       // applies one line (trimmed in place)
     void Save(const QString& fileName); // rewrites the whole file; nothing when ReadOnly()
     void SaveBackup(const QString& fileName);
@@ -388,7 +392,8 @@ private:
     int16_t FindReportIndex(const QString& reportId) const;
     int16_t FindSortIndex(const QString& reportId) const;
     QString DefaultLocation() const;
-    int16_t nextFreeParmRow() const;
+    int16_t nextFreeParmRow();
+    int32_t freedParmRows() const;
     ParmRow& currentParm();
     const ParmRow& currentParm() const;
     CollectionRow& currentCollection();
@@ -397,6 +402,7 @@ private:
     void WriteReport(int16_t row);
     void WriteParameter();
     void applySetting(int element, int number, const QString& value); // one settings element
+    void load(const QString& fileName, bool merging);
     void commitPendingParameter();
     void readReportID(const QString& reportId);
     void applyLine(QStringView rawLine);
@@ -411,7 +417,9 @@ private:
     int16_t m_position = -1;
     std::vector<ParmRow> m_parms;
     int16_t m_parmCount = 0;
-    mutable int16_t m_parmFreeFrom = 0; // rows below it all have a report id
+    // Rows emptied by ParmRemove, reused by later additions. A row added and not yet given a
+    // report id is not free: two additions in a row make two rows.
+    std::set<int16_t> m_parmFreed;
     int16_t m_parmRow = 0;
     std::vector<CollectionRow> m_collections;
     int16_t m_collectionCount = 0;

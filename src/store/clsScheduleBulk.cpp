@@ -2,6 +2,8 @@
 
 #include "core/QxError.h"
 
+#include <utility>
+
 // Find-and-replace over one field of every job, and the merged notice address list.
 
 namespace {
@@ -71,19 +73,27 @@ QStringList clsSchedule::NotifyEmailList() const
 }
 
 // Appends the whole addition when one of its addresses is not yet in the list. Addresses are
-// compared whole (blanks around them aside), so "om@x" is not taken for part of "tom@x".
+// compared whole (blanks around them aside), so "om@x" is not taken for part of "tom@x": a
+// substring test would lose a real recipient, so this rule is kept on purpose. Empty parts (a
+// trailing or doubled ";") are no addresses: they are neither looked for nor appended.
 void clsSchedule::MergeAddressList(QString& list, const QString& addition)
 {
-    if (addition.isEmpty())
+    QStringList parts;
+    for (const QString& part : addition.split(u';')) {
+        if (!part.trimmed().isEmpty())
+            parts.append(part);
+    }
+    if (parts.isEmpty())
         return;
     QStringList known;
     if (!list.isEmpty()) {
         for (const QString& address : list.split(u';'))
             known.append(address.trimmed());
     }
-    for (const QString& part : addition.split(u';')) {
+    for (const QString& part : std::as_const(parts)) {
         if (!known.contains(part.trimmed())) {
-            list = list.isEmpty() ? addition : list + u';' + addition;
+            const QString added = parts.join(u';');
+            list = list.isEmpty() ? added : list + u';' + added;
             return;
         }
     }

@@ -341,10 +341,13 @@ struct clsSchedule::LoadState
 {
     const QString* text = nullptr; // the file being loaded
     qsizetype next = 0;            // where its next line starts
-    // A Parameter container being read: its rows are placed when the container closes, so a
-    // parameter already held for that job and name is updated in place.
+    // A Parameter container being read: its row is added at "<Parameter>" and filled by the
+    // lines that follow. In a Remote fragment, a parameter already held for that job and name
+    // takes the container's values at "</Parameter>" instead of a second row.
+    bool merging = false;
     bool inParameter = false;
-    std::array<std::optional<QString>, 4> parameter;
+    int16_t parameterRow = -1;
+    std::array<bool, 4> parameterGiven{};
     // Report id -> first row, and report id + name -> first parameter row, so merging a large
     // file does not search the tables line by line. Dropped whenever rows move or ids change.
     std::optional<QHash<QString, int16_t>> jobIndex;
@@ -359,7 +362,7 @@ void clsSchedule::Save(const QString& fileName)
         return;
     const int16_t position = m_position;
     // The file holds the scrambled mail password, so only its owner may read it.
-    XMLCode::XMLOpenFile(ProgramFolder::resolve(fileName), kRootName, QString(),
+    XMLCode::XMLOpenFile(ProgramFolder::locate(fileName), kRootName, QString(),
                          XMLCode::FileAccess::Private);
 
     XMLCode::XMLOpenTag(QStringLiteral("Current_Version"));
@@ -510,16 +513,28 @@ void clsSchedule::SaveBackup(const QString& fileName)
 
 void clsSchedule::Load(const QString& fileName)
 {
+    load(fileName, false);
+}
+
+void clsSchedule::MergeRemote(const QString& fileName)
+{
+    load(fileName, true);
+}
+
+void clsSchedule::load(const QString& fileName, bool merging)
+{
     if (fileName.isEmpty())
         return;
-    QFile file(ProgramFolder::resolve(fileName));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const QString path = ProgramFolder::locate(fileName);
+    // A missing file leaves the store as it is; one that cannot be read throws.
+    const std::optional<QByteArray> bytes = XMLCode::readDataFile(path);
+    if (!bytes)
         return;
-    const QString text = decodeFile(file.readAll());
-    file.close();
+    const QString text = decodeFile(*bytes);
 
     m_load = std::make_unique<LoadState>();
     m_load->text = &text;
+    m_load->merging = merging;
     try {
         while (m_load->next < text.size()) {
             const qsizetype start = m_load->next;
@@ -535,6 +550,8 @@ void clsSchedule::Load(const QString& fileName)
         commitPendingParameter();
     } catch (...) {
         m_load.reset();
+        // The rows after the failing line were not read: the file as it was is kept.
+        XMLCode::keepUnreadCopy(path);
         throw;
     }
     m_load.reset();
@@ -548,6 +565,11 @@ void clsSchedule::ReadTags(QString& line)
     if (close >= 0 && !line.startsWith(QLatin1String("<!")) && !isPlainLine(line))
         XMLCode::XMLReadValue(line); // the caller sees the line unescaped
     applyLine(raw);
+    // Between calls the caller may add, delete or move rows: no index outlives the line.
+    if (m_load && !m_load->text) {
+        m_load->jobIndex.reset();
+        m_load->parmIndex.reset();
+    }
 }
 
 void clsSchedule::applyLine(QStringView rawLine)
@@ -561,7 +583,10 @@ void clsSchedule::applyLine(QStringView rawLine)
         m_load = std::make_unique<LoadState>();
     if (line == kParameterLine) {
         commitPendingParameter();
+        ParmAddNew();
         m_load->inParameter = true;
+        m_load->parameterRow = m_parmRow;
+        m_load->parameterGiven = {};
         return;
     }
     if (line == kParameterEndLine) {
@@ -625,13 +650,12 @@ void clsSchedule::applyLine(QStringView rawLine)
         }
         return;
     case Element::ParmField:
-        if (m_load->inParameter) {
-            m_load->parameter[action.number] = value;
-        } else if (m_parmRow >= 0 && m_parmRow < kMaxParameters) {
+        if (m_parmRow >= 0 && m_parmRow < kMaxParameters) {
             m_parms[m_parmRow][action.number] = value;
-            m_load->parmIndex.reset();
-            if (action.number == kParmReportID && value.isEmpty())
-                m_parmFreeFrom = std::min(m_parmFreeFrom, m_parmRow);
+            if (m_load->inParameter && m_parmRow == m_load->parameterRow)
+                m_load->parameterGiven[action.number] = true;
+            else
+                m_load->parmIndex.reset();
         }
         return;
     case Element::Collection:
@@ -691,38 +715,44 @@ void clsSchedule::commitPendingParameter()
 {
     if (!m_load || !m_load->inParameter)
         return;
-    auto fields = m_load->parameter;
     m_load->inParameter = false;
-    m_load->parameter = {};
-    const QString id = fields[kParmReportID].value_or(QString());
+    const int16_t row = m_load->parameterRow;
+    if (!m_load->merging || row < 0 || row >= m_parmCount)
+        return;
+    // Only a Remote fragment updates a parameter it names again; a file's Load keeps one row per
+    // container.
+    const QString id = m_parms[row][kParmReportID];
     if (id.isEmpty())
-        return; // nobody's parameter: the next save would drop it anyway
-    const QString name = fields[kParmName].value_or(QString());
+        return;
+    const QString key = parmKey(id, m_parms[row][kParmName]);
     if (!m_load->parmIndex) {
         m_load->parmIndex.emplace();
         m_load->parmIndex->reserve(m_parmCount);
-        for (int16_t row = 0; row < m_parmCount; ++row) {
-            if (!m_parms[row][kParmReportID].isEmpty())
-                m_load->parmIndex->insert(parmKey(m_parms[row][kParmReportID], m_parms[row][kParmName]), row);
+        for (int16_t other = 0; other < m_parmCount; ++other) {
+            if (other != row && !m_parms[other][kParmReportID].isEmpty() &&
+                !m_load->parmIndex->contains(
+                    parmKey(m_parms[other][kParmReportID], m_parms[other][kParmName])))
+                m_load->parmIndex->insert(parmKey(m_parms[other][kParmReportID], m_parms[other][kParmName]),
+                                          other);
         }
     }
-    const QString key = parmKey(id, name);
     const auto held = m_load->parmIndex->constFind(key);
-    if (held != m_load->parmIndex->constEnd()) {
-        ParmRow& parm = m_parms[*held];
-        for (int f : {kParmValueType, kParmValue}) {
-            if (fields[f])
-                parm[f] = *fields[f];
-        }
-        m_parmRow = *held;
+    if (held == m_load->parmIndex->constEnd() || *held == row) {
+        m_load->parmIndex->insert(key, row);
         return;
     }
-    ParmAddNew();
-    for (int f = 0; f < int(fields.size()); ++f) {
-        if (fields[f])
-            m_parms[m_parmRow][f] = *fields[f];
+    ParmRow& parm = m_parms[*held];
+    for (int f : {kParmValueType, kParmValue}) {
+        if (m_load->parameterGiven[f])
+            parm[f] = m_parms[row][f];
     }
-    m_load->parmIndex->insert(key, m_parmRow);
+    // The container's own row goes again: the last row is taken back, another one freed.
+    m_parms[row] = ParmRow();
+    if (row == m_parmCount - 1)
+        --m_parmCount;
+    else
+        m_parmFreed.insert(row);
+    m_parmRow = *held;
 }
 
 // A ReportID line: the job of that id becomes current, or a job of that id is appended.
@@ -780,7 +810,8 @@ void clsSchedule::applySetting(int element, int number, const QString& value)
         m_TestMessageTo = value;
         break;
     case Element::SMTPPort:
-        m_SMTPPort = NumberText::toInt32(NumberText::leadingNumber(value));
+        // A port outside 1 to 65535 is not taken; the stored one stays.
+        m_SMTPPort = NumberText::toPort(value);
         break;
     case Element::SMTPStdMessage:
         m_sSMTPMessage = value;
@@ -908,7 +939,7 @@ void clsSchedule::applySetting(int element, int number, const QString& value)
 void clsSchedule::AddFolder2Schedule(const QString& pathInFolder)
 {
     const QString folder = ProgramFolder::toSlashes(CommonFile::GetFolderName(pathInFolder));
-    const QDir dir(ProgramFolder::resolve(folder));
+    const QDir dir(ProgramFolder::locate(folder));
     const QStringList files = dir.entryList({kReportPattern}, QDir::Files, QDir::Unsorted);
     for (const QString& name : files) {
         AddNew();

@@ -6,6 +6,9 @@
 #include "store/CommonFile.h"
 #include "store/StatusPages.h"
 #include "store/XMLCode.h"
+#include "core/QxError.h"
+
+#include <QDebug>
 
 // The live status page, Web/livestat.htm.
 
@@ -27,7 +30,13 @@ void logPageFailure(const QString& error)
 {
     clsLog& log = qxShared::Log();
     log.Clear();
-    log.Load(ProgramFolder::file(kLogFileName));
+    try {
+        log.Load(ProgramFolder::file(kLogFileName));
+    } catch (const QxError& failure) {
+        // The run log that cannot be read is kept as it is.
+        qWarning().noquote() << failure.description() << error;
+        return;
+    }
     log.AddNew();
     const QxDate now = qxNow();
     log.setReportID(kPageFailureLabel);

@@ -42,7 +42,7 @@ void clsViewer::Initialise()
 
 void clsViewer::Load(const QString& fileName)
 {
-    XMLCode::XMLReadLines(ProgramFolder::resolve(fileName), [this](QString& line) { ReadTags(line); });
+    XMLCode::XMLReadLines(ProgramFolder::locate(fileName), [this](QString& line) { ReadTags(line); });
 }
 
 void clsViewer::ReadTags(QString& line)
@@ -80,7 +80,7 @@ void clsViewer::ReadTags(QString& line)
 void clsViewer::Save(const QString& fileName)
 {
     using namespace XMLCode;
-    if (XMLOpenFile(ProgramFolder::resolve(fileName), QStringLiteral("ViewerSettingsDoc"))
+    if (XMLOpenFile(ProgramFolder::locate(fileName), QStringLiteral("ViewerSettingsDoc"))
             .startsWith(QStringLiteral("Err")))
         return;
     XMLOpenTag(QStringLiteral("ViewerSettings"));

@@ -28,12 +28,19 @@ std::optional<int> keyAsciiOf(const QKeyEvent* event)
         return kBackspaceCode;
     case Qt::Key_Space:
         return kSpaceCode;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return std::nullopt; // moves the focus, as in every other control
     default:
         break;
     }
+    const QString text = event->text();
+    // Control codes (Ctrl with a letter, Esc, ...) are key presses of their own: codes 0 to 32
+    // open the editor with the cell's text.
+    if (!text.isEmpty() && text.at(0).unicode() <= kSpaceCode)
+        return static_cast<int>(text.at(0).unicode());
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return std::nullopt;
-    const QString text = event->text();
     if (text.isEmpty() || !text.at(0).isPrint())
         return std::nullopt;
     return static_cast<int>(text.at(0).unicode());

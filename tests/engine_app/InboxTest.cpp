@@ -3,6 +3,8 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
+#include "Unprivileged.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -174,9 +176,9 @@ TEST_F(InboxTest, MailJobIsSentThroughTheServerItNames)
 
 TEST_F(InboxTest, AFileThatCannotBeReadIsMovedAsideAndRecordedOnce)
 {
+    if (!runsUnprivileged())
+        return; // ran as an unprivileged user in a child process
     writeText(QStringLiteral("Remote/a.xml"), commandFile("11", "Alpha"));
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     QFile(pathOf(QStringLiteral("Remote/a.xml"))).setPermissions(QFileDevice::WriteOwner);
     Inbox::ProcessInboxFolders();
     Inbox::ProcessInboxFolders();

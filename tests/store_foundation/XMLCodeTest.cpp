@@ -1,6 +1,7 @@
 #include "store/XMLCode.h"
 
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -278,8 +279,8 @@ TEST_F(XMLFileTest, FailedOpenReportsAndWritesNothing)
 
 TEST_F(XMLFileTest, ReadOnlyFolderKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser; see the file-size case";
+    if (!runsUnprivileged())
+        return; // ran as an unprivileged user in a child process
     writeText("ro/Data.XML", "old");
     QFile::setPermissions(pathOf("ro"), QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_TRUE(XMLCode::XMLOpenFile(pathOf("ro/Data.XML"), "Root", "").startsWith("Error Creating File: "));

@@ -66,7 +66,7 @@ protected:
     void loadLines(clsSchedule& s, const QByteArray& body, const QString& name = QStringLiteral("cmd.xml"))
     {
         writeText(name, schedulePrologue() + body + "</Schedule>\r\n");
-        s.Load(pathOf(name));
+        s.MergeRemote(pathOf(name)); // as a Remote command file arrives
     }
 };
 
@@ -356,7 +356,8 @@ TEST_F(ScheduleFileTest, ReadingSettings)
         {"business start", "<BusinessHour-Start>08:45</BusinessHour-Start>", start, "8:45"},
         {"business start without colon", "<BusinessHour-Start>0845</BusinessHour-Start>", start, "9:0"},
         {"non-numeric CPI leaves it", "<Text-FormatCPI>wide</Text-FormatCPI>", cpi, "10"},
-        {"empty port reads as 0", "<SMTP-Port></SMTP-Port>", port, "0"},
+        {"an empty port keeps the stored one", "<SMTP-Port></SMTP-Port>", port, "25"},
+        {"a port above 65535 keeps the stored one", "<SMTP-Port>65536</SMTP-Port>", port, "25"},
         {"port by its leading number", "<SMTP-Port>587x</SMTP-Port>", port, "587"},
         {"a period that is no date leaves it", "<Period-One>soon</Period-One>", period, "31-Jan-2026 00:00"},
         {"unknown elements are ignored", "<Whatever>1</Whatever>\r\n<smtpdelay>5</smtpdelay>", delay, "2"},
@@ -493,7 +494,7 @@ TEST_F(ScheduleFileTest, RemoteCommandFiles)
     }
 }
 
-TEST_F(ScheduleFileTest, LoadingTwiceOverwritesJobsAndParametersButAddsCollections)
+TEST_F(ScheduleFileTest, LoadingTwiceOverwritesJobsButAddsParametersAndCollections)
 {
     clsSchedule s;
     s.AddNew();
@@ -506,7 +507,11 @@ TEST_F(ScheduleFileTest, LoadingTwiceOverwritesJobsAndParametersButAddsCollectio
     t.Load(scheduleFile());
     t.Load(scheduleFile());
     EXPECT_EQ(t.Count(), 1);
-    EXPECT_EQ(t.ParmCount(), 1);
+    EXPECT_EQ(t.ParmCount(), 2); // one row per container
+    clsSchedule u;
+    u.Load(scheduleFile());
+    u.MergeRemote(scheduleFile());
+    EXPECT_EQ(u.ParmCount(), 1); // a Remote fragment updates the row it names
     EXPECT_EQ(t.CollectionCount(), 2);
 }
 

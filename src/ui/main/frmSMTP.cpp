@@ -9,6 +9,7 @@
 #include "store/clsSchedule.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
+#include "ui/WindowSupport.h"
 #include "ui/main/DialogMailSend.h"
 
 #include <QCheckBox>
@@ -244,7 +245,13 @@ void frmSMTP::sendTest()
         client.setUsername(m_txtUser->text());
         client.setPassword(m_txtPassword->text());
     }
+    // The send pumps events and the dialog may be closed (and deleted) meanwhile: nothing of it
+    // is used from here on; the outcome goes to the SMTP log and its box all the same.
+    WindowGuard guard(this);
+    m_cmdTest->setEnabled(false);
     mail.send();
+    if (guard.alive())
+        m_cmdTest->setEnabled(true);
 }
 
 void frmSMTP::cmdExit_Click()

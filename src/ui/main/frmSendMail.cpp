@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include "ui/WindowSupport.h"
+
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -81,10 +83,17 @@ void frmSendMail::cmdSend_Click()
     }
     QPointer<frmSendMail> self(this);
     const bool sentNow = MailGate::runWhenFree([self, text, mailbox] {
-        if (self) {
-            self->sendHelp(text, mailbox);
+        if (!self)
+            return;
+        // The send pumps events: Exit or the close box may close (and delete) the dialog
+        // meanwhile. The message still goes and its outcome is still logged and shown; the
+        // dialog is touched afterwards only when it is still open.
+        WindowGuard guard(self);
+        const bool shown = self->isVisible();
+        self->m_cmdSend->setEnabled(false);
+        sendHelp(text, mailbox);
+        if (guard.alive() || (!shown && self))
             self->close();
-        }
     });
     if (!sentNow)
         m_cmdSend->setEnabled(false); // waiting for the scheduler's message to be done

@@ -25,7 +25,8 @@ public:
     void cmdExit_Click();
 
 private:
-    void sendHelp(const QString& text, const QString& mailbox);
+    // Uses nothing of the dialog, which may be gone by the time the send returns.
+    static void sendHelp(const QString& text, const QString& mailbox);
 
     QPlainTextEdit* m_txtSend;
     QLabel* m_lblSupport;

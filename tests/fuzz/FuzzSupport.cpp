@@ -1,0 +1,37 @@
+#include "FuzzSupport.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace Fuzz {
+
+QByteArray bytes(const uint8_t* data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+QString folder()
+{
+    static QTemporaryDir dir;
+    static const bool ready = [] {
+        ProgramFolder::setPath(dir.path());
+        return true;
+    }();
+    Q_UNUSED(ready);
+    return dir.path();
+}
+
+QString writeInput(const uint8_t* data, size_t size, const QString& name)
+{
+    const QString path = folder() + u'/' + name;
+    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    return path;
+}
+
+} // namespace Fuzz

@@ -1,0 +1,249 @@
+#include "HardeningSupport.h"
+#include "Unprivileged.h"
+
+#include "engine/ManagerMain.h"
+#include "engine/MultiRun.h"
+#include "engine/RunLogRecords.h"
+#include "engine/TextMacros.h"
+#include "mail/clsSMTP.h"
+#include "platform/InstanceLock.h"
+#include "store/DynDates.h"
+#include "core/QxError.h"
+#include "store/Recipients.h"
+#include "store/SharedStores.h"
+#include "store/XMLCode.h"
+#include "store/clsConnect.h"
+#include "store/clsLog.h"
+#include "store/clsMap.h"
+#include "store/clsSchedule.h"
+#include "store/clsViewer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace {
+
+class DataFileTest : public HardeningTest
+{
+protected:
+    ManagerMain::Outcome startUp()
+    {
+        InstanceLock lock;
+        ManagerMain::Hooks hooks;
+        hooks.showMainForm = [this] { m_shown = true; };
+        return ManagerMain::Main(hooks, lock);
+    }
+    QString boxTexts() const
+    {
+        QStringList texts;
+        for (const MessageService::Box& box : m_messages.shown)
+            texts << box.text;
+        return texts.join(u'\n');
+    }
+    bool m_shown = false;
+};
+
+// Every data file the program loads: one that exists but cannot be read is an error that stops
+// start-up before anything is written, and no store is ever saved over it.
+TEST_F(DataFileTest, AnUnreadableDataFileStopsStartUpAndIsNeverOverwritten)
+{
+    if (!runsUnprivileged())
+        return; // ran as an unprivileged user in a child process
+    const QStringList files = {QStringLiteral("Quilvex.XML"), QStringLiteral("QuilvexLog.XML"),
+                               QStringLiteral("Connect.XML"), QStringLiteral("TableMap.XML"),
+                               QStringLiteral("Form.XML")};
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        m_messages.shown.clear();
+        m_shown = false;
+        writeText(QStringLiteral("Quilvex.XML"),
+                  scheduleText({{"1", "Sales", "Sales.rpt"}, {"2", "Stock", "Stock.rpt"}}));
+        if (name != QStringLiteral("Quilvex.XML"))
+            writeText(name, "kept as it is");
+        const qint64 size = QFileInfo(pathOf(name)).size();
+        lockAway(name);
+
+        EXPECT_EQ(startUp(), ManagerMain::Outcome::Unreadable);
+        EXPECT_FALSE(m_shown);
+        EXPECT_TRUE(boxTexts().contains(name)) << boxTexts().toStdString();
+        EXPECT_EQ(QFileInfo(pathOf(name)).size(), size);
+        // Nothing else was written either: no work folder, no run log, no layout file.
+        EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Backup"))));
+        if (name != QStringLiteral("QuilvexLog.XML"))
+            EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("QuilvexLog.XML"))));
+
+        // A later save of any store keeps off the file it could not read.
+        clsSchedule schedule;
+        schedule.Save(pathOf(name));
+        EXPECT_TRUE(
+            XMLCode::XMLOpenFile(pathOf(name), QStringLiteral("Root")).startsWith("Error Creating File"));
+        EXPECT_EQ(QFileInfo(pathOf(name)).size(), size);
+        QFile::setPermissions(pathOf(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qxShared::Schedule().Clear();
+    }
+}
+
+// The run side: each record reloads the run log; one it cannot read is not replaced by that record.
+TEST_F(DataFileTest, ARunLogThatCannotBeReadKeepsItsRecords)
+{
+    if (!runsUnprivileged())
+        return; // ran as an unprivileged user in a child process
+    basQuilvex7::WriteLogEntry(QStringLiteral("1"), qxNow(), qxNow(), QString(), QStringLiteral("first"), 0);
+    basQuilvex7::WriteLogEntry(QStringLiteral("1"), qxNow(), qxNow(), QString(), QStringLiteral("second"), 0);
+    const QByteArray before = readFile(QStringLiteral("QuilvexLog.XML"));
+    lockAway(QStringLiteral("QuilvexLog.XML"));
+    basQuilvex7::WriteLogEntry(QStringLiteral("1"), qxNow(), qxNow(), QString(), QStringLiteral("third"), 0);
+    QFile::setPermissions(pathOf(QStringLiteral("QuilvexLog.XML")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(readFile(QStringLiteral("QuilvexLog.XML")), before);
+    // Once readable again, records go on from what the file holds.
+    basQuilvex7::WriteLogEntry(QStringLiteral("1"), qxNow(), qxNow(), QString(), QStringLiteral("fourth"), 0);
+    EXPECT_EQ(runLogTexts(), QStringList({"first", "second", "fourth"}));
+}
+
+// Each store's Load: a missing file is empty, a file it cannot read is an error.
+TEST_F(DataFileTest, EveryStoreTellsAnUnreadableFileFromAMissingOne)
+{
+    if (!runsUnprivileged())
+        return; // ran as an unprivileged user in a child process
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> load;
+    };
+    const Case cases[] = {
+        {"schedule", [](const QString& f) { clsSchedule().Load(f); }},
+        {"Remote fragment", [](const QString& f) { clsSchedule().MergeRemote(f); }},
+        {"run log", [](const QString& f) { clsLog().Load(f); }},
+        {"connections", [](const QString& f) { clsConnect().Load(f); }},
+        {"table maps", [](const QString& f) { clsMap().Load(f); }},
+        {"layouts", [](const QString& f) { clsViewer().Load(f); }},
+    };
+    writeText(QStringLiteral("locked.xml"), "<Root>\r\n</Root>\r\n");
+    lockAway(QStringLiteral("locked.xml"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NO_THROW(c.load(pathOf(QStringLiteral("missing.xml"))));
+        try {
+            c.load(pathOf(QStringLiteral("locked.xml")));
+            ADD_FAILURE() << "an unreadable file loaded as empty";
+        } catch (const QxError& error) {
+            EXPECT_EQ(error.number(), QxError::FileAccess);
+            EXPECT_TRUE(error.description().contains(QStringLiteral("locked.xml")));
+        }
+    }
+}
+
+// A multi-run definition that cannot be read is a failed run, never "0 reports and 0 errors".
+TEST_F(DataFileTest, AnUnreadableMultiRunDefinitionIsAFailedRun)
+{
+    if (!runsUnprivileged())
+        return; // ran as an unprivileged user in a child process
+    writeText(QStringLiteral("Reports/Sales.rpt"), "not opened");
+    writeText(QStringLiteral("Reports/Sales-mr.txt"),
+              "\"Region\",\"North\",\"D\",\"CSV\",\"out.csv\",\"\"\r\n");
+    lockAway(QStringLiteral("Reports/Sales-mr.txt"));
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.AddNew();
+    schedule.setName(QStringLiteral("Sales"));
+    schedule.setFile(QStringLiteral("Reports/Sales.rpt"));
+    schedule.setCurrentlyProcessing(schedule.ReportID());
+    schedule.setCurrentlyProcessingName(QStringLiteral("Sales"));
+    basQuilvex7::ProcessMultiRun(QStringLiteral("Reports\\Sales-mr.txt"));
+    const QStringList texts = runLogTexts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("ERROR: Cannot read Multirun File=Reports\\Sales-mr.txt")))
+        << texts[0].toStdString();
+    EXPECT_FALSE(texts[0].contains(QStringLiteral("MultiRun Completed")));
+}
+
+// The inputs of a run: one that cannot be read becomes a run-log record (or rejects its mail
+// job), never an empty list, subject or page.
+TEST_F(DataFileTest, UnreadableRunInputsAreRecorded)
+{
+    if (!runsUnprivileged())
+        return; // ran as an unprivileged user in a child process
+    for (const char* name : {"Subject.txt", "holiday.lst", "Lists/team.lst", "Mail/page.htm"}) {
+        writeText(QLatin1String(name), "a@x.com\r\n");
+        lockAway(QLatin1String(name));
+    }
+    EXPECT_EQ(basQuilvex7::ReadSubjectFile(QStringLiteral("{$subject.txt}")),
+              QStringLiteral("{$subject.txt}"));
+    DynDates::Calendar calendar;
+    calendar.holList = QStringLiteral("holiday.lst");
+    DynDates::LoadHolidayList(calendar);
+    EXPECT_EQ(qxShared::ExpandRecipients(QStringLiteral("b@x.com;<lists\\team.lst>")),
+              QStringLiteral("b@x.com"));
+    const QStringList texts = runLogTexts();
+    ASSERT_EQ(texts.size(), 3) << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Cannot read Subject.txt")));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("Cannot read holiday list")));
+    EXPECT_TRUE(texts[2].contains(QStringLiteral("Cannot read list file")));
+
+    writeText(QStringLiteral("Mail/job.xml"),
+              "<QuilvexMAILDoc>\r\n<To>a@x.com</To>\r\n"
+              "<HTML-File>Mail\\PAGE.htm</HTML-File>\r\n</QuilvexMAILDoc>\r\n");
+    clsSMTP reader;
+    reader.Load(pathOf(QStringLiteral("Mail/job.xml")));
+    EXPECT_TRUE(reader.LoadError().contains(QStringLiteral("PAGE.htm"))) << reader.LoadError().toStdString();
+}
+
+// A name that exists but is no file (a folder) reads as an error too, as root as well.
+TEST_F(DataFileTest, AFolderInPlaceOfTheScheduleFileStopsStartUp)
+{
+    QDir().mkpath(pathOf(QStringLiteral("Quilvex.XML")));
+    EXPECT_EQ(startUp(), ManagerMain::Outcome::Unreadable);
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("Quilvex.XML")));
+    EXPECT_TRUE(QFileInfo(pathOf(QStringLiteral("Quilvex.XML"))).isDir());
+}
+
+// No value of a data file stops the program: a retention count beyond 32 bits is skipped, the
+// records still load, and the file as it was is kept in Backup before anything saves over it.
+TEST_F(DataFileTest, AValueThatDoesNotFitIsSkippedAndTheFileKept)
+{
+    const QByteArray log =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<QuilvexLogDoc>\r\n<LogHeader>\r\n"
+        "<RetainLog>99999999999</RetainLog>\r\n<CheckRetainLog>M</CheckRetainLog>\r\n"
+        "</LogHeader>\r\n<QuilvexLog>\r\n<LogReportID>7</LogReportID>\r\n"
+        "<LogDate>14-Dec-2026 08:00</LogDate>\r\n<LogText>kept</LogText>\r\n</QuilvexLog>\r\n"
+        "</QuilvexLogDoc>\r\n";
+    writeText(QStringLiteral("QuilvexLog.XML"), log);
+    writeText(QStringLiteral("Quilvex.XML"), scheduleText({{"1", "Sales", "Sales.rpt"}}));
+    EXPECT_EQ(startUp(), ManagerMain::Outcome::Started);
+    EXPECT_TRUE(m_shown);
+    EXPECT_EQ(qxShared::Log().sCheckRetain(), QStringLiteral("M"));
+    EXPECT_EQ(qxShared::Log().Count(), 1);
+    const QStringList copies = backupFiles();
+    ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+    EXPECT_TRUE(copies[0].startsWith(QStringLiteral("QuilvexLog-"))) << copies[0].toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("Backup/") + copies[0]), log);
+}
+
+// More jobs than the table holds: start-up shows and records the error, the jobs that fit are
+// loaded and the whole file is kept in Backup, so the next save loses nothing for good.
+TEST_F(DataFileTest, MoreJobsThanTheTableHoldsAreReportedAndKept)
+{
+    QList<QStringList> jobs;
+    for (int i = 1; i <= clsSchedule::kMaxJobs + 1; ++i)
+        jobs.append({QString::number(i), QStringLiteral("Job %1").arg(i), QStringLiteral("J.rpt")});
+    const QByteArray text = scheduleText(jobs);
+    writeText(QStringLiteral("Quilvex.XML"), text);
+    EXPECT_EQ(startUp(), ManagerMain::Outcome::Started);
+    EXPECT_TRUE(m_shown);
+    EXPECT_EQ(qxShared::Schedule().Count(), clsSchedule::kMaxJobs);
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("Subscript out of range"))) << boxTexts().toStdString();
+    const QStringList records = runLogTexts();
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_TRUE(records.last().contains(QStringLiteral("Subscript out of range")));
+    QStringList copies = backupFiles();
+    copies = copies.filter(QStringLiteral("Quilvex-"));
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readFile(QStringLiteral("Backup/") + copies[0]), text);
+}
+
+} // namespace

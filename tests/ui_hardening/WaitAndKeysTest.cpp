@@ -1,0 +1,209 @@
+#include "TestSupport.h"
+
+#include "store/DTReg.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/GridEditing.h"
+#include "ui/main/frmSMTP.h"
+#include "ui/main/frmSendMail.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// An SMTP peer in this process that answers slowly: the reply to the end of the message comes
+// only after a pause, long enough for the test to close the window that is waiting for it.
+class SlowSmtpPeer : public QObject
+{
+public:
+    std::function<void()> onMessageEnd; // called when the client has sent the whole message
+
+    SlowSmtpPeer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* client = m_server.nextPendingConnection();
+            client->write("220 slow\r\n");
+            connect(client, &QTcpSocket::readyRead, this, [this, client] {
+                m_pending += client->readAll();
+                qsizetype end;
+                while ((end = m_pending.indexOf('\n')) >= 0) {
+                    const QByteArray line = m_pending.left(end + 1).trimmed();
+                    m_pending.remove(0, end + 1);
+                    answer(client, line);
+                }
+            });
+        });
+    }
+    int port() const { return m_server.serverPort(); }
+
+private:
+    void answer(QTcpSocket* client, const QByteArray& line)
+    {
+        if (m_inData) {
+            if (line != ".")
+                return;
+            m_inData = false;
+            if (onMessageEnd)
+                onMessageEnd();
+            QTimer::singleShot(kReplyPauseMs, client, [client] { client->write("250 queued\r\n"); });
+            return;
+        }
+        if (line == "DATA") {
+            m_inData = true;
+            client->write("354 go ahead\r\n");
+        } else if (line == "QUIT") {
+            client->write("221 bye\r\n");
+        } else {
+            client->write("250 OK\r\n");
+        }
+    }
+    static constexpr int kReplyPauseMs = 700;
+    QTcpServer m_server;
+    QByteArray m_pending;
+    bool m_inData = false;
+};
+
+class WaitingWindowTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", folder().toUtf8());
+        clsSchedule& s = qxShared::Schedule();
+        s.setXmlFile(pathOf("Quilvex.XML"));
+        s.setSSMTPServer(QStringLiteral("127.0.0.1"));
+        s.setSMTPPort(m_peer.port());
+        s.setSSMTPFrom(QStringLiteral("scheduler@example.com"));
+        s.setTestMessageTo(QStringLiteral("stored@example.com"));
+        s.setSMTPDelay(0);
+        s.setSMTPAuthentication(QStringLiteral("No"));
+        DTReg::SaveAppSetting(QStringLiteral("SMTP"), QStringLiteral("SupportMailbox"),
+                              QStringLiteral("support@example.com"));
+    }
+    void TearDown() override
+    {
+        if (m_oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        qxShared::Schedule().setSSMTPServer(QString());
+        ProgramFolderTest::TearDown();
+    }
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : m_messages.shown)
+            texts << box.text;
+        return texts;
+    }
+
+    SlowSmtpPeer m_peer;
+    QByteArray m_oldConfig;
+};
+
+// Exit (or the close box) pressed while the help message is on the wire: the dialog goes, the
+// send ends, and its outcome is still logged and shown.
+TEST_F(WaitingWindowTest, TheHelpDialogClosedWhileItsMessageIsSent)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(frmSendMail*)> closeIt;
+    };
+    const Case cases[] = {
+        {"Exit", [](frmSendMail* d) { d->findChild<QPushButton*>("cmdExit")->click(); }},
+        {"close box", [](frmSendMail* d) { d->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.shown.clear();
+        QFile::remove(pathOf("SMTP.Log"));
+        QPointer<frmSendMail> dialog = new frmSendMail;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        dialog->findChild<QPlainTextEdit*>("txtSend")->setPlainText(QStringLiteral("Help me"));
+        m_peer.onMessageEnd = [&dialog, &c] {
+            if (dialog)
+                c.closeIt(dialog);
+            // The deletion a close asks for happens inside the wait.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        dialog->findChild<QPushButton*>("cmdSend")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(dialog);
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Message Sent")});
+        EXPECT_TRUE(readFile("SMTP.Log").contains("Message sent to support@example.com"));
+    }
+}
+
+// The SMTP settings dialog closed while its test message waits for the server.
+TEST_F(WaitingWindowTest, TheSettingsDialogClosedWhileItsTestMessageIsSent)
+{
+    QPointer<frmSMTP> dialog = new frmSMTP;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->findChild<QLineEdit*>("txtServer")->setText(QStringLiteral("127.0.0.1"));
+    dialog->findChild<QLineEdit*>("txtPort")->setText(QString::number(m_peer.port()));
+    m_peer.onMessageEnd = [&dialog] {
+        if (dialog)
+            dialog->findChild<QPushButton*>("cmdExit")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    dialog->findChild<QPushButton*>("cmdTest")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Message Sent")});
+}
+
+// Control codes 0 to 32 are key presses of their own: each opens the editor with the cell's text.
+TEST(GridKeysTest, ControlCodesOpenTheEditorWithTheCellsText)
+{
+    struct Case
+    {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    const Case cases[] = {
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01")},
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a")},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")},
+        {"code 0", Qt::Key_At, Qt::ControlModifier, QString(QChar(0))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* grid = new QTableWidget(2, 2, &window);
+        auto* editor = new QLineEdit(&window);
+        layout->addWidget(grid);
+        grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("cell")));
+        GridEditing editing(grid, editor, GridEditing::Options{}, &window);
+        window.show();
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        QApplication::sendEvent(grid, &press);
+        ASSERT_TRUE(editing.isEditing());
+        EXPECT_EQ(editor->text(), QStringLiteral("cell"));
+    }
+}
+
+} // namespace
