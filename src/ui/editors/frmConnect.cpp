@@ -620,7 +620,7 @@ void frmConnect::mnuHelpFile_Click()
 void frmConnect::mnuKnowledgebase_Click()
 {
     const QString address =
-        DTReg::GetAppSetting(QStringLiteral("System"), QStringLiteral("Knowledgebase"), QString());
+        DTReg::GetAppSetting(QStringLiteral("Help"), QStringLiteral("Knowledgebase"), QString());
     if (!address.isEmpty())
         qxShared::ShellOpenDocument(address);
 }
