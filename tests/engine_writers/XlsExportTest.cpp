@@ -223,8 +223,7 @@ TEST_F(XlsExportTest, ConstantColumnWidthAndFailures)
 TEST_F(XlsExportTest, LibreOfficeReadsTheWorkbook)
 {
     const QString office = tool(QStringLiteral("soffice"));
-    if (office.isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_FALSE(office.isEmpty()) << "LibreOffice is not installed (scripts/packages.d/office.txt)";
     const QString path = pathOf(QStringLiteral("mixed.xls"));
     QString error;
     ASSERT_TRUE(XlsExport::write(mixedTable(), path, XlsOptions::forExcelData(), &error))
