@@ -112,6 +112,43 @@ char32_t referencedCharacter(char32_t code)
 // Longest number a reference to a character can hold: 1114111.
 constexpr qsizetype kLongestReferenceNumber = 7;
 
+// Longest number a hexadecimal reference to a character can hold: 10FFFF.
+constexpr qsizetype kLongestHexReferenceNumber = 6;
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// When out ends with "&#xhex;" naming a character, replaces that reference by its character
+// and returns true. The writer uses this form only for the codes 128 to 159 of Unicode, which
+// a decimal reference would give as Windows-1252 characters.
+bool replaceTrailingHexReference(QString& out)
+{
+    const qsizetype semicolon = out.size() - 1;
+    qsizetype digitsFrom = semicolon;
+    while (digitsFrom > 0 && semicolon - digitsFrom < kLongestHexReferenceNumber && hexValue(out[digitsFrom - 1]) >= 0)
+        --digitsFrom;
+    if (digitsFrom == semicolon || digitsFrom < 3 || (out[digitsFrom - 1] != u'x' && out[digitsFrom - 1] != u'X') ||
+        out[digitsFrom - 2] != u'#' || out[digitsFrom - 3] != u'&')
+        return false;
+    char32_t code = 0;
+    for (qsizetype i = digitsFrom; i < semicolon; ++i)
+        code = code * 16 + char32_t(hexValue(out[i]));
+    if (!isValidCodePoint(code))
+        return false;
+    out.truncate(digitsFrom - 3);
+    out += fromCodePoint(code);
+    return true;
+}
+
 // When out ends with "&#digits;" naming a character, replaces that reference by its character
 // and returns true.
 bool replaceTrailingReference(QString& out)
@@ -123,7 +160,7 @@ bool replaceTrailingReference(QString& out)
         --digitsFrom;
     if (digitsFrom == semicolon || digitsFrom < 2 || out[digitsFrom - 1] != u'#' ||
         out[digitsFrom - 2] != u'&')
-        return false;
+        return replaceTrailingHexReference(out);
     char32_t code = 0;
     for (qsizetype i = digitsFrom; i < semicolon; ++i)
         code = code * 10 + (out[i].unicode() - u'0');
@@ -186,9 +223,19 @@ template <std::size_t N> char* putText(char* at, const char (&text)[N])
     return at + N - 1;
 }
 
-// "&#" + the code point, at least kReferenceDigits digits, + ";".
+// "&#" + the code point, at least kReferenceDigits digits, + ";". The codes 128 to 159 are
+// written "&#x" + four hexadecimal digits + ";": their decimal references are read as
+// Windows-1252 characters.
 char* putReference(char* at, char32_t code)
 {
+    if (code >= kWindows1252First && code <= kWindows1252Last) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        at = putText(at, "&#x00");
+        *at++ = kHex[code >> 4];
+        *at++ = kHex[code & 0xF];
+        *at++ = ';';
+        return at;
+    }
     char digits[10];
     int count = 0;
     do {

@@ -40,6 +40,8 @@ TEST_F(ReaderTest, ReferencesFromTheWindowsProgramKeepTheirCharacters)
         {"with a bare ampersand", "<V>R&D &#0128;</V>", QStringLiteral("R&D \u20AC")},
         {"a reference giving a reference", "<V>&#38;#0128; &amp;lt;</V>", QStringLiteral("\u20AC &lt;")},
         {"a reference without its end", "<V>&#0128 &#x;</V>", QStringLiteral("&#0128 &#x;")},
+        {"hexadecimal references are Unicode", "<V>&#x0080;&#x9f;&#x20AC;</V>",
+         QStringLiteral("\u0080\u009F\u20AC")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

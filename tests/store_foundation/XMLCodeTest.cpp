@@ -189,6 +189,8 @@ TEST_F(XMLFileTest, ScheduleStyleFileRoundTrips)
         QStringLiteral("\"quoted\" & 'single' <b>x</b>"),
         QStringLiteral("Gr\u00fc\u00dfe \u20ac \u65e5\u672c ") + QString::fromUtf8("\xF0\x9F\x93\x85"),
         QStringLiteral("   padded"),
+        // Codes 128 to 159, as scrambled passwords hold them: not read back as Windows-1252.
+        QStringLiteral("q\u0080x\u0095\u009F-pw"),
         QString(),
     };
     ASSERT_EQ(XMLCode::XMLOpenFile(pathOf("Quilvex.XML"), "Schedule", ""), "");

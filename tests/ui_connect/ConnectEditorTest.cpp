@@ -39,7 +39,9 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        QFile::copy(QStringLiteral("/etc/odbcinst.ini"), m_dir.filePath(QStringLiteral("odbcinst.ini")));
+        // The drivers as the test run registers them (scripts/test), else as the system does.
+        QFile::copy(qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc")) + QStringLiteral("/odbcinst.ini"),
+                    m_dir.filePath(QStringLiteral("odbcinst.ini")));
         QFile ini(m_dir.filePath(QStringLiteral("odbc.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[QxSampleData]\nDriver=SQLite3\nDatabase=" QX_SOURCE_DIR "/sample/Data/sample.db\n");
