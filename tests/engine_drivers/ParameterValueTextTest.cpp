@@ -228,8 +228,9 @@ TEST(ParameterValueTextTest, TheEditorShowsAStoredValueAgain)
         EditorDate shown = editorDate(QString::fromUtf8(c.text), evaluator.context(today(), 0));
         EXPECT_EQ(shown.keywordIndex, c.keyword);
         EXPECT_EQ(shown.adjustment, QString::fromUtf8(c.adjustment));
-        if (c.keyword < 0)
+        if (c.keyword < 0) {
             EXPECT_EQ(shown.date, c.date);
+        }
     }
     EXPECT_FALSE(editorBoolean(QStringLiteral("False")));
     EXPECT_TRUE(editorBoolean(QStringLiteral("false")));
