@@ -1,87 +1,14 @@
 #include "HardeningSupport.h"
 
 #include "mail/clsSendMail.h"
-#include "mail/modMXQuery.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <functional>
-#include <thread>
 
 namespace {
-
-// A DNS peer on its own thread (the query blocks this one): it answers every query with a reply
-// to that question that holds no answer.
-class EmptyDnsPeer
-{
-public:
-    EmptyDnsPeer()
-    {
-        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t size = sizeof a;
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size);
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { run(); });
-    }
-    ~EmptyDnsPeer()
-    {
-        m_stop = true;
-        m_thread.join();
-        ::close(m_fd);
-    }
-    quint16 port() const { return m_port; }
-    std::atomic<int> queries{0};
-
-private:
-    void run()
-    {
-        while (!m_stop) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
-                continue;
-            char buffer[512];
-            sockaddr_in from{};
-            socklen_t size = sizeof from;
-            const ssize_t n =
-                recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
-            if (n < 12)
-                continue;
-            ++queries;
-            buffer[2] = char(buffer[2] | 0x80); // a response, no answers
-            sendto(m_fd, buffer, size_t(n), 0, reinterpret_cast<sockaddr*>(&from), size);
-        }
-    }
-    int m_fd = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-// The walk up to the base domain ends however short the base domain is.
-TEST(MailSessionTest, TheMxWalkEndsWithASingleLabelBaseDomain)
-{
-    EmptyDnsPeer peer;
-    for (const char* domain : {"hostlan", "mail.hostlan", "a.b.lan"}) {
-        SCOPED_TRACE(domain);
-        peer.queries = 0;
-        modMXQuery::Resolver resolver{QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("lan"), 500};
-        EXPECT_EQ(modMXQuery::MXQuery(QLatin1String(domain), resolver), QString());
-        EXPECT_LE(peer.queries.load(), 3);
-    }
-}
 
 // An SMTP peer in this process that answers the session and, once the message text begins,
 // hangs up or keeps silent.

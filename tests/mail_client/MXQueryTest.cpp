@@ -203,6 +203,23 @@ TEST(MXQueryTest, OnlyTheMatchingReplyOfTheServerAskedCounts)
     EXPECT_EQ(modMXQuery::MXQuery(QStringLiteral("example.com"), resolver), QStringLiteral("mx.example.com"));
 }
 
+// The walk up to the base domain ends however short the base domain is.
+TEST(MXQueryTest, TheWalkEndsWithASingleLabelBaseDomain)
+{
+    ScriptedDnsPeer peer([](const QByteArray& query) {
+        QByteArray noAnswers = query; // a response, no answers
+        noAnswers[2] = char(noAnswers.at(2) | 0x80);
+        return QList<QPair<bool, QByteArray>>{{false, noAnswers}};
+    });
+    for (const char* domain : {"hostlan", "mail.hostlan", "a.b.lan"}) {
+        SCOPED_TRACE(domain);
+        peer.queries = 0;
+        modMXQuery::Resolver resolver{QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("lan"), 500};
+        EXPECT_EQ(modMXQuery::MXQuery(QLatin1String(domain), resolver), QString());
+        EXPECT_LE(peer.queries.load(), 3);
+    }
+}
+
 TEST(MXQueryTest, SilentAndMalformedServers)
 {
     ScriptedDnsPeer silent([](const QByteArray&) { return QList<QPair<bool, QByteArray>>{}; });
