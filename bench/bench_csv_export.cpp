@@ -3,6 +3,7 @@
 // the best ODBC use (odbc_csv_floor: bound column arrays, the SQLite driver's step mode) and the
 // sqlite3 shell. All three run as processes in the same conditions; prints min and median of
 // paired runs of time and peak memory, and the ratios.
+#include "BenchProcess.h"
 #include "BenchSupport.h"
 
 #include "platform/report/OdbcPool.h"
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -49,51 +49,8 @@ const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 const char* const kQuery = "SELECT OrderID, OrderDate, Customer, Amount, Status FROM Orders ORDER BY OrderID";
 
-// One run of a program: wall time and peak resident memory.
-struct Run
-{
-    double ms = 0;
-    double peakMb = 0;
-    bool ok = false;
-};
-
-// Peak memory comes from GNU time: a child started straight from here would count this
-// process's own memory in its peak (the kernel keeps the larger of the two across exec).
-const QByteArray kTimeProgram = "/usr/bin/time";
-
-Run spawn(const std::vector<QByteArray>& command, const QString& output, const QString& scratch)
-{
-    std::vector<QByteArray> arguments = command;
-    const QByteArray peakFile = QFile::encodeName(scratch) + "/peak.txt";
-    const bool measured = QFileInfo(QString::fromLatin1(kTimeProgram)).isExecutable();
-    if (measured)
-        arguments.insert(arguments.begin(), {kTimeProgram, "-f", "%M", "-o", peakFile});
-    std::vector<char*> argv;
-    for (const QByteArray& a : arguments)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray out = QFile::encodeName(output);
-    if (!output.isEmpty())
-        posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    Run run;
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        QFile peak(QFile::decodeName(peakFile));
-        if (measured && peak.open(QIODevice::ReadOnly))
-            run.peakMb = peak.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (!run.ok)
-        std::fprintf(stderr, "%s failed\n", argv[0]);
-    return run;
-}
+using Bench::Run;
+using Bench::spawn;
 
 // The engine's side, in a child process of its own: open, read, export, as a scheduled run does.
 int engineChild(const QString& reportPath, const QString& csvPath)

@@ -4,6 +4,7 @@
 // the Excel workbook export against the CSV export of the same rows by a trivial writer, and,
 // with --office when LibreOffice is installed, LibreOffice converting that CSV to the same two
 // formats (minutes).
+#include "BenchProcess.h"
 #include "BenchSupport.h"
 
 #include "platform/report/ExportText.h"
@@ -25,7 +26,6 @@
 #include <cstdio>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -71,43 +71,11 @@ bool writeCsv(const ReportTable& t, const QString& path)
     return f.write(out) == out.size();
 }
 
-struct Run
-{
-    double ms = 0;
-    double peakMb = 0;
-    bool ok = false;
-};
-
-// Peak memory comes from GNU time: a child started straight from here would count this
-// process's own memory in its peak (the kernel keeps the larger of the two across exec).
-const QByteArray kTimeProgram = "/usr/bin/time";
+using Bench::Run;
 
 Run spawn(const std::vector<QByteArray>& command, const QString& scratch)
 {
-    std::vector<QByteArray> arguments = command;
-    const QByteArray peakFile = QFile::encodeName(scratch) + "/peak.txt";
-    const bool measured = QFileInfo(QString::fromLatin1(kTimeProgram)).isExecutable();
-    if (measured)
-        arguments.insert(arguments.begin(), {kTimeProgram, "-f", "%M", "-o", peakFile});
-    std::vector<char*> argv;
-    for (const QByteArray& a : arguments)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-    Run run;
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        QFile peak(QFile::decodeName(peakFile));
-        if (measured && peak.open(QIODevice::ReadOnly))
-            run.peakMb = peak.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
-    }
-    if (!run.ok)
-        std::fprintf(stderr, "%s failed\n", argv[0]);
-    return run;
+    return Bench::spawn(command, QString(), scratch);
 }
 
 void line(const char* what, const std::vector<double>& values, const char* unit)
