@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <vector>
 
-
 namespace {
 
 constexpr int kRows = 100000;
@@ -52,15 +51,15 @@ const char* const kQuery = "SELECT OrderID, OrderDate, Customer, Amount, Status 
 using Bench::Run;
 using Bench::spawn;
 
-// The engine's side, in a child process of its own: open, read, export, as a scheduled run does.
+// The engine's side, in a child process of its own: open, then read and export, as a scheduled
+// run to a disk file does.
 int engineChild(const QString& reportPath, const QString& csvPath)
 {
     ReportApplication engine;
     std::unique_ptr<Report> opened = engine.openReport(reportPath);
-    opened->readRecords();
     opened->exportOptions().formatType = ExportOptions::CharSeparated;
     opened->exportOptions().diskFileName = csvPath;
-    opened->exportReport();
+    opened->readAndExport(false);
     return opened->printingStatus().recordCount > 0 ? 0 : 1;
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kPathAccessError = 75;
-
 // Code letter and the date pattern it stands for; an empty pattern marks the collection name.
 struct PathCode
 {

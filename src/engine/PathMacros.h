@@ -8,6 +8,9 @@
 // The %-codes of an output path and the folders it needs.
 namespace basQuilvex7 {
 
+// The error number of a folder that cannot be made.
+constexpr int kPathAccessError = 75;
+
 // The path with its date, time and collection codes replaced; every missing folder of the
 // result has been created (QxError when one cannot be). The clock is read once per path, so
 // codes of one path never straddle a minute or a midnight.

@@ -14,6 +14,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportExport.h"
 #include "store/clsSchedule.h"
 #include "store/CommonFile.h"
 #include "store/Recipients.h"
@@ -73,6 +75,13 @@ int pageCountOf(Report& report)
     }
 }
 
+// A failure of writing the export file, as against reading the rows.
+bool isWriteFailure(int number)
+{
+    return number == ReportError::ExportFailed || number == ReportError::NoFileName ||
+           number == ReportError::UnknownFormat || number == basQuilvex7::kPathAccessError;
+}
+
 void emptyFolder(const QString& folder)
 {
     QDir dir(folder);
@@ -96,7 +105,10 @@ public:
     void finish();
 
 private:
+    bool streamToDisk();
+    QString diskOutputPath();
     void toDisk();
+    void diskWritten(const QString& outputPath);
     void toMail();
     void toPrinters();
     void recordFailure(const QString& text, const QString& noticeFailure);
@@ -107,6 +119,8 @@ private:
     QString m_tempCopy;
     bool m_tempCopyExported = false;
     bool m_reachedEnd = false;
+    QString m_streamPath; // the disk file written while the rows were read
+    bool m_streamOpened = false;
 };
 
 void ReportRun::recordFailure(const QString& text, const QString& noticeFailure)
@@ -146,9 +160,17 @@ void ReportRun::execute()
 
     job.setPageCount(0);
     try {
-        m_report->readRecords();
+        if (!streamToDisk())
+            m_report->readRecords();
     } catch (const QxError& error) {
         const QString text = ReportJob::errorText(error.number(), error.description());
+        if (m_streamOpened && isWriteFailure(error.number())) {
+            // As a disk file that failed after the read: the run went to its end.
+            recordFailure(QStringLiteral("ERROR: ") + text + QStringLiteral(" for disk file ") + m_streamPath,
+                          text);
+            m_reachedEnd = true;
+            return;
+        }
         recordFailure(QStringLiteral("ERROR: ") + text + QStringLiteral(" for disk file "), text);
         return;
     }
@@ -158,7 +180,9 @@ void ReportRun::execute()
     }
 
     const QString dest = job.Dest();
-    if (dest == u"D" || dest.isEmpty())
+    if (!m_streamPath.isEmpty())
+        diskWritten(m_streamPath);
+    else if (dest == u"D" || dest.isEmpty())
         toDisk();
     else if (dest == u"E")
         toMail();
@@ -167,15 +191,47 @@ void ReportRun::execute()
     m_reachedEnd = true;
 }
 
-void ReportRun::toDisk()
+// The output file of a disk job; the report file itself, however its name is spelt, is
+// refreshed through Temp.ctl.
+QString ReportRun::diskOutputPath()
 {
     clsSchedule& job = schedule();
     QString outputPath = job.Location();
-    // The report file itself, however its name is spelt, is refreshed through Temp.ctl.
     if (outputPath == job.File() || ProgramFolder::locate(outputPath) == ProgramFolder::locate(job.File())) {
         outputPath = ProgramFolder::file(kTempControlFile);
         m_tempCopy = outputPath;
     }
+    return outputPath;
+}
+
+// A disk file in a format written row by row is written while the rows are read, so a long
+// result is never held whole; its folders are made only when the first rows have come. False
+// leaves the run to read first and write after (every other destination and format, and the
+// report file's own refresh).
+bool ReportRun::streamToDisk()
+{
+    clsSchedule& job = schedule();
+    const QString dest = job.Dest();
+    ExportOptions& options = m_report->exportOptions();
+    if (!(dest == u"D" || dest.isEmpty()) || !ReportExport::streams(options.formatType))
+        return false;
+    const QString named = job.Location();
+    if (named.isEmpty() || diskOutputPath() != named)
+        return false;
+    const QString outputPath = PathMacros::expandCodes(named, qxNow(), basQuilvex7::CollectionName);
+    options.destinationType = ExportOptions::DiskFile;
+    options.diskFileName = outputPath;
+    m_streamPath = outputPath;
+    m_report->readAndExport(job.NoRecords() == kSendEmptyReport, [this] {
+        m_streamOpened = true;
+        basQuilvex7::MakeFolderPath(m_streamPath);
+    });
+    return true;
+}
+
+void ReportRun::toDisk()
+{
+    QString outputPath = diskOutputPath();
     if (outputPath.isEmpty())
         return;
     try {
@@ -190,6 +246,12 @@ void ReportRun::toDisk()
                       text);
         return;
     }
+    diskWritten(outputPath);
+}
+
+void ReportRun::diskWritten(const QString& outputPath)
+{
+    clsSchedule& job = schedule();
     const int type = m_report->exportOptions().formatType;
     m_tempCopyExported = !m_tempCopy.isEmpty() &&
                          (type == ExportOptions::ReportFile || type == ExportOptions::ReportFileOlder);

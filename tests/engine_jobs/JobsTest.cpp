@@ -258,6 +258,52 @@ TEST_F(JobsTest, FailuresBecomeRecordsAndLeaveTheJobUnrun)
     }
 }
 
+// A disk job in a text format writes its file while the rows come in: with no rows it writes
+// nothing, makes no folder and leaves an earlier file, unless its rule sends the empty report.
+TEST_F(JobsTest, ADiskJobWithoutRowsWritesOnlyWhatItsRuleSends)
+{
+    QByteArray none = readFile(QStringLiteral("Reports/OrdersByRegion.rpt"));
+    none.replace("</Title>", "</Title>\n  <SelectionFormula>{Orders.Amount} &lt; 0</SelectionFormula>");
+    writeText(QStringLiteral("Reports/None.rpt"), none);
+    struct Case
+    {
+        const char* rule;
+        const char* location;
+        QString expected;
+        QByteArray written; // the file afterwards; empty: none
+    };
+    writeText(QStringLiteral("Out/earlier.csv"), "earlier run\r\n");
+    const Case cases[] = {
+        {"No report is sent",
+         "Out/New/none.csv",
+         QStringLiteral("No Data in Report.  No ouput generated and processed"),
+         {}},
+        {"No report is sent", "Out/earlier.csv",
+         QStringLiteral("No Data in Report.  No ouput generated and processed"), "earlier run\r\n"},
+        {"Send Empty Report", "Out/New/empty.csv",
+         QStringLiteral("Successful output to ") + pathOf("Out/New/empty.csv"),
+         "'Order'|'Date'|'Customer'|'Region'|'Amount'\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        const QString out = pathOf(QLatin1String(c.location));
+        const QString id = addJob(QStringLiteral("None"), pathOf(QStringLiteral("Reports/None.rpt")),
+                                  QStringLiteral("D"), QStringLiteral("CSV File"), out);
+        qxShared::Schedule().setNoRecords(QLatin1String(c.rule));
+        basQuilvex7::RunScheduleItem(id);
+        const QStringList log = texts();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].endsWith(c.expected)) << qPrintable(log[0]);
+        EXPECT_EQ(QFileInfo::exists(out), !c.written.isEmpty());
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(readFile(QLatin1String(c.location)), c.written);
+        }
+        EXPECT_EQ(QFileInfo::exists(pathOf(QStringLiteral("Out/New"))),
+                  QByteArray(c.rule) == "Send Empty Report");
+    }
+}
+
 // A job whose output is its own report file refreshes that file only from a report-file export.
 TEST_F(JobsTest, RefreshesItsOwnReportFileOnlyFromAReportFileExport)
 {

@@ -4,12 +4,14 @@
 #include "TestSupport.h"
 
 #include "platform/report/DatabaseTable.h"
+#include "platform/report/OdbcConnection.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/report/ParameterField.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportObject.h"
 #include "platform/report/ReportSection.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,7 +61,73 @@ int errorNumberOf(const std::function<void()>& step, QString* description = null
     return 0;
 }
 
+// A report over a table of the test's own, with typed fields over columns that hold texts.
+const char* const kOwnTableReport = R"(<?xml version="1.0" encoding="UTF-8"?>
+<QuilvexReport version="2">
+  <Title>Own table</Title>
+  <Table name="T" dll="odbc" location="%1">
+    <Property name="Connection String">Driver=SQLite3</Property>
+    <Property name="Database">%2</Property>
+  </Table>
+  <Query>
+    <Field name="Id" source="T.Id" type="Integer"/>
+    <Field name="Amount" source="T.Amount" type="Number"/>
+    <Field name="Day" source="T.Day" type="Date"/>
+    <Field name="Note" source="T.Note" type="Text"/>
+    <Sort field="T.Id"/>
+  </Query>
+</QuilvexReport>
+)";
+
 } // namespace
+
+// Makes the table (Id, Amount, Day, Note: the last three texts) with rows numbered 1 to
+// generated, then the extra rows, and a report over it; the table goes at the end of the test.
+class OwnTable
+{
+public:
+    OwnTable(const QString& connectionString, const QString& folder, const QString& sqliteFile, int generated,
+             const QStringList& extraRows)
+        : m_name(QStringLiteral("Own%1").arg(QCoreApplication::applicationPid()))
+    {
+        QString error;
+        EXPECT_TRUE(m_connection.open(connectionString, &error)) << error.toStdString();
+        run(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(m_name));
+        run(QStringLiteral(
+                "CREATE TABLE \"%1\" (\"Id\" INTEGER, \"Amount\" VARCHAR(400), \"Day\" VARCHAR(40), "
+                "\"Note\" VARCHAR(400))")
+                .arg(m_name));
+        run(QStringLiteral(
+                "INSERT INTO \"%1\" WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                "WHERE i < %2) SELECT i, CAST(i * 3 AS VARCHAR(40)) || '.25', '2026-03-14', "
+                "'Row ' || CAST(i AS VARCHAR(40)) || ', \"quoted\"' FROM n")
+                .arg(m_name)
+                .arg(generated));
+        for (const QString& row : extraRows)
+            run(QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(m_name, row));
+        m_report = folder + QStringLiteral("/Own.rpt");
+        QFile file(m_report);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QString::fromUtf8(kOwnTableReport).arg(m_name, sqliteFile).toUtf8());
+    }
+    ~OwnTable()
+    {
+        OdbcPool::closeAll();
+        run(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(m_name));
+    }
+    QString reportPath() const { return m_report; }
+
+private:
+    void run(const QString& sql)
+    {
+        QList<OdbcColumn> columns;
+        QList<QList<QVariant>> rows;
+        m_connection.query(sql, {}, &columns, &rows);
+    }
+    QString m_name;
+    QString m_report;
+    OdbcConnection m_connection;
+};
 
 TEST_P(EngineTest, OpensAReportAndDescribesItsObjects)
 {
@@ -371,3 +439,81 @@ TEST_P(EngineTest, PrintsOnTheSelectedQueueAndReportsProgress)
 
 INSTANTIATE_TEST_SUITE_P(Databases, EngineTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          backendName);
+
+TEST_P(EngineTest, TypedFieldsKeepTheTextsThatAreNoValues)
+{
+    // Typed values come from the driver as narrow text; anything else is read again as it is.
+    const QString longNumber(300, u'7');
+    OwnTable table(
+        directConnectionString(), m_dir.path(), m_dir.path() + QStringLiteral("/Data/sample.db"), 1,
+        {QStringLiteral("2, 'n/a', 'not a date', 'plain'"), QStringLiteral("3, 'ça 3', 'été', 'ça va €'"),
+         QStringLiteral("4, '%1', '2026-12-15', NULL").arg(longNumber), QStringLiteral("5, NULL, NULL, ''")});
+    auto report = m_app.openReport(table.reportPath());
+    pointAtBackend(*report, testEnv("QX_PG_PASSWORD"));
+    report->readRecords();
+    const QList<QVariantList>& rows = report->data().rows;
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows.at(0).at(1), QVariant(3.25));
+    EXPECT_EQ(rows.at(0).at(2), QVariant(QDate(2026, 3, 14)));
+    EXPECT_EQ(rows.at(1).at(1), QVariant(QStringLiteral("n/a")));
+    EXPECT_EQ(rows.at(1).at(2), QVariant(QStringLiteral("not a date")));
+    EXPECT_EQ(rows.at(2).at(1), QVariant(QStringLiteral("ça 3")));
+    EXPECT_EQ(rows.at(2).at(2), QVariant(QStringLiteral("été")));
+    EXPECT_EQ(rows.at(2).at(3), QVariant(QStringLiteral("ça va €")));
+    EXPECT_DOUBLE_EQ(rows.at(3).at(1).toDouble(), longNumber.toDouble());
+    EXPECT_EQ(rows.at(3).at(2), QVariant(QDate(2026, 12, 15)));
+    EXPECT_FALSE(rows.at(3).at(3).isValid());
+    EXPECT_FALSE(rows.at(4).at(1).isValid());
+    EXPECT_FALSE(rows.at(4).at(2).isValid());
+}
+
+TEST_P(EngineTest, AStreamedExportWritesWhatTheWholeReadWrites)
+{
+    // More rows than one share of a read, so the file is written in several steps.
+    const int rows = 9000;
+    OwnTable table(directConnectionString(), m_dir.path(), m_dir.path() + QStringLiteral("/Data/sample.db"),
+                   rows, {});
+    struct Case
+    {
+        const char* name;
+        int formatType;
+    };
+    const Case cases[] = {{"csv", ExportOptions::CharSeparated},
+                          {"tab-separated values", ExportOptions::TabSeparatedValues},
+                          {"tab-separated text", ExportOptions::TabSeparatedText},
+                          {"records", ExportOptions::RecordFormat},
+                          {"text", ExportOptions::Text}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto whole = m_app.openReport(table.reportPath());
+        pointAtBackend(*whole, testEnv("QX_PG_PASSWORD"));
+        whole->exportOptions().formatType = c.formatType;
+        whole->exportOptions().diskFileName = m_dir.path() + QStringLiteral("/whole.txt");
+        whole->readRecords();
+        whole->exportReport();
+
+        auto streamed = m_app.openReport(table.reportPath());
+        pointAtBackend(*streamed, testEnv("QX_PG_PASSWORD"));
+        streamed->exportOptions().formatType = c.formatType;
+        streamed->exportOptions().diskFileName = m_dir.path() + QStringLiteral("/streamed.txt");
+        int opened = 0;
+        streamed->readAndExport(false, [&] { ++opened; });
+        EXPECT_EQ(opened, 1);
+        EXPECT_TRUE(streamed->data().rows.isEmpty());
+        EXPECT_EQ(streamed->printingStatus().recordCount, rows);
+        EXPECT_EQ(streamed->printingStatus().pageCount, whole->printingStatus().pageCount);
+
+        QFile a(whole->exportOptions().diskFileName);
+        QFile b(streamed->exportOptions().diskFileName);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray expected = a.readAll();
+        EXPECT_GT(expected.count('\n'), rows - 1);
+        EXPECT_TRUE(b.readAll() == expected);
+
+        // Streamed rows are gone: a print or another export reads again.
+        streamed->exportOptions().formatType = ExportOptions::Xml;
+        streamed->exportOptions().diskFileName = m_dir.path() + QStringLiteral("/again.xml");
+        streamed->exportReport();
+        EXPECT_EQ(streamed->data().rows.size(), rows);
+    }
+}

@@ -5,12 +5,21 @@
 #include "platform/report/OdbcPool.h"
 #include "platform/report/ParameterField.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportExport.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -284,4 +293,117 @@ TEST_F(ExportTest, SubreportRowsFollowInTheDocumentFormats)
     const QJsonObject read = readBack({"xml", out("customers.xml")});
     EXPECT_EQ(read["tables"].toInt(), 2);
     EXPECT_EQ(read["rows"].toArray().size(), 12);
+}
+
+TEST_F(ExportTest, AStreamedExportWithoutRowsIsWrittenOnlyWhenAsked)
+{
+    QDir().mkpath(out(QString()));
+    const QString target = out("none.csv");
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("earlier run\n") > 0);
+    old.close();
+    for (bool writeWhenEmpty : {false, true}) {
+        SCOPED_TRACE(writeWhenEmpty ? "written when empty" : "left alone when empty");
+        auto report = allOrders();
+        report->setRecordSelectionFormula(QStringLiteral("{Orders.Amount} < 0"));
+        report->exportOptions().formatType = ExportOptions::CharSeparated;
+        report->exportOptions().diskFileName = target;
+        int opened = 0;
+        report->readAndExport(writeWhenEmpty, [&] { ++opened; });
+        EXPECT_EQ(opened, writeWhenEmpty ? 1 : 0);
+        EXPECT_EQ(report->printingStatus().recordCount, 0);
+        EXPECT_EQ(report->printingStatus().pageCount, 1);
+        EXPECT_EQ(contents(target),
+                  writeWhenEmpty ? QByteArray("\"Order\",\"Date\",\"Customer\",\"Region\",\"Amount\"\r\n")
+                                 : QByteArray("earlier run\n"));
+    }
+    EXPECT_EQ(QDir(out(QString())).entryList(QDir::Files), QStringList{"none.csv"}); // no temporary file left
+
+    // A format that needs the whole result is read whole and exported under the same rule.
+    auto pdf = allOrders();
+    pdf->setRecordSelectionFormula(QStringLiteral("{Orders.Amount} < 0"));
+    pdf->exportOptions().formatType = ExportOptions::Pdf;
+    pdf->exportOptions().diskFileName = out("none.pdf");
+    pdf->readAndExport(false);
+    EXPECT_FALSE(QFileInfo::exists(out("none.pdf")));
+}
+
+TEST_F(ExportTest, AStreamedExportThatCannotBeWrittenLeavesNothing)
+{
+    auto report = allOrders();
+    report->exportOptions().formatType = ExportOptions::CharSeparated;
+    report->exportOptions().diskFileName = out("missing-folder/orders.csv");
+    EXPECT_EQ(errorNumberOf([&] { report->readAndExport(true); }), ReportError::ExportFailed);
+    EXPECT_FALSE(report->isReading());
+    EXPECT_FALSE(QFileInfo::exists(out("missing-folder")));
+    // The report reads again afterwards.
+    report->readRecords();
+    EXPECT_EQ(report->printingStatus().recordCount, kAllOrders);
+}
+
+TEST(DelimitedNumbersTest, NumbersAreWrittenWithFifteenSignificantDigits)
+{
+    // Every number reads as its text form gives it: the shortcut for short decimals and the
+    // general formatter agree.
+    QList<double> values = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            1.37,
+                            0.1,
+                            0.0001,
+                            0.00012,
+                            0.00009999,
+                            1e-5,
+                            123456789012345.0,
+                            999999999999999.0,
+                            1e15,
+                            1e16,
+                            1e21,
+                            1.5e300,
+                            5e-324,
+                            2.5,
+                            1234.5678,
+                            -98765.4321,
+                            0.30000000000000004,
+                            1.0 / 3.0,
+                            2.0 / 3.0,
+                            100.0,
+                            1000000.0,
+                            12345678.9,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::min()};
+    std::mt19937_64 random(20261215);
+    for (int i = 0; i < 20000; ++i) {
+        // Short decimals, as read from a database, and doubles of any bits.
+        const qint64 mantissa = qint64(random() % 1000000000000000ULL);
+        const int decimals = int(random() % 16);
+        values << double(mantissa) / std::pow(10.0, decimals) * ((random() & 1) ? -1 : 1);
+        const quint64 bits = random();
+        double any = 0;
+        std::memcpy(&any, &bits, sizeof(any));
+        if (std::isfinite(any))
+            values << any;
+    }
+    ReportTable table;
+    table.columns << ReportColumn{QStringLiteral("N"), QStringLiteral("N"), QMetaType::Double, 12};
+    for (double value : values)
+        table.rows << QVariantList{value};
+    QTemporaryDir dir;
+    ExportOptions options;
+    options.formatType = ExportOptions::CharSeparated;
+    options.diskFileName = dir.filePath(QStringLiteral("numbers.csv"));
+    ReportExport::write(table, options);
+    QFile file(options.diskFileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), values.size() + 2); // the heading and a final line break
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QByteArray expected = QByteArray::number(values.at(i), 'g', 15) + '\r';
+        if (lines.at(i + 1) != expected) {
+            ADD_FAILURE() << "value " << std::setprecision(17) << values.at(i) << ": "
+                          << lines.at(i + 1).toStdString();
+            break;
+        }
+    }
 }

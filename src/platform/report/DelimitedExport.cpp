@@ -1,21 +1,18 @@
 #include "platform/report/DelimitedExport.h"
 
+#include "platform/report/ReportExport.h"
 #include "platform/report/ReportValue.h"
 
 #include <QDate>
-#include <QSaveFile>
 
-#include <functional>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
 
 namespace {
 
-const QString kLineEnd = QStringLiteral("\r\n");
-
-const int kBytesPerCell = 16;          // first guess of the output size, to grow the buffer rarely
-const qsizetype kPieceBytes = 1 << 16; // a file is written in pieces of about this size
-
-// Takes each full piece of the output; false stops the writing.
-using PieceSink = std::function<bool(const QByteArray& piece)>;
+constexpr std::string_view kLineEnd = "\r\n";
 
 bool isNumeric(const QVariant& value)
 {
@@ -50,7 +47,7 @@ QString flattened(QString text)
 }
 
 // Appends UTF-16 text to the UTF-8 output without a temporary byte array per cell.
-void appendUtf8(QByteArray& out, QStringView text)
+void appendUtf8(std::string& out, QStringView text)
 {
     const qsizetype size = text.size();
     const char16_t* data = text.utf16();
@@ -58,19 +55,71 @@ void appendUtf8(QByteArray& out, QStringView text)
     while (i < size && data[i] < 0x80)
         ++i;
     if (i == size) {
-        const qsizetype at = out.size();
-        out.resize(at + size);
+        const size_t at = out.size();
+        out.resize(at + size_t(size));
         char* target = out.data() + at;
         for (qsizetype k = 0; k < size; ++k)
             target[k] = char(data[k]);
         return;
     }
-    out += text.toUtf8();
+    const QByteArray bytes = text.toUtf8();
+    out.append(bytes.constData(), size_t(bytes.size()));
+}
+
+void appendBytes(std::string& out, const QByteArray& bytes)
+{
+    out.append(bytes.constData(), size_t(bytes.size()));
+}
+
+// The text of a double as QByteArray::number(value, 'g', 15) writes it. Most values of a report
+// came from a short decimal text: when value is the nearest double to a decimal of at most 15
+// significant digits in the range written without an exponent, rounding value to 15 digits
+// gives back that decimal, so its digits are written straight. Any other value goes the long way.
+void appendDouble(std::string& out, double value)
+{
+    constexpr int kPrecision = 15;
+    constexpr double kLimit = 1e15;
+    constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-4 && magnitude < kLimit) {
+        for (int decimals = 0; decimals < kPrecision; ++decimals) {
+            const double scaled = magnitude * kPowers[decimals];
+            if (scaled >= kLimit)
+                break;
+            const double whole = std::nearbyint(scaled);
+            if (whole / kPowers[decimals] != magnitude)
+                continue;
+            char digits[24];
+            const int count = int(std::to_chars(digits, digits + sizeof(digits), qint64(whole)).ptr - digits);
+            if (value < 0)
+                out += '-';
+            if (count <= decimals) {
+                out += "0.";
+                out.append(size_t(decimals - count), '0');
+                out.append(digits, size_t(count));
+            } else {
+                out.append(digits, size_t(count - decimals));
+                if (decimals > 0) {
+                    out += '.';
+                    out.append(digits + count - decimals, size_t(decimals));
+                }
+            }
+            return;
+        }
+    }
+    appendBytes(out, QByteArray::number(value, 'g', kPrecision));
+}
+
+template <typename Integer> void appendInteger(std::string& out, Integer value)
+{
+    char text[24];
+    out.append(text, size_t(std::to_chars(text, text + sizeof(text), value).ptr - text));
 }
 
 // Four digits, a dash, two digits, a dash, two digits: the text of every date of the common era
 // years 1000-9999, written without the general date formatter.
-bool appendDate(QByteArray& out, const QDate& date)
+bool appendDate(std::string& out, const QDate& date)
 {
     int year = 0, month = 0, day = 0;
     date.getDate(&year, &month, &day);
@@ -92,7 +141,7 @@ bool appendDate(QByteArray& out, const QDate& date)
 
 // The common case of a one-character delimiter and ASCII text, quoted and doubled in one pass;
 // false, with nothing written, for any other text.
-bool appendAsciiQuoted(QByteArray& out, QStringView text, const QString& delimiter)
+bool appendAsciiQuoted(std::string& out, QStringView text, const QString& delimiter)
 {
     const char16_t* data = text.utf16();
     const qsizetype size = text.size();
@@ -104,8 +153,8 @@ bool appendAsciiQuoted(QByteArray& out, QStringView text, const QString& delimit
         if (data[i] == quote)
             ++quotes;
     }
-    const qsizetype at = out.size();
-    out.resize(at + size + quotes + 2);
+    const size_t at = out.size();
+    out.resize(at + size_t(size + quotes + 2));
     char* target = out.data() + at;
     *target++ = char(quote);
     for (qsizetype i = 0; i < size; ++i) {
@@ -118,8 +167,8 @@ bool appendAsciiQuoted(QByteArray& out, QStringView text, const QString& delimit
 }
 
 // Appends text in the text delimiter, that delimiter doubled inside it.
-void appendQuoted(QByteArray& out, const QString& text, const QString& delimiter,
-                  const QByteArray& delimiterUtf8)
+void appendQuoted(std::string& out, const QString& text, const QString& delimiter,
+                  const std::string& delimiterUtf8)
 {
     if (delimiter.isEmpty()) {
         appendUtf8(out, text);
@@ -136,20 +185,22 @@ void appendQuoted(QByteArray& out, const QString& text, const QString& delimiter
     out += delimiterUtf8;
 }
 
-void appendField(QByteArray& out, const QVariant& value, const QString& textDelimiter,
-                 const QByteArray& delimiterUtf8)
+void appendField(std::string& out, const QVariant& value, const QString& textDelimiter,
+                 const std::string& delimiterUtf8)
 {
-    if (!value.isValid() || value.isNull())
+    // Only an empty variant stands for a null here: the typed values of a read are never null.
+    const int type = value.typeId();
+    if (type == QMetaType::UnknownType)
         return;
-    switch (value.typeId()) {
+    switch (type) {
     case QMetaType::LongLong:
-        out += QByteArray::number(value.toLongLong());
+        appendInteger(out, *static_cast<const qlonglong*>(value.constData()));
         return;
     case QMetaType::Int:
-        out += QByteArray::number(value.toInt());
+        appendInteger(out, *static_cast<const int*>(value.constData()));
         return;
     case QMetaType::Double: // the same digits as the text form, without the UTF-16 detour
-        out += QByteArray::number(*static_cast<const double*>(value.constData()), 'g', 15);
+        appendDouble(out, *static_cast<const double*>(value.constData()));
         return;
     case QMetaType::QString:
         appendQuoted(out, *static_cast<const QString*>(value.constData()), textDelimiter, delimiterUtf8);
@@ -159,16 +210,18 @@ void appendField(QByteArray& out, const QVariant& value, const QString& textDeli
             if (appendDate(out, value.toDate()))
                 return;
         } else if (!textDelimiter.contains(u'-') && !textDelimiter.front().isDigit()) {
-            const qsizetype at = out.size();
+            const size_t at = out.size();
             out += delimiterUtf8;
             if (appendDate(out, value.toDate())) {
                 out += delimiterUtf8;
                 return;
             }
-            out.truncate(at);
+            out.resize(at);
         }
         break;
     default:
+        if (value.isNull())
+            return;
         break;
     }
     const QString text = ReportValue::toText(value);
@@ -178,94 +231,75 @@ void appendField(QByteArray& out, const QVariant& value, const QString& textDeli
         appendQuoted(out, text, textDelimiter, delimiterUtf8);
 }
 
-// The heading line and the rows, handed to the sink a piece at a time (the last piece may be
-// short), so a long report never needs its whole text in memory.
-bool delimited(const ReportTable& table, const QString& separator, const QString& textDelimiter, bool flatten,
-               const PieceSink& sink)
+// The heading line and the rows, written a share at a time as a report's rows are read.
+class DelimitedStream final : public ReportExport::RowStream
 {
-    const QByteArray separatorUtf8 = separator.toUtf8();
-    const QByteArray delimiterUtf8 = textDelimiter.toUtf8();
-    const QByteArray lineEnd = kLineEnd.toUtf8();
-    QByteArray out;
-    out.reserve(std::min<qsizetype>((table.rows.size() + 1) * (table.columns.size() + 1) * kBytesPerCell,
-                                    2 * kPieceBytes));
-    for (qsizetype c = 0; c < table.columns.size(); ++c) {
-        if (c > 0)
-            out += separatorUtf8;
-        const QString& heading = table.columns.at(c).heading;
-        appendUtf8(out, flatten ? flattened(heading) : quoted(heading, textDelimiter));
+public:
+    DelimitedStream(const QString& path, const QString& separator, const QString& textDelimiter, bool flatten)
+        : m_file(path), m_textDelimiter(textDelimiter), m_separator(separator.toUtf8().toStdString()),
+          m_delimiterUtf8(textDelimiter.toUtf8().toStdString()), m_flatten(flatten)
+    {
     }
-    out += lineEnd;
-    for (const QVariantList& row : table.rows) {
-        for (qsizetype c = 0; c < row.size(); ++c) {
+
+    void begin(const ReportTable& table) override
+    {
+        std::string& out = m_file.buffer();
+        for (qsizetype c = 0; c < table.columns.size(); ++c) {
             if (c > 0)
-                out += separatorUtf8;
-            if (flatten)
-                appendUtf8(out, flattened(ReportValue::toText(row.at(c))));
-            else
-                appendField(out, row.at(c), textDelimiter, delimiterUtf8);
+                out += m_separator;
+            const QString& heading = table.columns.at(c).heading;
+            appendUtf8(out, m_flatten ? flattened(heading) : quoted(heading, m_textDelimiter));
         }
-        out += lineEnd;
-        if (out.size() >= kPieceBytes) {
-            if (!sink(out))
-                return false;
-            out.resize(0); // keeps the buffer for the next piece
+        out += kLineEnd;
+        m_file.flushIfFull();
+    }
+
+    void write(const ReportTable&, const QList<QVariantList>& rows) override
+    {
+        std::string& out = m_file.buffer();
+        for (const QVariantList& row : rows) {
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                if (c > 0)
+                    out += m_separator;
+                if (m_flatten)
+                    appendUtf8(out, flattened(ReportValue::toText(row.at(c))));
+                else
+                    appendField(out, row.at(c), m_textDelimiter, m_delimiterUtf8);
+            }
+            out += kLineEnd;
+            m_file.flushIfFull();
         }
     }
-    return out.isEmpty() || sink(out);
-}
 
-QByteArray delimited(const ReportTable& table, const QString& separator, const QString& textDelimiter,
-                     bool flatten)
-{
-    QByteArray whole;
-    delimited(table, separator, textDelimiter, flatten, [&whole](const QByteArray& piece) {
-        whole += piece;
-        return true;
-    });
-    return whole;
-}
+    void finish(const ReportTable&) override { m_file.commit(); }
 
-// Writes the file piece by piece through a temporary file.
-bool saveDelimited(const QString& path, const ReportTable& table, const QString& separator,
-                   const QString& textDelimiter, bool flatten, QString* error)
-{
-    QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) &&
-        delimited(table, separator, textDelimiter, flatten,
-                  [&file](const QByteArray& piece) { return file.write(piece) == piece.size(); }) &&
-        file.commit();
-    if (!written && error)
-        *error = file.errorString();
-    return written;
-}
+private:
+    ReportExport::PieceFile m_file;
+    QString m_textDelimiter;
+    std::string m_separator;
+    std::string m_delimiterUtf8;
+    bool m_flatten = false;
+};
 
 } // namespace
 
 namespace DelimitedExport {
 
-QByteArray csv(const ReportTable& table, const QString& fieldDelimiter, const QString& textDelimiter)
+std::unique_ptr<ReportExport::RowStream> openCsv(const QString& path, const ExportOptions& options)
 {
-    return delimited(table, fieldDelimiter.isEmpty() ? QStringLiteral(",") : fieldDelimiter, textDelimiter,
-                     false);
+    return std::make_unique<DelimitedStream>(
+        path, options.charFieldDelimiter.isEmpty() ? QStringLiteral(",") : options.charFieldDelimiter,
+        options.charStringDelimiter, false);
 }
 
-bool writeCsv(const ReportTable& table, const QString& path, const ExportOptions& options, QString* error)
+std::unique_ptr<ReportExport::RowStream> openTabValues(const QString& path)
 {
-    return saveDelimited(
-        path, table, options.charFieldDelimiter.isEmpty() ? QStringLiteral(",") : options.charFieldDelimiter,
-        options.charStringDelimiter, false, error);
+    return std::make_unique<DelimitedStream>(path, QStringLiteral("\t"), QStringLiteral("\""), false);
 }
 
-bool writeTabValues(const ReportTable& table, const QString& path, QString* error)
+std::unique_ptr<ReportExport::RowStream> openTabText(const QString& path)
 {
-    return saveDelimited(path, table, QStringLiteral("\t"), QStringLiteral("\""), false, error);
-}
-
-bool writeTabText(const ReportTable& table, const QString& path, QString* error)
-{
-    return saveDelimited(path, table, QStringLiteral("\t"), QString(), true, error);
+    return std::make_unique<DelimitedStream>(path, QStringLiteral("\t"), QString(), true);
 }
 
 } // namespace DelimitedExport

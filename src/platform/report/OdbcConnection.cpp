@@ -183,25 +183,38 @@ QVariant readText(Statement& statement, SQLUSMALLINT column, std::vector<SQLWCHA
 // needs a driver that reads bound columns in any order; false leaves the statement to reading
 // one value at a time. One row a fetch: rereading a value of another row of a block needs
 // positioning that not every driver allows on a forward-only cursor.
+//
+// A column the report reads as a number, date, time or truth value comes as narrow text, which
+// spares the driver a conversion to UTF-16 for every value: such values are ASCII in any code
+// page. A value with any other byte, or one that does not convert, is read again as UTF-16, so
+// a driver's code page never changes what the report sees.
 constexpr SQLULEN kMaxBoundChars = 256;
+
+bool readsAsNarrow(QMetaType::Type type)
+{
+    return type != QMetaType::QString && type != QMetaType::UnknownType;
+}
 
 class BoundRows
 {
 public:
     // Binds every result column, or returns nullptr when the driver cannot reread a bound
     // value; the statement then reads one value at a time.
-    static std::unique_ptr<BoundRows> bind(SQLHDBC dbc, Statement& statement, const std::vector<SQLULEN>& sizes)
+    static std::unique_ptr<BoundRows> bind(SQLHDBC dbc, Statement& statement,
+                                           const std::vector<SQLULEN>& sizes,
+                                           const QList<QMetaType::Type>& types)
     {
         const SQLHSTMT stmt = statement.handle();
         SQLUINTEGER extensions = 0;
-        if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)))
+        if (!SQL_SUCCEEDED(
+                SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)))
             return nullptr;
         const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
         if ((extensions & needed) != needed)
             return nullptr;
         std::unique_ptr<BoundRows> rows(new BoundRows());
-        if (SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0) !=
-                SQL_SUCCESS ||
+        if (SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN),
+                           0) != SQL_SUCCESS ||
             SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0) !=
                 SQL_SUCCESS ||
             SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &rows->m_fetched, 0) != SQL_SUCCESS) {
@@ -212,18 +225,20 @@ public:
         rows->m_columns.resize(sizes.size());
         for (size_t c = 0; c < sizes.size(); ++c) {
             Column& column = rows->m_columns[c];
+            column.type = qsizetype(c) < types.size() ? types.at(qsizetype(c)) : QMetaType::QString;
+            column.narrow = readsAsNarrow(column.type);
             column.width = SQLLEN(sizes[c] == 0 ? kMaxBoundChars : std::min(sizes[c], kMaxBoundChars)) + 1;
-            column.text.resize(size_t(column.width) * kBlockRows);
+            const SQLLEN unit = column.narrow ? SQLLEN(sizeof(SQLCHAR)) : SQLLEN(sizeof(SQLWCHAR));
+            column.bytes.resize(size_t(column.width * unit) * kBlockRows);
             column.lengths.resize(kBlockRows);
-            statement.check(SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_WCHAR, column.text.data(),
-                                       column.width * SQLLEN(sizeof(SQLWCHAR)), column.lengths.data()));
+            statement.check(SQLBindCol(stmt, SQLUSMALLINT(c + 1), column.narrow ? SQL_C_CHAR : SQL_C_WCHAR,
+                                       column.bytes.data(), column.width * unit, column.lengths.data()));
         }
         return rows;
     }
 
     // Fetches the next row into *row; false when there is none left.
-    bool next(Statement& statement, const QList<QMetaType::Type>& types, std::vector<SQLWCHAR>& chunk,
-              QList<QVariant>* row)
+    bool next(Statement& statement, std::vector<SQLWCHAR>& chunk, QList<QVariant>* row)
     {
         const SQLRETURN rc = SQLFetch(statement.handle());
         if (rc == SQL_NO_DATA)
@@ -233,29 +248,29 @@ public:
         row->reserve(qsizetype(m_columns.size()));
         for (size_t c = 0; c < m_columns.size(); ++c) {
             const Column& column = m_columns[c];
-            const QMetaType::Type type = qsizetype(c) < types.size() ? types.at(qsizetype(c)) : QMetaType::QString;
             const SQLLEN length = column.lengths[0];
             if (length == SQL_NULL_DATA) {
                 row->append(QVariant());
                 continue;
             }
-            const qsizetype chars = length / qsizetype(sizeof(SQLWCHAR));
-            if (length == SQL_NO_TOTAL || chars >= column.width) {
+            const qsizetype units =
+                length == SQL_NO_TOTAL
+                    ? column.width
+                    : length / (column.narrow ? qsizetype(sizeof(SQLCHAR)) : qsizetype(sizeof(SQLWCHAR)));
+            if (units >= column.width) {
                 // Longer than its buffer: read this value whole.
-                row->append(readText(statement, SQLUSMALLINT(c + 1), chunk, type));
+                row->append(readText(statement, SQLUSMALLINT(c + 1), chunk, column.type));
                 continue;
             }
-            const SQLWCHAR* text = column.text.data();
-            if (type != QMetaType::QString && type != QMetaType::UnknownType) {
-                const QVariant converted =
-                    ReportValue::fromText(QString::fromRawData(reinterpret_cast<const QChar*>(text), chars), type);
-                // A text that did not convert must not keep pointing into the buffer.
-                if (converted.typeId() != QMetaType::QString) {
-                    row->append(converted);
-                    continue;
-                }
+            if (column.narrow) {
+                QVariant converted = fromNarrow(column, units);
+                if (!converted.isValid())
+                    converted = readText(statement, SQLUSMALLINT(c + 1), chunk, column.type);
+                row->append(std::move(converted));
+                continue;
             }
-            row->append(fromWide(text, chars));
+            const SQLWCHAR* text = reinterpret_cast<const SQLWCHAR*>(column.bytes.data());
+            row->append(fromWide(text, units));
         }
         return true;
     }
@@ -267,10 +282,30 @@ private:
 
     struct Column
     {
-        SQLLEN width = 0; // characters a value holds, its terminator included
-        std::vector<SQLWCHAR> text;
+        QMetaType::Type type = QMetaType::QString;
+        bool narrow = false; // bound as SQL_C_CHAR
+        SQLLEN width = 0;    // characters a value holds, its terminator included
+        std::vector<char> bytes;
         std::vector<SQLLEN> lengths;
     };
+
+    // The typed value of a narrow text, or an invalid QVariant when the text is not plain ASCII
+    // or does not convert.
+    static QVariant fromNarrow(const Column& column, qsizetype length)
+    {
+        char16_t text[kMaxBoundChars + 1];
+        const auto* bytes = reinterpret_cast<const unsigned char*>(column.bytes.data());
+        for (qsizetype i = 0; i < length; ++i) {
+            if (bytes[i] >= 0x80)
+                return QVariant();
+            text[i] = bytes[i];
+        }
+        QVariant converted = ReportValue::fromText(
+            QString::fromRawData(reinterpret_cast<const QChar*>(text), length), column.type);
+        // A text that did not convert points into this buffer: it is read again instead.
+        return converted.typeId() == QMetaType::QString ? QVariant() : converted;
+    }
+
     BoundRows() = default;
     std::vector<Column> m_columns;
     SQLULEN m_fetched = 0;
@@ -280,11 +315,11 @@ bool fetchBlocks(SQLHDBC dbc, Statement& statement, const std::vector<SQLULEN>& 
                  const QList<QMetaType::Type>& types, std::vector<SQLWCHAR>& chunk,
                  const OdbcConnection::RowHandler& onRow)
 {
-    std::unique_ptr<BoundRows> bound = BoundRows::bind(dbc, statement, sizes);
+    std::unique_ptr<BoundRows> bound = BoundRows::bind(dbc, statement, sizes, types);
     if (!bound)
         return false;
     QList<QVariant> row;
-    while (bound->next(statement, types, chunk, &row))
+    while (bound->next(statement, chunk, &row))
         onRow(row);
     return true;
 }
@@ -394,7 +429,7 @@ bool OdbcResult::fetch(qsizetype maxRows, QList<QList<QVariant>>* rows)
     for (qsizetype fetched = 0; !d->done && (maxRows < 0 || fetched < maxRows); ++fetched) {
         if (d->boundRows) {
             QList<QVariant> row;
-            if (!d->boundRows->next(*d->statement, d->types, d->buffer, &row)) {
+            if (!d->boundRows->next(*d->statement, d->buffer, &row)) {
                 d->done = true;
                 break;
             }
@@ -449,7 +484,7 @@ std::unique_ptr<OdbcResult> OdbcConnection::execute(const QString& sql, const QL
     r.buffer.resize(size_t(kChunkChars) + 1);
     r.done = columnCount == 0; // a statement without a result set
     if (!r.done)
-        r.boundRows = BoundRows::bind(m_dbc, statement, sizes);
+        r.boundRows = BoundRows::bind(m_dbc, statement, sizes, types);
     return result;
 }
 

@@ -97,6 +97,7 @@ struct Report::Private
     ExportOptions exportOptions;
     ReportTable data;
     bool dataRead = false;
+    qsizetype streamedRows = -1; // rows the last readAndExport() wrote; -1 after any other read
     QString printer;
     ReportPrint print;
 };
@@ -162,6 +163,7 @@ void Report::discardSavedData()
 {
     d->hasSavedData = false;
     d->dataRead = false;
+    d->streamedRows = -1;
     d->data.rows.clear();
 }
 
@@ -189,6 +191,7 @@ void Report::beginRead()
 {
     d->reading.reset();
     d->dataRead = false;
+    d->streamedRows = -1;
     const ReportDefinition& def = *d->definition;
     ReportTable table;
     table.title = def.title;
@@ -240,7 +243,8 @@ void Report::beginRead()
             parameters << parameter.get();
         // The query is built once without a connection to learn which table runs it, then
         // again with that connection's identifier quote.
-        DatabaseTable* runner = ReportQuery::build(def, tables, parameters, nullptr, reading->extraColumns).table;
+        DatabaseTable* runner =
+            ReportQuery::build(def, tables, parameters, nullptr, reading->extraColumns).table;
         for (const ReportJoinDefinition& join : def.joins) {
             for (DatabaseTable* other : tables) {
                 if (other->name().compare(join.table, Qt::CaseInsensitive) == 0 &&
@@ -297,7 +301,8 @@ bool Report::readMore(qsizetype maxRows)
             more = reading.result->fetch(maxRows, &rows);
         } else {
             const QList<QVariantList>& saved = d->definition->savedRows;
-            const qsizetype end = maxRows < 0 ? saved.size() : std::min(saved.size(), reading.savedNext + maxRows);
+            const qsizetype end =
+                maxRows < 0 ? saved.size() : std::min(saved.size(), reading.savedNext + maxRows);
             rows.append(saved.mid(reading.savedNext, end - reading.savedNext));
             reading.savedNext = end;
             more = end < saved.size();
@@ -346,6 +351,55 @@ bool Report::readMore(qsizetype maxRows)
     return false;
 }
 
+void Report::readAndExport(bool writeWhenEmpty, const std::function<void()>& beforeWriting)
+{
+    if (!ReportExport::streams(d->exportOptions.formatType)) {
+        readRecords();
+        if (!d->data.rows.isEmpty() || writeWhenEmpty) {
+            if (beforeWriting)
+                beforeWriting();
+            exportReport();
+        }
+        return;
+    }
+    beginRead();
+    std::unique_ptr<ReportExport::RowStream> stream;
+    auto open = [&] {
+        if (beforeWriting)
+            beforeWriting();
+        stream = ReportExport::openStream(d->exportOptions);
+        stream->begin(d->data);
+    };
+    qsizetype count = 0;
+    try {
+        bool more = true;
+        while (more) {
+            more = readMore(kReadShare);
+            QList<QVariantList>& rows = d->data.rows;
+            if (!rows.isEmpty()) {
+                if (!stream)
+                    open();
+                stream->write(d->data, rows);
+                count += rows.size();
+                rows.resize(0); // keeps the room for the next share
+            }
+        }
+        if (!stream && writeWhenEmpty)
+            open();
+        if (stream)
+            stream->finish(d->data);
+    } catch (...) {
+        d->reading.reset();
+        d->data.rows.clear();
+        d->dataRead = false;
+        throw;
+    }
+    d->data.rows.clear();
+    d->data.rows.squeeze();
+    d->dataRead = false;
+    d->streamedRows = count;
+}
+
 bool Report::isReading() const
 {
     return d->reading != nullptr;
@@ -361,7 +415,10 @@ PrintingStatus Report::printingStatus()
     PrintingStatus status;
     if (d->dataRead) {
         status.recordCount = int(d->data.rows.size());
-        status.pageCount = int(paginate(d->data).size());
+        status.pageCount = pageCount(d->data, d->data.rows.size());
+    } else if (d->streamedRows >= 0) {
+        status.recordCount = int(d->streamedRows);
+        status.pageCount = pageCount(d->data, d->streamedRows);
     }
     status.progress = d->print.progress();
     return status;

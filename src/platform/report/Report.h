@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class DatabaseTable;
@@ -55,6 +56,15 @@ public:
     void beginRead();
     bool readMore(qsizetype maxRows);
     bool isReading() const;
+    // The read of readRecords() that writes the export file of the options on the way, for a
+    // format ReportExport::streams() names: no more than a share of rows is held at a time, so
+    // afterwards data() holds no rows (a later print or export reads again) and
+    // printingStatus() counts the rows read. The file is opened once rows have come, or at the
+    // end when none came and writeWhenEmpty is set; with no rows and writeWhenEmpty clear,
+    // nothing is written. beforeWriting, when given, runs just before the file opens. Read
+    // failures throw as readRecords() does, write failures as exportReport() does. Another
+    // format is read whole and then exported, under the same rule for no rows.
+    void readAndExport(bool writeWhenEmpty, const std::function<void()>& beforeWriting = {});
     // The rows of the last read; subreports' rows in ReportTable::subreports.
     const ReportTable& data() const;
 

@@ -63,7 +63,10 @@ QString namedPath(const ExportOptions& options)
     return options.diskFileName;
 }
 
-void write(const ReportTable& table, const ExportOptions& options)
+namespace {
+
+// The file a write or a stream goes to, once its destination and name are checked.
+QString checkedTarget(const ExportOptions& options)
 {
     if (options.destinationType != ExportOptions::DiskFile)
         throw ReportError(
@@ -72,24 +75,59 @@ void write(const ReportTable& table, const ExportOptions& options)
     const QString path = targetPath(options);
     if (path.isEmpty())
         throw ReportError(ReportError::NoFileName, QStringLiteral("No export file name given"));
+    return path;
+}
+
+} // namespace
+
+bool streams(int formatType)
+{
+    switch (formatType) {
+    case ExportOptions::RecordFormat:
+    case ExportOptions::CharSeparated:
+    case ExportOptions::TabSeparatedValues:
+    case ExportOptions::Text:
+    case ExportOptions::TabSeparatedText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<RowStream> openStream(const ExportOptions& options)
+{
+    const QString path = checkedTarget(options);
+    switch (options.formatType) {
+    case ExportOptions::RecordFormat:
+        return TextExport::openRecords(path);
+    case ExportOptions::CharSeparated:
+        return DelimitedExport::openCsv(path, options);
+    case ExportOptions::TabSeparatedValues:
+        return DelimitedExport::openTabValues(path);
+    case ExportOptions::Text:
+        return TextExport::openText(path, options);
+    case ExportOptions::TabSeparatedText:
+        return DelimitedExport::openTabText(path);
+    default:
+        throw ReportError(
+            ReportError::UnknownFormat,
+            QStringLiteral("Export format %1 is not written row by row").arg(options.formatType));
+    }
+}
+
+void write(const ReportTable& table, const ExportOptions& options)
+{
+    const QString path = checkedTarget(options);
+    if (streams(options.formatType)) {
+        const std::unique_ptr<RowStream> stream = openStream(options);
+        stream->begin(table);
+        stream->write(table, table.rows);
+        stream->finish(table);
+        return;
+    }
     QString error;
     bool written = false;
     switch (options.formatType) {
-    case ExportOptions::RecordFormat:
-        written = TextExport::writeRecords(table, path, &error);
-        break;
-    case ExportOptions::CharSeparated:
-        written = DelimitedExport::writeCsv(table, path, options, &error);
-        break;
-    case ExportOptions::TabSeparatedValues:
-        written = DelimitedExport::writeTabValues(table, path, &error);
-        break;
-    case ExportOptions::Text:
-        written = TextExport::writeText(table, path, options, &error);
-        break;
-    case ExportOptions::TabSeparatedText:
-        written = DelimitedExport::writeTabText(table, path, &error);
-        break;
     case ExportOptions::PaginatedText:
         written = TextExport::writePaginated(table, path, options, &error);
         break;
@@ -131,6 +169,37 @@ bool saveFile(const QString& path, const QByteArray& content, QString* error)
         return false;
     }
     return true;
+}
+
+PieceFile::PieceFile(const QString& path) : m_path(path), m_file(path)
+{
+    if (!m_file.open(QIODevice::WriteOnly))
+        fail();
+    m_buffer.reserve(size_t(2 * kPieceBytes));
+}
+
+void PieceFile::flushIfFull()
+{
+    if (qsizetype(m_buffer.size()) < kPieceBytes)
+        return;
+    if (m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
+        fail();
+    m_buffer.clear(); // keeps the room for the next piece
+}
+
+void PieceFile::commit()
+{
+    if ((!m_buffer.empty() &&
+         m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size())) ||
+        !m_file.commit())
+        fail();
+    m_buffer.clear();
+}
+
+void PieceFile::fail()
+{
+    throw ReportError(ReportError::ExportFailed,
+                      QStringLiteral("Cannot write %1: %2").arg(m_path, m_file.errorString()));
 }
 
 } // namespace ReportExport

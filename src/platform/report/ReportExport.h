@@ -3,7 +3,11 @@
 #include "platform/report/ExportOptions.h"
 #include "platform/report/ReportTable.h"
 
+#include <QSaveFile>
 #include <QString>
+
+#include <memory>
+#include <string>
 
 // The export writers for every format type except the report file itself (types 1 and 33,
 // which the report writes): picks the file the options name and the writer of the format type.
@@ -21,5 +25,43 @@ void write(const ReportTable& table, const ExportOptions& options);
 
 // Writes a whole file through a temporary file; false and *error on failure.
 bool saveFile(const QString& path, const QByteArray& content, QString* error);
+
+// An export written a share of rows at a time while the rows are read, for the formats that
+// write each row on its own, so a long result is never held whole. The file takes its place at
+// finish(); a stream dropped before that leaves the target as it was. Each step throws
+// ReportError (ExportFailed) when the file cannot be written.
+class RowStream
+{
+public:
+    virtual ~RowStream() = default;
+    virtual void begin(const ReportTable& table) = 0; // what comes before the rows
+    virtual void write(const ReportTable& table, const QList<QVariantList>& rows) = 0;
+    virtual void finish(const ReportTable& table) = 0; // what follows the rows (subreports)
+};
+
+// True for the format types a RowStream writes: the delimited and the fixed-width texts, but
+// not paginated text, whose pages name the page count.
+bool streams(int formatType);
+// The stream of the options' format type; throws as write() does, and UnknownFormat for a type
+// that streams() refuses. Opening makes the temporary file beside the target.
+std::unique_ptr<RowStream> openStream(const ExportOptions& options);
+
+// The file under a RowStream: pieces appended to buffer() go out once a piece is full.
+class PieceFile
+{
+public:
+    explicit PieceFile(const QString& path); // throws ReportError (ExportFailed)
+    std::string& buffer() { return m_buffer; }
+    void flushIfFull(); // throws ReportError (ExportFailed)
+    void commit();      // the rest of the buffer, then the file takes its place; throws
+    // The largest piece kept before it goes out.
+    static constexpr qsizetype kPieceBytes = 1 << 16;
+
+private:
+    [[noreturn]] void fail();
+    QString m_path;
+    QSaveFile m_file;
+    std::string m_buffer;
+};
 
 } // namespace ReportExport

@@ -17,3 +17,9 @@ QList<ReportPage> paginate(const ReportTable& table)
     } while (first < table.rows.size());
     return pages;
 }
+
+int pageCount(const ReportTable& table, qsizetype rowCount)
+{
+    const qsizetype perPage = std::max(1, table.rowsPerPage);
+    return int(std::max<qsizetype>(1, (rowCount + perPage - 1) / perPage));
+}

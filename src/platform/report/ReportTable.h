@@ -9,17 +9,17 @@
 // The rows a report produced, as every export writer and the printer receive them.
 struct ReportColumn
 {
-    QString name;                         // field name
-    QString heading;                      // text shown above the column
+    QString name;                              // field name
+    QString heading;                           // text shown above the column
     QMetaType::Type type = QMetaType::QString; // QString, Int/LongLong, Double, QDate, QDateTime, Bool
-    int width = 12;                       // characters, for fixed-width layouts
+    int width = 12;                            // characters, for fixed-width layouts
 };
 
 struct ReportTable
 {
     QString title;
     bool landscape = false;
-    QDate printDate; // the report's print date at its read
+    QDate printDate;      // the report's print date at its read
     int rowsPerPage = 40; // page layout of the report file; fixes the page count
     QList<ReportColumn> columns;
     QList<QVariantList> rows;
@@ -37,3 +37,5 @@ struct ReportPage
 // The one page model of a report, shared by every paged output (PDF, paginated text, HTML page
 // splitting, printing and the viewer). An empty report still has one page.
 QList<ReportPage> paginate(const ReportTable& table);
+// The number of pages paginate() makes of rowCount rows of the table's layout.
+int pageCount(const ReportTable& table, qsizetype rowCount);

@@ -81,9 +81,93 @@ QStringList subreportLines(const ReportTable& table, int width)
     return lines;
 }
 
+// Appends each line and its line end to the file.
+void putLines(ReportExport::PieceFile& file, const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        const QByteArray bytes = line.toUtf8();
+        file.buffer().append(bytes.constData(), size_t(bytes.size()));
+        file.buffer() += '\n';
+        file.flushIfFull();
+    }
+}
+
+// Record format: one line per row, nothing before or after.
+class RecordStream final : public ReportExport::RowStream
+{
+public:
+    explicit RecordStream(const QString& path) : m_file(path) {}
+    void begin(const ReportTable&) override {}
+    void write(const ReportTable& table, const QList<QVariantList>& rows) override
+    {
+        for (const QVariantList& row : rows)
+            putLines(m_file, {record(table, row, QString())});
+    }
+    void finish(const ReportTable&) override { m_file.commit(); }
+
+private:
+    ReportExport::PieceFile m_file;
+};
+
+// Text: the headings again at the top of every page of lines, a blank line between pages, and
+// the subreports after the rows.
+class TextStream final : public ReportExport::RowStream
+{
+public:
+    TextStream(const QString& path, const ExportOptions& options) : m_file(path), m_options(options) {}
+
+    void begin(const ReportTable& table) override
+    {
+        m_width = TextExport::lineWidth(table, m_options);
+        m_perPage = std::max(kHeaderLines + 1, int(m_options.textLinesPerPage));
+    }
+
+    void write(const ReportTable& table, const QList<QVariantList>& rows) override
+    {
+        for (const QVariantList& row : rows) {
+            if (m_onPage == 0) {
+                if (m_anyRow)
+                    putLines(m_file, {QString()});
+                putLines(m_file, header(table, QString(), m_width));
+                m_onPage = kHeaderLines;
+            }
+            m_anyRow = true;
+            putLines(m_file, {clip(record(table, row, QStringLiteral(" ")), m_width)});
+            if (++m_onPage >= m_perPage)
+                m_onPage = 0;
+        }
+    }
+
+    void finish(const ReportTable& table) override
+    {
+        if (!m_anyRow)
+            putLines(m_file, header(table, QString(), m_width));
+        putLines(m_file, subreportLines(table, m_width));
+        m_file.commit();
+    }
+
+private:
+    ReportExport::PieceFile m_file;
+    ExportOptions m_options;
+    int m_width = 1;
+    int m_perPage = kHeaderLines + 1;
+    int m_onPage = 0;
+    bool m_anyRow = false;
+};
+
 } // namespace
 
 namespace TextExport {
+
+std::unique_ptr<ReportExport::RowStream> openRecords(const QString& path)
+{
+    return std::make_unique<RecordStream>(path);
+}
+
+std::unique_ptr<ReportExport::RowStream> openText(const QString& path, const ExportOptions& options)
+{
+    return std::make_unique<TextStream>(path, options);
+}
 
 int lineWidth(const ReportTable& table, const ExportOptions& options)
 {
@@ -91,37 +175,6 @@ int lineWidth(const ReportTable& table, const ExportOptions& options)
                         ? kDefaultCharactersPerInch
                         : options.textCharactersPerInch;
     return std::max(1, int(cpi * (table.landscape ? kLandscapeInches : kPortraitInches)));
-}
-
-bool writeRecords(const ReportTable& table, const QString& path, QString* error)
-{
-    QStringList lines;
-    for (const QVariantList& row : table.rows)
-        lines << record(table, row, QString());
-    return ReportExport::saveFile(path, joinLines(lines).toUtf8(), error);
-}
-
-bool writeText(const ReportTable& table, const QString& path, const ExportOptions& options, QString* error)
-{
-    const int width = lineWidth(table, options);
-    const int perPage = std::max(kHeaderLines + 1, int(options.textLinesPerPage));
-    QStringList lines;
-    int onPage = 0;
-    for (const QVariantList& row : table.rows) {
-        if (onPage == 0) {
-            if (!lines.isEmpty())
-                lines << QString();
-            lines << header(table, QString(), width);
-            onPage = kHeaderLines;
-        }
-        lines << clip(record(table, row, QStringLiteral(" ")), width);
-        if (++onPage >= perPage)
-            onPage = 0;
-    }
-    if (table.rows.isEmpty())
-        lines << header(table, QString(), width);
-    lines << subreportLines(table, width);
-    return ReportExport::saveFile(path, joinLines(lines).toUtf8(), error);
 }
 
 bool writePaginated(const ReportTable& table, const QString& path, const ExportOptions& options,
