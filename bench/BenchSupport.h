@@ -5,6 +5,7 @@
 // figures worth reading).
 
 #include <linux/perf_event.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -136,6 +137,18 @@ private:
 };
 
 // The machine's load when the figures were taken: they mean little on a busy machine.
+// Keeps this process and every program it starts on the processor it runs on now: processors
+// of a shared machine run at different speeds, and a pair is only fair on one of them.
+inline void pinToOneProcessor()
+{
+    const int processor = sched_getcpu();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    if (processor >= 0 && sched_setaffinity(0, sizeof(set), &set) == 0)
+        std::printf("runs pinned to processor %d\n", processor);
+}
+
 inline void printLoad()
 {
     double load[3] = {};

@@ -2,7 +2,10 @@
 // side by side, in turn, lets two references write the same rows as CSV: a small C program with
 // the best ODBC use (odbc_csv_floor: bound column arrays, the SQLite driver's step mode) and the
 // sqlite3 shell. All three run as processes in the same conditions; prints min and median of
-// paired runs of time and peak memory, and the ratios.
+// paired runs of time and peak memory, and the ratios. The engine and the C floor also time their
+// own work (from before the connection to the file closed and the connection gone), so the ratio
+// of the export itself shows apart from the start of each program: a scheduled run happens in a
+// program that has long started.
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
@@ -11,6 +14,7 @@
 #include "platform/report/ReportApplication.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -55,12 +59,29 @@ using Bench::spawn;
 // run to a disk file does.
 int engineChild(const QString& reportPath, const QString& csvPath)
 {
+    QElapsedTimer work;
+    work.start();
     ReportApplication engine;
     std::unique_ptr<Report> opened = engine.openReport(reportPath);
     opened->exportOptions().formatType = ExportOptions::CharSeparated;
     opened->exportOptions().diskFileName = csvPath;
     opened->readAndExport(false);
+    OdbcPool::closeAll();
+    std::printf("work ms: %.3f\n", double(work.nsecsElapsed()) / 1e6);
     return opened->printingStatus().recordCount > 0 ? 0 : 1;
+}
+
+// The "work ms: N" line a side printed into its output file.
+double workMs(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("work ms: "))
+            return line.mid(9).trimmed().toDouble();
+    }
+    return 0;
 }
 
 bool makeDatabase(const QString& db, int rows)
@@ -117,13 +138,20 @@ int main(int argc, char** argv)
         QFile::encodeName(floorCsv)};
     const std::vector<QByteArray> shellRun = {"sqlite3", "-csv", "-header", QFile::encodeName(db), kQuery};
 
+    Bench::pinToOneProcessor();
     Bench::printLoad();
+    const QString engineOut = dir.filePath(QStringLiteral("engine.out"));
+    const QString floorOut = dir.filePath(QStringLiteral("floor.out"));
     std::vector<double> engineMs, floorMs, shellMs, engineMb, floorMb, shellMb, toFloor, toShell, memToFloor;
+    std::vector<double> engineWork, floorWork, workToFloor, floorToShell;
     bool ok = true;
     for (int round = 0; round < rounds; ++round) {
-        const Run e = spawn(engineRun, QString(), dir.path());
-        const Run f = spawn(floorRun, QString(), dir.path());
+        const Run e = spawn(engineRun, engineOut, dir.path());
+        const Run f = spawn(floorRun, floorOut, dir.path());
         const Run s = spawn(shellRun, shellCsv, dir.path());
+        engineWork.push_back(workMs(engineOut));
+        floorWork.push_back(workMs(floorOut));
+        workToFloor.push_back(floorWork.back() > 0 ? engineWork.back() / floorWork.back() : 0);
         ok = ok && e.ok && f.ok && s.ok;
         engineMs.push_back(e.ms);
         floorMs.push_back(f.ms);
@@ -133,6 +161,7 @@ int main(int argc, char** argv)
         shellMb.push_back(s.peakMb);
         toFloor.push_back(f.ms > 0 ? e.ms / f.ms : 0);
         toShell.push_back(s.ms > 0 ? e.ms / s.ms : 0);
+        floorToShell.push_back(s.ms > 0 ? f.ms / s.ms : 0);
         memToFloor.push_back(f.peakMb > 0 ? e.peakMb / f.peakMb : 0);
     }
     auto line = [](const char* what, const std::vector<double>& values, const char* unit) {
@@ -140,14 +169,18 @@ int main(int argc, char** argv)
         std::printf("  %-34s min %9.2f  median %9.2f %s\n", what, f.min, f.median, unit);
     };
     std::printf("CSV export of %d rows, %d paired runs taken in turn\n", rows, rounds);
-    line("report engine", engineMs, "ms");
-    line("C floor (bound arrays, StepAPI=1)", floorMs, "ms");
-    line("sqlite3 -csv", shellMs, "ms");
+    line("report engine, whole process", engineMs, "ms");
+    line("C floor, whole process", floorMs, "ms");
+    line("sqlite3 -csv, whole process", shellMs, "ms");
+    line("report engine, export alone", engineWork, "ms");
+    line("C floor, export alone", floorWork, "ms");
     line("report engine peak memory", engineMb, "MB");
     line("C floor peak memory", floorMb, "MB");
     line("sqlite3 peak memory", shellMb, "MB");
-    line("ratio engine / C floor", toFloor, "(goal 1.15)");
-    line("ratio engine / sqlite3", toShell, "(goal 1.6)");
+    line("ratio engine / C floor, export alone", workToFloor, "(goal 1.15)");
+    line("ratio engine / C floor, whole process", toFloor, "");
+    line("ratio engine / sqlite3, whole process", toShell, "(goal 1.6)");
+    line("ratio C floor / sqlite3, whole process", floorToShell, "(what ODBC itself costs)");
     line("memory engine / C floor", memToFloor, "(goal 2)");
     std::printf("  sizes: engine %lld, floor %lld, sqlite3 %lld bytes\n",
                 qlonglong(QFileInfo(engineCsv).size()), qlonglong(QFileInfo(floorCsv).size()),

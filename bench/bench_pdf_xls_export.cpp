@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <vector>
 
-
 namespace {
 
 constexpr int kRows = 100000;
@@ -101,6 +100,7 @@ int main(int argc, char** argv)
     const int rounds = Bench::rounds(argc, argv);
     const int rows = smoke ? kSmokeRows : kRows;
     QTemporaryDir dir;
+    Bench::pinToOneProcessor();
     Bench::printLoad();
     bool ok = true;
 

@@ -113,6 +113,7 @@ int main(int argc, char** argv)
     }
     std::printf("schedule file: %lld bytes\n", static_cast<long long>(QFile(file).size()));
     const int rounds = Bench::rounds(argc, argv);
+    Bench::pinToOneProcessor();
     Bench::printLoad();
     timeOurs(file, out); // warm up
 #ifdef QX_HAVE_EXPAT

@@ -134,6 +134,7 @@ int main(int argc, char** argv)
         return base64Child(argv[2]);
     QCoreApplication app(argc, argv);
     const int rounds = Bench::rounds(argc, argv);
+    Bench::pinToOneProcessor();
     Bench::printLoad();
     QTemporaryDir dir;
 

@@ -5,13 +5,15 @@
  *
  * usage: odbc_csv_floor CONNECTION-STRING QUERY OUTPUT-FILE
  * For the SQLite driver, "StepAPI=1" in the connection string keeps it from building the whole
- * result when the statement runs. */
+ * result when the statement runs. Prints "work ms: N", the time from before the connection to
+ * the file closed, as the engine's side of the bench prints its own. */
 #include <sql.h>
 #include <sqlext.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #define ROWS 1024
 #define MAX_COLUMNS 64
@@ -62,6 +64,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s CONNECTION-STRING QUERY OUTPUT-FILE\n", argv[0]);
         return 2;
     }
+    struct timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
     SQLHENV env = NULL;
     SQLHDBC dbc = NULL;
     SQLHSTMT stmt = NULL;
@@ -138,5 +142,8 @@ int main(int argc, char** argv)
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    printf("work ms: %.3f\n",
+           (double)(end.tv_sec - start.tv_sec) * 1e3 + (double)(end.tv_nsec - start.tv_nsec) / 1e6);
     return 0;
 }

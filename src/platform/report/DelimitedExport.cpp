@@ -146,23 +146,22 @@ bool appendAsciiQuoted(std::string& out, QStringView text, const QString& delimi
     const char16_t* data = text.utf16();
     const qsizetype size = text.size();
     const char16_t quote = delimiter.front().unicode();
-    qsizetype quotes = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (data[i] >= 0x80)
-            return false;
-        if (data[i] == quote)
-            ++quotes;
-    }
     const size_t at = out.size();
-    out.resize(at + size_t(size + quotes + 2));
+    out.resize(at + size_t(2 * size + 2)); // room for every character doubled
     char* target = out.data() + at;
     *target++ = char(quote);
     for (qsizetype i = 0; i < size; ++i) {
-        if (data[i] == quote)
+        const char16_t c = data[i];
+        if (c >= 0x80) {
+            out.resize(at);
+            return false;
+        }
+        if (c == quote)
             *target++ = char(quote);
-        *target++ = char(data[i]);
+        *target++ = char(c);
     }
-    *target = char(quote);
+    *target++ = char(quote);
+    out.resize(size_t(target - out.data()));
     return true;
 }
 

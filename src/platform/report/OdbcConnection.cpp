@@ -25,9 +25,10 @@ std::vector<SQLWCHAR> wide(const QString& text)
     return out;
 }
 
+// The driver's UTF-16 as it is: a byte order mark at the start of a value is part of the value.
 QString fromWide(const SQLWCHAR* text, qsizetype length)
 {
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+    return QString(reinterpret_cast<const QChar*>(text), length);
 }
 
 QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
@@ -244,33 +245,30 @@ public:
         if (rc == SQL_NO_DATA)
             return false;
         statement.check(rc);
-        row->clear();
-        row->reserve(qsizetype(m_columns.size()));
+        // The row is made at its full size once; every value is then moved into its place.
+        *row = QList<QVariant>(qsizetype(m_columns.size()));
+        QVariant* values = row->data();
         for (size_t c = 0; c < m_columns.size(); ++c) {
             const Column& column = m_columns[c];
             const SQLLEN length = column.lengths[0];
-            if (length == SQL_NULL_DATA) {
-                row->append(QVariant());
+            if (length == SQL_NULL_DATA)
                 continue;
-            }
             const qsizetype units =
                 length == SQL_NO_TOTAL
                     ? column.width
                     : length / (column.narrow ? qsizetype(sizeof(SQLCHAR)) : qsizetype(sizeof(SQLWCHAR)));
             if (units >= column.width) {
                 // Longer than its buffer: read this value whole.
-                row->append(readText(statement, SQLUSMALLINT(c + 1), chunk, column.type));
+                values[c] = readText(statement, SQLUSMALLINT(c + 1), chunk, column.type);
                 continue;
             }
             if (column.narrow) {
-                QVariant converted = fromNarrow(column, units);
-                if (!converted.isValid())
-                    converted = readText(statement, SQLUSMALLINT(c + 1), chunk, column.type);
-                row->append(std::move(converted));
+                values[c] = fromNarrow(column, units);
+                if (!values[c].isValid())
+                    values[c] = readText(statement, SQLUSMALLINT(c + 1), chunk, column.type);
                 continue;
             }
-            const SQLWCHAR* text = reinterpret_cast<const SQLWCHAR*>(column.bytes.data());
-            row->append(fromWide(text, units));
+            values[c] = fromWide(reinterpret_cast<const SQLWCHAR*>(column.bytes.data()), units);
         }
         return true;
     }

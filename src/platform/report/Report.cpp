@@ -319,10 +319,10 @@ bool Report::readMore(qsizetype maxRows)
         for (qsizetype c = 0; c < row.size(); ++c) {
             const QMetaType::Type type = c < reading.types.size() ? reading.types.at(c) : QMetaType::QString;
             QVariant& value = row[c];
-            if (value.isNull())
+            if (type != QMetaType::QString && value.typeId() == QMetaType::QString)
+                value = ReportValue::fromText(*static_cast<const QString*>(value.constData()), type);
+            else if (value.typeId() != QMetaType::QString && value.isNull())
                 value = QVariant();
-            else if (type != QMetaType::QString && value.typeId() == QMetaType::QString)
-                value = ReportValue::fromText(value.toString(), type);
         }
         // Every fetched row passes the selection here, and only here.
         if (reading.selection.take(row)) {
