@@ -6,6 +6,7 @@
 #include "platform/report/ParameterField.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
+#include "platform/report/ReportValue.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -341,7 +342,7 @@ TEST_F(ExportTest, AStreamedExportThatCannotBeWrittenLeavesNothing)
     EXPECT_EQ(report->printingStatus().recordCount, kAllOrders);
 }
 
-TEST(DelimitedNumbersTest, NumbersAreWrittenWithFifteenSignificantDigits)
+TEST(ValueTextTest, NumbersAndDatesAreWrittenAsTheGeneralFormattersWriteThem)
 {
     // Every number reads as its text form gives it: the shortcut for short decimals and the
     // general formatter agree.
@@ -398,6 +399,18 @@ TEST(DelimitedNumbersTest, NumbersAreWrittenWithFifteenSignificantDigits)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), values.size() + 2); // the heading and a final line break
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString text = ReportValue::toText(values.at(i));
+        if (text != QString::number(values.at(i), 'g', 15)) {
+            ADD_FAILURE() << "text of " << std::setprecision(17) << values.at(i) << ": "
+                          << text.toStdString();
+            break;
+        }
+    }
+    for (const QDate& date : {QDate(2026, 12, 15), QDate(1000, 1, 1), QDate(9999, 12, 31), QDate(999, 12, 31),
+                              QDate(10000, 1, 1), QDate(-44, 3, 15), QDate()})
+        EXPECT_EQ(ReportValue::toText(date), date.toString(QStringLiteral("yyyy-MM-dd")))
+            << date.toJulianDay();
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QByteArray expected = QByteArray::number(values.at(i), 'g', 15) + '\r';
         if (lines.at(i + 1) != expected) {

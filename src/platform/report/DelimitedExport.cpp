@@ -6,7 +6,6 @@
 #include <QDate>
 
 #include <charconv>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -66,77 +65,10 @@ void appendUtf8(std::string& out, QStringView text)
     out.append(bytes.constData(), size_t(bytes.size()));
 }
 
-void appendBytes(std::string& out, const QByteArray& bytes)
-{
-    out.append(bytes.constData(), size_t(bytes.size()));
-}
-
-// The text of a double as QByteArray::number(value, 'g', 15) writes it. Most values of a report
-// came from a short decimal text: when value is the nearest double to a decimal of at most 15
-// significant digits in the range written without an exponent, rounding value to 15 digits
-// gives back that decimal, so its digits are written straight. Any other value goes the long way.
-void appendDouble(std::string& out, double value)
-{
-    constexpr int kPrecision = 15;
-    constexpr double kLimit = 1e15;
-    constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
-                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
-    const double magnitude = std::fabs(value);
-    if (magnitude >= 1e-4 && magnitude < kLimit) {
-        for (int decimals = 0; decimals < kPrecision; ++decimals) {
-            const double scaled = magnitude * kPowers[decimals];
-            if (scaled >= kLimit)
-                break;
-            const double whole = std::nearbyint(scaled);
-            if (whole / kPowers[decimals] != magnitude)
-                continue;
-            char digits[24];
-            const int count = int(std::to_chars(digits, digits + sizeof(digits), qint64(whole)).ptr - digits);
-            if (value < 0)
-                out += '-';
-            if (count <= decimals) {
-                out += "0.";
-                out.append(size_t(decimals - count), '0');
-                out.append(digits, size_t(count));
-            } else {
-                out.append(digits, size_t(count - decimals));
-                if (decimals > 0) {
-                    out += '.';
-                    out.append(digits + count - decimals, size_t(decimals));
-                }
-            }
-            return;
-        }
-    }
-    appendBytes(out, QByteArray::number(value, 'g', kPrecision));
-}
-
 template <typename Integer> void appendInteger(std::string& out, Integer value)
 {
     char text[24];
     out.append(text, size_t(std::to_chars(text, text + sizeof(text), value).ptr - text));
-}
-
-// Four digits, a dash, two digits, a dash, two digits: the text of every date of the common era
-// years 1000-9999, written without the general date formatter.
-bool appendDate(std::string& out, const QDate& date)
-{
-    int year = 0, month = 0, day = 0;
-    date.getDate(&year, &month, &day);
-    if (year < 1000 || year > 9999)
-        return false;
-    const char text[10] = {char('0' + year / 1000),
-                           char('0' + year / 100 % 10),
-                           char('0' + year / 10 % 10),
-                           char('0' + year % 10),
-                           '-',
-                           char('0' + month / 10),
-                           char('0' + month % 10),
-                           '-',
-                           char('0' + day / 10),
-                           char('0' + day % 10)};
-    out.append(text, sizeof(text));
-    return true;
 }
 
 // The common case of a one-character delimiter and ASCII text, quoted and doubled in one pass;
@@ -199,19 +131,19 @@ void appendField(std::string& out, const QVariant& value, const QString& textDel
         appendInteger(out, *static_cast<const int*>(value.constData()));
         return;
     case QMetaType::Double: // the same digits as the text form, without the UTF-16 detour
-        appendDouble(out, *static_cast<const double*>(value.constData()));
+        ReportValue::appendDoubleText(out, *static_cast<const double*>(value.constData()));
         return;
     case QMetaType::QString:
         appendQuoted(out, *static_cast<const QString*>(value.constData()), textDelimiter, delimiterUtf8);
         return;
     case QMetaType::QDate:
         if (textDelimiter.isEmpty()) {
-            if (appendDate(out, value.toDate()))
+            if (ReportValue::appendDateText(out, value.toDate()))
                 return;
         } else if (!textDelimiter.contains(u'-') && !textDelimiter.front().isDigit()) {
             const size_t at = out.size();
             out += delimiterUtf8;
-            if (appendDate(out, value.toDate())) {
+            if (ReportValue::appendDateText(out, value.toDate())) {
                 out += delimiterUtf8;
                 return;
             }

@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <charconv>
+#include <cmath>
+
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -199,16 +202,86 @@ QVariant fromVariant(const QVariant& value, QMetaType::Type type)
     return fromText(toText(value), type);
 }
 
+// The text of a double as QByteArray::number(value, 'g', 15) writes it. Most values of a report
+// came from a short decimal text: when value is the nearest double to a decimal of at most 15
+// significant digits in the range written without an exponent, rounding value to 15 digits
+// gives back that decimal, so its digits are written straight. Any other value goes the long way.
+void appendDoubleText(std::string& out, double value)
+{
+    constexpr int kPrecision = 15;
+    constexpr double kLimit = 1e15;
+    constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-4 && magnitude < kLimit) {
+        for (int decimals = 0; decimals < kPrecision; ++decimals) {
+            const double scaled = magnitude * kPowers[decimals];
+            if (scaled >= kLimit)
+                break;
+            const double whole = std::nearbyint(scaled);
+            if (whole / kPowers[decimals] != magnitude)
+                continue;
+            char digits[24];
+            const int count = int(std::to_chars(digits, digits + sizeof(digits), qint64(whole)).ptr - digits);
+            if (value < 0)
+                out += '-';
+            if (count <= decimals) {
+                out += "0.";
+                out.append(size_t(decimals - count), '0');
+                out.append(digits, size_t(count));
+            } else {
+                out.append(digits, size_t(count - decimals));
+                if (decimals > 0) {
+                    out += '.';
+                    out.append(digits + count - decimals, size_t(decimals));
+                }
+            }
+            return;
+        }
+    }
+    const QByteArray general = QByteArray::number(value, 'g', kPrecision);
+    out.append(general.constData(), size_t(general.size()));
+}
+
+// Four digits, a dash, two digits, a dash, two digits: the text of every date of the common era
+// years 1000-9999, written without the general date formatter.
+bool appendDateText(std::string& out, const QDate& date)
+{
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1000 || year > 9999)
+        return false;
+    const char text[10] = {char('0' + year / 1000),
+                           char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),
+                           char('0' + year % 10),
+                           '-',
+                           char('0' + month / 10),
+                           char('0' + month % 10),
+                           '-',
+                           char('0' + day / 10),
+                           char('0' + day % 10)};
+    out.append(text, sizeof(text));
+    return true;
+}
+
 QString toText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return QString();
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::QDate:
+    case QMetaType::Float: {
+        std::string text;
+        appendDoubleText(text, value.toDouble());
+        return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    }
+    case QMetaType::QDate: {
+        std::string text;
+        if (appendDateText(text, value.toDate()))
+            return QString::fromLatin1(text.data(), qsizetype(text.size()));
         return value.toDate().toString(kDateFormat);
+    }
     case QMetaType::QDateTime:
         return value.toDateTime().toString(kDateTimeFormat);
     case QMetaType::QTime:

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
+
+#include <string>
 
 // Conversions between the values of a report's rows and their texts in files and exports.
 namespace ReportValue {
@@ -18,6 +21,12 @@ QVariant fromText(const QString& text, QMetaType::Type type);
 QVariant fromVariant(const QVariant& value, QMetaType::Type type);
 // The value as files and exports write it: the same forms; numbers with "." and no grouping.
 QString toText(const QVariant& value);
+
+// The texts toText() gives a double and a date, appended to bytes without the general
+// formatters where they can be. A date outside the years 1000-9999 appends nothing and gives
+// false.
+void appendDoubleText(std::string& out, double value);
+bool appendDateText(std::string& out, const QDate& date);
 
 // The text without the control characters XML 1.0 cannot hold (tab and line breaks stay).
 QString xmlSafe(const QString& text);
