@@ -191,13 +191,18 @@ void ReportRun::execute()
     m_reachedEnd = true;
 }
 
-// The output file of a disk job; the report file itself, however its name is spelt, is
-// refreshed through Temp.ctl.
+// True when a disk job's output is its own report file, however its name is spelt.
+bool namesReportFile(const QString& location)
+{
+    const QString file = schedule().File();
+    return location == file || ProgramFolder::locate(location) == ProgramFolder::locate(file);
+}
+
+// The output file of a disk job; the report file itself is refreshed through Temp.ctl.
 QString ReportRun::diskOutputPath()
 {
-    clsSchedule& job = schedule();
-    QString outputPath = job.Location();
-    if (outputPath == job.File() || ProgramFolder::locate(outputPath) == ProgramFolder::locate(job.File())) {
+    QString outputPath = schedule().Location();
+    if (namesReportFile(outputPath)) {
         outputPath = ProgramFolder::file(kTempControlFile);
         m_tempCopy = outputPath;
     }
@@ -216,7 +221,7 @@ bool ReportRun::streamToDisk()
     if (!(dest == u"D" || dest.isEmpty()) || !ReportExport::streams(options.formatType))
         return false;
     const QString named = job.Location();
-    if (named.isEmpty() || diskOutputPath() != named)
+    if (named.isEmpty() || namesReportFile(named))
         return false;
     const QString outputPath = PathMacros::expandCodes(named, qxNow(), basQuilvex7::CollectionName);
     options.destinationType = ExportOptions::DiskFile;
