@@ -56,6 +56,8 @@ QMetaType::Type typeOfSqlType(int sqlType)
 }
 
 constexpr qsizetype kReadShare = 4096;
+// A streamed export writes each share while its rows are still in the processor's caches.
+constexpr qsizetype kStreamShare = 256;
 
 template <typename T> T& at(const std::vector<std::unique_ptr<T>>& items, int position)
 {
@@ -374,7 +376,7 @@ void Report::readAndExport(bool writeWhenEmpty, const std::function<void()>& bef
     try {
         bool more = true;
         while (more) {
-            more = readMore(kReadShare);
+            more = readMore(kStreamShare);
             QList<QVariantList>& rows = d->data.rows;
             if (!rows.isEmpty()) {
                 if (!stream)

@@ -218,11 +218,11 @@ void appendDoubleText(std::string& out, double value)
             const double scaled = magnitude * kPowers[decimals];
             if (scaled >= kLimit)
                 break;
-            const double whole = std::nearbyint(scaled);
-            if (whole / kPowers[decimals] != magnitude)
+            const qint64 whole = qint64(scaled + 0.5); // the nearest whole number
+            if (double(whole) / kPowers[decimals] != magnitude)
                 continue;
             char digits[24];
-            const int count = int(std::to_chars(digits, digits + sizeof(digits), qint64(whole)).ptr - digits);
+            const int count = int(std::to_chars(digits, digits + sizeof(digits), whole).ptr - digits);
             if (value < 0)
                 out += '-';
             if (count <= decimals) {
