@@ -54,10 +54,12 @@ TEST_F(PdfExportTest, PagesFollowThePageModel)
         }
         // Rows land on the page the model gives them.
         const QStringList pageTexts = text.split(QLatin1Char('\f'));
-        for (const ReportPage& p : paginate(table))
-            if (p.rowCount > 0)
+        for (const ReportPage& p : paginate(table)) {
+            if (p.rowCount > 0) {
                 EXPECT_TRUE(
                     pageTexts.value(p.number - 1).contains(table.rows.at(p.firstRow).at(0).toString()));
+            }
+        }
     }
 }
 

@@ -174,9 +174,10 @@ TEST_F(MailDispatchTest, ReportOutputTakesItsFormsByFormatAndInBody)
         EXPECT_EQ(mail.textType, c.textType);
         EXPECT_EQ(mail.text.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("\n")), c.bodyEnd);
         EXPECT_EQ(mail.attachments.keys(), c.attached);
-        if (html && c.attached.contains(QStringLiteral("logo.png")))
+        if (html && c.attached.contains(QStringLiteral("logo.png"))) {
             EXPECT_EQ(mail.attachments.value(QStringLiteral("logo.png")),
                       QByteArray("\x89PNG\r\n\x1a\n\0\1", 10));
+        }
     }
 }
 
