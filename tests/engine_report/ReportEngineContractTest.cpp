@@ -482,7 +482,8 @@ TEST_P(EngineTest, AStreamedExportWritesWhatTheWholeReadWrites)
                           {"tab-separated values", ExportOptions::TabSeparatedValues},
                           {"tab-separated text", ExportOptions::TabSeparatedText},
                           {"records", ExportOptions::RecordFormat},
-                          {"text", ExportOptions::Text}};
+                          {"text", ExportOptions::Text},
+                          {"paginated text", ExportOptions::PaginatedText}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto whole = m_app.openReport(table.reportPath());

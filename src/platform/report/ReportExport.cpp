@@ -88,6 +88,7 @@ bool streams(int formatType)
     case ExportOptions::TabSeparatedValues:
     case ExportOptions::Text:
     case ExportOptions::TabSeparatedText:
+    case ExportOptions::PaginatedText:
         return true;
     default:
         return false;
@@ -108,6 +109,8 @@ std::unique_ptr<RowStream> openStream(const ExportOptions& options)
         return TextExport::openText(path, options);
     case ExportOptions::TabSeparatedText:
         return DelimitedExport::openTabText(path);
+    case ExportOptions::PaginatedText:
+        return TextExport::openPaginated(path, options);
     default:
         throw ReportError(
             ReportError::UnknownFormat,
@@ -128,9 +131,6 @@ void write(const ReportTable& table, const ExportOptions& options)
     QString error;
     bool written = false;
     switch (options.formatType) {
-    case ExportOptions::PaginatedText:
-        written = TextExport::writePaginated(table, path, options, &error);
-        break;
     case ExportOptions::Html:
     case ExportOptions::DHtml:
         written = HtmlExport::write(table, path, options, &error);

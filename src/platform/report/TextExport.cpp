@@ -1,7 +1,10 @@
 #include "platform/report/TextExport.h"
 
+#include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportValue.h"
+
+#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -62,11 +65,6 @@ QStringList header(const ReportTable& table, const QString& pageText, int width)
     if (!pageText.isEmpty())
         title = title.isEmpty() ? pageText : title + QStringLiteral("    ") + pageText;
     return {clip(title, width), QString(), clip(heading, width), clip(QString(heading.size(), u'-'), width)};
-}
-
-QString joinLines(const QStringList& lines)
-{
-    return lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
 }
 
 // Subreports follow the main rows, each under its own title and headings.
@@ -155,9 +153,76 @@ private:
     bool m_anyRow = false;
 };
 
+// Paginated text: each page's header names the page count, known only once every row is in.
+// The rows' lines wait in a scratch file meanwhile, and the pages are written from it at the end.
+class PaginatedStream final : public ReportExport::RowStream
+{
+public:
+    PaginatedStream(const QString& path, const ExportOptions& options) : m_file(path), m_options(options)
+    {
+        if (!m_spool.open())
+            fail(m_spool);
+    }
+
+    void begin(const ReportTable& table) override { m_width = TextExport::lineWidth(table, m_options); }
+
+    void write(const ReportTable& table, const QList<QVariantList>& rows) override
+    {
+        for (const QVariantList& row : rows) {
+            const QByteArray line = clip(record(table, row, QStringLiteral(" ")), m_width).toUtf8() + '\n';
+            if (m_spool.write(line) != line.size())
+                fail(m_spool);
+            ++m_rows;
+        }
+    }
+
+    void finish(const ReportTable& table) override
+    {
+        if (!m_spool.seek(0))
+            fail(m_spool);
+        const int pages = pageCount(table, m_rows);
+        const qsizetype perPage = std::max(1, table.rowsPerPage);
+        qsizetype left = m_rows;
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1)
+                m_file.buffer() += char(kFormFeed.unicode());
+            putLines(m_file, header(table, QStringLiteral("Page %1 of %2").arg(page).arg(pages), m_width));
+            for (qsizetype r = 0; r < perPage && left > 0; ++r, --left) {
+                const QByteArray line = m_spool.readLine();
+                if (line.isEmpty())
+                    fail(m_spool);
+                m_file.buffer().append(line.constData(), size_t(line.size()));
+                m_file.flushIfFull();
+            }
+            if (page == pages)
+                putLines(m_file, subreportLines(table, m_width));
+        }
+        m_file.commit();
+    }
+
+private:
+    [[noreturn]] static void fail(const QTemporaryFile& spool)
+    {
+        throw ReportError(
+            ReportError::ExportFailed,
+            QStringLiteral("Cannot write the pages' scratch file: %1").arg(spool.errorString()));
+    }
+
+    ReportExport::PieceFile m_file;
+    ExportOptions m_options;
+    QTemporaryFile m_spool;
+    int m_width = 1;
+    qsizetype m_rows = 0;
+};
+
 } // namespace
 
 namespace TextExport {
+
+std::unique_ptr<ReportExport::RowStream> openPaginated(const QString& path, const ExportOptions& options)
+{
+    return std::make_unique<PaginatedStream>(path, options);
+}
 
 std::unique_ptr<ReportExport::RowStream> openRecords(const QString& path)
 {
@@ -175,26 +240,6 @@ int lineWidth(const ReportTable& table, const ExportOptions& options)
                         ? kDefaultCharactersPerInch
                         : options.textCharactersPerInch;
     return std::max(1, int(cpi * (table.landscape ? kLandscapeInches : kPortraitInches)));
-}
-
-bool writePaginated(const ReportTable& table, const QString& path, const ExportOptions& options,
-                    QString* error)
-{
-    const int width = lineWidth(table, options);
-    const QList<ReportPage> pages = paginate(table);
-    QString out;
-    for (const ReportPage& page : pages) {
-        if (page.number > 1)
-            out += kFormFeed;
-        QStringList lines =
-            header(table, QStringLiteral("Page %1 of %2").arg(page.number).arg(pages.size()), width);
-        for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r)
-            lines << clip(record(table, table.rows.at(r), QStringLiteral(" ")), width);
-        if (page.number == pages.size())
-            lines << subreportLines(table, width);
-        out += joinLines(lines);
-    }
-    return ReportExport::saveFile(path, out.toUtf8(), error);
 }
 
 } // namespace TextExport

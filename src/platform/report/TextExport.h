@@ -18,8 +18,7 @@ std::unique_ptr<ReportExport::RowStream> openRecords(const QString& path);
 std::unique_ptr<ReportExport::RowStream> openText(const QString& path, const ExportOptions& options);
 // Paginated text (type 10): the pages of the page model, each with the title, its page number
 // and the headings, separated by form feeds.
-bool writePaginated(const ReportTable& table, const QString& path, const ExportOptions& options,
-                    QString* error);
+std::unique_ptr<ReportExport::RowStream> openPaginated(const QString& path, const ExportOptions& options);
 
 // Characters on one line for these options and the table's orientation.
 int lineWidth(const ReportTable& table, const ExportOptions& options);
