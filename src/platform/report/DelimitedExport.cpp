@@ -1,5 +1,6 @@
 #include "platform/report/DelimitedExport.h"
 
+#include "platform/report/ExportText.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportValue.h"
 
@@ -12,21 +13,6 @@
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-bool isNumeric(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QString quoted(const QString& text, const QString& delimiter)
 {
@@ -156,7 +142,7 @@ void appendField(std::string& out, const QVariant& value, const QString& textDel
         break;
     }
     const QString text = ReportValue::toText(value);
-    if (isNumeric(value))
+    if (ExportText::isNumeric(QMetaType::Type(value.typeId())))
         appendUtf8(out, text);
     else
         appendQuoted(out, text, textDelimiter, delimiterUtf8);

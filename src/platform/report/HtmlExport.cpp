@@ -1,5 +1,6 @@
 #include "platform/report/HtmlExport.h"
 
+#include "platform/report/ExportText.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportValue.h"
 
@@ -12,12 +13,6 @@ const QString kDhtmlStyle = QStringLiteral(
     "<style>\nbody { font-family: sans-serif; }\ntable { border-collapse: collapse; }\n"
     "th, td { border: 1px solid #999; padding: 2px 6px; }\ntd.n { text-align: right; }\n</style>\n");
 
-bool isNumeric(const ReportColumn& column)
-{
-    return column.type == QMetaType::Int || column.type == QMetaType::LongLong ||
-           column.type == QMetaType::Double;
-}
-
 QString tableHtml(const ReportTable& table, int firstRow, int rowCount)
 {
     QString out = QStringLiteral("<table>\n<thead>\n<tr>");
@@ -29,8 +24,8 @@ QString tableHtml(const ReportTable& table, int firstRow, int rowCount)
         out += QStringLiteral("<tr>");
         for (qsizetype c = 0; c < table.columns.size(); ++c) {
             const QString text = c < row.size() ? ReportValue::toText(row.at(c)) : QString();
-            out += (isNumeric(table.columns.at(c)) ? QStringLiteral("<td class=\"n\">")
-                                                   : QStringLiteral("<td>")) +
+            out += (ExportText::isNumeric(table.columns.at(c).type) ? QStringLiteral("<td class=\"n\">")
+                                                                    : QStringLiteral("<td>")) +
                    text.toHtmlEscaped() + QStringLiteral("</td>");
         }
         out += QStringLiteral("</tr>\n");

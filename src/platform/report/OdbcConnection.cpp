@@ -17,6 +17,7 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC wide characters ar
 
 const SQLSMALLINT kMaxDiagnostics = 5;
 const SQLLEN kChunkChars = 1024;
+const qsizetype kQueryShare = 256; // rows a query fetches before handing them on
 
 std::vector<SQLWCHAR> wide(const QString& text)
 {
@@ -309,19 +310,6 @@ private:
     SQLULEN m_fetched = 0;
 };
 
-bool fetchBlocks(SQLHDBC dbc, Statement& statement, const std::vector<SQLULEN>& sizes,
-                 const QList<QMetaType::Type>& types, std::vector<SQLWCHAR>& chunk,
-                 const OdbcConnection::RowHandler& onRow)
-{
-    std::unique_ptr<BoundRows> bound = BoundRows::bind(dbc, statement, sizes, types);
-    if (!bound)
-        return false;
-    QList<QVariant> row;
-    while (bound->next(statement, chunk, &row))
-        onRow(row);
-    return true;
-}
-
 } // namespace
 
 OdbcConnection::OdbcConnection() = default;
@@ -497,44 +485,14 @@ void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters
 void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
                            const RowHandler& onRow, const QList<QMetaType::Type>& types)
 {
-    if (!m_dbc)
-        throw ReportError(ReportError::ReadFailed, QStringLiteral("not connected"));
-    Statement statement(m_dbc);
-    std::vector<SQLWCHAR> text = wide(sql);
-    statement.check(SQLPrepareW(statement.handle(), text.data(), SQL_NTS));
-    std::vector<BoundValue> bound(size_t(parameters.size()));
-    for (qsizetype i = 0; i < parameters.size(); ++i)
-        bindValue(statement, SQLUSMALLINT(i + 1), parameters.at(i), bound[size_t(i)]);
-    statement.check(SQLExecute(statement.handle()));
-
-    SQLSMALLINT columnCount = 0;
-    statement.check(SQLNumResultCols(statement.handle(), &columnCount));
-    columns->clear();
-    std::vector<SQLULEN> sizes;
-    for (SQLUSMALLINT c = 1; c <= columnCount; ++c) {
-        SQLWCHAR name[256] = {};
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        statement.check(SQLDescribeColW(statement.handle(), c, name, SQLSMALLINT(std::size(name)),
-                                        &nameLength, &type, &size, &digits, &nullable));
-        columns->append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
-        sizes.push_back(size);
-    }
-    if (columnCount == 0)
-        return; // a statement without a result set
-    std::vector<SQLWCHAR> buffer(size_t(kChunkChars) + 1);
-    if (fetchBlocks(m_dbc, statement, sizes, types, buffer, onRow))
-        return;
-    for (;;) {
-        const SQLRETURN rc = SQLFetch(statement.handle());
-        if (rc == SQL_NO_DATA)
-            break;
-        statement.check(rc);
-        QList<QVariant> row;
-        row.reserve(columnCount);
-        for (SQLUSMALLINT c = 1; c <= columnCount; ++c)
-            row.append(
-                readText(statement, c, buffer, c <= types.size() ? types.at(c - 1) : QMetaType::QString));
-        onRow(row);
+    const std::unique_ptr<OdbcResult> result = execute(sql, parameters, types);
+    *columns = result->columns();
+    QList<QList<QVariant>> share;
+    bool more = true;
+    while (more) {
+        more = result->fetch(kQueryShare, &share);
+        for (QList<QVariant>& row : share)
+            onRow(row);
+        share.clear();
     }
 }

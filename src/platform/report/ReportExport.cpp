@@ -120,7 +120,6 @@ std::unique_ptr<RowStream> openStream(const ExportOptions& options)
 
 void write(const ReportTable& table, const ExportOptions& options)
 {
-    const QString path = checkedTarget(options);
     if (streams(options.formatType)) {
         const std::unique_ptr<RowStream> stream = openStream(options);
         stream->begin(table);
@@ -128,6 +127,7 @@ void write(const ReportTable& table, const ExportOptions& options)
         stream->finish(table);
         return;
     }
+    const QString path = checkedTarget(options);
     QString error;
     bool written = false;
     switch (options.formatType) {

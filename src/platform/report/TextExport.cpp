@@ -1,5 +1,6 @@
 #include "platform/report/TextExport.h"
 
+#include "platform/report/ExportText.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportValue.h"
@@ -16,12 +17,6 @@ const double kLandscapeInches = 10.5;
 const int kHeaderLines = 4; // title, blank, headings, rule
 const QChar kFormFeed = u'\f';
 
-bool isNumeric(const ReportColumn& column)
-{
-    return column.type == QMetaType::Int || column.type == QMetaType::LongLong ||
-           column.type == QMetaType::Double;
-}
-
 QString cell(const QString& text, int width, bool right)
 {
     QString flat = text;
@@ -37,7 +32,7 @@ QString record(const ReportTable& table, const QVariantList& row, const QString&
     for (qsizetype c = 0; c < table.columns.size(); ++c) {
         const ReportColumn& column = table.columns.at(c);
         const QString text = c < row.size() ? ReportValue::toText(row.at(c)) : QString();
-        cells << cell(text, std::max(1, column.width), isNumeric(column));
+        cells << cell(text, std::max(1, column.width), ExportText::isNumeric(column.type));
     }
     return cells.join(separator);
 }
@@ -46,7 +41,7 @@ QString headings(const ReportTable& table)
 {
     QStringList cells;
     for (const ReportColumn& column : table.columns)
-        cells << cell(column.heading, std::max(1, column.width), isNumeric(column));
+        cells << cell(column.heading, std::max(1, column.width), ExportText::isNumeric(column.type));
     return cells.join(u' ');
 }
 
