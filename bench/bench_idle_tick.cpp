@@ -3,6 +3,7 @@
 // can be read, else by running itself under callgrind, else (no valgrind either) in time. The
 // tick should cost no more than a hundredth of the save.
 
+#include "BenchSchedule.h"
 #include "BenchSupport.h"
 
 #include "engine/Heartbeat.h"
@@ -41,27 +42,6 @@ public:
         setScheduleMenus(state.startEnabled, state.stopEnabled);
     }
 };
-
-void buildFullSchedule(clsSchedule& s)
-{
-    for (int i = 0; i < clsSchedule::kMaxJobs; ++i) {
-        s.AddNew();
-        s.setName(QStringLiteral("Monthly sales by region %1").arg(i));
-        s.setFile(QStringLiteral("/srv/reports/sales%1.rpt").arg(i));
-        s.setSchedule(QStringLiteral("Y"));
-        s.setFrequency(QStringLiteral("Day(s)"));
-        s.setFreqTimes(QStringLiteral("1"));
-        s.setDest(QStringLiteral("E"));
-        s.setOutputFormat(QStringLiteral("Acrobat File"));
-        s.setEmail(QStringLiteral("sales@example.com;boss@example.com"));
-        s.setNextRun(QStringLiteral("15-Dec-2026 09:%1").arg(i % 60, 2, 10, QLatin1Char('0')));
-        s.setLastRun(QStringLiteral("14-Dec-2026 09:30"));
-        s.setReportDescription(QStringLiteral("Sales of the previous day"));
-    }
-    for (int i = 0; i < clsSchedule::kMaxParameters; ++i)
-        s.ParmUpdate(QString::number(i % clsSchedule::kMaxJobs + 1), QStringLiteral("Parameter%1").arg(i),
-                     QStringLiteral("String"), QStringLiteral("North|South"), QString());
-}
 
 #ifdef QX_HAVE_CALLGRIND
 // Runs this program under callgrind, which dumps its counts after each measured step; the
@@ -112,7 +92,7 @@ int main(int argc, char** argv)
     schedule.setXmlDir(dir.path());
     schedule.setXmlFile(dir.filePath(QStringLiteral("Quilvex.XML")));
     schedule.setBackupDate(QxDate::fromParts(2099, 1, 1));
-    buildFullSchedule(schedule);
+    Bench::buildFullSchedule(schedule);
     schedule.setBRunning(true);
     CaptionWindow window;
     qxShared::setMainWindow(&window);

@@ -1,6 +1,7 @@
 // Times loading and saving a full schedule (2001 jobs, 3001 parameter rows) against expat parsing
 // the same file fed in 64 KiB pieces as it is read (its fast path), in paired runs taken in turn,
 // and prints min and median of the ratios.
+#include "BenchSchedule.h"
 #include "BenchSupport.h"
 
 #include "core/Clock.h"
@@ -23,30 +24,16 @@ namespace {
 
 constexpr int kPieceBytes = 64 * 1024;
 
-void buildFullSchedule(clsSchedule& s)
+// The full schedule, its mails with subjects and messages that need escaping.
+void buildMailedSchedule(clsSchedule& s)
 {
     s.setSSMTPServer(QStringLiteral("mail.example.com"));
     s.setSSMTPMessage(QStringLiteral("Please find the report attached.\r\nRegards"));
-    for (int i = 0; i < clsSchedule::kMaxJobs; ++i) {
-        s.AddNew();
-        s.setName(QStringLiteral("Monthly sales by region %1").arg(i));
-        s.setFile(QStringLiteral("/srv/reports/sales%1.rpt").arg(i));
-        s.setSchedule(QStringLiteral("Y"));
-        s.setFrequency(QStringLiteral("Day(s)"));
-        s.setFreqTimes(QStringLiteral("1"));
-        s.setDest(QStringLiteral("E"));
-        s.setOutputFormat(QStringLiteral("Acrobat File"));
-        s.setEmail(QStringLiteral("sales@example.com;boss@example.com"));
-        s.setNextRun(QStringLiteral("15-Dec-2026 09:30"));
-        s.setLastRun(QStringLiteral("14-Dec-2026 09:30"));
-        s.setNoRecords(QStringLiteral("Send Empty Report"));
-        s.setRptSubject(QStringLiteral("Sales <daily> & more"));
-        s.setRptMessage(QStringLiteral("Dear all,\r\nhere is the report for d\u00e9partement %1.").arg(i));
-        s.setReportDescription(QStringLiteral("Sales of the previous day"));
-    }
-    for (int i = 0; i < clsSchedule::kMaxParameters; ++i)
-        s.ParmUpdate(QString::number(i % clsSchedule::kMaxJobs + 1), QStringLiteral("Parameter%1").arg(i),
-                     QStringLiteral("String"), QStringLiteral("North|South"), QString());
+    Bench::buildFullSchedule(s, [](clsSchedule& job, int i) {
+        job.setNoRecords(QStringLiteral("Send Empty Report"));
+        job.setRptSubject(QStringLiteral("Sales <daily> & more"));
+        job.setRptMessage(QStringLiteral("Dear all,\r\nhere is the report for d\u00e9partement %1.").arg(i));
+    });
 }
 
 struct Times
@@ -108,7 +95,7 @@ int main(int argc, char** argv)
     const QString out = dir.path() + QStringLiteral("/Again.XML");
     {
         clsSchedule s;
-        buildFullSchedule(s);
+        buildMailedSchedule(s);
         s.Save(file);
     }
     std::printf("schedule file: %lld bytes\n", static_cast<long long>(QFile(file).size()));
