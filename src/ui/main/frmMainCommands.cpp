@@ -752,6 +752,7 @@ void frmMain::openAdvanceDialog()
 {
     frmAdv::showWindow();
 }
+
 void frmMain::openCollectionEditor(const QString& reportId)
 {
     frmPack::openCollection(reportId);
@@ -777,6 +778,7 @@ void frmMain::openReportViewer(const QString& reportFile)
 {
     frmCrystal::open(reportFile);
 }
+
 void frmMain::openBackupSettings()
 {
     frmBackup::showWindow();
