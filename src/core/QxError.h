@@ -18,6 +18,11 @@ public:
     {
         return QxError(FileAccess, QStringLiteral("Cannot read %1: %2").arg(path, reason));
     }
+    // A file that could not be written: the old file, when there was one, is unchanged.
+    static QxError fileSave(const QString& path, const QString& reason)
+    {
+        return QxError(FileAccess, QStringLiteral("Cannot save %1: %2").arg(path, reason));
+    }
 
     int number() const { return m_number; }
     QString description() const { return m_description; }

@@ -10,8 +10,34 @@
 #include <QDebug>
 
 namespace {
+
 const QString kLogFileName = QStringLiteral("QuilvexLog.XML");
+
+QString& failureNote()
+{
+    static QString note;
+    return note;
+}
+
+// A record the run log could not take: standard error, and the live status page.
+void reportUnwritten(const QString& reason, const QString& reportId, const QString& text)
+{
+    const QString note = QStringLiteral("Run-log record not written (%1): %2 %3").arg(reason, reportId, text);
+    qWarning().noquote() << note;
+    failureNote() = note;
+    try {
+        qxShared::Schedule().SaveWeb(false);
+    } catch (const std::exception&) {
+        // The page has its own failure path; nothing more can be told here.
+    }
+}
+
 } // namespace
+
+QString RunLogFile::lastFailure()
+{
+    return failureNote();
+}
 
 void RunLogFile::Append(const QString& reportId, const QxDate& start, const QxDate& finish, const QString& nextRun,
                         const QString& text, int32_t pages)
@@ -23,8 +49,7 @@ void RunLogFile::Append(const QString& reportId, const QxDate& start, const QxDa
     } catch (const QxError& error) {
         // A run log that cannot be read is never replaced by this one record: the record goes
         // to standard error instead.
-        qWarning().noquote() << QStringLiteral("Run-log record not written (%1): %2 %3")
-                                    .arg(error.description(), reportId, text);
+        reportUnwritten(error.description(), reportId, text);
         return;
     }
     log.AddNew();
@@ -34,7 +59,16 @@ void RunLogFile::Append(const QString& reportId, const QxDate& start, const QxDa
     log.setNextDate(nextRun);
     log.setLogText(text);
     log.setPages(pages);
-    log.Save();
+    try {
+        log.Save();
+    } catch (const QxError& error) {
+        reportUnwritten(error.description(), reportId, text);
+        return;
+    }
+    if (!failureNote().isEmpty()) {
+        failureNote().clear();
+        qxShared::Schedule().SaveWeb(false);
+    }
 }
 
 void RunLogFile::AppendForJobInProgress(const QString& text)

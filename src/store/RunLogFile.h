@@ -18,4 +18,9 @@ void Append(const QString& reportId, const QxDate& start, const QxDate& finish, 
 // finished now; the in-progress mark stays.
 void AppendForJobInProgress(const QString& text);
 
+// The last record that could not be written (the run log could not be read or saved), with
+// the reason; empty once a record is written again. It goes to standard error and the live
+// status page, since the run log cannot hold it.
+QString lastFailure();
+
 } // namespace RunLogFile

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class clsSchedule;
 
 // The process-wide record sets. Each is created on first use and lives until the process ends;
@@ -7,4 +9,12 @@ class clsSchedule;
 // this namespace in their own files.
 namespace qxShared {
 clsSchedule& Schedule();
+
+// The schedule file of the program folder, the one name every save and load of it uses.
+inline constexpr auto kScheduleFileName = "Quilvex.XML";
+QString scheduleFile();
+// Saves the shared schedule to its file: the one way the program saves the schedule. A file
+// that cannot be written throws QxError::fileSave naming it and the system's reason; the store
+// keeps every change, and the next save that can write writes them all.
+void SaveSchedule();
 } // namespace qxShared

@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <algorithm>
@@ -436,6 +438,7 @@ QString Writer::open(const QString& fileName, const QString& rootName, const QSt
 {
     discard();
     m_rootName = rootName;
+    m_fileName = fileName;
     m_failed = false;
     // A file whose last read failed may hold everything the store lacks: it is not replaced.
     if (isUnreadable(fileName))
@@ -474,6 +477,32 @@ QString Writer::close()
     if (!file->commit())
         return QStringLiteral("Error Saving File: ") + file->errorString();
     return QStringLiteral("XML File closed");
+}
+
+namespace {
+
+const QString kCreateFailure = QStringLiteral("Error Creating File: ");
+const QString kSaveFailure = QStringLiteral("Error Saving File: ");
+const QString kClosed = QStringLiteral("XML File closed");
+
+} // namespace
+
+void Writer::openOrThrow(const QString& fileName, const QString& rootName, const QString& rootAttributes,
+                         FileAccess access)
+{
+    const QString result = open(fileName, rootName, rootAttributes, access);
+    if (!result.isEmpty())
+        throw QxError::fileSave(fileName, result.startsWith(kCreateFailure) ? result.mid(kCreateFailure.size())
+                                                                            : result);
+}
+
+void Writer::closeOrThrow()
+{
+    const QString result = close();
+    if (result == kClosed)
+        return;
+    throw QxError::fileSave(m_fileName, result.startsWith(kSaveFailure) ? result.mid(kSaveFailure.size())
+                                                                        : QStringLiteral("the file was not open"));
 }
 
 void Writer::writeLine(const QString& line)
@@ -591,6 +620,17 @@ QString XMLOpenFile(const QString& fileName, const QString& rootName, const QStr
 QString XMLCloseFile()
 {
     return sharedWriter().close();
+}
+
+void XMLOpenFileOrThrow(const QString& fileName, const QString& rootName, const QString& rootAttributes,
+                        FileAccess access)
+{
+    sharedWriter().openOrThrow(fileName, rootName, rootAttributes, access);
+}
+
+void XMLCloseFileOrThrow()
+{
+    sharedWriter().closeOrThrow();
 }
 
 QString XMLWriteElement(const QString& name, const QString& value)
@@ -887,25 +927,191 @@ QString keepUnreadCopy(const QString& fileName)
     return QFile::copy(fileName, copy) ? copy : QString();
 }
 
+namespace {
+
+struct KeptContent
+{
+    size_t hash = 0;
+    QString copy;
+};
+
+// The content of each data file already kept, so a file loaded twice is copied once.
+QHash<QString, KeptContent>& keptContents()
+{
+    static QHash<QString, KeptContent> kept;
+    return kept;
+}
+
+std::vector<KeptFile>& keptFiles()
+{
+    static std::vector<KeptFile> files;
+    return files;
+}
+
+} // namespace
+
+QString keepPartialFile(const QString& fileName, const QString& reason)
+{
+    QFile file(fileName);
+    const size_t hash = file.open(QIODevice::ReadOnly) ? qHash(file.readAll()) : 0;
+    file.close();
+    const QString key = fileKey(fileName);
+    const auto held = keptContents().constFind(key);
+    if (held != keptContents().constEnd() && held->hash == hash && QFileInfo::exists(held->copy))
+        return held->copy;
+    const QString copy = keepUnreadCopy(fileName);
+    if (copy.isEmpty())
+        unreadableFiles().insert(key); // nothing replaces a file that could not be kept
+    else
+        keptContents().insert(key, KeptContent{hash, copy});
+    keptFiles().push_back(KeptFile{fileName, copy, reason});
+    return copy;
+}
+
+std::vector<KeptFile> takeKeptFiles()
+{
+    std::vector<KeptFile> files;
+    files.swap(keptFiles());
+    return files;
+}
+
 void XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine)
 {
     const std::optional<QByteArray> bytes = readDataFile(fileName);
     if (!bytes)
         return;
-    QString text = QString::fromUtf8(*bytes);
+    QString problem;
+    QString text = decodeDataFile(*bytes, &problem);
+    if (problem.isEmpty())
+        problem = wholeFileProblem(text);
     QTextStream in(&text, QIODevice::ReadOnly);
-    bool whole = true;
+    int lineNumber = 0;
     while (!in.atEnd()) {
         QString line = in.readLine();
+        ++lineNumber;
         try {
             readLine(line);
-        } catch (const QxError&) {
+        } catch (const QxError& error) {
             // A value no field holds: that line is skipped, the rest still loads.
-            whole = false;
+            if (problem.isEmpty())
+                problem = QStringLiteral("line %1: %2").arg(lineNumber).arg(error.description());
         }
     }
-    if (!whole)
-        keepUnreadCopy(fileName);
+    if (!problem.isEmpty())
+        keepPartialFile(fileName, problem);
+}
+
+QString decodeDataFile(const QByteArray& bytes, QString* note)
+{
+    if (note)
+        note->clear();
+    const QByteArrayView view(bytes);
+    if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
+        if (note)
+            *note = QStringLiteral("the file is written as UTF-16");
+        QStringDecoder utf16(view.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        return utf16(view.sliced(2));
+    }
+    const QByteArrayView body = view.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(body);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(body);
+}
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u':';
+}
+
+// The element name after "<" or "</" at from; empty when none stands there.
+QStringView nameAt(QStringView line, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < line.size() && isNameChar(line[end]))
+        ++end;
+    return line.mid(from, end - from);
+}
+
+} // namespace
+
+QString wholeFileProblem(QStringView text)
+{
+    std::vector<QStringView> open; // containers, the root first
+    QString rootName;
+    bool rootClosed = false;
+    QStringView pendingBlock; // a long element waiting for its closing tag on the next line
+    int lineNumber = 0;
+    auto at = [&lineNumber](const QString& what) { return QStringLiteral("line %1: %2").arg(lineNumber).arg(what); };
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.mid(start, end - start).trimmed();
+        start = end + 1;
+        ++lineNumber;
+        if (!pendingBlock.isEmpty()) {
+            const QString closing = QStringLiteral("</") + pendingBlock.toString() + u'>';
+            if (!line.endsWith(closing) || line.indexOf(closing) != line.size() - closing.size())
+                return at(QStringLiteral("the element <%1> is not closed").arg(pendingBlock));
+            pendingBlock = QStringView();
+            continue;
+        }
+        if (line.isEmpty() || line.startsWith(u"<?") || line.startsWith(u"<!"))
+            continue;
+        if (rootClosed)
+            return at(QStringLiteral("text after the closing </%1>").arg(rootName));
+        if (line.startsWith(u"</")) {
+            const QStringView name = nameAt(line, 2);
+            if (name.isEmpty() || line.size() != name.size() + 3 || line.back() != u'>')
+                return at(QStringLiteral("the line is not understood"));
+            if (open.empty() || open.back() != name)
+                return at(QStringLiteral("</%1> closes no open element").arg(name));
+            open.pop_back();
+            rootClosed = open.empty();
+            continue;
+        }
+        if (!line.startsWith(u'<'))
+            return at(QStringLiteral("the line is not understood"));
+        const QStringView name = nameAt(line, 1);
+        const qsizetype afterName = 1 + name.size();
+        if (name.isEmpty() || afterName >= line.size())
+            return at(QStringLiteral("the line is not understood"));
+        if (line[afterName] == u' ' || line == u'<' + name.toString() + u'>') {
+            // A container; only the root may carry attributes.
+            if (line.back() != u'>' || line.indexOf(u'>') != line.size() - 1)
+                return at(QStringLiteral("the line is not understood"));
+            if (open.empty()) {
+                if (!rootName.isEmpty())
+                    return at(QStringLiteral("a second root element"));
+                rootName = name.toString();
+            }
+            open.push_back(name);
+            continue;
+        }
+        if (line[afterName] != u'>')
+            return at(QStringLiteral("the line is not understood"));
+        if (open.empty())
+            return at(QStringLiteral("<%1> stands outside the root element").arg(name));
+        const QString closing = QStringLiteral("</") + name.toString() + u'>';
+        const qsizetype closeAt = line.indexOf(closing, afterName);
+        if (closeAt < 0)
+            pendingBlock = name;
+        else if (closeAt != line.size() - closing.size())
+            return at(QStringLiteral("the line is not understood"));
+    }
+    if (!pendingBlock.isEmpty())
+        return QStringLiteral("the element <%1> is not closed at the end of the file").arg(pendingBlock);
+    if (rootName.isEmpty())
+        return lineNumber > 0 && !text.trimmed().isEmpty() ? QStringLiteral("no data element was found") : QString();
+    if (!rootClosed)
+        return QStringLiteral("the file ends before its closing </%1>").arg(rootName);
+    return QString();
 }
 
 QString XMLReadBlock(QTextStream& in, const QString& line, const QString& closingTag)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSaveFile;
 class QTextStream;
@@ -39,6 +40,13 @@ public:
     // place (the old file is then unchanged).
     QString close();
     bool isOpen() const { return m_file != nullptr; }
+    QString fileName() const { return m_fileName; } // the file of the last open
+
+    // The same, for the stores' saves: a file that cannot be created or put in place throws
+    // QxError::fileSave naming the file and the system's reason (the old file is unchanged).
+    void openOrThrow(const QString& fileName, const QString& rootName, const QString& rootAttributes = QString(),
+                     FileAccess access = FileAccess::Shared);
+    void closeOrThrow();
 
     // Each returns the line(s) it built; they are written only while a file is open.
     QString writeElement(const QString& name, const QString& value);
@@ -66,6 +74,7 @@ private:
     QByteArray m_pending;
     qsizetype m_used = 0;
     QString m_rootName;
+    QString m_fileName;
     bool m_failed = false;
 };
 
@@ -74,6 +83,10 @@ Writer& sharedWriter();
 QString XMLOpenFile(const QString& fileName, const QString& rootName,
                     const QString& rootAttributes = QString(), FileAccess access = FileAccess::Shared);
 QString XMLCloseFile();
+// The stores' saves open and close through these: a failure throws (see Writer::openOrThrow).
+void XMLOpenFileOrThrow(const QString& fileName, const QString& rootName, const QString& rootAttributes = QString(),
+                        FileAccess access = FileAccess::Shared);
+void XMLCloseFileOrThrow();
 QString XMLWriteElement(const QString& name, const QString& value);
 QString XMLWriteBlockElement(const QString& name, const QString& value);
 QString XMLOpenTag(const QString& name, const QString& attributes = QString());
@@ -104,9 +117,21 @@ bool XMLDataLine(QString& line);
 bool XMLSplitLine(QString& line, QString* tag, QString* value);
 // Hands every line of the file to readLine in turn. A missing file reads as empty; one that
 // exists but cannot be read throws QxError::FileAccess (readDataFile). A line whose handler
-// throws a QxError (a value no field holds) is skipped and the rest is read; the file is then
-// kept in Backup/ (keepUnreadCopy) before anything can save over it.
+// throws a QxError (a value no field holds) is skipped and the rest is read. A file that did not
+// load whole (such a line, or one that fails wholeFileProblem) is kept in Backup/
+// (keepPartialFile) before anything can save over it.
 void XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine);
+
+// The text of a data file: UTF-8 (a byte-order mark is dropped), UTF-16 with its byte-order mark,
+// or, for bytes that are not UTF-8, the single-byte code page other programs write. *note tells
+// when the file is not in the form this program writes (UTF-16), empty otherwise.
+QString decodeDataFile(const QByteArray& bytes, QString* note = nullptr);
+
+// Why a file's text is not whole as this program writes it, or empty when it is: every line a
+// declaration, a comment, an opening or closing container tag, an element on one line, or a
+// long element whose closing tag stands on the next line; containers closed in order; and the
+// closing root tag last. An empty text is whole (it holds nothing that could be lost).
+QString wholeFileProblem(QStringView text);
 
 // The bytes of a data file; nullopt when there is no such file. A file that exists but cannot
 // be opened or read throws QxError::FileAccess, and no Writer replaces it until it has been
@@ -118,6 +143,20 @@ bool isUnreadable(const QString& fileName);
 // "<name>-<yyyyMMddHHmmss>.<suffix>", so the rows that did not fit survive the next save.
 // Returns the copy's path, empty when no copy was made.
 QString keepUnreadCopy(const QString& fileName);
+
+// A data file that did not load whole, kept in Backup/ before anything is saved over it.
+struct KeptFile
+{
+    QString file;   // the data file
+    QString copy;   // its copy in Backup/; empty when none could be made
+    QString reason; // what was not whole
+};
+// Keeps a copy of a file that did not load whole (keepUnreadCopy) and notes it for start-up's
+// message; the same content is copied once. When no copy can be made, the writer refuses to
+// replace the file (isUnreadable) until it is read whole again. Returns the copy's path.
+QString keepPartialFile(const QString& fileName, const QString& reason);
+// The files kept since the last call, oldest first.
+std::vector<KeptFile> takeKeptFiles();
 
 // The whole value of a block element: the text after the first ">" of the line up to the
 // closing tag, reading further lines from the stream (joined by CR LF, the last one without)

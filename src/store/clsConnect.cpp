@@ -115,9 +115,7 @@ void clsConnect::Save()
     using namespace XMLCode;
     const QString fileName = m_connectFile.isEmpty() ? ProgramFolder::file(kDefaultFileName)
                                                      : ProgramFolder::locate(m_connectFile);
-    if (XMLOpenFile(fileName, QStringLiteral("ConnectionDoc"), QString(), FileAccess::Private)
-            .startsWith(QStringLiteral("Err")))
-        return;
+    XMLOpenFileOrThrow(fileName, QStringLiteral("ConnectionDoc"), QString(), FileAccess::Private);
     XMLOpenTag(QStringLiteral("Connection_Settings"));
     if (!m_connectPass.isEmpty())
         XMLWriteElement(QStringLiteral("Connection_Password"), ScramblePassword(m_connectPass));
@@ -137,7 +135,7 @@ void clsConnect::Save()
                         m_encodeOption == kYes ? ScramblePassword(row[kPassword]) : row[kPassword]);
         XMLCloseTag(QStringLiteral("Connect"));
     }
-    XMLCloseFile();
+    XMLCloseFileOrThrow();
 }
 
 void clsConnect::Load(const QString& fileName)

@@ -50,7 +50,7 @@ public:
     void setPassword(const QString& v);
 
     void Load(const QString& fileName); // replaces the rows; the file becomes ConnectFile
-    void Save();                        // nothing is written when the file cannot be created
+    void Save();                        // throws QxError::fileSave when the file cannot be written
 
 private:
     enum Column { kDLL = 0, kServer, kDatabase, kUser, kPassword, kSpare, kColumnCount };

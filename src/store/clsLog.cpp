@@ -189,7 +189,7 @@ void clsLog::applyRetentionRule()
 void clsLog::writeFile()
 {
     using namespace XMLCode;
-    XMLOpenFile(ProgramFolder::file(kLogFileName), QStringLiteral("QuilvexLogDoc"));
+    XMLOpenFileOrThrow(ProgramFolder::file(kLogFileName), QStringLiteral("QuilvexLogDoc"));
     XMLOpenTag(QStringLiteral("LogHeader"));
     XMLWriteElement(QStringLiteral("RetainLog"), hashNumber(m_vDeleteLog));
     XMLWriteElement(QStringLiteral("DeleteLogDate"), CommonFile::FormatDateText(m_dtDeleteLog));
@@ -211,7 +211,7 @@ void clsLog::writeFile()
         XMLWriteElement(QStringLiteral("LogPages"), r[kPages]);
         XMLCloseTag(QStringLiteral("QuilvexLog"));
     }
-    XMLCloseFile();
+    XMLCloseFileOrThrow();
 }
 
 void clsLog::Save()

@@ -58,7 +58,8 @@ public:
     // Rewrites Web/logstat.htm; a page that cannot be written costs one log record instead.
     void SaveWeb();
     void Load(const QString& fileName); // adds the file's records to the store
-    // Applies the retention rule, rewrites QuilvexLog.XML, then the log status page.
+    // Applies the retention rule, rewrites QuilvexLog.XML, then the log status page. A log file
+    // that cannot be written throws QxError::fileSave (the file as it was stays).
     void Save();
 
     // The first date whose records the log page shows.

@@ -69,9 +69,7 @@ void clsMap::setNewTable(const QString& v)
 void clsMap::Save()
 {
     using namespace XMLCode;
-    if (XMLOpenFile(ProgramFolder::file(kMapFileName), QStringLiteral("TableMappingDoc"))
-            .startsWith(QStringLiteral("Err")))
-        return;
+    XMLOpenFileOrThrow(ProgramFolder::file(kMapFileName), QStringLiteral("TableMappingDoc"));
     for (int r = 0; r < m_count; ++r) {
         XMLOpenTag(QStringLiteral("TableMap"));
         XMLWriteElement(QStringLiteral("ReportMapID"), m_rows[r][kReportID]);
@@ -79,7 +77,7 @@ void clsMap::Save()
         XMLWriteElement(QStringLiteral("NewTable"), m_rows[r][kNewTable]);
         XMLCloseTag(QStringLiteral("TableMap"));
     }
-    XMLCloseFile();
+    XMLCloseFileOrThrow();
 }
 
 void clsMap::Load(const QString& fileName)

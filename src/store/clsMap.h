@@ -32,7 +32,7 @@ public:
     void setNewTable(const QString& v);
 
     void Load(const QString& fileName); // adds the file's rows to the store
-    void Save();                        // rewrites TableMap.XML in the program folder
+    void Save();                        // rewrites TableMap.XML; throws QxError::fileSave when it cannot
 
 private:
     enum Column { kReportID = 0, kOriginalTable, kNewTable, kColumnCount };

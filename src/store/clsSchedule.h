@@ -343,12 +343,18 @@ public:
     void SaveWeb(bool shuttingDown);
 
     // ---- Schedule file ------------------------------------------------------------------------
-    void Load(const QString& fileName); // merges the file into the store
+    // Merges the file into the store. A file that did not load whole (not in the form this
+    // program writes, cut short, a report id given twice) is kept in Backup/ first
+    // (XMLCode::keepPartialFile).
+    void Load(const QString& fileName);
     // A Remote fragment: as Load, except that a parameter container naming a job and parameter
-    // already held updates that row instead of adding another.
-    void MergeRemote(const QString& fileName);
-    void ReadTags(QString& line);       // applies one line (trimmed in place)
-    void Save(const QString& fileName); // rewrites the whole file; nothing when ReadOnly()
+    // already held updates that row instead of adding another. False, with nothing merged, for
+    // a fragment that does not end with its closing </Schedule> (one still being written).
+    bool MergeRemote(const QString& fileName);
+    void ReadTags(QString& line); // applies one line (trimmed in place)
+    // Rewrites the whole file; nothing when ReadOnly(). A file that cannot be written throws
+    // QxError::fileSave (the file as it was stays); the store is unchanged either way.
+    void Save(const QString& fileName);
     void SaveBackup(const QString& fileName);
     void AddFolder2Schedule(const QString& pathInFolder);
 
@@ -402,7 +408,7 @@ private:
     void WriteReport(int16_t row);
     void WriteParameter();
     void applySetting(int element, int number, const QString& value); // one settings element
-    void load(const QString& fileName, bool merging);
+    bool load(const QString& fileName, bool merging);
     void commitPendingParameter();
     void readReportID(const QString& reportId);
     void applyLine(QStringView rawLine);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextStream>
 
@@ -303,17 +304,6 @@ void readHourMinute(const QString& value, int16_t& hour, int16_t& minute)
     minute = m;
 }
 
-// Files come from this program (UTF-8, plain ASCII in practice) or from other programs that
-// write the machine's single-byte code page; text that is not valid UTF-8 is read as Latin-1.
-QString decodeFile(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
-}
-
 // A value line "<Tag>value</Tag>" that holds no reference and no CDATA reads as its plain text;
 // only lines with "&" or "[" need the full unescaping reader.
 bool isPlainLine(QStringView line)
@@ -328,6 +318,21 @@ QString plainValue(QStringView line, qsizetype tagEnd)
     while (close >= 0 && (close + 1 >= line.size() || line[close + 1] != u'/'))
         close = line.indexOf(u'<', close + 1);
     return (close < 0 ? line.mid(tagEnd + 1) : line.mid(tagEnd + 1, close - tagEnd - 1)).toString();
+}
+
+// Whether the last line that is neither blank nor a comment closes the root element.
+bool hasClosingRoot(const QString& text)
+{
+    const QString closing = QStringLiteral("</") + kRootName + u'>';
+    qsizetype end = text.size();
+    while (end > 0) {
+        const qsizetype start = text.lastIndexOf(u'\n', end - 1) + 1;
+        const QStringView line = QStringView(text).mid(start, end - start).trimmed();
+        if (!line.isEmpty() && !line.startsWith(u"<!"))
+            return line == closing;
+        end = start - 1;
+    }
+    return false;
 }
 
 QString parmKey(const QString& reportId, const QString& name)
@@ -352,6 +357,10 @@ struct clsSchedule::LoadState
     // file does not search the tables line by line. Dropped whenever rows move or ids change.
     std::optional<QHash<QString, int16_t>> jobIndex;
     std::optional<QHash<QString, int16_t>> parmIndex;
+    // The report ids this file gave so far; a second job under one of them would overwrite the
+    // first. The first id given twice is kept for the load's note.
+    QSet<QString> idsRead;
+    QString duplicateId;
 };
 
 // ---- Save ---------------------------------------------------------------------------------------
@@ -361,9 +370,10 @@ void clsSchedule::Save(const QString& fileName)
     if (m_ReadOnly)
         return;
     const int16_t position = m_position;
-    // The file holds the scrambled mail password, so only its owner may read it.
-    XMLCode::XMLOpenFile(ProgramFolder::locate(fileName), kRootName, QString(),
-                         XMLCode::FileAccess::Private);
+    // The file holds the scrambled mail password, so only its owner may read it. A file that
+    // cannot be written throws before anything of the store has moved.
+    XMLCode::XMLOpenFileOrThrow(ProgramFolder::locate(fileName), kRootName, QString(),
+                                XMLCode::FileAccess::Private);
 
     XMLCode::XMLOpenTag(QStringLiteral("Current_Version"));
     XMLCode::XMLWriteElement(QStringLiteral("Application"), kProductName);
@@ -466,8 +476,8 @@ void clsSchedule::Save(const QString& fileName)
     }
     XMLCode::XMLCloseTag(QStringLiteral("DefaultDomains"));
 
-    XMLCode::XMLCloseFile();
     m_position = position;
+    XMLCode::XMLCloseFileOrThrow();
 }
 
 void clsSchedule::WriteReport(int16_t row)
@@ -516,21 +526,31 @@ void clsSchedule::Load(const QString& fileName)
     load(fileName, false);
 }
 
-void clsSchedule::MergeRemote(const QString& fileName)
+bool clsSchedule::MergeRemote(const QString& fileName)
 {
-    load(fileName, true);
+    return load(fileName, true);
 }
 
-void clsSchedule::load(const QString& fileName, bool merging)
+bool clsSchedule::load(const QString& fileName, bool merging)
 {
     if (fileName.isEmpty())
-        return;
+        return true;
     const QString path = ProgramFolder::locate(fileName);
     // A missing file leaves the store as it is; one that cannot be read throws.
     const std::optional<QByteArray> bytes = XMLCode::readDataFile(path);
     if (!bytes)
-        return;
-    const QString text = decodeFile(*bytes);
+        return true;
+    // Files come from this program (UTF-8, plain ASCII in practice) or from other programs that
+    // write the machine's single-byte code page or UTF-16.
+    QString problem;
+    const QString text = XMLCode::decodeDataFile(*bytes, &problem);
+    if (merging) {
+        // A fragment still being written is not merged: its jobs would come in half.
+        if (!hasClosingRoot(text))
+            return false;
+    } else if (problem.isEmpty()) {
+        problem = XMLCode::wholeFileProblem(text);
+    }
 
     m_load = std::make_unique<LoadState>();
     m_load->text = &text;
@@ -548,13 +568,28 @@ void clsSchedule::load(const QString& fileName, bool merging)
             applyLine(line);
         }
         commitPendingParameter();
-    } catch (...) {
+    } catch (const QxError& error) {
         m_load.reset();
         // The rows after the failing line were not read: the file as it was is kept.
-        XMLCode::keepUnreadCopy(path);
+        if (merging)
+            XMLCode::keepUnreadCopy(path);
+        else
+            XMLCode::keepPartialFile(path, error.description());
+        throw;
+    } catch (...) {
+        m_load.reset();
+        if (merging)
+            XMLCode::keepUnreadCopy(path);
+        else
+            XMLCode::keepPartialFile(path, QStringLiteral("the file could not be read to its end"));
         throw;
     }
+    if (problem.isEmpty() && !m_load->duplicateId.isEmpty())
+        problem = QStringLiteral("the report id %1 is given to more than one job").arg(m_load->duplicateId);
     m_load.reset();
+    if (!merging && !problem.isEmpty())
+        XMLCode::keepPartialFile(path, problem);
+    return true;
 }
 
 void clsSchedule::ReadTags(QString& line)
@@ -763,6 +798,11 @@ void clsSchedule::readReportID(const QString& reportId)
         m_load->jobIndex->reserve(kMaxJobs);
         for (int16_t row = m_count - 1; row >= 0; --row)
             m_load->jobIndex->insert(m_jobs[row][kReportID], row); // the first row wins
+    }
+    if (m_load->text && !m_load->merging) {
+        if (m_load->idsRead.contains(reportId) && m_load->duplicateId.isEmpty())
+            m_load->duplicateId = reportId;
+        m_load->idsRead.insert(reportId);
     }
     const auto held = m_load->jobIndex->constFind(reportId);
     if (held != m_load->jobIndex->constEnd()) {

@@ -4,6 +4,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/clsLog.h"
 #include "store/CommonFile.h"
+#include "store/RunLogFile.h"
 #include "store/StatusPages.h"
 #include "store/XMLCode.h"
 #include "core/QxError.h"
@@ -43,7 +44,12 @@ void logPageFailure(const QString& error)
     log.setLogDate(now);
     log.setFinishDate(now);
     log.setLogText(QStringLiteral("ERROR: The live status page could not be written: ") + error);
-    log.Save();
+    try {
+        log.Save();
+    } catch (const QxError& failure) {
+        // Neither the page nor the run log can be written: standard error is left.
+        qWarning().noquote() << failure.description() << error;
+    }
 }
 
 } // namespace
@@ -97,6 +103,8 @@ void clsSchedule::SaveWeb(bool shuttingDown)
         lines << QStringLiteral("Next Backup planned for ") + FormatDateTimeText(m_BackupDate) +
                      QStringLiteral("</p>");
     }
+    if (!RunLogFile::lastFailure().isEmpty())
+        lines << QStringLiteral("<p><b>") + HtmlEscape(RunLogFile::lastFailure()) + QStringLiteral("</b></p>");
     lines << QStringLiteral("</font></p>") << footer() << QStringLiteral("</html>");
 
     QString error;

@@ -80,9 +80,7 @@ void clsViewer::ReadTags(QString& line)
 void clsViewer::Save(const QString& fileName)
 {
     using namespace XMLCode;
-    if (XMLOpenFile(ProgramFolder::locate(fileName), QStringLiteral("ViewerSettingsDoc"))
-            .startsWith(QStringLiteral("Err")))
-        return;
+    XMLOpenFileOrThrow(ProgramFolder::locate(fileName), QStringLiteral("ViewerSettingsDoc"));
     XMLOpenTag(QStringLiteral("ViewerSettings"));
     XMLWriteElement(QStringLiteral("Viewer-State"), sState);
     XMLWriteElement(QStringLiteral("Viewer-Option"), sOption);
@@ -102,7 +100,7 @@ void clsViewer::Save(const QString& fileName)
     if (!SortCol.isEmpty())
         XMLWriteElement(QStringLiteral("SortCol"), SortCol);
     XMLCloseTag(QStringLiteral("ViewerSettings"));
-    XMLCloseFile();
+    XMLCloseFileOrThrow();
 }
 
 clsViewer& qxShared::Viewer()

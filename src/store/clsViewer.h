@@ -35,7 +35,7 @@ public:
     // Values missing from the file keep their current values.
     void Load(const QString& fileName);
     void ReadTags(QString& line);
-    // Nothing is written when the file cannot be created.
+    // A file that cannot be written throws QxError::fileSave (the file as it was stays).
     void Save(const QString& fileName);
 };
 
