@@ -9,7 +9,10 @@
 #include "platform/report/ReportApplication.h"
 #include "platform/report/ReportObject.h"
 #include "platform/report/ReportSection.h"
+#include "engine/RunLogRecords.h"
 #include "store/clsConnect.h"
+#include "store/clsSchedule.h"
+#include "store/SharedStores.h"
 
 #include <QRegularExpression>
 
@@ -179,7 +182,8 @@ QString GetStoredPassword(const QString& dll, const QString& server, const QStri
     store.setDatabase(database);
     store.setUser(user);
     store.setPassword(QString());
-    store.Save();
+    // The new row stays in memory for this run when the file cannot take it; the run log says so.
+    basQuilvex7::SaveOrRecord(qxShared::Schedule().CurrentlyProcessing(), [&store] { store.Save(); });
     return QString();
 }
 

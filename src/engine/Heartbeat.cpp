@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr auto kScheduleFileName = "Quilvex.XML";
 constexpr auto kBackupPrefix = "Quilvex";
 constexpr int kBackupNameExtra = 12; // "yyyyMMdd.xml"
 int g_runsInProgress = 0;
@@ -127,14 +126,19 @@ void Heartbeat::backupStep()
     const QString backupFolder = schedule.xmlDir() + QStringLiteral("/Backup/");
     const QString path = backupFolder + QLatin1String(kBackupPrefix) +
                          now.date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xml");
-    schedule.SaveBackup(path);
-    schedule.setBackupPrevious(CommonFile::FormatDateTimeText(now));
-    schedule.setBackupPreviousFile(path);
+    const QString label = QLatin1String(kFailureReportId);
+    // Only a backup that was written counts as one, and only then may old ones go.
+    const bool written = basQuilvex7::SaveOrRecord(label, [&] { schedule.SaveBackup(path); });
+    if (written) {
+        schedule.setBackupPrevious(CommonFile::FormatDateTimeText(now));
+        schedule.setBackupPreviousFile(path);
+    }
     schedule.SetNextBackup();
     schedule.SaveWeb(false);
-    schedule.Save(schedule.xmlFile());
-    basQuilvex7::PurgeOldBackups(backupFolder + QLatin1String(kBackupPrefix) + QStringLiteral("*.xml"),
-                                 basQuilvex7::BackupPurgeDays());
+    basQuilvex7::SaveSchedule(label);
+    if (written)
+        basQuilvex7::PurgeOldBackups(backupFolder + QLatin1String(kBackupPrefix) + QStringLiteral("*.xml"),
+                                     basQuilvex7::BackupPurgeDays());
 }
 
 bool Heartbeat::timedStartStep()
@@ -146,7 +150,7 @@ bool Heartbeat::timedStartStep()
         return false;
     schedule.setStartTime(QString());
     schedule.setBRunning(true);
-    schedule.Save(schedule.xmlFile());
+    basQuilvex7::SaveSchedule(QLatin1String(kFailureReportId));
     m_window.DisplayCaption();
     return true;
 }
@@ -158,7 +162,7 @@ bool Heartbeat::timedStopStep()
         return true;
     schedule.setStopTime(QString());
     schedule.setBRunning(false);
-    schedule.Save(schedule.xmlFile());
+    basQuilvex7::SaveSchedule(QLatin1String(kFailureReportId));
     m_window.DisplayCaption();
     return false;
 }
@@ -229,8 +233,9 @@ QString basQuilvex7::GetNextDueReport()
         return QString();
     schedule.setPosition(schedule.NextReportRunID());
     schedule.SaveNextTime(qxNow());
-    schedule.Save(ProgramFolder::file(QLatin1String(kScheduleFileName)));
     const QString reportId = schedule.ReportID();
+    // The job runs even when its new next run could not be saved; the record says so.
+    basQuilvex7::SaveSchedule(reportId);
     schedule.setPosition(kept);
     return reportId;
 }

@@ -1,6 +1,7 @@
 #include "engine/Inbox.h"
 
 #include "core/Clock.h"
+#include "core/QxError.h"
 #include "engine/RunLogRecords.h"
 #include "mail/clsSendMail.h"
 #include "mail/clsSMTP.h"
@@ -11,10 +12,12 @@
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -23,13 +26,32 @@
 
 namespace {
 
-constexpr auto kScheduleFileName = "Quilvex.xml";
 constexpr int kNoHostValidation = 0;
 constexpr int kCheckAddresses = 1;
 constexpr auto kListDelimiter = ";";
 
 // Files that could neither be deleted nor moved aside: taken once, then left alone.
 QSet<QString> g_stuck;
+
+// How long a Remote file that is not a whole document may wait for its writer.
+constexpr qint64 kFragmentWaitSeconds = 60;
+
+// Remote files found without their closing tag: when first seen, and as what (size and time),
+// so a file its writer still changes waits afresh.
+struct Waiting
+{
+    QxDate since;
+    qint64 size = 0;
+    QDateTime modified;
+};
+QHash<QString, Waiting> g_waiting;
+
+// What becomes of a taken file.
+enum class Outcome {
+    Done,     // deleted (or moved aside when it cannot go)
+    Wait,     // left for a later tick, nothing recorded
+    SetAside, // moved to Backup/
+};
 
 bool hasSuffix(const QString& name, QLatin1StringView suffix)
 {
@@ -83,40 +105,92 @@ void record(const QString& label, const QString& name, const QString& note)
                                0);
 }
 
-void afterPass()
+// Moves a taken file into Backup/ (under a new name when one of its name is there); left in
+// place, and not taken again, when it cannot be moved. Returns the note for its record.
+QString keepInBackup(const QString& path)
 {
-    qxShared::Schedule().Save(ProgramFolder::file(QLatin1String(kScheduleFileName)));
-    MainWindowLink& window = qxShared::mainWindow();
-    window.ViewTable();
-    window.DisplayCaption();
+    const QString folder = ProgramFolder::file(QStringLiteral("Backup"));
+    QDir().mkpath(folder);
+    const QFileInfo info(path);
+    QString target = QDir(folder).filePath(info.fileName());
+    if (QFileInfo::exists(target))
+        target = QDir(folder).filePath(info.completeBaseName() + u'-' +
+                                       qxNow().toQDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + u'.' +
+                                       info.suffix());
+    if (QFile::rename(path, target))
+        return QStringLiteral("the file is kept as Backup/%1").arg(QFileInfo(target).fileName());
+    g_stuck.insert(path);
+    return QStringLiteral("the file could not be moved to Backup and is left in place");
 }
 
-// One pass: the lock test, one file, the action, its disposal and its record.
+// One pass: the lock test, one file, the action, the schedule saved, then the file's disposal
+// and its record. A file whose merge could not be saved is kept in Backup/, never deleted.
 void takeOne(const QString& folder, const QString& label, const std::function<void()>& beforeTake,
-             const std::function<QString(const QString& path)>& action)
+             const std::function<QString(const QString& path, Outcome* outcome)>& action)
 {
     const QString name = nextFile(folder);
     if (name.isEmpty())
         return;
     const QString path = QDir(folder).filePath(name);
-    if (beforeTake)
-        beforeTake();
     QString note;
+    Outcome outcome = Outcome::Done;
     const bool wasRead = readable(path);
     if (!wasRead) {
+        if (beforeTake)
+            beforeTake();
         note = QStringLiteral(" (cannot be read)");
     } else {
+        if (beforeTake)
+            beforeTake();
         try {
-            note = action(path);
+            note = action(path, &outcome);
         } catch (const std::exception& e) {
             note = QStringLiteral(" (ERROR: %1)").arg(QString::fromLocal8Bit(e.what()));
         } catch (...) {
             note = QStringLiteral(" (ERROR: the file could not be processed)");
         }
     }
-    note += dispose(path, wasRead);
+    if (outcome == Outcome::Wait)
+        return;
+    QString saveFailure;
+    try {
+        qxShared::SaveSchedule();
+    } catch (const QxError& error) {
+        saveFailure = error.description();
+    }
+    if (!wasRead)
+        note += dispose(path, false);
+    else if (!saveFailure.isEmpty())
+        note += QStringLiteral(" (ERROR: ") + saveFailure + QStringLiteral("; ") + keepInBackup(path) + u')';
+    else if (outcome == Outcome::SetAside)
+        note += QStringLiteral(" (") + keepInBackup(path) + u')';
+    else
+        note += dispose(path, true);
     record(label, name, note);
-    afterPass();
+    MainWindowLink& window = qxShared::mainWindow();
+    window.ViewTable();
+    window.DisplayCaption();
+}
+
+// A Remote file without its closing tag waits for its writer; after a minute unchanged it is
+// set aside. Returns true while it waits.
+bool waitForWriter(const QString& path, Outcome* outcome, QString* note)
+{
+    const QFileInfo info(path);
+    const auto held = g_waiting.constFind(path);
+    if (held == g_waiting.constEnd() || held->size != info.size() || held->modified != info.lastModified()) {
+        g_waiting.insert(path, Waiting{qxNow(), info.size(), info.lastModified()});
+        *outcome = Outcome::Wait;
+        return true;
+    }
+    if (qxNow() < held->since.addSeconds(kFragmentWaitSeconds)) {
+        *outcome = Outcome::Wait;
+        return true;
+    }
+    g_waiting.remove(path);
+    *outcome = Outcome::SetAside;
+    *note = QStringLiteral(" (ERROR: not a whole document, no closing </Schedule>; nothing merged)");
+    return false;
 }
 
 } // namespace
@@ -131,9 +205,13 @@ void Inbox::ProcessInboxFolders()
 
 void Inbox::ProcessRemoteFolder(const QString& folder, const QString& label)
 {
-    takeOne(folder, label, nullptr, [](const QString& path) {
-        qxShared::Schedule().MergeRemote(path);
-        return QString();
+    takeOne(folder, label, nullptr, [](const QString& path, Outcome* outcome) {
+        QString note;
+        if (!qxShared::Schedule().MergeRemote(path))
+            waitForWriter(path, outcome, &note);
+        else
+            g_waiting.remove(path);
+        return note;
     });
 }
 
@@ -144,7 +222,7 @@ void Inbox::ProcessMailFolder(const QString& folder, const QString& label)
         return;
     takeOne(
         folder, label, [] { qxShared::StartSmtpLog(QLatin1String(kSmtpLogStart)); },
-        [](const QString& path) { return QStringLiteral(" (") + SendMailDocument(path) + u')'; });
+        [](const QString& path, Outcome*) { return QStringLiteral(" (") + SendMailDocument(path) + u')'; });
 }
 
 QString Inbox::SendMailDocument(const QString& path)

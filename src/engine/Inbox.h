@@ -6,7 +6,9 @@
 // schedule-file format, merged into the running schedule; "Mail" takes mail job files, sent with
 // the program's SMTP client. Each pass takes at most one "*.xml" file and none while a "*.lck"
 // file is in the folder; every file taken is deleted (or, when it cannot be read or deleted,
-// moved aside with a ".bad" ending) and recorded in the run log under "REMOTE" or "MAIL".
+// moved aside with a ".bad" ending) and recorded in the run log under "REMOTE" or "MAIL". A file
+// taken while the schedule file cannot be written is moved to Backup/ instead, and a Remote file
+// without its closing </Schedule> waits for its writer, to be set aside in Backup/ after a minute.
 namespace Inbox {
 
 inline constexpr auto kRemoteFolder = "Remote";

@@ -20,7 +20,6 @@
 
 namespace {
 const QString kCollectionFile = QStringLiteral("COLLECTION");
-const QString kScheduleFile = QStringLiteral("Quilvex.XML");
 const QString kGlobalValue = QStringLiteral("QuilvexGLOBAL");
 const QString kSuccessGlobal = QStringLiteral("Successful QuilvexGLOBAL ");
 const QString kSuccessProgram = QStringLiteral("Successful Execute of Application ");
@@ -38,9 +37,10 @@ void clearMark()
     schedule().setCurrentlyProcessingName(QString());
 }
 
+// A schedule file that cannot be written is recorded under the current job.
 void saveSchedule()
 {
-    schedule().Save(ProgramFolder::file(kScheduleFile));
+    basQuilvex7::SaveSchedule(schedule().ReportID());
 }
 
 // Starts a program with no arguments and no shell; false when it did not start.

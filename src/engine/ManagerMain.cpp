@@ -15,6 +15,7 @@
 #include "store/DTReg.h"
 #include "store/MainWindowLink.h"
 #include "store/SharedStores.h"
+#include "store/XMLCode.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,12 +43,10 @@ constexpr int32_t kLayoutTextColumn = 3000;
 
 constexpr int kFirstWebUpdateYear = 2000;
 constexpr auto kProgramName = "QuilvexMANAGER";
-constexpr auto kScheduleFile = "Quilvex.XML";
 constexpr auto kStartupLabel = "Start-up";
 constexpr auto kUnreadableAdvice =
     "\r\nQuilvexMANAGER has stopped without writing any file. Make the file readable and start again.";
-constexpr auto kPartialLoadText =
-    "Not all of a data file could be loaded; the file as it was is kept in the Backup folder: ";
+constexpr auto kPartialLoadText = "Not all of a data file could be loaded: ";
 
 // Folders other programs write into are private to the user.
 const QStringList kPrivateFolders = {QStringLiteral("Remote"), QStringLiteral("Mail")};
@@ -100,7 +99,10 @@ public:
         try {
             step();
         } catch (const QxError& error) {
-            (error.number() == QxError::FileAccess ? m_unreadable : m_partial) << error.description();
+            // A load that stopped part way kept its file (XMLCode::keepPartialFile): the
+            // message comes from there.
+            if (error.number() == QxError::FileAccess)
+                m_unreadable << error.description();
         } catch (const std::exception& error) {
             m_partial << QString::fromLocal8Bit(error.what());
         }
@@ -115,10 +117,21 @@ public:
                        MessageService::Critical, MessageService::Ok);
     }
 
-    // Shown and recorded; the file as it was is in the Backup folder already.
+    // Shown and recorded; the file as it was is in the Backup folder already, and the message
+    // names the copy.
     void recordPartial() const
     {
-        for (const QString& text : m_partial) {
+        QStringList texts = m_partial;
+        for (const XMLCode::KeptFile& kept : XMLCode::takeKeptFiles()) {
+            QString text = kept.file + QStringLiteral(" (") + kept.reason + QStringLiteral("). ");
+            if (kept.copy.isEmpty())
+                text += QStringLiteral("It could not be copied to the Backup folder, so it is not saved over "
+                                       "until it loads whole.");
+            else
+                text += QStringLiteral("The file as it was is kept as ") + kept.copy + u'.';
+            texts << text;
+        }
+        for (const QString& text : texts) {
             const QString message = QLatin1String(kPartialLoadText) + text;
             Messages::show(QLatin1String(kProgramName), message, MessageService::Critical,
                            MessageService::Ok);
@@ -173,7 +186,8 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     // 4-5. The data files. One that exists but cannot be read stops start-up before anything
     // is written; one that could not be taken whole is reported and the rest runs.
     StartupLoads loads;
-    loads.load([&] { schedule.Load(ProgramFolder::file(QLatin1String(kScheduleFile))); });
+    XMLCode::takeKeptFiles(); // only what this start-up finds is told
+    loads.load([&] { schedule.Load(qxShared::scheduleFile()); });
     loads.load([&] { connect.Load(ProgramFolder::file(QStringLiteral("Connect.XML"))); });
     loads.load([&] { map.Load(ProgramFolder::file(QStringLiteral("TableMap.XML"))); });
     loads.load([&] { log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML"))); });
@@ -182,7 +196,7 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
         loads.reportUnreadable();
         return Outcome::Unreadable;
     }
-    schedule.setXmlFile(ProgramFolder::file(QLatin1String(kScheduleFile)));
+    schedule.setXmlFile(qxShared::scheduleFile());
     schedule.setXmlDir(folder);
 
     // 6-7. Where other programs find this one and its inboxes.

@@ -33,7 +33,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kAll = QStringLiteral("*ALL*");
 const QString kTableMap = QStringLiteral("{$TableMap}");
-const QString kScheduleFile = QStringLiteral("Quilvex.XML");
 const QString kNoServer = QStringLiteral("ERROR: No mail server or sender specified");
 const QString kNoAddress = QStringLiteral("ERROR: No address to send email to");
 constexpr int kNumberWidth = 5;
@@ -410,7 +409,7 @@ void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
             summary = job.NotifyMsg() + kCrLf + summary;
         SMTPMail::MailCompletedNotice(job.NotifyTo(), summary, job.ReportID(), job.Name());
     }
-    job.Save(ProgramFolder::file(kScheduleFile));
+    SaveSchedule(job.ReportID());
 }
 
 QString basQuilvex7::PrepareMultirunFolder(int16_t lineNumber)

@@ -30,7 +30,6 @@
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kScheduleFile = QStringLiteral("Quilvex.XML");
 const QString kTempControlFile = QStringLiteral("Output/Temp.ctl");
 const QString kSmtpFolder = QStringLiteral("SMTP");
 const QString kSendEmptyReport = QStringLiteral("Send Empty Report");
@@ -365,7 +364,7 @@ void ReportRun::finish()
     }
     if (m_reachedEnd)
         job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
-    job.Save(ProgramFolder::file(kScheduleFile));
+    basQuilvex7::SaveSchedule(job.ReportID());
     if (m_tempCopy.isEmpty() || !m_reachedEnd)
         return;
     if (!m_tempCopyExported || !QFileInfo::exists(m_tempCopy)) {

@@ -1,6 +1,7 @@
 #include "engine/RunLogRecords.h"
 
 #include "core/Clock.h"
+#include "core/QxError.h"
 #include "store/clsSchedule.h"
 #include "store/RunLogFile.h"
 #include "store/SharedStores.h"
@@ -29,6 +30,23 @@ void basQuilvex7::RecordJobResult(const QxDate& start, const QString& text, int3
     schedule.setCurrentlyProcessing(QString());
     schedule.setCurrentlyProcessingName(QString());
     schedule.SaveWeb(false);
+}
+
+bool basQuilvex7::SaveOrRecord(const QString& reportId, const std::function<void()>& save)
+{
+    try {
+        save();
+        return true;
+    } catch (const QxError& error) {
+        const QxDate now = qxNow();
+        WriteLogEntry(reportId, now, now, QString(), QStringLiteral("ERROR: ") + error.description(), 0);
+        return false;
+    }
+}
+
+bool basQuilvex7::SaveSchedule(const QString& reportId)
+{
+    return SaveOrRecord(reportId, [] { qxShared::SaveSchedule(); });
 }
 
 void basQXMgr::LogCurrentItem(const QString& text)

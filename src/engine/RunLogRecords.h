@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // The run-log records of the scheduler. Each record reloads and rewrites the whole run-log file
 // (and with it the log status page), so records written by a nested timer tick are kept.
@@ -17,6 +18,13 @@ void WriteLogEntry(const QString& reportId, const QxDate& start, const QxDate& f
 // The outcome record of the job in progress ("name: text", finished now), which becomes the
 // live status page's most recent report; ends the job's in-progress mark and rewrites the page.
 void RecordJobResult(const QxDate& start, const QString& text, int32_t pages);
+
+// A save the scheduler makes: a file that cannot be written becomes a run-log record under
+// reportId ("ERROR: " and the file with the system's reason) instead of an exception. Returns
+// whether the file was written.
+bool SaveOrRecord(const QString& reportId, const std::function<void()>& save);
+// The schedule file saved through qxShared::SaveSchedule, a failure recorded as SaveOrRecord does.
+bool SaveSchedule(const QString& reportId);
 
 } // namespace basQuilvex7
 
