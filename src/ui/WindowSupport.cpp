@@ -1,5 +1,6 @@
 #include "ui/WindowSupport.h"
 
+#include "core/QxError.h"
 #include "mail/MailGate.h"
 #include "platform/MessageService.h"
 #include "store/DTReg.h"
@@ -64,4 +65,26 @@ bool WindowSupport::jobRunInProgress()
 void WindowSupport::tellRunInProgress(const QString& title)
 {
     Messages::inform(title, QStringLiteral("A job is running. Please try again when it has finished."));
+}
+
+bool WindowSupport::save(QWidget* window, const std::function<void()>& saveStore, const QString& consequence)
+{
+    try {
+        saveStore();
+        return true;
+    } catch (const QxError& error) {
+        Q_UNUSED(window); // the message box has no owner of its own: it is application-modal
+        const QString afterwards =
+            consequence.isEmpty() ? QStringLiteral("The change is held in memory only: it is written by the next "
+                                                   "save that succeeds, and lost if the program ends first.")
+                                  : consequence;
+        Messages::show(QLatin1String(kNotSavedTitle), error.description() + QStringLiteral("\r\n\r\n") + afterwards,
+                       MessageService::Critical, MessageService::Ok);
+        return false;
+    }
+}
+
+bool WindowSupport::saveSchedule(QWidget* window)
+{
+    return save(window, [] { qxShared::SaveSchedule(); });
 }

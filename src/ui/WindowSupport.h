@@ -64,6 +64,17 @@ bool jobRunInProgress();
 // The question asked when a command must wait for a job run to end.
 void tellRunInProgress(const QString& title);
 
+// Title of the message a save that could not write shows.
+inline constexpr auto kNotSavedTitle = "Not Saved";
+
+// Runs a save the user asked for (a store's Save). A file that cannot be written shows one
+// message, titled "Not Saved", naming the file and the system's reason and then what memory
+// holds (by default: the change is held in memory only); returns false, and the caller keeps
+// its window open with the user's edits. True when the file was written.
+bool save(QWidget* window, const std::function<void()>& saveStore, const QString& consequence = QString());
+// The shared schedule saved to its file (qxShared::SaveSchedule), as save() does.
+bool saveSchedule(QWidget* window);
+
 } // namespace WindowSupport
 
 // Watches a window across a wait that pumps events (a mail send, a print, a view): the window

@@ -1,13 +1,8 @@
 #include "ui/editors/CollectionMembers.h"
 
-#include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
 
 namespace CollectionMembers {
-
-namespace {
-const QString kScheduleFile = QStringLiteral("Quilvex.XML");
-} // namespace
 
 bool create(clsSchedule& schedule)
 {
@@ -114,11 +109,6 @@ QString addQuestion(int count)
 {
     return QStringLiteral("Confirm you wish to load ") + QString::number(count) +
            QStringLiteral("\nreports into this collection");
-}
-
-void saveSchedule(clsSchedule& schedule)
-{
-    schedule.Save(ProgramFolder::file(kScheduleFile));
 }
 
 } // namespace CollectionMembers

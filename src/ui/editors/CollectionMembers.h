@@ -50,7 +50,4 @@ bool matchesView(const QString& view, const QString& file, const QString& runSta
 // The picker's question: "Confirm you wish to load 3\nreports into this collection".
 QString addQuestion(int count);
 
-// Writes the schedule file of the program folder.
-void saveSchedule(clsSchedule& schedule);
-
 } // namespace CollectionMembers

@@ -408,7 +408,8 @@ bool frmConnect::SaveRecord()
     store.setDatabase(m_database);
     store.setUser(m_txtField[kUser]->text());
     store.setPassword(m_txtField[kPassword]->text());
-    store.Save();
+    if (!WindowSupport::save(this, [&store] { store.Save(); }))
+        return false;
     m_changed = false;
     m_cmdCancel->hide();
     m_cmdSave->hide();
@@ -553,7 +554,7 @@ void frmConnect::mnuSaveAs_Click()
     if (!dialog.ShowSave(this))
         return;
     useConnectFile(ProgramFolder::locate(dialog.FileName));
-    qxShared::Connect().Save();
+    WindowSupport::save(this, [] { qxShared::Connect().Save(); });
 }
 
 void frmConnect::mnuInsertNewEntry_Click()
@@ -600,14 +601,14 @@ void frmConnect::mnuCaseSensitive_Click()
 {
     clsConnect& store = qxShared::Connect();
     store.setCaseSensitive(m_mnuCaseSensitive->isChecked());
-    store.Save();
+    WindowSupport::save(this, [&store] { store.Save(); });
 }
 
 void frmConnect::mnuRetainUser_Click()
 {
     clsConnect& store = qxShared::Connect();
     store.setUserOption(m_mnuRetainUser->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
-    store.Save();
+    WindowSupport::save(this, [&store] { store.Save(); });
 }
 
 void frmConnect::mnuHelpFile_Click()

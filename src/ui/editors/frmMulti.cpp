@@ -40,7 +40,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Multi-Run");
 const QString kLayoutFile = QStringLiteral("MultiForm.XML");
-const QString kScheduleFile = QStringLiteral("Quilvex.xml");
 const QString kHelpPage = QStringLiteral("Help/multirun.htm");
 constexpr int kTwipsPerPixel = 15;
 constexpr int kColumnCount = 6;
@@ -799,8 +798,7 @@ bool frmMulti::saveRows()
     }
     clsSchedule& schedule = qxShared::Schedule();
     schedule.setPrompt(m_sControlFile);
-    schedule.Save(ProgramFolder::file(kScheduleFile));
-    return true;
+    return WindowSupport::saveSchedule(this);
 }
 
 void frmMulti::mnuHelp_Click()
@@ -821,7 +819,9 @@ void frmMulti::SaveLayout()
     m_oLayout.lHeight = twips(place.height());
     for (int c = 0; c < kWrittenColumns; ++c)
         *layoutColumn(m_oLayout, c) = twips(m_fgMulti->columnWidth(c));
-    m_oLayout.Save(ProgramFolder::file(kLayoutFile));
+    // The window closes all the same: a layout that cannot be kept costs only its next place.
+    WindowSupport::save(this, [this] { m_oLayout.Save(ProgramFolder::file(kLayoutFile)); },
+                        QStringLiteral("The window opens in its old place next time."));
 }
 
 void frmMulti::closeEvent(QCloseEvent* event)

@@ -204,8 +204,7 @@ bool frmPack::SaveCollection()
     }
     schedule.setName(m_txtPack->text());
     schedule.setCollectionName(m_txtField->text());
-    CollectionMembers::saveSchedule(schedule);
-    return true;
+    return WindowSupport::saveSchedule(this);
 }
 
 void frmPack::mnuNewCollection_Click()
@@ -216,7 +215,7 @@ void frmPack::mnuNewCollection_Click()
                        MessageService::Warning);
         return;
     }
-    CollectionMembers::saveSchedule(schedule);
+    WindowSupport::saveSchedule(this);
     LoadForm();
 }
 

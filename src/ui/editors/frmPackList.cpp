@@ -166,9 +166,9 @@ void frmPackList::mnuAddCollection_Click()
             MessageService::Warning);
         return;
     }
-    CollectionMembers::saveSchedule(schedule);
+    const bool saved = WindowSupport::saveSchedule(self);
     frmPack::showMembers(collectionId);
-    if (self)
+    if (self && saved)
         close();
 }
 

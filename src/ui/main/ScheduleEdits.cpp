@@ -86,7 +86,7 @@ QString ScheduleEdits::duplicate(const QString& reportId)
     return newId;
 }
 
-void ScheduleEdits::removeJobs(const QStringList& reportIds)
+bool ScheduleEdits::removeJobs(const QStringList& reportIds)
 {
     clsSchedule& schedule = qxShared::Schedule();
     clsMap& map = qxShared::Map();
@@ -108,14 +108,5 @@ void ScheduleEdits::removeJobs(const QStringList& reportIds)
             }
         }
     }
-    if (mapChanged)
-        map.Save();
-}
-
-void ScheduleEdits::saveSchedule()
-{
-    clsSchedule& schedule = qxShared::Schedule();
-    const QString file = schedule.xmlFile().isEmpty() ? ProgramFolder::file(QLatin1String(kScheduleFileName))
-                                                      : schedule.xmlFile();
-    schedule.Save(file);
+    return mapChanged;
 }

@@ -4,10 +4,9 @@
 #include <QStringList>
 
 // The schedule changes of the main window's commands, without any window: new jobs with their
-// defaults, duplicates, removal and the schedule file's save. Jobs are named by report id.
+// defaults, duplicates and removal. Jobs are named by report id.
 namespace ScheduleEdits {
 
-inline constexpr auto kScheduleFileName = "Quilvex.XML";
 inline constexpr auto kCollectionFile = "COLLECTION";
 inline constexpr auto kNewCollectionName = "New Collection";
 inline constexpr auto kFullText = "The schedule is full: it holds at most 2001 items.";
@@ -33,10 +32,7 @@ QString duplicate(const QString& reportId);
 
 // Deletes the jobs with their parameter rows, their collection rows (as collection and as
 // member) and their table-map rows, so a job that later gets one of these ids inherits nothing.
-// Saves the table map when rows of it were removed.
-void removeJobs(const QStringList& reportIds);
-
-// Rewrites the schedule file.
-void saveSchedule();
+// True when rows of the table map were removed: the caller saves it.
+bool removeJobs(const QStringList& reportIds);
 
 } // namespace ScheduleEdits

@@ -115,11 +115,4 @@ QString holidayListName(const QString& chosenPath)
     return path;
 }
 
-void saveSchedule()
-{
-    clsSchedule& schedule = qxShared::Schedule();
-    schedule.Save(schedule.xmlFile().isEmpty() ? ProgramFolder::file(QStringLiteral("Quilvex.XML"))
-                                               : schedule.xmlFile());
-}
-
 } // namespace SettingValues

@@ -41,7 +41,4 @@ bool isBusinessMonth(const QString& text);
 // folder (found there by name), the full path for a file anywhere else.
 QString holidayListName(const QString& chosenPath);
 
-// Writes the whole schedule to its file in the program folder.
-void saveSchedule();
-
 } // namespace SettingValues

@@ -112,7 +112,11 @@ void frmAdv::cmdProcess_Click()
         return;
     }
     const int count = qxShared::Schedule().AdvanceSchedule(point, true);
-    SettingValues::saveSchedule();
+    if (!WindowSupport::saveSchedule(this)) {
+        m_lAdv[1]->setText(QString::number(count) +
+                           QStringLiteral(" items advanced in memory; the schedule file was not saved"));
+        return;
+    }
     m_lAdv[1]->setText(QString::number(count) +
                        QStringLiteral(" items in schedule have now been advanced to process after ") +
                        CommonFile::FormatDateTimeText(point));

@@ -122,7 +122,8 @@ void frmBackup::cmdSave_Click()
     schedule.setBackupFrequency(m_cmbFreq->currentText());
     schedule.setBackupDate(next);
     schedule.setBackupPurge(int16_t(purge));
-    SettingValues::saveSchedule();
+    if (!WindowSupport::saveSchedule(this))
+        return;
     close();
 }
 

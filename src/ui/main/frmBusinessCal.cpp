@@ -220,7 +220,8 @@ void frmBusinessCal::cmdSave_Click()
     schedule.setBusinessEndMin(int16_t(endMin));
     schedule.setBusinessSchedule(int16_t(interval));
     schedule.setHolList(holidayFile());
-    SettingValues::saveSchedule();
+    if (!WindowSupport::saveSchedule(this))
+        return;
     close();
 }
 

@@ -27,7 +27,6 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Dynamic Dates");
-const QString kScheduleFile = QStringLiteral("Quilvex.xml");
 const QString kPeriodOneExpression = QStringLiteral("period1.end.ty");
 const QStringList kWeekDays = {QStringLiteral("Sunday"),   QStringLiteral("Monday"),
                                QStringLiteral("Tuesday"),  QStringLiteral("Wednesday"),
@@ -260,7 +259,7 @@ void frmDates::cmdSave_Click()
 {
     if (!SaveVals())
         return;
-    qxShared::Schedule().Save(ProgramFolder::file(kScheduleFile));
+    WindowSupport::saveSchedule(this);
 }
 
 void frmDates::cmdExit_Click()

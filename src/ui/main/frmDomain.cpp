@@ -4,6 +4,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/GridEditing.h"
+#include "ui/WindowSupport.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -65,20 +66,19 @@ void frmDomain::LoadDomains()
     m_fgDomain->setCurrentCell(0, kDomainColumn);
 }
 
-void frmDomain::SaveDomains()
+bool frmDomain::SaveDomains()
 {
     m_editing->commit();
     clsSchedule& schedule = qxShared::Schedule();
     for (int n = 0; n < kDomainCount; ++n)
         schedule.SaveDomain(n, GridEditing::cellText(m_fgDomain, n, kDomainColumn));
-    const QString file = schedule.xmlFile().isEmpty() ? ProgramFolder::file(QStringLiteral("Quilvex.XML"))
-                                                      : schedule.xmlFile();
-    schedule.Save(file);
+    return WindowSupport::saveSchedule(this);
 }
 
 void frmDomain::cmdSave_Click()
 {
-    SaveDomains();
+    if (!SaveDomains())
+        return;
     close();
 }
 

@@ -28,7 +28,7 @@ public:
 
 private:
     void LoadDomains();
-    void SaveDomains();
+    bool SaveDomains(); // false when the schedule file could not be written (the message was shown)
 
     QTableWidget* m_fgDomain;
     QLineEdit* m_txtEdit;

@@ -130,7 +130,7 @@ void frmFind::cmdReplace_Click()
     Messages::show(QStringLiteral("Changes made"),
                    QStringLiteral("This changed %1 schedule items").arg(changed));
     if (changed > 0) {
-        SettingValues::saveSchedule();
+        WindowSupport::saveSchedule(this);
         qxShared::mainWindow().ViewTable();
     }
 }

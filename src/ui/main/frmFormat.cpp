@@ -124,7 +124,8 @@ void frmFormat::cmdSave_Click()
     schedule.setTextFormatPage(m_txtPage->text());
     schedule.setExcelFormat(m_cmbExcel->currentText());
     schedule.setCrystalFormat(m_cmbCrystal->currentText());
-    SettingValues::saveSchedule();
+    if (!WindowSupport::saveSchedule(this))
+        return;
     close();
 }
 

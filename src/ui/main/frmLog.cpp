@@ -203,23 +203,15 @@ void frmLog::mnuFileClear_Click()
         return;
     clsLog& log = qxShared::Log();
     log.Clear();
-    log.Save();
+    const bool saved = WindowSupport::save(this, [&log] { log.Save(); },
+                                           QStringLiteral("The log file could not be emptied; its entries are kept."));
     // The save replaces the file only when the new one is complete; reading it back shows what
     // the file holds, so a failed write never leaves an empty list over a full file.
     log.Clear();
     log.Load(ProgramFolder::file(kLogFile));
     m_fgView->setRowCount(0);
-    int kept = 0; // entries of the old file still there (a failed page write adds a "LOG" entry)
-    for (int16_t i = 0; i < log.Count(); ++i) {
-        log.Locate(i);
-        kept += log.ReportID() != QLatin1String("LOG");
-    }
-    if (kept > 0) {
-        Messages::show(QStringLiteral("Clear Log"),
-                       QStringLiteral("The log file could not be emptied; its entries are kept."),
-                       MessageService::Warning);
+    if (!saved)
         ViewLog(m_filter);
-    }
 }
 
 void frmLog::mnuFileExport_Click()
@@ -247,7 +239,7 @@ void frmLog::mnuFileSettings_Click()
 
 void frmLog::mnuSave_Click()
 {
-    qxShared::Log().Save();
+    WindowSupport::save(this, [] { qxShared::Log().Save(); });
     ViewLog(m_filter);
 }
 

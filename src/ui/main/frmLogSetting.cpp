@@ -127,10 +127,15 @@ void frmLogSetting::cmdSave_Click()
     if (entry >= 0)
         web = webLogValues()[entry];
     log.setWebLogSetting(web);
-    log.Save();
-    // The record set then matches the file just written: entries the check removed are gone.
+    const bool saved = WindowSupport::save(this, [&log] { log.Save(); },
+                                           QStringLiteral("The settings in effect stay those of the file; your "
+                                                          "entries are kept in this window."));
+    // The record set then matches the file: entries the check removed are gone, and settings
+    // that could not be written are not in effect either.
     log.Clear();
     log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    if (!saved)
+        return;
 }
 
 void frmLogSetting::cmdExit_Click()

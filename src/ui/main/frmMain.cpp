@@ -11,6 +11,7 @@
 #include "store/clsConnect.h"
 #include "store/clsViewer.h"
 #include "store/SharedStores.h"
+#include "ui/WindowSupport.h"
 #include "ui/main/WindowList.h"
 
 #include <QApplication>
@@ -623,7 +624,9 @@ void frmMain::SaveViewerSettings()
                     : isMinimized() ? QStringLiteral("Min")
                                     : QStringLiteral("Normal");
     viewer.SortCol = m_iSortKey == 0 ? QString() : QString::number(m_iSortKey);
-    viewer.Save(ProgramFolder::file(QLatin1String(kLayoutFile)));
+    // Exit goes on all the same: a layout that cannot be kept costs only the next start's place.
+    WindowSupport::save(this, [&viewer] { viewer.Save(ProgramFolder::file(QLatin1String(kLayoutFile))); },
+                        QStringLiteral("The window opens in its old place next time."));
 }
 
 void frmMain::RefreshWindowMenu()

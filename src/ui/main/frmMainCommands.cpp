@@ -18,6 +18,7 @@
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
 #include "store/clsConnect.h"
+#include "store/clsMap.h"
 #include "store/clsSchedule.h"
 #include "mail/MailGate.h"
 #include "ui/CommonDialog.h"
@@ -179,7 +180,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 
 void frmMain::mnuSaveSchedule_Click()
 {
-    ScheduleEdits::saveSchedule();
+    WindowSupport::saveSchedule(this);
 }
 
 void frmMain::mnuAutoRun_Click()
@@ -188,7 +189,7 @@ void frmMain::mnuAutoRun_Click()
     schedule.setBAutoRun(!schedule.bAutoRun());
     m_mnuAutoRun->setChecked(schedule.bAutoRun());
     // Saved at once, so the choice survives Exit (which saves no schedule).
-    ScheduleEdits::saveSchedule();
+    WindowSupport::saveSchedule(this);
 }
 
 void frmMain::mnuEncryptDB_Click()
@@ -202,7 +203,7 @@ void frmMain::mnuEncryptDB_Click()
     }
     m_mnuEncryptDB->setChecked(encode);
     connect.setEncodeOption(encode ? kYes : QStringLiteral("No"));
-    connect.Save();
+    WindowSupport::save(this, [&connect] { connect.Save(); });
 }
 
 bool frmMain::AccessPasswordGate()
@@ -256,7 +257,7 @@ void frmMain::mnuNewReport_Click()
         tellFull(title);
         return;
     }
-    ScheduleEdits::saveSchedule();
+    WindowSupport::saveSchedule(this);
     ViewTable();
     showLastRow(false);
 }
@@ -280,7 +281,7 @@ void frmMain::mnuNewFolder_Click()
         tellFull(title);
         return;
     }
-    ScheduleEdits::saveSchedule();
+    WindowSupport::saveSchedule(this);
     ViewTable();
 }
 
@@ -305,7 +306,7 @@ void frmMain::mnuDuplicate_Click()
         tellFull(title);
         return;
     }
-    ScheduleEdits::saveSchedule();
+    WindowSupport::saveSchedule(this);
     ViewTable();
 }
 
@@ -396,8 +397,9 @@ void frmMain::mnuDeleteReport_Click()
     }
     if (refuseWhileRunning(title))
         return;
-    ScheduleEdits::removeJobs(ids);
-    ScheduleEdits::saveSchedule();
+    if (ScheduleEdits::removeJobs(ids))
+        WindowSupport::save(this, [] { qxShared::Map().Save(); });
+    WindowSupport::saveSchedule(this);
     ViewTable();
 }
 
@@ -493,7 +495,7 @@ void frmMain::mnuNewPack_Click()
         tellFull(title);
         return;
     }
-    ScheduleEdits::saveSchedule();
+    WindowSupport::saveSchedule(this);
     ViewTable();
     showLastRow(true);
     openCollectionEditor(id);
@@ -537,7 +539,7 @@ void frmMain::mnuRunNow_Click()
         // Ticks during the run's mail waits may have refilled the grid: the row is found again.
         SetSchedule(MainWindowLink::kIdleColour, static_cast<int16_t>(gridRowOf(id)));
         WindowSupport::selectJob(id);
-        ScheduleEdits::saveSchedule();
+        WindowSupport::saveSchedule(this);
     }
     RefreshRow(static_cast<int16_t>(gridRowOf(id)));
 }

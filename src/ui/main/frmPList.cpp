@@ -39,7 +39,6 @@ const QString kFrameCaption = QStringLiteral("Parameter Values");
 const QString kNothingLoaded = QStringLiteral("Cannot process paramater");
 const QString kControlled = QStringLiteral("Controlled by Multi-Run");
 const QString kCollectionFile = QStringLiteral("COLLECTION");
-const QString kScheduleFile = QStringLiteral("Quilvex.xml");
 const QColor kCurrentCell{0, 255, 255};
 const QColor kLeftCell{255, 255, 255};
 constexpr int kTwipsPerPixel = 15;
@@ -274,7 +273,7 @@ void frmPList::loadReport(const QString& path)
         if (report->parameterFieldCount() == 0) {
             clsSchedule& schedule = qxShared::Schedule();
             schedule.ParmRemove(m_reportId);
-            saveSchedule();
+            WindowSupport::saveSchedule(this);
             hideValueEditors();
             m_lStatus->setText(QStringLiteral("No parameters used in report"));
             return;
@@ -594,11 +593,6 @@ void frmPList::lDel_Click()
     showValueEditor(m_values.current());
 }
 
-void frmPList::saveSchedule()
-{
-    qxShared::Schedule().Save(ProgramFolder::file(kScheduleFile));
-}
-
 void frmPList::cmdSave_Click()
 {
     // The window's own job, by its id: a tick or a run may have moved the current job, or
@@ -613,7 +607,8 @@ void frmPList::cmdSave_Click()
     clsSchedule& schedule = qxShared::Schedule();
     for (const ParameterTable::Row& row : m_table.rows())
         schedule.ParmUpdate(m_reportId, row.name, QString::number(row.typeCode), row.value, row.prompt);
-    saveSchedule();
+    if (!WindowSupport::saveSchedule(this))
+        return;
     close();
 }
 

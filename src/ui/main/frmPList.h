@@ -67,7 +67,6 @@ private:
     void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
     void markEdited();
     void paintRow(int row, const QColor& colour);
-    void saveSchedule();
 
     QTableWidget* m_fgPList;
     QGroupBox* m_frPlist;

@@ -208,9 +208,8 @@ void frmSMTP::cmdSave_Click()
     schedule.setSMTPPassword(m_txtPassword->text());
     wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort, &number);
     schedule.setSMTPPort(number);
-    const QString file = schedule.xmlFile().isEmpty() ? ProgramFolder::file(QStringLiteral("Quilvex.XML"))
-                                                      : schedule.xmlFile();
-    schedule.Save(file);
+    if (!WindowSupport::saveSchedule(this))
+        return;
     close();
 }
 

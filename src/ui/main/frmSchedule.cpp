@@ -46,7 +46,6 @@
 
 namespace {
 
-const QString kScheduleFile = QStringLiteral("Quilvex.XML");
 const QString kCaptionPrefix = QStringLiteral("Edit schedule for Item ");
 const QString kBrowseTip = QStringLiteral("Click to Browse for a file");
 const QString kHelpPage = QStringLiteral("Help/schedule.htm");
@@ -120,13 +119,6 @@ void fill(QComboBox* box, const QStringList& items)
 {
     box->clear();
     box->addItems(items);
-}
-
-QString errorText(const std::exception& error)
-{
-    if (const auto* qx = dynamic_cast<const QxError*>(&error))
-        return qx->description();
-    return QString::fromLocal8Bit(error.what());
 }
 
 // Double-clicks on a line box run a command.
@@ -847,14 +839,8 @@ bool frmSchedule::SaveSchedule()
     job.setRetainData(m_chkRetain->isChecked() ? QStringLiteral("Yes") : QString());
     job.setDateStamp(m_chkDateStamp->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
 
-    try {
-        job.Save(ProgramFolder::file(kScheduleFile));
-    } catch (const std::exception& error) {
-        Messages::show(QLatin1String(JobFieldRules::kRefusalTitle),
-                       QStringLiteral("The schedule file could not be written: ") + errorText(error),
-                       MessageService::Critical);
+    if (!WindowSupport::saveSchedule(this))
         return false;
-    }
     m_bSaved = true;
     m_whenTouched = false;
     m_keptFrequency.keep = m_keptFormat.keep = m_keptNoRecs.keep = m_keptOrient.keep = false;
@@ -1115,15 +1101,8 @@ void frmSchedule::cmdNow_Click()
     const QString id = m_reportId;
     WindowGuard guard(this); // a run's mail waits let the window close
     basQuilvex7::RunScheduleItem(id);
-    try {
-        if (WindowSupport::selectJob(id))
-            schedule().Save(ProgramFolder::file(kScheduleFile));
-    } catch (const std::exception& error) {
-        if (guard.alive())
-            Messages::show(QStringLiteral("Run Now"),
-                           QStringLiteral("The schedule file could not be written: ") + errorText(error),
-                           MessageService::Critical);
-    }
+    if (WindowSupport::selectJob(id))
+        WindowSupport::saveSchedule(guard.alive() ? this : nullptr);
 }
 
 // ---- Activation ---------------------------------------------------------------------------------

@@ -139,8 +139,10 @@ void frmSetTimer::cmdSave_Click()
     clsSchedule& schedule = qxShared::Schedule();
     schedule.setStartTime(texts[0]);
     schedule.setStopTime(texts[1]);
-    SettingValues::saveSchedule();
+    const bool saved = WindowSupport::saveSchedule(this);
     schedule.SaveWeb(false);
+    if (!saved)
+        return;
     close();
 }
 

@@ -167,6 +167,7 @@ void frmTableMap::mnuSave_Click()
         map.setOriginalTable(row.originalTable);
         map.setNewTable(row.newTable);
     }
-    map.Save();
+    if (!WindowSupport::save(this, [&map] { map.Save(); }))
+        return;
     close();
 }
