@@ -885,8 +885,12 @@ std::optional<QByteArray> readDataFile(const QString& fileName)
     QFile file(fileName);
     // A name that exists in any form (a dangling link, a folder) is not a missing file.
     const QFileInfo info(fileName);
-    if (fileName.isEmpty() || (!info.exists() && !info.isSymLink()))
+    if (fileName.isEmpty() || (!info.exists() && !info.isSymLink())) {
+        // Nothing is left that a save could overwrite.
+        if (!fileName.isEmpty())
+            unreadableFiles().remove(fileKey(fileName));
         return std::nullopt;
+    }
     QString failure;
     QByteArray bytes;
     if (info.isDir()) {

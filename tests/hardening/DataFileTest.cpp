@@ -79,7 +79,7 @@ TEST_F(DataFileTest, AnUnreadableDataFileStopsStartUpAndIsNeverOverwritten)
 
         // A later save of any store keeps off the file it could not read.
         clsSchedule schedule;
-        schedule.Save(pathOf(name));
+        EXPECT_THROW(schedule.Save(pathOf(name)), QxError);
         EXPECT_TRUE(
             XMLCode::XMLOpenFile(pathOf(name), QStringLiteral("Root")).startsWith("Error Creating File"));
         EXPECT_EQ(QFileInfo(pathOf(name)).size(), size);
@@ -217,11 +217,17 @@ TEST_F(DataFileTest, AValueThatDoesNotFitIsSkippedAndTheFileKept)
     EXPECT_EQ(startUp(), ManagerMain::Outcome::Started);
     EXPECT_TRUE(m_shown);
     EXPECT_EQ(qxShared::Log().sCheckRetain(), QStringLiteral("M"));
-    EXPECT_EQ(qxShared::Log().Count(), 1);
     const QStringList copies = backupFiles();
     ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
     EXPECT_TRUE(copies[0].startsWith(QStringLiteral("QuilvexLog-"))) << copies[0].toStdString();
     EXPECT_EQ(readFile(QStringLiteral("Backup/") + copies[0]), log);
+    // Start-up says so, naming the copy, and records it after the record that was kept.
+    const QStringList texts = runLogTexts();
+    ASSERT_EQ(texts.size(), 2) << texts.join(u'\n').toStdString();
+    EXPECT_EQ(texts[0], QStringLiteral("kept"));
+    EXPECT_TRUE(texts[1].endsWith(QStringLiteral("kept as ") + pathOf(QStringLiteral("Backup/") + copies[0]) + u'.'))
+        << texts[1].toStdString();
+    EXPECT_TRUE(boxTexts().contains(texts[1]));
 }
 
 // More jobs than the table holds: start-up shows and records the error, the jobs that fit are
@@ -247,3 +253,84 @@ TEST_F(DataFileTest, MoreJobsThanTheTableHoldsAreReportedAndKept)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray utf16WithMark(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    return QByteArray("\xFF\xFE") +
+           QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+}
+
+QByteArray garbage(int size)
+{
+    QByteArray bytes;
+    quint32 state = 12345;
+    for (int i = 0; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes += char((state >> 16) & 0xFF);
+    }
+    bytes[0] = '\x01'; // no line of it reads as a data line
+    return bytes;
+}
+
+} // namespace
+
+// A schedule file that does not load whole as the program writes it: start-up keeps its bytes
+// in Backup/ before anything can save over them, and its message names the copy.
+TEST_F(DataFileTest, ADamagedScheduleIsKeptInBackupBeforeTheFirstSave)
+{
+    const QByteArray parameters = "<Report_Parameters>\r\n<Parameter>\r\n<ParameterReportID>2</ParameterReportID>\r\n"
+                                  "<ParameterName>Region</ParameterName>\r\n</Parameter>\r\n</Report_Parameters>\r\n";
+    const QByteArray whole =
+        scheduleText({{"1", "Sales", "Sales.rpt"}, {"2", "Stock", "Stock.rpt"}, {"3", "Costs", "Costs.rpt"}}, parameters);
+    QByteArray missingClose = whole;
+    missingClose.replace("<ReportName>Stock</ReportName>", "<ReportName>Stock");
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"whole", whole, false},
+        {"UTF-16 with its mark", utf16WithMark(whole), true},
+        {"random bytes", garbage(600), true},
+        {"cut inside a job", whole.left(whole.indexOf("<ReportFile>Stock")), true},
+        {"cut inside a line", whole.left(whole.indexOf("Stock.rpt")), true},
+        {"a closing tag missing", missingClose, true},
+        {"one id for three jobs", scheduleText({{"1", "Sales", "Sales.rpt"}, {"1", "Stock", "Stock.rpt"},
+                                                {"1", "Costs", "Costs.rpt"}}),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        m_messages.shown.clear();
+        qxShared::Schedule().Clear();
+        writeText(QStringLiteral("Quilvex.XML"), c.bytes);
+
+        ASSERT_EQ(startUp(), ManagerMain::Outcome::Started);
+        const QStringList copies = QDir(pathOf(QStringLiteral("Backup"))).entryList(QDir::Files);
+        if (!c.kept) {
+            EXPECT_TRUE(copies.isEmpty()) << copies.join(u' ').toStdString();
+            EXPECT_FALSE(boxTexts().contains(QStringLiteral("Not all of a data file"))) << boxTexts().toStdString();
+            continue;
+        }
+        ASSERT_EQ(copies, QStringList{QStringLiteral("Quilvex-20261214090000.XML")});
+        const QString copy = pathOf(QStringLiteral("Backup/") + copies.first());
+        EXPECT_EQ(readFile(QStringLiteral("Backup/") + copies.first()), c.bytes);
+        EXPECT_TRUE(boxTexts().contains(QStringLiteral("Not all of a data file could be loaded: ") +
+                                        pathOf(QStringLiteral("Quilvex.XML"))))
+            << boxTexts().toStdString();
+        EXPECT_TRUE(boxTexts().contains(QStringLiteral("The file as it was is kept as ") + copy))
+            << boxTexts().toStdString();
+
+        // The first save writes what was loaded; the copy stays as it was.
+        qxShared::SaveSchedule();
+        EXPECT_EQ(readFile(QStringLiteral("Backup/") + copies.first()), c.bytes);
+        EXPECT_EQ(QDir(pathOf(QStringLiteral("Backup"))).entryList(QDir::Files).size(), 1);
+    }
+}

@@ -405,3 +405,29 @@ TEST_F(JobEditorTest, ComingBackFromAnotherWindowOfTheProgramReloadsTheJob)
     ASSERT_TRUE(activate(w));
     EXPECT_EQ(desc->toPlainText(), QStringLiteral("stored"));
 }
+
+// The schedule file cannot be written: Save says so once, naming the file, and the editor stays
+// open with the edits; the next Save that can write writes them and closes it.
+TEST_F(JobEditorTest, ASaveThatCannotWriteTheFileSaysSoAndKeepsTheEditor)
+{
+    const QString id = addJob(withBase({}, salesReport()));
+    QDir(folder()).mkdir(QStringLiteral("Quilvex.XML"));
+    frmSchedule& w = frmSchedule::open(id);
+    child<QLineEdit>(w, "txtReportName")->setText(QStringLiteral("Edited"));
+    click(w, "cmdSave");
+
+    ASSERT_EQ(m_messages.shown.size(), 1) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Not Saved"));
+    EXPECT_TRUE(m_messages.shown[0].text.startsWith(QStringLiteral("Cannot save ") + pathOf("Quilvex.XML")))
+        << m_messages.shown[0].text.toStdString();
+    EXPECT_FALSE(w.bSaved());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Edited"));
+
+    QDir(folder()).rmdir(QStringLiteral("Quilvex.XML"));
+    m_messages.shown.clear();
+    click(w, "cmdSave");
+    EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("<ReportName>Edited</ReportName>"));
+}

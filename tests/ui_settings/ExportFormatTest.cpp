@@ -176,3 +176,33 @@ TEST_F(ExportFormatTest, TheSavedCharactersPerInchWidenTheNextTextExport)
 }
 
 } // namespace
+
+namespace {
+
+// A settings dialog whose save cannot write the schedule file: one message naming the file and
+// the reason, the dialog stays open with what the user entered, and a later Save writes it.
+TEST_F(ExportFormatTest, ASaveThatCannotWriteSaysSoAndKeepsTheDialog)
+{
+    store(QStringLiteral("Excel"), QStringLiteral("Crystal Reports"), QStringLiteral("12"), QStringLiteral("60"));
+    QDir(folder()).mkdir(QStringLiteral("Quilvex.XML"));
+    frmFormat w;
+    w.show();
+    type(w, "txtCPI", QStringLiteral("10"));
+    click(w, "cmdSave");
+
+    const QStringList messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Not Saved: Cannot save ") + pathOf("Quilvex.XML")))
+        << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("held in memory only")));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(text(w, "txtCPI"), QStringLiteral("10"));
+
+    QDir(folder()).rmdir(QStringLiteral("Quilvex.XML"));
+    click(w, "cmdSave");
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("<Text-FormatCPI>10</Text-FormatCPI>"));
+}
+
+} // namespace

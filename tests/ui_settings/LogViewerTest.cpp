@@ -272,9 +272,13 @@ TEST_F(LogViewerTest, ClearThatCannotWriteKeepsTheOldFileAndSaysSo)
         frmLog w;
         m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
         action(w, "mnuFileClear")->trigger();
-        EXPECT_EQ(takeMessages(),
-                  (QStringList{"Clear Log: Confirm that you want to delete all log entries",
-                               "Clear Log: The log file could not be emptied; its entries are kept."}));
+        const QStringList messages = takeMessages();
+        ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(messages[0], QStringLiteral("Clear Log: Confirm that you want to delete all log entries"));
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Not Saved: Cannot save ") +
+                                           ProgramFolder::file(QStringLiteral("QuilvexLog.XML"))))
+            << messages[1].toStdString();
+        EXPECT_TRUE(messages[1].endsWith(QStringLiteral("The log file could not be emptied; its entries are kept.")));
         EXPECT_EQ(w.grid()->rowCount(), before);
         return;
     }
