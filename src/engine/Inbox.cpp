@@ -132,16 +132,14 @@ void takeOne(const QString& folder, const QString& label, const std::function<vo
     if (name.isEmpty())
         return;
     const QString path = QDir(folder).filePath(name);
+    if (beforeTake)
+        beforeTake();
     QString note;
     Outcome outcome = Outcome::Done;
     const bool wasRead = readable(path);
     if (!wasRead) {
-        if (beforeTake)
-            beforeTake();
         note = QStringLiteral(" (cannot be read)");
     } else {
-        if (beforeTake)
-            beforeTake();
         try {
             note = action(path, &outcome);
         } catch (const std::exception& e) {

@@ -44,7 +44,7 @@ TEST_F(InboxTest, RemoteFilesWaitForTheLockThenOneIsMergedPerPass)
 
     Inbox::ProcessInboxFolders();
     EXPECT_EQ(filesIn("Remote").size(), 3);
-    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.xml")))) << "nothing saved";
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML")))) << "nothing saved";
     EXPECT_EQ(runLogCount(QStringLiteral("REMOTE")), 0);
 
     QFile::remove(pathOf(QStringLiteral("Remote/writer.lck")));
@@ -62,7 +62,7 @@ TEST_F(InboxTest, RemoteFilesWaitForTheLockThenOneIsMergedPerPass)
         << runLogText().toStdString();
     EXPECT_TRUE(runLogText().contains(QStringLiteral("Process Remote command file: a.xml")));
     EXPECT_TRUE(runLogText().contains(QStringLiteral("Process Remote command file: b.xml")));
-    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.xml")).contains("Beta")) << "schedule saved";
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("Beta")) << "schedule saved";
     EXPECT_TRUE(m_window.calls().contains(QStringLiteral("ViewTable")));
     EXPECT_EQ(m_window.gridRows(), 3);
 }
@@ -70,7 +70,7 @@ TEST_F(InboxTest, RemoteFilesWaitForTheLockThenOneIsMergedPerPass)
 TEST_F(InboxTest, EmptyInboxesWriteNothing)
 {
     Inbox::ProcessInboxFolders();
-    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.xml"))));
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML"))));
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("QuilvexLog.XML"))));
     EXPECT_TRUE(m_window.calls().isEmpty());
 }

@@ -159,7 +159,7 @@ TEST_F(MultiRunEditorTest, SaveChecksWritesTheFileAndStoresItsPathInItsOwnJob)
     schedule.Find(other);
     EXPECT_EQ(schedule.Prompt(), "");
     EXPECT_TRUE(
-        readFile(QStringLiteral("Quilvex.xml")).contains("<ReportPrompt>Runs/two.txt</ReportPrompt>"));
+        readFile(QStringLiteral("Quilvex.XML")).contains("<ReportPrompt>Runs/two.txt</ReportPrompt>"));
     EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("MultiForm.XML"))));
 
     // Reopened, the rows are as written.
@@ -203,7 +203,7 @@ TEST_F(MultiRunEditorTest, SaveIsRefusedWhenItWouldLoseOrBreakSomething)
         w.mnuSave_Click();
         EXPECT_EQ(m_messages.shown.size(), 1);
         EXPECT_EQ(readFile(QStringLiteral("runs.txt")), original);
-        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.xml"))));
+        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
         if (!c.removeJob) {
             qxShared::Schedule().Find(id);
             EXPECT_EQ(qxShared::Schedule().Prompt(), path);

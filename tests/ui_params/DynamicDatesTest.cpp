@@ -104,7 +104,7 @@ TEST_F(DynamicDatesTest, TypedTextsThatAreNoEntryAreRefused)
         EXPECT_EQ(schedule().AdjToday(), 0);
         EXPECT_EQ(schedule().WeekStart(), 3);
         EXPECT_EQ(schedule().MonthLen(), 2);
-        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.xml"))));
+        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
     }
 }
 
@@ -115,7 +115,7 @@ TEST_F(DynamicDatesTest, SaveWritesTheScheduleFileAndStaysOpen)
     child<QComboBox>(w, "cmbThisWeek")->setCurrentIndex(6);
     child<QPushButton>(w, "cmdSave")->click();
     EXPECT_TRUE(w.isVisible());
-    const QByteArray file = readFile(QStringLiteral("Quilvex.xml"));
+    const QByteArray file = readFile(QStringLiteral("Quilvex.XML"));
     EXPECT_TRUE(file.contains("<Today-Adjust>-2</Today-Adjust>")) << file.constData();
     EXPECT_TRUE(file.contains("<Week-Start>7</Week-Start>"));
     EXPECT_TRUE(file.contains("<Year-Start>01-Jan-2026"));

@@ -80,7 +80,7 @@ TEST_F(ParameterEditorTest, ListsTheReportsParametersWithTheirStoredValues)
     EXPECT_EQ(storedValue(id, QStringLiteral("Retired")), "kept");
     EXPECT_EQ(storedValue(id, QStringLiteral("Opening")), "");
     EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "North|South");
-    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.xml")).contains("<ParameterName>Opening</ParameterName>"));
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("<ParameterName>Opening</ParameterName>"));
 }
 
 TEST_F(ParameterEditorTest, ValueListThroughTheWindow)
@@ -230,8 +230,7 @@ TEST_F(ParameterEditorTest, AReportWithoutParametersLosesItsStoredRowsAtOnce)
     EXPECT_EQ(storedValue(id, QStringLiteral("Old")), "<none>");
     EXPECT_EQ(text(w, "lStatus"), "No parameters used in report");
     EXPECT_EQ(text(w, "txtFrame"), "");
-    EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))) ||
-                QFile::exists(pathOf(QStringLiteral("Quilvex.xml"))));
+    EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
     EXPECT_EQ(child<QTableWidget>(w, "fgPList")->rowCount(), 0);
 }
 
