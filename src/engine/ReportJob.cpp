@@ -9,6 +9,7 @@
 #include "engine/ReportParameters.h"
 #include "engine/RunContext.h"
 #include "engine/RunLogRecords.h"
+#include "engine/RunningJob.h"
 #include "engine/SMTPMail.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
@@ -51,9 +52,12 @@ QString noticeOrDefault(const QString& own, const QString& fallback)
     return text.isEmpty() ? fallback : text;
 }
 
+// A job removed while it ran has no notice addresses left: it gets no notice.
 void sendErrorNotice(const QString& failure)
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
+    if (!job.exists())
+        return;
     const QString body =
         noticeOrDefault(job.ErrorMsg(), ReportJob::errorNoticeText(job.ReportID(), job.Name(), failure));
     SMTPMail::MailErrorNotice(job.ErrorTo(), body, job.ReportID(), job.Name());
@@ -61,9 +65,18 @@ void sendErrorNotice(const QString& failure)
 
 void sendCompletedNotice(const QString& fallback)
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
+    if (!job.exists())
+        return;
     SMTPMail::MailCompletedNotice(job.NotifyTo(), noticeOrDefault(job.NotifyMsg(), fallback), job.ReportID(),
                                   job.Name());
+}
+
+// The pages of the output, kept with the job unless the job was removed while it ran.
+void keepPageCount(ScheduleJob& job, int pages)
+{
+    if (job.exists())
+        job.setPageCount(int16_t(pages));
 }
 
 int pageCountOf(Report& report)
@@ -131,8 +144,8 @@ void ReportRun::recordFailure(const QString& text, const QString& noticeFailure)
 
 void ReportRun::execute()
 {
-    clsSchedule& job = schedule();
-    job.setErrorReportMsg(QString());
+    ScheduleJob job = RunningJob::current();
+    schedule().setErrorReportMsg(QString());
     try {
         m_report = &m_run.openReport(job.File());
     } catch (const QxError& error) {
@@ -151,8 +164,8 @@ void ReportRun::execute()
         m_report->discardSavedData();
 
     basQuilvex7::ApplyReportParameters(*m_report, QString());
-    if (!job.ErrorReportMsg().isEmpty()) {
-        const QString message = job.ErrorReportMsg();
+    if (!schedule().ErrorReportMsg().isEmpty()) {
+        const QString message = schedule().ErrorReportMsg();
         recordFailure(message, message);
         return;
     }
@@ -194,14 +207,14 @@ void ReportRun::execute()
 // True when a disk job's output is its own report file, however its name is spelt.
 bool namesReportFile(const QString& location)
 {
-    const QString file = schedule().File();
+    const QString file = RunningJob::current().File();
     return location == file || ProgramFolder::locate(location) == ProgramFolder::locate(file);
 }
 
 // The output file of a disk job; the report file itself is refreshed through Temp.ctl.
 QString ReportRun::diskOutputPath()
 {
-    QString outputPath = schedule().Location();
+    QString outputPath = RunningJob::current().Location();
     if (namesReportFile(outputPath)) {
         outputPath = ProgramFolder::file(kTempControlFile);
         m_tempCopy = outputPath;
@@ -215,7 +228,7 @@ QString ReportRun::diskOutputPath()
 // report file's own refresh).
 bool ReportRun::streamToDisk()
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     const QString dest = job.Dest();
     ExportOptions& options = m_report->exportOptions();
     if (!(dest == u"D" || dest.isEmpty()) || !ReportExport::streams(options.formatType))
@@ -256,19 +269,19 @@ void ReportRun::toDisk()
 
 void ReportRun::diskWritten(const QString& outputPath)
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     const int type = m_report->exportOptions().formatType;
     m_tempCopyExported = !m_tempCopy.isEmpty() &&
                          (type == ExportOptions::ReportFile || type == ExportOptions::ReportFileOlder);
     const int pages = pageCountOf(*m_report);
     basQuilvex7::RecordJobResult(m_start, QStringLiteral("Successful output to ") + outputPath, pages);
-    job.setPageCount(int16_t(pages));
+    keepPageCount(job, pages);
     sendCompletedNotice(ReportJob::diskNoticeText(job.ReportID(), job.Name()));
 }
 
 void ReportRun::toMail()
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     const QString smtpFolder = ProgramFolder::file(kSmtpFolder);
     emptyFolder(smtpFolder);
     qxShared::StartSmtpLog(QStringLiteral("Send Report: ") + job.Name());
@@ -299,9 +312,9 @@ void ReportRun::toMail()
 
     const QString mailList = job.Email();
     if (failure.isEmpty()) {
-        if (job.sSMTPServer().isEmpty() || job.sSMTPFrom().isEmpty()) {
+        if (schedule().sSMTPServer().isEmpty() || schedule().sSMTPFrom().isEmpty()) {
             // Without a server nothing went out: the run fails and says why.
-            basQuilvex7::WriteLogEntry(job.CurrentlyProcessing(), m_start, qxNow(), QString(),
+            basQuilvex7::WriteLogEntry(schedule().CurrentlyProcessing(), m_start, qxNow(), QString(),
                                        QStringLiteral("ERROR: No mail server or sender specified"), 0);
             failure = QStringLiteral("No mail server or sender specified");
         } else if (!SMTPMail::MailReportOutput(mailList, mailFile, job.RptSubject(), job.MailAttach())) {
@@ -312,7 +325,7 @@ void ReportRun::toMail()
     const int pages = pageCountOf(*m_report);
     if (failure.isEmpty()) {
         basQuilvex7::RecordJobResult(m_start, QStringLiteral("Successful email to ") + mailList, pages);
-        job.setPageCount(int16_t(pages));
+        keepPageCount(job, pages);
         sendCompletedNotice(ReportJob::deliveryNoticeText(job.ReportID(), job.Name()));
     } else {
         basQuilvex7::RecordJobResult(m_start, job.Name() + QStringLiteral("ERROR: ") + failure, pages);
@@ -322,7 +335,7 @@ void ReportRun::toMail()
 
 void ReportRun::toPrinters()
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     const QString printerList = qxShared::ExpandRecipients(job.Printer());
     const int copies = job.PrinterCopies();
     for (const QString& entry : printerList.split(u';')) {
@@ -342,7 +355,7 @@ void ReportRun::toPrinters()
         if (failure.isEmpty()) {
             basQuilvex7::RecordJobResult(
                 m_start, job.Name() + QStringLiteral(": Successful print on ") + printerList, pages);
-            job.setPageCount(int16_t(pages));
+            keepPageCount(job, pages);
             sendCompletedNotice(ReportJob::deliveryNoticeText(job.ReportID(), job.Name()));
         } else {
             basQuilvex7::RecordJobResult(m_start,
@@ -357,15 +370,15 @@ void ReportRun::toPrinters()
 
 void ReportRun::finish()
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     try {
         Connect9::LogoffServers();
     } catch (const std::exception&) {
         // A server that will not log off leaves nothing for this run to do.
     }
-    if (m_reachedEnd)
+    if (m_reachedEnd && job.exists())
         job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
-    job.Save(ProgramFolder::file(kScheduleFile));
+    schedule().Save(ProgramFolder::file(kScheduleFile));
     if (m_tempCopy.isEmpty() || !m_reachedEnd)
         return;
     if (!m_tempCopyExported || !QFileInfo::exists(m_tempCopy)) {
@@ -409,6 +422,7 @@ QString ReportJob::missingPrinterText(const QString& printer)
 
 void basQuilvex7::RunReportJob()
 {
+    const RunningJob pinned(RunningJob::current().ReportID());
     const QxDate start = qxNow();
     RunContext run;
     ReportRun job(run);
@@ -426,7 +440,7 @@ void basQuilvex7::RunReportJob()
     try {
         job.finish();
     } catch (const std::exception& error) {
-        basQuilvex7::WriteLogEntry(schedule().ReportID(), start, qxNow(), QString(),
+        basQuilvex7::WriteLogEntry(RunningJob::current().ReportID(), start, qxNow(), QString(),
                                    QStringLiteral("ERROR: ") + QString::fromLocal8Bit(error.what()), 0);
     }
 }
