@@ -11,6 +11,7 @@
 #include "platform/Shell.h"
 #include "store/CommonFile.h"
 #include "store/DTReg.h"
+#include "store/ScheduleJob.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
@@ -189,8 +190,8 @@ frmSchedule& frmSchedule::open(const QString& reportId)
     if (frmSchedule* w = current(); w && w->isVisible() && w->m_reportId != reportId)
         w->handOver();
     frmSchedule& w = SingleWindow<frmSchedule>::show();
-    if (WindowSupport::selectJob(reportId))
-        w.ShowSchedule();
+    if (ScheduleJob(schedule(), reportId).exists())
+        w.showJob(reportId);
     return w;
 }
 
@@ -284,8 +285,8 @@ void frmSchedule::buildMenus(QMenuBar* bar)
             links().openParameters(m_reportId);
     });
     connect(m_mnuTableMapping, &QAction::triggered, this, [this] {
-        if (links().openTableMap && selectOwnJob())
-            links().openTableMap(m_reportId, schedule().File());
+        if (links().openTableMap && ownJobExists())
+            links().openTableMap(m_reportId, ownJob().File());
     });
 }
 
@@ -561,8 +562,8 @@ void frmSchedule::connectControls()
     connect(m_fgCollection, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         const QTableWidgetItem* id = m_fgCollection->item(row, 0);
         // A collection whose job is gone opens nothing.
-        if (id && WindowSupport::selectJob(id->text()))
-            ShowSchedule();
+        if (id && ScheduleJob(schedule(), id->text()).exists())
+            showJob(id->text());
     });
 }
 
@@ -651,12 +652,17 @@ QString frmSchedule::savedChoice(const QComboBox* box, const KeptValue& kept)
 
 void frmSchedule::ShowSchedule()
 {
-    clsSchedule& job = schedule();
-    if (job.Position() < 0)
+    if (schedule().Position() < 0)
         return;
+    showJob(schedule().ReportID());
+}
+
+void frmSchedule::showJob(const QString& reportId)
+{
+    ScheduleJob job(schedule(), reportId);
     m_bLoading = true;
     ResetEditor();
-    m_reportId = job.ReportID();
+    m_reportId = reportId;
     setWindowTitle(kCaptionPrefix + m_reportId);
 
     m_txtReportName->setText(job.Name());
@@ -704,7 +710,7 @@ void frmSchedule::ShowSchedule()
     showText(m_txtMailMessage, job.RptMessage());
     // The notice lists are refilled for each job so that addresses added meanwhile are offered;
     // a value that is no single item (several addresses, or one the list lacks) is shown as typed.
-    const QStringList addresses = job.NotifyEmailList();
+    const QStringList addresses = schedule().NotifyEmailList();
     const auto showNotice = [&addresses](QComboBox* box, const QString& stored) {
         fill(box, addresses);
         const int index = JobFieldRules::exactItem(addresses, stored);
@@ -755,9 +761,9 @@ void frmSchedule::ShowSchedule()
 
 // ---- Save ---------------------------------------------------------------------------------------
 
-bool frmSchedule::selectOwnJob() const
+ScheduleJob frmSchedule::ownJob() const
 {
-    return WindowSupport::selectJob(m_reportId);
+    return ScheduleJob(schedule(), m_reportId);
 }
 
 bool frmSchedule::ownJobExists() const
@@ -769,7 +775,7 @@ bool frmSchedule::SaveSchedule()
 {
     m_bSaved = false;
     JobFieldRules::SaveInput input;
-    input.jobExists = selectOwnJob();
+    input.jobExists = ownJobExists();
     input.reportId = m_reportId;
     input.reportFile = m_txtReportFile->text();
     input.destination = m_sDest;
@@ -784,7 +790,7 @@ bool frmSchedule::SaveSchedule()
         return false;
     }
 
-    clsSchedule& job = schedule();
+    ScheduleJob job = ownJob();
     const QString file = m_txtReportFile->text();
     job.setName(JobFieldRules::savedName(m_txtReportName->text(), file));
     job.setFile(file);
@@ -848,7 +854,7 @@ bool frmSchedule::SaveSchedule()
     job.setDateStamp(m_chkDateStamp->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
 
     try {
-        job.Save(ProgramFolder::file(kScheduleFile));
+        schedule().Save(ProgramFolder::file(kScheduleFile));
     } catch (const std::exception& error) {
         Messages::show(QLatin1String(JobFieldRules::kRefusalTitle),
                        QStringLiteral("The schedule file could not be written: ") + errorText(error),
@@ -875,7 +881,7 @@ void frmSchedule::SetDestination(const QString& code)
 {
     m_sDest = code.isEmpty() ? QStringLiteral("D") : code.left(1);
     HideOutputTabs();
-    m_txtMRFile->setText(selectOwnJob() ? schedule().Prompt() : QString());
+    m_txtMRFile->setText(ownJobExists() ? ownJob().Prompt() : QString());
     const auto show = [this](std::initializer_list<int> tabs, int front) {
         for (int tab : tabs)
             m_tbOutput->setTabVisible(tab, true);
@@ -973,7 +979,7 @@ void frmSchedule::ShowCollections()
 
 QString frmSchedule::FirstRunText() const
 {
-    const QString calendar = selectOwnJob() ? schedule().CustomCalendarFile() : QString();
+    const QString calendar = ownJobExists() ? ownJob().CustomCalendarFile() : QString();
     return FirstRunPreview::text(m_cmbWhen->currentText(), QxDate::fromQDate(m_dtDay->date()),
                                  qMax(0, m_cmbHour->currentIndex()), qMax(0, m_cmbMin->currentIndex()),
                                  calendar);
@@ -1089,7 +1095,9 @@ void frmSchedule::navigate(int step)
     // A refused save keeps the editor on its job with the edits.
     if (!SaveSchedule())
         return;
+    // The moves start from the editor's own job; a move that finds nothing stays on it.
     clsSchedule& store = schedule();
+    store.Find(m_reportId);
     if (step == -2)
         store.MoveFirst();
     else if (step == 2)
@@ -1098,9 +1106,9 @@ void frmSchedule::navigate(int step)
         store.MoveNext(m_reportId);
     else
         store.MovePrior(m_reportId);
-    if (store.Position() < 0)
-        selectOwnJob();
-    ShowSchedule();
+    const QString shown = store.Position() >= 0 ? store.ReportID() : m_reportId;
+    if (ScheduleJob(store, shown).exists())
+        showJob(shown);
 }
 
 void frmSchedule::cmdNow_Click()
@@ -1116,7 +1124,7 @@ void frmSchedule::cmdNow_Click()
     WindowGuard guard(this); // a run's mail waits let the window close
     basQuilvex7::RunScheduleItem(id);
     try {
-        if (WindowSupport::selectJob(id))
+        if (schedule().Confirm(id))
             schedule().Save(ProgramFolder::file(kScheduleFile));
     } catch (const std::exception& error) {
         if (guard.alive())
@@ -1143,8 +1151,8 @@ void frmSchedule::handOver()
 void frmSchedule::Form_Activate()
 {
     // The job may have been removed meanwhile: the controls stay, and a save is refused.
-    if (selectOwnJob())
-        ShowSchedule();
+    if (ownJobExists())
+        showJob(m_reportId);
 }
 
 void frmSchedule::focusWindowChanged(QWindow* window)
