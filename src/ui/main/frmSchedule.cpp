@@ -1042,19 +1042,19 @@ void frmSchedule::selectCalendarFile()
     dialog.InitDir = ProgramFolder::path();
     if (!dialog.ShowOpen(this))
         return;
-    if (!selectOwnJob()) {
+    if (!ownJobExists()) {
         Messages::show(QStringLiteral("Select File"),
                        QStringLiteral("Schedule item %1 no longer exists").arg(m_reportId),
                        MessageService::Warning);
         return;
     }
-    schedule().setCustomCalendarFile(dialog.FileName);
+    ownJob().setCustomCalendarFile(dialog.FileName);
     refreshPreview();
 }
 
 void frmSchedule::editCalendar()
 {
-    const QString file = selectOwnJob() ? schedule().CustomCalendarFile() : QString();
+    const QString file = ownJobExists() ? ownJob().CustomCalendarFile() : QString();
     if (file.isEmpty()) {
         Messages::show(QStringLiteral("Edit Calendar"),
                        QStringLiteral("Please select a calendar file for this report"),
