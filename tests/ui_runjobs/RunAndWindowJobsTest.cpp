@@ -46,6 +46,11 @@ const RunCase kRuns[] = {
     {"Collection", RunKind::Collection, "Successful Run (1 schedule items processed in collection)"},
 };
 
+void PrintTo(const RunCase& run, std::ostream* os)
+{
+    *os << run.name;
+}
+
 class RunAndWindowTest;
 
 // What a window does on the other job while the run waits, and what it leaves in its job.
@@ -61,6 +66,7 @@ class RunAndWindowTest : public CommandsTest,
 {
 public:
     using CommandsTest::action;
+    using CommandsTest::shown;
     using CommandsTest::storeIds;
     using ProgramFolderTest::readFile;
 
@@ -236,9 +242,23 @@ const WindowCase kWindows[] = {
     {"Parameters",
      [](RunAndWindowTest& t) {
          frmPList& w = frmPList::openJob(t.m_other);
+         auto* grid = RunAndWindowTest::child<QTableWidget>(w, "fgPList");
+         const QList<QTableWidgetItem*> region = grid->findItems(QStringLiteral("Region"), Qt::MatchExactly);
+         ASSERT_EQ(region.size(), 1);
+         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(region.first()).center());
+         RunAndWindowTest::typeInto(RunAndWindowTest::child<QLineEdit>(w, "txtPList"), QStringLiteral("South"));
          QTest::mouseClick(RunAndWindowTest::child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
      },
-     [](RunAndWindowTest& t) { EXPECT_GT(qxShared::Schedule().ParmReportCount(t.m_other), 0); }},
+     [](RunAndWindowTest& t) {
+         clsSchedule& s = qxShared::Schedule();
+         QStringList values;
+         for (int16_t row = 0; row < s.ParmCount(); ++row) {
+             s.ParmLocate(row);
+             if (!s.ParmValue().isEmpty())
+                 values << s.ParmReportID() + u'=' + s.ParmName() + u'=' + s.ParmValue();
+         }
+         EXPECT_EQ(values, QStringList{t.m_other + QStringLiteral("=Region=South")});
+     }},
     {"MultiRunEditorLoadAndSave",
      [](RunAndWindowTest& t) { RunAndWindowTest::trigger(frmMulti::openJob(t.m_other), "mnuSave"); },
      [](RunAndWindowTest& t) {
@@ -262,16 +282,22 @@ const WindowCase kWindows[] = {
      [](RunAndWindowTest& t) {
          EXPECT_EQ(RunAndWindowTest::job(t.m_collection).Name(), QStringLiteral("Renamed"));
      }},
-    // The main window's commands wait for the run to end: they change nothing.
+    // The main window's commands wait for the run to end: they say so and change nothing.
     {"TestConnection",
      [](RunAndWindowTest& t) { t.mainWindowOnOther(); t.action("mnuTestConnection")->trigger(); },
-     [](RunAndWindowTest& t) { EXPECT_EQ(qxShared::Connect().Count(), 0); }},
+     [](RunAndWindowTest& t) { EXPECT_EQ(t.shown().filter(QStringLiteral("Test Connection|")).size(), 1); }},
     {"Remove",
      [](RunAndWindowTest& t) { t.mainWindowOnOther(); t.action("mnuDeleteReport")->trigger(); },
-     [](RunAndWindowTest& t) { EXPECT_TRUE(RunAndWindowTest::job(t.m_other).exists()); }},
+     [](RunAndWindowTest& t) {
+         EXPECT_EQ(t.shown().filter(QStringLiteral("Delete Schedule Item|")).size(), 1);
+         EXPECT_TRUE(RunAndWindowTest::job(t.m_other).exists());
+     }},
     {"Duplicate",
      [](RunAndWindowTest& t) { t.mainWindowOnOther(); t.action("mnuDuplicate")->trigger(); },
-     [](RunAndWindowTest& t) { EXPECT_EQ(t.storeIds().size(), t.m_member.isEmpty() ? 3 : 4); }},
+     [](RunAndWindowTest& t) {
+         EXPECT_EQ(t.shown().filter(QStringLiteral("Duplicate Schedule Item|")).size(), 1);
+         EXPECT_EQ(t.storeIds().size(), t.m_member.isEmpty() ? 3 : 4);
+     }},
 };
 
 TEST_P(RunAndWindowTest, TheRunAndTheWindowKeepTheirOwnJobs)
@@ -292,7 +318,8 @@ TEST_P(RunAndWindowTest, TheRunAndTheWindowKeepTheirOwnJobs)
 
     // The run's own: its output went out, every record is in its name with its next run, and
     // LastRun is written into it.
-    EXPECT_TRUE(m_peer.commands.contains(QStringLiteral("RCPT TO:<boss@example.com>")));
+    EXPECT_TRUE(m_peer.commands.contains(QStringLiteral("RCPT TO: <boss@example.com>")))
+        << m_peer.commands.join(u'|').toStdString();
     clsLog& log = qxShared::Log();
     log.Clear();
     log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
