@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "engine/PathMacros.h"
 #include "engine/RunContext.h"
+#include "engine/RunningJob.h"
 #include "platform/report/ExportOptions.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
@@ -232,8 +233,9 @@ ExportFormats::Settings scheduleSettings()
     settings.crystalFormat = schedule.CrystalFormat();
     settings.textFormatCPI = schedule.TextFormatCPI();
     settings.textFormatPage = schedule.TextFormatPage();
-    settings.location = schedule.Location();
-    settings.htmlPages = schedule.HTMLPages();
+    const ScheduleJob job = RunningJob::current();
+    settings.location = job.Location();
+    settings.htmlPages = job.HTMLPages();
     return settings;
 }
 

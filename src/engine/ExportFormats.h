@@ -77,7 +77,7 @@ namespace basQuilvex7 {
 extern QString OutputExtension;
 
 // Sets the format type and options of the run's open report from the schedule's settings and
-// the current job, and records OutputExtension. Engine failures are raised to the caller.
+// the running job, and records OutputExtension. Engine failures are raised to the caller.
 void SetExportFormat(const QString& formatName);
 void SetExportFormat(Report& report, const QString& formatName);
 // The Excel and report-file parts of the above.

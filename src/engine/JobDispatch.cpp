@@ -6,6 +6,7 @@
 #include "engine/ReportJob.h"
 #include "engine/RunContext.h"
 #include "engine/RunLogRecords.h"
+#include "engine/RunningJob.h"
 #include "engine/SMTPMail.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
@@ -77,7 +78,7 @@ bool runProgramJob(const QString& file, const QxDate& start)
 
 void dispatch()
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     const QString file = job.File();
     if (file == kCollectionFile) {
         basQuilvex7::RunCollection();
@@ -102,7 +103,7 @@ void dispatch()
         saveSchedule();
     } else if (extension == u"xml") {
         runGlobalJob(file, start);
-    } else if (runProgramJob(file, start)) {
+    } else if (runProgramJob(file, start) && job.exists()) {
         job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
     }
 }
@@ -117,20 +118,21 @@ void basQuilvex7::RunScheduleItem(const QString& reportId)
 {
     if (g_runActive)
         return;
-    clsSchedule& job = schedule();
-    job.Find(reportId);
-    if (!job.Found())
+    clsSchedule& store = schedule();
+    const ScheduleJob job(store, reportId);
+    if (!job.exists())
         return;
+    const RunningJob running(reportId);
     g_runActive = true;
-    job.setCurrentlyProcessing(job.ReportID());
-    job.setCurrentlyProcessingName(job.Name());
+    store.setCurrentlyProcessing(reportId);
+    store.setCurrentlyProcessingName(job.Name());
     const QxDate start = qxNow();
     try {
-        job.SaveWeb(false);
+        store.SaveWeb(false);
         dispatch();
     } catch (const std::exception& error) {
         try {
-            if (!job.CurrentlyProcessing().isEmpty())
+            if (!store.CurrentlyProcessing().isEmpty())
                 RecordJobResult(start, QStringLiteral("ERROR: ") + failureText(error), 0);
             else
                 WriteLogEntry(reportId, start, qxNow(), QString(),
@@ -140,56 +142,59 @@ void basQuilvex7::RunScheduleItem(const QString& reportId)
         }
     }
     clearMark();
-    job.Find(reportId);
     g_runActive = false;
 }
 
 void basQuilvex7::RunCollection()
 {
-    clsSchedule& job = schedule();
+    clsSchedule& store = schedule();
+    ScheduleJob job = RunningJob::current();
     const QString collectionId = job.ReportID();
     const QString collectionName = job.Name();
     CollectionName = job.CollectionName();
     const QxDate runStart = qxNow();
     int members = 0;
 
-    job.setCurrentlyProcessing(collectionId);
-    job.setCurrentlyProcessingName(collectionName + QStringLiteral(" (Start)"));
+    store.setCurrentlyProcessing(collectionId);
+    store.setCurrentlyProcessingName(collectionName + QStringLiteral(" (Start)"));
     RecordJobResult(runStart, QStringLiteral("Start Process report collection"), 0);
 
-    for (int row = 0; row < job.CollectionCount(); ++row) {
-        job.CollectionPosition(row);
-        if (job.CollectionID() != collectionId)
-            continue;
-        const QString memberId = job.CollectionItem();
+    // The member ids are read before any member runs: a window may change the collection rows
+    // while a member waits on its mail.
+    QStringList memberIds;
+    for (int row = 0; row < store.CollectionCount(); ++row) {
+        store.CollectionPosition(row);
+        if (store.CollectionID() == collectionId)
+            memberIds.append(store.CollectionItem());
+    }
+    for (const QString& memberId : memberIds) {
         ++members;
-        job.setCurrentlyProcessing(collectionId);
-        job.setCurrentlyProcessingName(collectionName + QStringLiteral(" (") + QString::number(members) +
-                                       u')');
-        job.SaveWeb(false);
+        store.setCurrentlyProcessing(collectionId);
+        store.setCurrentlyProcessingName(collectionName + QStringLiteral(" (") + QString::number(members) +
+                                         u')');
+        store.SaveWeb(false);
 
-        job.Find(memberId);
-        if (!job.Found()) {
+        const ScheduleJob member(store, memberId);
+        if (!member.exists()) {
             // Never run whatever job happens to be current in its place.
             WriteLogEntry(collectionId, qxNow(), qxNow(), QString(),
-                          job.CurrentlyProcessingName() + QStringLiteral(": Skipped member ") + memberId +
+                          store.CurrentlyProcessingName() + QStringLiteral(": Skipped member ") + memberId +
                               QStringLiteral(": no such schedule item"),
                           0);
-            job.Find(collectionId);
             continue;
         }
         try {
-            job.SetCollectionParm(collectionId, memberId);
-            job.Find(memberId);
-            const QString file = job.File();
+            const RunningJob running(memberId);
+            store.SetCollectionParm(collectionId, memberId);
+            const QString file = member.File();
             const QString extension = CommonFile::GetFileExtension(file).toLower();
             if (file == kCollectionFile) {
                 RecordJobResult(
                     qxNow(),
                     QStringLiteral("ERROR: a collection cannot run inside a collection: ") + memberId, 0);
             } else if (extension == u"rpt") {
-                if (!job.Prompt().isEmpty())
-                    ProcessMultiRun(job.Prompt());
+                if (!member.Prompt().isEmpty())
+                    ProcessMultiRun(member.Prompt());
                 else
                     RunReportJob();
             } else if (extension == u"xml") {
@@ -203,14 +208,12 @@ void basQuilvex7::RunCollection()
                 QStringLiteral("ERROR: ") + failureText(error) + QStringLiteral(" in member ") + memberId, 0);
         }
         clearMark();
-        // The loop walks the collection rows; members may have moved the row position.
-        job.CollectionPosition(row);
     }
 
-    job.Find(collectionId);
-    job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
-    job.setCurrentlyProcessing(collectionId);
-    job.setCurrentlyProcessingName(collectionName + QStringLiteral(" (Finished)"));
+    if (job.exists())
+        job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
+    store.setCurrentlyProcessing(collectionId);
+    store.setCurrentlyProcessingName(collectionName + QStringLiteral(" (Finished)"));
     RecordJobResult(runStart,
                     QStringLiteral("Successful Run (") + QString::number(members) +
                         QStringLiteral(" schedule items processed in collection)"),
@@ -222,9 +225,9 @@ void basQuilvex7::RunCollection()
 
 bool basQuilvex7::RunGlobalProcess(const QString& commandFile)
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     const QString program = DTReg::GetSharedAppValue(kGlobalValue);
-    const QString reportId = job.CurrentlyProcessing();
+    const QString reportId = schedule().CurrentlyProcessing();
     if (program.isEmpty()) {
         WriteLogEntry(
             reportId, qxNow(), qxNow(), QString(),
@@ -245,7 +248,8 @@ bool basQuilvex7::RunGlobalProcess(const QString& commandFile)
                       QStringLiteral("Error: Cannot start QuilvexGLOBAL application=") + program, 0);
         return false;
     }
-    job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
+    if (job.exists())
+        job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
     saveSchedule();
     return true;
 }

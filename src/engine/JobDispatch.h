@@ -6,11 +6,14 @@ namespace basQuilvex7 {
 
 // Runs the job with this report id by the kind of its file: a collection, a missing file
 // (recorded and mailed), a multi-run definition, a report, a command file for QuilvexGLOBAL, or a
-// program started without waiting. The job is left current. The whole run, notices included,
-// counts as in progress (JobRunActive) until this returns; a call during a run does nothing.
+// program started without waiting. The run addresses its job by this id throughout
+// (RunningJob) and leaves the schedule's current position alone. The whole run, notices
+// included, counts as in progress (JobRunActive) until this returns; a call during a run does
+// nothing.
 void RunScheduleItem(const QString& reportId);
 
-// Runs the members of the current collection job in their order; a member whose job is gone is
+// Runs the members of the running collection job (RunningJob::current()) in their order, each
+// as the running job while it runs; a member whose job is gone is
 // skipped with a record.
 void RunCollection();
 

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/QxError.h"
 #include "engine/RunLogRecords.h"
+#include "engine/RunningJob.h"
 #include "engine/TextMacros.h"
 #include "mail/clsSendMail.h"
 #include "mail/MailGate.h"
@@ -35,7 +36,7 @@ QString samePath(const QString& path)
 QString currentJobNextRun()
 {
     try {
-        return qxShared::Schedule().NextRun();
+        return RunningJob::current().NextRun();
     } catch (const QxError&) {
         return {};
     }

@@ -11,6 +11,7 @@
 #include "engine/ReportJob.h"
 #include "engine/ReportParameters.h"
 #include "engine/RunContext.h"
+#include "engine/RunningJob.h"
 #include "engine/RunLogRecords.h"
 #include "engine/RunStatus.h"
 #include "engine/SMTPMail.h"
@@ -93,20 +94,20 @@ private:
 
 void LineRun::record(const QString& text, int pages)
 {
-    const clsSchedule& job = schedule();
-    basQuilvex7::WriteLogEntry(job.CurrentlyProcessing(), m_lineStart, qxNow(), QString(), text, pages);
+    ScheduleJob job = RunningJob::current();
+    basQuilvex7::WriteLogEntry(schedule().CurrentlyProcessing(), m_lineStart, qxNow(), QString(), text, pages);
 }
 
 void LineRun::successNotice(const QString& secondSubject)
 {
-    const clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     SMTPMail::MailCompletedNotice(job.MultiRunLineSuccessTo(), job.MultiRunLineSuccessMsg(), job.ReportID(),
                                   job.Name() + QStringLiteral(" Multirun: ") + secondSubject);
 }
 
 void LineRun::errorNotice(const QString& failure)
 {
-    const clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     SMTPMail::MailErrorNotice(job.MultiRunLineErrorTo(), job.MultiRunLineErrorMsg() + kCrLf + failure,
                               job.ReportID(), job.Name() + QStringLiteral(" Multirun: ") + m_description);
 }
@@ -122,14 +123,14 @@ void LineRun::countError(const QString& failure)
 
 void LineRun::prepare()
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     if (m_report->hasSavedData())
         m_report->discardSavedData();
     for (int i = 1; i <= m_report->parameterFieldCount(); ++i)
         m_report->parameterField(i).clearCurrentValues();
     const QString logonError = JobSteps::hooks().logon(*m_report, job.ReportID());
     if (!logonError.isEmpty())
-        record(job.CurrentlyProcessingName() + QStringLiteral(": ") + logonError, 0);
+        record(schedule().CurrentlyProcessingName() + QStringLiteral(": ") + logonError, 0);
     basQuilvex7::ApplyReportParameters(*m_report, m_parameter);
 
     for (int i = 1; i <= m_report->parameterFieldCount(); ++i) {
@@ -160,14 +161,14 @@ void LineRun::prepare()
 
 void LineRun::execute()
 {
-    const clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     m_report = &m_run.openReport(job.File());
     prepare();
     try {
         m_report->readRecords();
     } catch (const QxError& error) {
         const QString text = ReportJob::errorText(error.number(), error.description());
-        record(job.CurrentlyProcessingName() + QStringLiteral(": ERROR: ") + text +
+        record(schedule().CurrentlyProcessingName() + QStringLiteral(": ERROR: ") + text +
                    QStringLiteral(" for disk file ") + m_destination,
                0);
         SMTPMail::MailErrorNotice(job.MultiRunLineErrorTo(), text, job.ReportID(), job.Name());
@@ -223,7 +224,7 @@ void LineRun::toDisk()
 
 void LineRun::toMail()
 {
-    const clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     QString failure;
     QString mailError;
     const QString folder = basQuilvex7::PrepareMultirunFolder(m_totals.reports);
@@ -256,7 +257,7 @@ void LineRun::toMail()
     }
 
     if (failure.isEmpty()) {
-        if (job.sSMTPServer().isEmpty() || job.sSMTPFrom().isEmpty())
+        if (schedule().sSMTPServer().isEmpty() || schedule().sSMTPFrom().isEmpty())
             mailError = kNoServer;
         else if (recipients.isEmpty())
             mailError = kNoAddress;
@@ -268,7 +269,7 @@ void LineRun::toMail()
 
     if (failure.isEmpty() && mailError.isEmpty()) {
         const int pages = pageCountOf(*m_report);
-        record(job.CurrentlyProcessingName() + QStringLiteral(": Successful multirun email to ") +
+        record(schedule().CurrentlyProcessingName() + QStringLiteral(": Successful multirun email to ") +
                    recipients + QStringLiteral(" for ") + m_description,
                pages);
         successNotice(m_parameter);
@@ -280,15 +281,15 @@ void LineRun::toMail()
 
 bool LineRun::printOn(const QString& printer, int copies)
 {
-    clsSchedule& job = schedule();
-    const QString id = job.CurrentlyProcessing();
-    const QString name = job.CurrentlyProcessingName();
+    ScheduleJob job = RunningJob::current();
+    const QString id = schedule().CurrentlyProcessing();
+    const QString name = schedule().CurrentlyProcessingName();
     if (basQuilvex7::PrintReport(*m_report, printer, copies))
         return true;
     // The missing printer is recorded as the job's outcome, which ends the in-progress mark; the
     // multi-run goes on, and its later records and summary still belong to the job.
-    job.setCurrentlyProcessing(id);
-    job.setCurrentlyProcessingName(name);
+    schedule().setCurrentlyProcessing(id);
+    schedule().setCurrentlyProcessingName(name);
     errorNotice(ReportJob::missingPrinterText(printer));
     ++m_totals.errors;
     return false;
@@ -296,7 +297,7 @@ bool LineRun::printOn(const QString& printer, int copies)
 
 void LineRun::toPrinters()
 {
-    const clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     int copies = 1;
     try {
         copies = NumberText::toInt16(NumberText::leadingNumber(m_extra));
@@ -315,7 +316,7 @@ void LineRun::toPrinters()
             continue;
         }
         const int pages = pageCountOf(*m_report);
-        record(job.CurrentlyProcessingName() + QStringLiteral(": Successful multirun print on ") +
+        record(schedule().CurrentlyProcessingName() + QStringLiteral(": Successful multirun print on ") +
                    m_destination + QStringLiteral(" for ") + m_description,
                pages);
         successNotice(m_description);
@@ -326,18 +327,19 @@ void LineRun::toPrinters()
 
 void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
 {
-    clsSchedule& job = schedule();
+    const RunningJob pinned(RunningJob::current().ReportID());
+    ScheduleJob job = RunningJob::current();
     // Both files are found as the user wrote them: relative, either separator, any letter case.
     const QString definition = ProgramFolder::locate(definitionFile);
     if (definitionFile.isEmpty() || !QFileInfo(definition).isFile()) {
         const QString text = QStringLiteral("Cannot File Multirun File=") + definitionFile;
-        WriteLogEntry(job.CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
+        WriteLogEntry(schedule().CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
         SMTPMail::MailErrorNotice(job.ErrorTo(), text, job.ReportID(), job.Name());
         return;
     }
     if (!QFileInfo(ProgramFolder::locate(job.File())).isFile()) {
         const QString text = QStringLiteral("Cannot find file ") + job.File();
-        WriteLogEntry(job.CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
+        WriteLogEntry(schedule().CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
         SMTPMail::MailErrorNotice(job.ErrorTo(), text, job.ReportID(), job.Name());
         return;
     }
@@ -366,7 +368,7 @@ void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
                 continue;
             if (line.kind == MultiRunFile::LineKind::Malformed) {
                 const QString text = QStringLiteral("Cannot Process MultiRun Line=") + line.text;
-                WriteLogEntry(job.CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
+                WriteLogEntry(schedule().CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
                 SMTPMail::MailErrorNotice(job.MultiRunLineErrorTo(), text, job.ReportID(), job.Name());
                 ++totals.errors;
                 continue;
@@ -380,8 +382,8 @@ void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
                 const QxError* qx = dynamic_cast<const QxError*>(&error);
                 const QString text = qx ? ReportJob::errorText(qx->number(), qx->description())
                                         : QString::fromLocal8Bit(error.what());
-                WriteLogEntry(job.CurrentlyProcessing(), qxNow(), qxNow(), QString(),
-                              job.CurrentlyProcessingName() + QStringLiteral(": ERROR: ") + text +
+                WriteLogEntry(schedule().CurrentlyProcessing(), qxNow(), qxNow(), QString(),
+                              schedule().CurrentlyProcessingName() + QStringLiteral(": ERROR: ") + text +
                                   QStringLiteral(" on ") +
                                   MultiRun::lineDescription(line.fields[0], line.fields[1]),
                               0);
@@ -397,14 +399,17 @@ void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
     }
     status.closeStatus();
 
-    job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
+    // A job removed while it ran keeps no LastRun and has no notice addresses left.
+    const bool kept = job.exists();
+    if (kept)
+        job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
     QString summary = MultiRun::summaryText(totals.reports, totals.errors);
     RecordJobResult(runStart, summary, totals.pages);
-    if (totals.errors > 0) {
+    if (kept && totals.errors > 0) {
         if (!job.ErrorMsg().isEmpty())
             summary = job.ErrorMsg() + kCrLf + summary;
         SMTPMail::MailErrorNotice(job.ErrorTo(), summary, job.ReportID(), job.Name());
-    } else {
+    } else if (kept) {
         if (!job.NotifyMsg().isEmpty())
             summary = job.NotifyMsg() + kCrLf + summary;
         SMTPMail::MailCompletedNotice(job.NotifyTo(), summary, job.ReportID(), job.Name());

@@ -6,7 +6,7 @@
 
 namespace basQuilvex7 {
 
-// Runs the current job's report once per value line of the definition file, each line with its
+// Runs the running job's report once per value line of the definition file, each line with its
 // own parameter value (or every value, or a table rule), format and destinations; every output
 // gets its own record and notice, and a summary record and notice close the run. A failing line
 // is recorded, counted as an error, and the run goes on.

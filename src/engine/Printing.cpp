@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "engine/RunContext.h"
 #include "engine/RunLogRecords.h"
+#include "engine/RunningJob.h"
 #include "platform/Printers.h"
 #include "platform/report/PrintingStatus.h"
 #include "platform/report/Report.h"
@@ -27,7 +28,7 @@ bool printIsOver(int progress)
 
 void printAndWait(Report& report, int copies)
 {
-    report.setPaperOrientation(Printing::orientationCode(qxShared::Schedule().PrinterOrient()));
+    report.setPaperOrientation(Printing::orientationCode(RunningJob::current().PrinterOrient()));
     report.printOut(false, copies);
     basQuilvex7::WaitForPrint(report);
 }

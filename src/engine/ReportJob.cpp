@@ -9,6 +9,7 @@
 #include "engine/ReportParameters.h"
 #include "engine/RunContext.h"
 #include "engine/RunLogRecords.h"
+#include "engine/RunningJob.h"
 #include "engine/SMTPMail.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
@@ -50,9 +51,12 @@ QString noticeOrDefault(const QString& own, const QString& fallback)
     return text.isEmpty() ? fallback : text;
 }
 
+// A job removed while it ran has no notice addresses left: it gets no notice.
 void sendErrorNotice(const QString& failure)
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
+    if (!job.exists())
+        return;
     const QString body =
         noticeOrDefault(job.ErrorMsg(), ReportJob::errorNoticeText(job.ReportID(), job.Name(), failure));
     SMTPMail::MailErrorNotice(job.ErrorTo(), body, job.ReportID(), job.Name());
@@ -60,9 +64,18 @@ void sendErrorNotice(const QString& failure)
 
 void sendCompletedNotice(const QString& fallback)
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
+    if (!job.exists())
+        return;
     SMTPMail::MailCompletedNotice(job.NotifyTo(), noticeOrDefault(job.NotifyMsg(), fallback), job.ReportID(),
                                   job.Name());
+}
+
+// The pages of the output, kept with the job unless the job was removed while it ran.
+void keepPageCount(ScheduleJob& job, int pages)
+{
+    if (job.exists())
+        job.setPageCount(int16_t(pages));
 }
 
 int pageCountOf(Report& report)
@@ -130,8 +143,8 @@ void ReportRun::recordFailure(const QString& text, const QString& noticeFailure)
 
 void ReportRun::execute()
 {
-    clsSchedule& job = schedule();
-    job.setErrorReportMsg(QString());
+    ScheduleJob job = RunningJob::current();
+    schedule().setErrorReportMsg(QString());
     try {
         m_report = &m_run.openReport(job.File());
     } catch (const QxError& error) {
@@ -150,8 +163,8 @@ void ReportRun::execute()
         m_report->discardSavedData();
 
     basQuilvex7::ApplyReportParameters(*m_report, QString());
-    if (!job.ErrorReportMsg().isEmpty()) {
-        const QString message = job.ErrorReportMsg();
+    if (!schedule().ErrorReportMsg().isEmpty()) {
+        const QString message = schedule().ErrorReportMsg();
         recordFailure(message, message);
         return;
     }
@@ -193,14 +206,14 @@ void ReportRun::execute()
 // True when a disk job's output is its own report file, however its name is spelt.
 bool namesReportFile(const QString& location)
 {
-    const QString file = schedule().File();
+    const QString file = RunningJob::current().File();
     return location == file || ProgramFolder::locate(location) == ProgramFolder::locate(file);
 }
 
 // The output file of a disk job; the report file itself is refreshed through Temp.ctl.
 QString ReportRun::diskOutputPath()
 {
-    QString outputPath = schedule().Location();
+    QString outputPath = RunningJob::current().Location();
     if (namesReportFile(outputPath)) {
         outputPath = ProgramFolder::file(kTempControlFile);
         m_tempCopy = outputPath;
@@ -214,7 +227,7 @@ QString ReportRun::diskOutputPath()
 // report file's own refresh).
 bool ReportRun::streamToDisk()
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     const QString dest = job.Dest();
     ExportOptions& options = m_report->exportOptions();
     if (!(dest == u"D" || dest.isEmpty()) || !ReportExport::streams(options.formatType))
@@ -255,19 +268,19 @@ void ReportRun::toDisk()
 
 void ReportRun::diskWritten(const QString& outputPath)
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     const int type = m_report->exportOptions().formatType;
     m_tempCopyExported = !m_tempCopy.isEmpty() &&
                          (type == ExportOptions::ReportFile || type == ExportOptions::ReportFileOlder);
     const int pages = pageCountOf(*m_report);
     basQuilvex7::RecordJobResult(m_start, QStringLiteral("Successful output to ") + outputPath, pages);
-    job.setPageCount(int16_t(pages));
+    keepPageCount(job, pages);
     sendCompletedNotice(ReportJob::diskNoticeText(job.ReportID(), job.Name()));
 }
 
 void ReportRun::toMail()
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     const QString smtpFolder = ProgramFolder::file(kSmtpFolder);
     emptyFolder(smtpFolder);
     qxShared::StartSmtpLog(QStringLiteral("Send Report: ") + job.Name());
@@ -298,9 +311,9 @@ void ReportRun::toMail()
 
     const QString mailList = job.Email();
     if (failure.isEmpty()) {
-        if (job.sSMTPServer().isEmpty() || job.sSMTPFrom().isEmpty()) {
+        if (schedule().sSMTPServer().isEmpty() || schedule().sSMTPFrom().isEmpty()) {
             // Without a server nothing went out: the run fails and says why.
-            basQuilvex7::WriteLogEntry(job.CurrentlyProcessing(), m_start, qxNow(), QString(),
+            basQuilvex7::WriteLogEntry(schedule().CurrentlyProcessing(), m_start, qxNow(), QString(),
                                        QStringLiteral("ERROR: No mail server or sender specified"), 0);
             failure = QStringLiteral("No mail server or sender specified");
         } else if (!SMTPMail::MailReportOutput(mailList, mailFile, job.RptSubject(), job.MailAttach())) {
@@ -311,7 +324,7 @@ void ReportRun::toMail()
     const int pages = pageCountOf(*m_report);
     if (failure.isEmpty()) {
         basQuilvex7::RecordJobResult(m_start, QStringLiteral("Successful email to ") + mailList, pages);
-        job.setPageCount(int16_t(pages));
+        keepPageCount(job, pages);
         sendCompletedNotice(ReportJob::deliveryNoticeText(job.ReportID(), job.Name()));
     } else {
         basQuilvex7::RecordJobResult(m_start, job.Name() + QStringLiteral("ERROR: ") + failure, pages);
@@ -321,7 +334,7 @@ void ReportRun::toMail()
 
 void ReportRun::toPrinters()
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     const QString printerList = qxShared::ExpandRecipients(job.Printer());
     const int copies = job.PrinterCopies();
     for (const QString& entry : printerList.split(u';')) {
@@ -341,7 +354,7 @@ void ReportRun::toPrinters()
         if (failure.isEmpty()) {
             basQuilvex7::RecordJobResult(
                 m_start, job.Name() + QStringLiteral(": Successful print on ") + printerList, pages);
-            job.setPageCount(int16_t(pages));
+            keepPageCount(job, pages);
             sendCompletedNotice(ReportJob::deliveryNoticeText(job.ReportID(), job.Name()));
         } else {
             basQuilvex7::RecordJobResult(m_start,
@@ -356,13 +369,13 @@ void ReportRun::toPrinters()
 
 void ReportRun::finish()
 {
-    clsSchedule& job = schedule();
+    ScheduleJob job = RunningJob::current();
     try {
         Connect9::LogoffServers();
     } catch (const std::exception&) {
         // A server that will not log off leaves nothing for this run to do.
     }
-    if (m_reachedEnd)
+    if (m_reachedEnd && job.exists())
         job.setLastRun(CommonFile::FormatDateTimeText(qxNow()));
     basQuilvex7::SaveSchedule(job.ReportID());
     if (m_tempCopy.isEmpty() || !m_reachedEnd)
@@ -408,6 +421,7 @@ QString ReportJob::missingPrinterText(const QString& printer)
 
 void basQuilvex7::RunReportJob()
 {
+    const RunningJob pinned(RunningJob::current().ReportID());
     const QxDate start = qxNow();
     RunContext run;
     ReportRun job(run);
@@ -425,7 +439,7 @@ void basQuilvex7::RunReportJob()
     try {
         job.finish();
     } catch (const std::exception& error) {
-        basQuilvex7::WriteLogEntry(schedule().ReportID(), start, qxNow(), QString(),
+        basQuilvex7::WriteLogEntry(RunningJob::current().ReportID(), start, qxNow(), QString(),
                                    QStringLiteral("ERROR: ") + QString::fromLocal8Bit(error.what()), 0);
     }
 }

@@ -24,9 +24,9 @@ void resetHooks();
 
 namespace basQuilvex7 {
 
-// Runs the current job as a report job: open, logon, parameters, read, export to disk, mail or
-// printers, run-log records and notices, log-off, LastRun and the schedule saved. The caller
-// made the job current and set it in progress. Nothing escapes: failures become records.
+// Runs the running job (RunningJob::current()) as a report job: open, logon, parameters, read,
+// export to disk, mail or printers, run-log records and notices, log-off, LastRun and the
+// schedule saved. The caller set the job in progress. Nothing escapes: failures become records.
 void RunReportJob();
 
 } // namespace basQuilvex7

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "engine/RunContext.h"
+#include "engine/RunningJob.h"
 #include "platform/report/ParameterField.h"
 #include "platform/report/Report.h"
 #include "store/clsSchedule.h"
@@ -71,7 +72,7 @@ void ApplyReportParameters(Report& report, const QString& exclusion)
     clsSchedule& schedule = qxShared::Schedule();
     if (schedule.ParmCount() == 0 || exclusion == kAllParameters)
         return;
-    const QString reportId = schedule.ReportID();
+    const QString reportId = RunningJob::current().ReportID();
     const ParameterValueText::DateContext context = ReportParameters::scheduleDateContext();
     for (int row = 0; row < schedule.ParmCount(); ++row) {
         schedule.ParmLocate(row);

@@ -7,11 +7,11 @@
 
 class Report;
 
-// The current job's stored parameter values given to the open report, and the conversions of
+// The running job's stored parameter values given to the open report, and the conversions of
 // the values a multi-run line carries.
 namespace basQuilvex7 {
 
-// Gives every parameter row of the current job to the run's report (or the given report), except
+// Gives every parameter row of the running job to the run's report (or the given report), except
 // the row the exclusion names ("{?" + name + "}") and every row for "*ALL*". A non-numeric
 // value for a number field sets the schedule's ErrorReportMsg to
 // "ERROR: Parameter must be numeric" and the other rows are still applied.

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/QxError.h"
+#include "engine/RunningJob.h"
 #include "store/clsSchedule.h"
 #include "store/RunLogFile.h"
 #include "store/SharedStores.h"
@@ -16,9 +17,10 @@ void basQuilvex7::RecordJobResult(const QxDate& start, const QString& text, int3
 {
     clsSchedule& schedule = qxShared::Schedule();
     const QString reportId = schedule.CurrentlyProcessing();
-    // Without a current job there is no next run to record; the outcome is still written.
-    const bool hasCurrent = schedule.Position() >= 0 && schedule.Position() < schedule.Count();
-    const QString nextRun = hasCurrent ? schedule.NextRun() : QString();
+    // Without its job (removed while it ran) there is no next run to record; the outcome is
+    // still written.
+    const ScheduleJob job = RunningJob::current();
+    const QString nextRun = job.exists() ? job.NextRun() : QString();
     const QString name = schedule.CurrentlyProcessingName();
 
     WriteLogEntry(reportId, start, qxNow(), nextRun, name + QStringLiteral(": ") + text, pages);

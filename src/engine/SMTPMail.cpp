@@ -4,6 +4,7 @@
 #include "engine/MailDispatch.h"
 #include "engine/RunContext.h"
 #include "engine/RunLogRecords.h"
+#include "engine/RunningJob.h"
 #include "engine/TextMacros.h"
 #include "platform/ProgramFolder.h"
 #include "platform/report/Report.h"
@@ -92,6 +93,7 @@ bool MailReportOutput(const QString& recipients, const QString& outputFile, cons
                       const QString& extraAttachments)
 {
     clsSchedule& schedule = qxShared::Schedule();
+    ScheduleJob job = RunningJob::current();
     if (schedule.sSMTPServer().isEmpty() || schedule.sSMTPFrom().isEmpty())
         return false;
 
@@ -99,21 +101,21 @@ bool MailReportOutput(const QString& recipients, const QString& outputFile, cons
     mail.Show();
     mail.StartMail();
     mail.setSServer(schedule.sSMTPServer());
-    mail.setSFrom(schedule.RptFrom().isEmpty() ? schedule.sSMTPFrom() : schedule.RptFrom());
+    mail.setSFrom(job.RptFrom().isEmpty() ? schedule.sSMTPFrom() : job.RptFrom());
     mail.setSTo(qxShared::ExpandRecipients(recipients));
-    mail.setSCC(qxShared::ExpandRecipients(schedule.RptToCC()));
-    mail.setSBCC(qxShared::ExpandRecipients(schedule.RptToBCC()));
-    mail.setSSubject(subject.isEmpty() ? schedule.Name() : basQuilvex7::ExpandTextMacros(subject));
+    mail.setSCC(qxShared::ExpandRecipients(job.RptToCC()));
+    mail.setSBCC(qxShared::ExpandRecipients(job.RptToBCC()));
+    mail.setSSubject(subject.isEmpty() ? job.Name() : basQuilvex7::ExpandTextMacros(subject));
 
     bool sent = false;
     try {
-        if (!schedule.RptMessage().isEmpty())
-            mail.AppendTextMsg(basQuilvex7::ExpandTextMacros(schedule.RptMessage()));
+        if (!job.RptMessage().isEmpty())
+            mail.AppendTextMsg(basQuilvex7::ExpandTextMacros(job.RptMessage()));
         else if (!schedule.sSMTPMessage().isEmpty())
             mail.AppendTextMsg(schedule.sSMTPMessage());
 
         const int type = openReportFormatType();
-        if (schedule.EMailAttach() == kInBody) {
+        if (job.EMailAttach() == kInBody) {
             if (isTextBodyType(type)) {
                 mail.AppendTextFile(outputFile);
             } else if (isHtmlType(type)) {
@@ -160,6 +162,7 @@ bool MailErrorNotice(const QString& recipients, const QString& body, const QStri
 void HandleNoDataReport()
 {
     clsSchedule& schedule = qxShared::Schedule();
+    ScheduleJob job = RunningJob::current();
     MailDispatch& mail = MailDispatch::instance();
     mail.StartMail();
     mail.Show();
@@ -167,27 +170,27 @@ void HandleNoDataReport()
     mail.setSFrom(schedule.sSMTPFrom());
     mail.setSSubject(kNoDataSubject);
 
-    const QString rule = schedule.NoRecords().toLower();
+    const QString rule = job.NoRecords().toLower();
     if (rule == QStringLiteral("notify administrator")) {
-        mail.AppendTextMsg(QStringLiteral("No data found when processing the report:") + schedule.Name() +
-                           QStringLiteral("  (ID=") + schedule.ReportID() + u')');
+        mail.AppendTextMsg(QStringLiteral("No data found when processing the report:") + job.Name() +
+                           QStringLiteral("  (ID=") + job.ReportID() + u')');
         mail.setSTo(qxShared::ExpandRecipients(schedule.sSMTPFrom()));
         mail.SendMail();
         writeNoDataRecord(
             QStringLiteral("No Data found when processing the Report.  Sending message to administrator=") +
             schedule.sSMTPFrom());
     } else if (rule == QStringLiteral("notify recipient")) {
-        mail.AppendTextMsg(QStringLiteral("No data found when processing report:") + schedule.File() +
+        mail.AppendTextMsg(QStringLiteral("No data found when processing report:") + job.File() +
                            QStringLiteral("  (ID=") + schedule.CurrentlyProcessing() + u')');
-        mail.setSTo(qxShared::ExpandRecipients(schedule.Email()));
+        mail.setSTo(qxShared::ExpandRecipients(job.Email()));
         mail.SendMail();
         writeNoDataRecord(QStringLiteral("No Data in Report.  Sending message to recipients=") +
-                          schedule.Email());
+                          job.Email());
     } else if (rule == QStringLiteral("no report is sent")) {
         writeNoDataRecord(QStringLiteral("No Data in Report.  No ouput generated and processed"));
     } else {
         writeNoDataRecord(QStringLiteral("No Data in Report.  Invalid option selected=") +
-                          schedule.NoRecords());
+                          job.NoRecords());
     }
     mail.CloseForm();
     WaitMailDelay();

@@ -8,7 +8,7 @@
 // SMTP log and the run log.
 namespace SMTPMail {
 
-// Mails the current job's output file to the recipients. False when nothing was sent (no mail
+// Mails the running job's output file to the recipients. False when nothing was sent (no mail
 // server or sender configured, a message that could not be built or was refused).
 bool MailReportOutput(const QString& recipients, const QString& outputFile, const QString& subject,
                       const QString& extraAttachments);
@@ -18,7 +18,7 @@ bool MailCompletedNotice(const QString& recipients, const QString& body, const Q
                          const QString& subject2);
 bool MailErrorNotice(const QString& recipients, const QString& body, const QString& subject1,
                      const QString& subject2);
-// Applies the current job's no-records rule: notice to the administrator or the recipients, or
+// Applies the running job's no-records rule: notice to the administrator or the recipients, or
 // only a run-log record.
 void HandleNoDataReport();
 // The pause after each message: the schedule's SMTPDelay seconds (none when 0 or less).

@@ -257,9 +257,12 @@ void clsSchedule::setReportID(const QString& v)
 
 QString clsSchedule::Name() const
 {
-    if (!hasCurrent())
-        return QString();
-    const JobRow& job = m_jobs[m_position];
+    return hasCurrent() ? nameAt(m_position) : QString();
+}
+
+QString clsSchedule::nameAt(int16_t row) const
+{
+    const JobRow& job = m_jobs[row];
     return job[kName].isEmpty() ? CommonFile::GetFileTitle(job[kFile]) : job[kName];
 }
 void clsSchedule::setName(const QString& v)
@@ -314,23 +317,36 @@ void clsSchedule::setDest(const QString& v)
 
 QString clsSchedule::DestName() const
 {
-    const QString& dest = field(kDest);
-    if (field(kFile) == kCollectionFile)
+    field(kDest); // outOfRange without a current job
+    return destNameAt(m_position);
+}
+
+QString clsSchedule::destNameAt(int16_t row) const
+{
+    const JobRow& job = m_jobs[row];
+    const QString& dest = job[kDest];
+    if (job[kFile] == kCollectionFile)
         return QString();
     if (dest == u"E")
-        return field(kEmail);
+        return job[kEmail];
     if (dest == u"M")
         return QStringLiteral("MultiRun");
     if (dest == u"D")
-        return field(kLocation);
+        return job[kLocation];
     if (dest == u"P")
-        return field(kPrinter);
+        return job[kPrinter];
     return QString();
 }
 
 QString clsSchedule::DestDesc() const
 {
-    const QString& dest = field(kDest);
+    field(kDest); // outOfRange without a current job
+    return destDescAt(m_position);
+}
+
+QString clsSchedule::destDescAt(int16_t row) const
+{
+    const QString& dest = m_jobs[row][kDest];
     if (dest == u"E")
         return QStringLiteral("EMail");
     if (dest == u"M")
@@ -344,17 +360,23 @@ QString clsSchedule::DestDesc() const
 
 QString clsSchedule::Location() const
 {
-    const QString& location = field(kLocation);
-    return location.isEmpty() ? DefaultLocation() : location;
+    field(kLocation); // outOfRange without a current job
+    return locationAt(m_position);
+}
+
+QString clsSchedule::locationAt(int16_t row) const
+{
+    const QString& location = m_jobs[row][kLocation];
+    return location.isEmpty() ? DefaultLocation(row) : location;
 }
 void clsSchedule::setLocation(const QString& v)
 {
     setField(kLocation, v);
 }
 
-QString clsSchedule::DefaultLocation() const
+QString clsSchedule::DefaultLocation(int16_t row) const
 {
-    const QString& file = field(kFile);
+    const QString& file = m_jobs[row][kFile];
     // Start-up sets xmlDir; before that the program folder itself stands in.
     const QString folder = m_xmlDir.isEmpty() ? ProgramFolder::path() : m_xmlDir;
     return folder + QStringLiteral("/output/") + CommonFile::GetFileTitle(file) + u'.' +

@@ -15,9 +15,11 @@
 // parameter rows, the collection rows, the ten default mail domains and the program-wide settings
 // kept in the schedule file. One instance lives for the whole process (qxShared::Schedule()).
 //
-// A caller selects a job by moving the current position (Find, Position, the Move members) and
-// then reads or writes that job's fields through the properties named after the fields
-// (ReportID() / setReportID(...)). The settings are plain getter/setter pairs named after the
+// A run or a window works on one job through a ScheduleJob (store/ScheduleJob.h), which names
+// the job by its report id and never moves the current position. The current position (Find,
+// Position, the Move members) and the properties named after the fields (ReportID() /
+// setReportID(...)) serve what walks the jobs in display order: the grid and the job editor's
+// First/Previous/Next/Last. The settings are plain getter/setter pairs named after the
 // settings (sSMTPServer() / setSSMTPServer(...)).
 //
 // Failures are QxError exceptions: QxError::outOfRange() for a row or index outside a table or a
@@ -386,6 +388,7 @@ public:
     void SaveDomain(int32_t number, const QString& domain);
 
 private:
+    friend class ScheduleJob;
     using JobRow = std::array<QString, kJobFieldCount>;
     using ParmRow = std::array<QString, kParmFieldCount>;
     using CollectionRow = std::array<QString, 2>;
@@ -397,7 +400,12 @@ private:
     bool hasCurrent() const { return m_position >= 0 && m_position < m_count; }
     int16_t FindReportIndex(const QString& reportId) const;
     int16_t FindSortIndex(const QString& reportId) const;
-    QString DefaultLocation() const;
+    QString DefaultLocation(int16_t row) const;
+    // The derived fields of one row, for the current-job properties and for ScheduleJob.
+    QString nameAt(int16_t row) const;
+    QString destNameAt(int16_t row) const;
+    QString destDescAt(int16_t row) const;
+    QString locationAt(int16_t row) const;
     int16_t nextFreeParmRow();
     int32_t freedParmRows() const;
     ParmRow& currentParm();

@@ -48,13 +48,9 @@ void WindowSupport::saveGeometry(const QWidget& window, const QString& section)
     DTReg::SaveAppSettingNumber(section, QStringLiteral("Height"), place.height() * kTwipsPerPixel);
 }
 
-bool WindowSupport::selectJob(const QString& reportId)
+ScheduleJob WindowSupport::job(const QString& reportId)
 {
-    clsSchedule& schedule = qxShared::Schedule();
-    if (reportId.isEmpty() || !schedule.Confirm(reportId))
-        return false;
-    schedule.Find(reportId);
-    return true;
+    return ScheduleJob(qxShared::Schedule(), reportId);
 }
 
 bool WindowSupport::jobRunInProgress()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ScheduleJob.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -52,10 +54,10 @@ void restoreGeometry(QWidget& window, const QString& section);
 // Remembers the window's place and size under the section.
 void saveGeometry(const QWidget& window, const QString& section);
 
-// Makes the job with that report id the schedule's current job. False (and no current job
-// change) when the job is gone: a window keeps the id of its job, never a row, because ticks
-// and runs move the current job while the window is open or a message box waits.
-bool selectJob(const QString& reportId);
+// The job with that report id, to read and write it without moving the schedule's current job
+// (exists() says whether it is still there): a window keeps the id of its job, never a row, and
+// a run in a pumped wait keeps using its own job whatever the window does.
+ScheduleJob job(const QString& reportId);
 
 // True while a job run (with its mails) is in progress; commands that change or delete jobs
 // wait for it to end.

@@ -18,6 +18,13 @@
 
 namespace {
 
+// Makes the job the store's current one, for checks that read its fields through the store.
+bool makeCurrent(const QString& reportId)
+{
+    qxShared::Schedule().Find(reportId);
+    return qxShared::Schedule().Found();
+}
+
 class CollectionEditorTest : public ProgramFolderTest
 {
 protected:
@@ -147,7 +154,7 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
     EXPECT_EQ(m_messages.shown[0].buttons, MessageService::YesNo);
     EXPECT_EQ(column(w.grid(), frmPack::kIdColumn), QStringList({j3, j1}));
     // The member jobs themselves are untouched.
-    ASSERT_TRUE(WindowSupport::selectJob(j2));
+    ASSERT_TRUE(makeCurrent(j2));
     EXPECT_EQ(qxShared::Schedule().Schedule(), QStringLiteral("C"));
 
     // A grid that no longer matches the table (a row removed elsewhere) acts on nothing.
@@ -171,7 +178,7 @@ TEST_F(CollectionEditorTest, NewAndSaveWriteTheCollectionEntry)
     clsSchedule& s = qxShared::Schedule();
     ASSERT_EQ(s.Count(), 2);
     const QString id = w.collectionId();
-    ASSERT_TRUE(WindowSupport::selectJob(id));
+    ASSERT_TRUE(makeCurrent(id));
     EXPECT_EQ(s.Name(), QStringLiteral("New Collection"));
     EXPECT_EQ(s.File(), QStringLiteral("COLLECTION"));
     EXPECT_EQ(s.Schedule(), QStringLiteral("N"));
@@ -184,10 +191,10 @@ TEST_F(CollectionEditorTest, NewAndSaveWriteTheCollectionEntry)
     w.findChild<QLineEdit*>(QStringLiteral("txtField"))->setText(QStringLiteral("EMEA"));
     s.setPosition(0); // another window moved the current job
     trigger(w, "mnuSaveCollection");
-    ASSERT_TRUE(WindowSupport::selectJob(id));
+    ASSERT_TRUE(makeCurrent(id));
     EXPECT_EQ(s.Name(), QStringLiteral("Month end"));
     EXPECT_EQ(s.CollectionName(), QStringLiteral("EMEA"));
-    ASSERT_TRUE(WindowSupport::selectJob(job));
+    ASSERT_TRUE(makeCurrent(job));
     EXPECT_EQ(s.Name(), QStringLiteral("Sales"));
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("Month end"));
 
@@ -312,11 +319,11 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     // Unsaved typed texts survive the refresh.
     EXPECT_EQ(editor.findChild<QLineEdit*>(QStringLiteral("txtPack"))->text(), QStringLiteral("Typed name"));
     clsSchedule& s = qxShared::Schedule();
-    ASSERT_TRUE(WindowSupport::selectJob(y));
+    ASSERT_TRUE(makeCurrent(y));
     EXPECT_EQ(s.Schedule(), QStringLiteral("Y"));
-    ASSERT_TRUE(WindowSupport::selectJob(other));
+    ASSERT_TRUE(makeCurrent(other));
     EXPECT_EQ(s.Schedule(), QStringLiteral("C"));
-    ASSERT_TRUE(WindowSupport::selectJob(n));
+    ASSERT_TRUE(makeCurrent(n));
     EXPECT_EQ(s.Schedule(), QStringLiteral("N"));
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains(coll.toUtf8()));
 
@@ -355,7 +362,7 @@ TEST_F(CollectionEditorTest, AFullCollectionTableRefusesTheWholeAdd)
     EXPECT_EQ(m_messages.shown[1].title, QStringLiteral("Add Reports to Collection"));
     EXPECT_EQ(qxShared::Schedule().CollectionCount(), clsSchedule::kMaxCollections - 1);
     EXPECT_EQ(SingleWindow<frmPackList>::current(), &picker);
-    ASSERT_TRUE(WindowSupport::selectJob(j2));
+    ASSERT_TRUE(makeCurrent(j2));
     EXPECT_EQ(qxShared::Schedule().Schedule(), QStringLiteral("N"));
 }
 

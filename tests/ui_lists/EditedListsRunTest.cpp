@@ -26,6 +26,13 @@
 // What the editors make is what the scheduler then runs by.
 namespace {
 
+// Makes the job the store's current one, for checks that read its fields through the store.
+bool makeCurrent(const QString& reportId)
+{
+    qxShared::Schedule().Find(reportId);
+    return qxShared::Schedule().Found();
+}
+
 class EditedListsRunTest : public ProgramFolderTest
 {
 protected:
@@ -105,7 +112,7 @@ TEST_F(EditedListsRunTest, AHolidayMadeInTheEditorMovesTheNextBusinessDay)
     s.setFrequency(QStringLiteral("Business Day"));
     s.setFreqTimes(QStringLiteral("1"));
     const auto nextRun = [&] {
-        EXPECT_TRUE(WindowSupport::selectJob(id));
+        EXPECT_TRUE(makeCurrent(id));
         s.setNextRun(QStringLiteral("14-Dec-2026 09:00"));
         s.SaveNextTime(qxNow());
         return s.NextRun();

@@ -1,20 +1,22 @@
 #include "ui/editors/CollectionMembers.h"
 
+#include "store/ScheduleJob.h"
 #include "store/clsSchedule.h"
 
 namespace CollectionMembers {
 
-bool create(clsSchedule& schedule)
+QString create(clsSchedule& schedule)
 {
     if (schedule.Count() >= clsSchedule::kMaxJobs)
-        return false;
+        return QString();
     schedule.AddNew();
-    schedule.setName(QStringLiteral("New Collection"));
-    schedule.setFile(kCollectionFile);
-    schedule.setSchedule(QStringLiteral("N"));
-    schedule.setFreqTimes(QStringLiteral("1"));
-    schedule.setFrequency(QStringLiteral("W"));
-    return true;
+    ScheduleJob job(schedule, schedule.ReportID());
+    job.setName(QStringLiteral("New Collection"));
+    job.setFile(kCollectionFile);
+    job.setSchedule(QStringLiteral("N"));
+    job.setFreqTimes(QStringLiteral("1"));
+    job.setFrequency(QStringLiteral("W"));
+    return job.ReportID();
 }
 
 QList<int> rows(clsSchedule& schedule, const QString& collectionId)

@@ -16,8 +16,8 @@ namespace CollectionMembers {
 inline const QString kCollectionFile = QStringLiteral("COLLECTION");
 
 // A new collection entry with the defaults every opener uses: "New Collection", inactive,
-// weekly. It becomes the current job. False (nothing added) when the schedule is full.
-bool create(clsSchedule& schedule);
+// weekly. Its report id; empty (nothing added) when the schedule is full.
+QString create(clsSchedule& schedule);
 
 // Table rows of the collection's members, in order.
 QList<int> rows(clsSchedule& schedule, const QString& collectionId);

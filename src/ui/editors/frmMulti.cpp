@@ -242,10 +242,10 @@ void frmMulti::LoadForm(const QString& reportId)
     m_mnuTableMap->setChecked(false);
     m_iAllRow = -1;
 
-    clsSchedule& schedule = qxShared::Schedule();
-    const bool found = WindowSupport::selectJob(reportId);
-    m_lRun[1]->setText(found ? schedule.Name() : QString());
-    m_sControlFile = found ? schedule.Prompt() : QString();
+    const ScheduleJob job = WindowSupport::job(reportId);
+    const bool found = job.exists();
+    m_lRun[1]->setText(found ? job.Name() : QString());
+    m_sControlFile = found ? job.Prompt() : QString();
 
     m_oLayout = clsViewer();
     m_oLayout.lTop = 2000;
@@ -256,7 +256,7 @@ void frmMulti::LoadForm(const QString& reportId)
     placeFromLayout();
 
     if (m_sControlFile.isEmpty() && found)
-        m_sControlFile = MultiRunFile::defaultPath(schedule.File());
+        m_sControlFile = MultiRunFile::defaultPath(job.File());
     m_lRun[4]->setText(m_sControlFile);
     m_lRun[4]->setToolTip(m_sControlFile);
 
@@ -305,10 +305,10 @@ void frmMulti::LoadMultiRun()
     m_fgMulti->setRowCount(0);
     setHeadings();
 
-    clsSchedule& schedule = qxShared::Schedule();
+    const ScheduleJob job = WindowSupport::job(m_reportId);
     const QString definition = ProgramFolder::locate(m_sControlFile);
     const bool definitionExists = !m_sControlFile.isEmpty() && QFileInfo(definition).isFile();
-    const QString reportFile = WindowSupport::selectJob(m_reportId) ? schedule.File() : QString();
+    const QString reportFile = job.exists() ? job.File() : QString();
     const QString reportPath = ProgramFolder::locate(reportFile);
     if (reportFile.isEmpty() || !QFileInfo(reportPath).isFile()) {
         if (definitionExists)
@@ -718,8 +718,8 @@ void frmMulti::cmdBrowse_Click()
 
 void frmMulti::mnuSaveAs_Click()
 {
-    clsSchedule& schedule = qxShared::Schedule();
-    const QString report = WindowSupport::selectJob(m_reportId) ? schedule.File() : QString();
+    const ScheduleJob job = WindowSupport::job(m_reportId);
+    const QString report = job.exists() ? job.File() : QString();
     CommonDialog& dialog = CommonDialog::shared();
     dialog.InitDir = report.isEmpty() ? CommonFile::GetFolderName(ProgramFolder::path())
                                       : CommonFile::GetFolderName(ProgramFolder::locate(report));
@@ -744,8 +744,9 @@ void frmMulti::mnuSave_Click()
 
 bool frmMulti::saveRows()
 {
-    // The window's own job, by its id: the current job may have moved, or the job gone.
-    if (!WindowSupport::selectJob(m_reportId)) {
+    // The window's own job, by its id: the job may be gone.
+    ScheduleJob job = WindowSupport::job(m_reportId);
+    if (!job.exists()) {
         Messages::show(kTitle, QStringLiteral("The job with report id %1 is no longer in the schedule: "
                                               "the multi-run file was not saved.")
                                    .arg(m_reportId));
@@ -789,15 +790,14 @@ bool frmMulti::saveRows()
                        QStringLiteral("The multi-run file %1 could not be written.").arg(m_sControlFile));
         return false;
     }
-    // The questions above let ticks in: find the job again before writing into it.
-    if (!WindowSupport::selectJob(m_reportId)) {
+    // The questions above let ticks in: the job may have gone meanwhile.
+    if (!job.exists()) {
         Messages::show(kTitle, QStringLiteral("The job with report id %1 is no longer in the schedule: "
                                               "its multi-run file was written but not stored in it.")
                                    .arg(m_reportId));
         return false;
     }
-    clsSchedule& schedule = qxShared::Schedule();
-    schedule.setPrompt(m_sControlFile);
+    job.setPrompt(m_sControlFile);
     return WindowSupport::saveSchedule(this);
 }
 

@@ -118,8 +118,8 @@ void frmPack::buildMenus()
 frmPack& frmPack::openCollection(const QString& reportId)
 {
     frmPack& window = SingleWindow<frmPack>::show();
-    if (WindowSupport::selectJob(reportId))
-        window.LoadForm();
+    if (WindowSupport::job(reportId).exists())
+        window.loadCollection(reportId);
     return window;
 }
 
@@ -141,17 +141,23 @@ void frmPack::setJobEditorOpener(std::function<void(const QString&)> opener)
 
 void frmPack::LoadForm()
 {
-    clsSchedule& schedule = qxShared::Schedule();
-    if (schedule.Position() < 0) {
+    const clsSchedule& schedule = qxShared::Schedule();
+    loadCollection(schedule.Position() < 0 ? QString() : schedule.ReportID());
+}
+
+void frmPack::loadCollection(const QString& reportId)
+{
+    const ScheduleJob job = WindowSupport::job(reportId);
+    if (!job.exists()) {
         m_collectionId.clear();
         m_txtPack->clear();
         m_txtField->clear();
         m_lPackID->clear();
     } else {
-        m_collectionId = schedule.ReportID();
-        m_txtPack->setText(schedule.Name());
+        m_collectionId = reportId;
+        m_txtPack->setText(job.Name());
         m_lPackID->setText(m_collectionId);
-        m_txtField->setText(schedule.CollectionName());
+        m_txtField->setText(job.CollectionName());
     }
     LoadMembers();
 }
@@ -196,27 +202,29 @@ void frmPack::onCurrentCellChanged(int row, int column, int previousRow, int pre
 bool frmPack::SaveCollection()
 {
     clsSchedule& schedule = qxShared::Schedule();
-    if (m_collectionId.isEmpty() || !WindowSupport::selectJob(m_collectionId)) {
+    ScheduleJob job = WindowSupport::job(m_collectionId);
+    if (!job.exists()) {
         Messages::show(kCaption,
                        QStringLiteral("This collection is no longer in the schedule, so it cannot be saved."),
                        MessageService::Warning);
         return false;
     }
-    schedule.setName(m_txtPack->text());
-    schedule.setCollectionName(m_txtField->text());
+    job.setName(m_txtPack->text());
+    job.setCollectionName(m_txtField->text());
     return WindowSupport::saveSchedule(this);
 }
 
 void frmPack::mnuNewCollection_Click()
 {
     clsSchedule& schedule = qxShared::Schedule();
-    if (!CollectionMembers::create(schedule)) {
+    const QString id = CollectionMembers::create(schedule);
+    if (id.isEmpty()) {
         Messages::show(kCaption, QStringLiteral("The schedule is full: no collection can be added."),
                        MessageService::Warning);
         return;
     }
     WindowSupport::saveSchedule(this);
-    LoadForm();
+    loadCollection(id);
 }
 
 void frmPack::mnuSaveCollection_Click()
@@ -227,7 +235,7 @@ void frmPack::mnuSaveCollection_Click()
 
 void frmPack::mnuScheduleCollection_Click()
 {
-    if (m_collectionId.isEmpty() || !WindowSupport::selectJob(m_collectionId))
+    if (!WindowSupport::job(m_collectionId).exists())
         return;
     if (s_openJobEditor)
         s_openJobEditor(m_collectionId);
@@ -293,7 +301,7 @@ void frmPack::mnuSetDest_Click()
     if (step < 0)
         return;
     const QString memberId = GridEditing::cellText(m_fgTable, step, kIdColumn);
-    if (!WindowSupport::selectJob(memberId))
+    if (!WindowSupport::job(memberId).exists())
         return;
     if (s_openJobEditor)
         s_openJobEditor(memberId);

@@ -34,6 +34,8 @@ public:
 
     // Shows the schedule's current job as the collection.
     void LoadForm();
+    // Shows the job with this report id as the collection (none when empty or gone).
+    void loadCollection(const QString& reportId);
 
     void mnuNewCollection_Click();
     void mnuSaveCollection_Click();

@@ -154,7 +154,7 @@ void frmPackList::mnuAddCollection_Click()
         return;
     clsSchedule& schedule = qxShared::Schedule();
     // The collection may have been removed while the question was open.
-    if (collectionId.isEmpty() || !WindowSupport::selectJob(collectionId)) {
+    if (!WindowSupport::job(collectionId).exists()) {
         Messages::show(kCaption, QStringLiteral("This collection is no longer in the schedule."),
                        MessageService::Warning);
         return;

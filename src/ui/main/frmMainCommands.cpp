@@ -223,9 +223,10 @@ void frmMain::mnuTableMapping_Click()
         return;
     SelectCurrentItem();
     const QString id = currentRowId();
-    if (!WindowSupport::selectJob(id))
+    const ScheduleJob job = WindowSupport::job(id);
+    if (!job.exists())
         return;
-    const QString file = qxShared::Schedule().File();
+    const QString file = job.File();
     stopSchedule();
     DisplayCaption();
     openTableMapping(id, file);
@@ -331,9 +332,11 @@ void frmMain::ModifyScheduleItem()
     }
     iRefreshRow = static_cast<int16_t>(gridRow());
     const QString id = currentRowId();
-    if (!WindowSupport::selectJob(id))
+    if (!WindowSupport::job(id).exists())
         return;
-    m_iRpt = qxShared::Schedule().Position();
+    SelectCurrentItem(); // the grid's current job, for the commands that follow the grid
+    if (m_iRpt < 0)
+        return;
     pauseSchedule();
     openJobEditor(id);
 }
@@ -507,8 +510,9 @@ void frmMain::mnuEditPack_Click()
     if (!hasJobRow() || m_iRpt < 0)
         return;
     iRefreshRow = static_cast<int16_t>(gridRow());
-    if (qxShared::Schedule().File() == QLatin1String(ScheduleEdits::kCollectionFile))
-        openCollectionEditor(currentRowId());
+    const QString id = currentRowId();
+    if (WindowSupport::job(id).File() == QLatin1String(ScheduleEdits::kCollectionFile))
+        openCollectionEditor(id);
 }
 
 // ---- Tools --------------------------------------------------------------------------------------
@@ -525,7 +529,7 @@ void frmMain::mnuRunNow_Click()
     const QString id = currentRowId();
     if (!askYesNo(title, QStringLiteral("Confirm you want to run Schedule Item ") + id))
         return;
-    if (!WindowSupport::selectJob(id))
+    if (!WindowSupport::job(id).exists())
         return;
     {
         // The busy pointer goes however the run ends.
@@ -538,7 +542,6 @@ void frmMain::mnuRunNow_Click()
         basQuilvex7::RunScheduleItem(id);
         // Ticks during the run's mail waits may have refilled the grid: the row is found again.
         SetSchedule(MainWindowLink::kIdleColour, static_cast<int16_t>(gridRowOf(id)));
-        WindowSupport::selectJob(id);
         WindowSupport::saveSchedule(this);
     }
     RefreshRow(static_cast<int16_t>(gridRowOf(id)));
@@ -568,9 +571,10 @@ void frmMain::mnuTestConnection_Click()
         return;
     }
     const QString id = currentRowId();
-    if (!WindowSupport::selectJob(id))
+    const ScheduleJob job = WindowSupport::job(id);
+    if (!job.exists())
         return;
-    const QString file = ProgramFolder::locate(qxShared::Schedule().File());
+    const QString file = ProgramFolder::locate(job.File());
     if (!QFileInfo::exists(file))
         return;
     if (!AccessPasswordGate())
@@ -704,9 +708,10 @@ void frmMain::mnuSendConnectDB_Click()
         return;
     }
     const QString id = currentRowId();
-    if (!WindowSupport::selectJob(id))
+    const ScheduleJob job = WindowSupport::job(id);
+    if (!job.exists())
         return;
-    const QString jobFile = qxShared::Schedule().File();
+    const QString jobFile = job.File();
     if (CommonFile::GetFileExtension(jobFile) != QLatin1String("rpt"))
         return;
     if (SupportMail::mailbox().isEmpty()) {

@@ -239,10 +239,10 @@ void frmPList::LoadTables(const QString& reportId)
     m_reportId = reportId;
     m_lRun[1]->clear();
     m_lRun[2]->setText(reportId);
-    if (!WindowSupport::selectJob(reportId))
+    const ScheduleJob job = WindowSupport::job(reportId);
+    if (!job.exists())
         return;
-    clsSchedule& schedule = qxShared::Schedule();
-    const QString file = schedule.File();
+    const QString file = job.File();
     if (file.isEmpty())
         return;
     if (file == kCollectionFile) {
@@ -260,7 +260,7 @@ void frmPList::LoadTables(const QString& reportId)
     const QString path = ProgramFolder::locate(file);
     if (!QFileInfo(path).isFile())
         return;
-    m_lRun[1]->setText(schedule.Name());
+    m_lRun[1]->setText(job.Name());
     loadReport(path);
 }
 
@@ -303,11 +303,11 @@ void frmPList::readFields(Report& report)
 void frmPList::loadCollection()
 {
     clsSchedule& schedule = qxShared::Schedule();
-    // A question was asked before this: ticks may have moved the current job meanwhile.
-    WindowSupport::selectJob(m_reportId);
-    m_lRun[1]->setText(schedule.Name());
+    // A question was asked before this: the job may have gone meanwhile.
+    const ScheduleJob job = WindowSupport::job(m_reportId);
+    if (job.exists())
+        m_lRun[1]->setText(job.Name());
     m_fgPList->setColumnWidth(0, kNameColumnTwips / kTwipsPerPixel);
-    // The member ids first: finding a member moves the current job.
     QStringList members;
     for (int row = 0; row < schedule.CollectionCount(); ++row) {
         schedule.CollectionPosition(row);
@@ -316,10 +316,10 @@ void frmPList::loadCollection()
     }
     ReportApplication application;
     for (const QString& member : members) {
-        if (!schedule.Confirm(member))
+        const ScheduleJob memberJob = WindowSupport::job(member);
+        if (!memberJob.exists())
             continue;
-        schedule.Find(member);
-        const QString file = schedule.File();
+        const QString file = memberJob.File();
         const QString path = ProgramFolder::locate(file);
         if (CommonFile::GetFileExtension(file).toLower() != QLatin1String("rpt") || !QFileInfo(path).isFile())
             continue;
@@ -330,7 +330,6 @@ void frmPList::loadCollection()
             // A member that cannot be opened is passed over like a missing one.
         }
     }
-    WindowSupport::selectJob(m_reportId);
     loadSavedValues();
     if (m_table.count() > 0) {
         selectParameterRow(0);
@@ -353,7 +352,8 @@ void frmPList::loadSavedValues()
 void frmPList::loadMultiRunParameter()
 {
     m_key.clear();
-    const QString definition = qxShared::Schedule().Prompt();
+    const ScheduleJob job = WindowSupport::job(m_reportId);
+    const QString definition = job.exists() ? job.Prompt() : QString();
     if (definition.isEmpty())
         return;
     m_key = MultiRunFile::controlledParameter(ProgramFolder::locate(definition));
@@ -597,7 +597,7 @@ void frmPList::cmdSave_Click()
 {
     // The window's own job, by its id: a tick or a run may have moved the current job, or
     // another window removed it.
-    if (!WindowSupport::selectJob(m_reportId)) {
+    if (!WindowSupport::job(m_reportId).exists()) {
         Messages::show(kTitle, QStringLiteral("The job with report id %1 is no longer in the schedule: "
                                               "the parameter values were not saved.")
                                    .arg(m_reportId));

@@ -11,6 +11,7 @@
 #include "platform/Shell.h"
 #include "store/CommonFile.h"
 #include "store/DTReg.h"
+#include "store/ScheduleJob.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
@@ -181,8 +182,8 @@ frmSchedule& frmSchedule::open(const QString& reportId)
     if (frmSchedule* w = current(); w && w->isVisible() && w->m_reportId != reportId)
         w->handOver();
     frmSchedule& w = SingleWindow<frmSchedule>::show();
-    if (WindowSupport::selectJob(reportId))
-        w.ShowSchedule();
+    if (ScheduleJob(schedule(), reportId).exists())
+        w.showJob(reportId);
     return w;
 }
 
@@ -276,8 +277,8 @@ void frmSchedule::buildMenus(QMenuBar* bar)
             links().openParameters(m_reportId);
     });
     connect(m_mnuTableMapping, &QAction::triggered, this, [this] {
-        if (links().openTableMap && selectOwnJob())
-            links().openTableMap(m_reportId, schedule().File());
+        if (links().openTableMap && ownJobExists())
+            links().openTableMap(m_reportId, ownJob().File());
     });
 }
 
@@ -553,8 +554,8 @@ void frmSchedule::connectControls()
     connect(m_fgCollection, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         const QTableWidgetItem* id = m_fgCollection->item(row, 0);
         // A collection whose job is gone opens nothing.
-        if (id && WindowSupport::selectJob(id->text()))
-            ShowSchedule();
+        if (id && ScheduleJob(schedule(), id->text()).exists())
+            showJob(id->text());
     });
 }
 
@@ -643,12 +644,17 @@ QString frmSchedule::savedChoice(const QComboBox* box, const KeptValue& kept)
 
 void frmSchedule::ShowSchedule()
 {
-    clsSchedule& job = schedule();
-    if (job.Position() < 0)
+    if (schedule().Position() < 0)
         return;
+    showJob(schedule().ReportID());
+}
+
+void frmSchedule::showJob(const QString& reportId)
+{
+    ScheduleJob job(schedule(), reportId);
     m_bLoading = true;
     ResetEditor();
-    m_reportId = job.ReportID();
+    m_reportId = reportId;
     setWindowTitle(kCaptionPrefix + m_reportId);
 
     m_txtReportName->setText(job.Name());
@@ -696,7 +702,7 @@ void frmSchedule::ShowSchedule()
     showText(m_txtMailMessage, job.RptMessage());
     // The notice lists are refilled for each job so that addresses added meanwhile are offered;
     // a value that is no single item (several addresses, or one the list lacks) is shown as typed.
-    const QStringList addresses = job.NotifyEmailList();
+    const QStringList addresses = schedule().NotifyEmailList();
     const auto showNotice = [&addresses](QComboBox* box, const QString& stored) {
         fill(box, addresses);
         const int index = JobFieldRules::exactItem(addresses, stored);
@@ -747,9 +753,9 @@ void frmSchedule::ShowSchedule()
 
 // ---- Save ---------------------------------------------------------------------------------------
 
-bool frmSchedule::selectOwnJob() const
+ScheduleJob frmSchedule::ownJob() const
 {
-    return WindowSupport::selectJob(m_reportId);
+    return ScheduleJob(schedule(), m_reportId);
 }
 
 bool frmSchedule::ownJobExists() const
@@ -761,7 +767,7 @@ bool frmSchedule::SaveSchedule()
 {
     m_bSaved = false;
     JobFieldRules::SaveInput input;
-    input.jobExists = selectOwnJob();
+    input.jobExists = ownJobExists();
     input.reportId = m_reportId;
     input.reportFile = m_txtReportFile->text();
     input.destination = m_sDest;
@@ -776,7 +782,7 @@ bool frmSchedule::SaveSchedule()
         return false;
     }
 
-    clsSchedule& job = schedule();
+    ScheduleJob job = ownJob();
     const QString file = m_txtReportFile->text();
     job.setName(JobFieldRules::savedName(m_txtReportName->text(), file));
     job.setFile(file);
@@ -861,7 +867,7 @@ void frmSchedule::SetDestination(const QString& code)
 {
     m_sDest = code.isEmpty() ? QStringLiteral("D") : code.left(1);
     HideOutputTabs();
-    m_txtMRFile->setText(selectOwnJob() ? schedule().Prompt() : QString());
+    m_txtMRFile->setText(ownJobExists() ? ownJob().Prompt() : QString());
     const auto show = [this](std::initializer_list<int> tabs, int front) {
         for (int tab : tabs)
             m_tbOutput->setTabVisible(tab, true);
@@ -959,7 +965,7 @@ void frmSchedule::ShowCollections()
 
 QString frmSchedule::FirstRunText() const
 {
-    const QString calendar = selectOwnJob() ? schedule().CustomCalendarFile() : QString();
+    const QString calendar = ownJobExists() ? ownJob().CustomCalendarFile() : QString();
     return FirstRunPreview::text(m_cmbWhen->currentText(), QxDate::fromQDate(m_dtDay->date()),
                                  qMax(0, m_cmbHour->currentIndex()), qMax(0, m_cmbMin->currentIndex()),
                                  calendar);
@@ -1022,19 +1028,19 @@ void frmSchedule::selectCalendarFile()
     dialog.InitDir = ProgramFolder::path();
     if (!dialog.ShowOpen(this))
         return;
-    if (!selectOwnJob()) {
+    if (!ownJobExists()) {
         Messages::show(QStringLiteral("Select File"),
                        QStringLiteral("Schedule item %1 no longer exists").arg(m_reportId),
                        MessageService::Warning);
         return;
     }
-    schedule().setCustomCalendarFile(dialog.FileName);
+    ownJob().setCustomCalendarFile(dialog.FileName);
     refreshPreview();
 }
 
 void frmSchedule::editCalendar()
 {
-    const QString file = selectOwnJob() ? schedule().CustomCalendarFile() : QString();
+    const QString file = ownJobExists() ? ownJob().CustomCalendarFile() : QString();
     if (file.isEmpty()) {
         Messages::show(QStringLiteral("Edit Calendar"),
                        QStringLiteral("Please select a calendar file for this report"),
@@ -1075,7 +1081,9 @@ void frmSchedule::navigate(int step)
     // A refused save keeps the editor on its job with the edits.
     if (!SaveSchedule())
         return;
+    // The moves start from the editor's own job; a move that finds nothing stays on it.
     clsSchedule& store = schedule();
+    store.Find(m_reportId);
     if (step == -2)
         store.MoveFirst();
     else if (step == 2)
@@ -1084,9 +1092,9 @@ void frmSchedule::navigate(int step)
         store.MoveNext(m_reportId);
     else
         store.MovePrior(m_reportId);
-    if (store.Position() < 0)
-        selectOwnJob();
-    ShowSchedule();
+    const QString shown = store.Position() >= 0 ? store.ReportID() : m_reportId;
+    if (ScheduleJob(store, shown).exists())
+        showJob(shown);
 }
 
 void frmSchedule::cmdNow_Click()
@@ -1101,7 +1109,7 @@ void frmSchedule::cmdNow_Click()
     const QString id = m_reportId;
     WindowGuard guard(this); // a run's mail waits let the window close
     basQuilvex7::RunScheduleItem(id);
-    if (WindowSupport::selectJob(id))
+    if (schedule().Confirm(id))
         WindowSupport::saveSchedule(guard.alive() ? this : nullptr);
 }
 
@@ -1122,8 +1130,8 @@ void frmSchedule::handOver()
 void frmSchedule::Form_Activate()
 {
     // The job may have been removed meanwhile: the controls stay, and a save is refused.
-    if (selectOwnJob())
-        ShowSchedule();
+    if (ownJobExists())
+        showJob(m_reportId);
 }
 
 void frmSchedule::focusWindowChanged(QWindow* window)

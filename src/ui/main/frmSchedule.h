@@ -22,6 +22,7 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 class QWindow;
+class ScheduleJob;
 
 // The job editor: one job of the schedule with its file, first run and repeat, run state,
 // destination with its fields, export format, no-records rule and notices. Modeless, one
@@ -104,8 +105,10 @@ private:
     void focusWindowChanged(QWindow* window);
     bool ownJobExists() const;
 
-    // The editor's job by its report id; false (and a message, for writes) when it is gone.
-    bool selectOwnJob() const;
+    // The editor's job by its report id; ownJobExists() says whether it is still there.
+    ScheduleJob ownJob() const;
+    // Loads the job with this report id into the window and makes it the editor's job.
+    void showJob(const QString& reportId);
 
     // A list whose stored value selected no item of its own keeps that value until the user
     // picks an item.

@@ -128,10 +128,10 @@ void frmTableMap::mnuDelMap_Click()
 void frmTableMap::mnuExamine_Click()
 {
     m_editing->commit();
-    // The job is found by its id: the current job may have moved since the window opened.
+    // The job is found by its id: it may have changed or gone since the window opened.
     QString file = sRptFile;
-    if (WindowSupport::selectJob(sRptID))
-        file = qxShared::Schedule().File();
+    if (const ScheduleJob job = WindowSupport::job(sRptID); job.exists())
+        file = job.File();
     QList<TableMaps::Row> tables;
     try {
         tables = TableMaps::reportTables(sRptID, file.isEmpty() ? file : ProgramFolder::locate(file));
