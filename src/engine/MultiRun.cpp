@@ -94,8 +94,8 @@ private:
 
 void LineRun::record(const QString& text, int pages)
 {
-    ScheduleJob job = RunningJob::current();
-    basQuilvex7::WriteLogEntry(schedule().CurrentlyProcessing(), m_lineStart, qxNow(), QString(), text, pages);
+    const clsSchedule& job = schedule();
+    basQuilvex7::WriteLogEntry(job.CurrentlyProcessing(), m_lineStart, qxNow(), QString(), text, pages);
 }
 
 void LineRun::successNotice(const QString& secondSubject)
@@ -281,15 +281,15 @@ void LineRun::toMail()
 
 bool LineRun::printOn(const QString& printer, int copies)
 {
-    ScheduleJob job = RunningJob::current();
-    const QString id = schedule().CurrentlyProcessing();
-    const QString name = schedule().CurrentlyProcessingName();
+    clsSchedule& job = schedule();
+    const QString id = job.CurrentlyProcessing();
+    const QString name = job.CurrentlyProcessingName();
     if (basQuilvex7::PrintReport(*m_report, printer, copies))
         return true;
     // The missing printer is recorded as the job's outcome, which ends the in-progress mark; the
     // multi-run goes on, and its later records and summary still belong to the job.
-    schedule().setCurrentlyProcessing(id);
-    schedule().setCurrentlyProcessingName(name);
+    job.setCurrentlyProcessing(id);
+    job.setCurrentlyProcessingName(name);
     errorNotice(ReportJob::missingPrinterText(printer));
     ++m_totals.errors;
     return false;
@@ -297,7 +297,7 @@ bool LineRun::printOn(const QString& printer, int copies)
 
 void LineRun::toPrinters()
 {
-    ScheduleJob job = RunningJob::current();
+    const clsSchedule& job = schedule();
     int copies = 1;
     try {
         copies = NumberText::toInt16(NumberText::leadingNumber(m_extra));
@@ -316,7 +316,7 @@ void LineRun::toPrinters()
             continue;
         }
         const int pages = pageCountOf(*m_report);
-        record(schedule().CurrentlyProcessingName() + QStringLiteral(": Successful multirun print on ") +
+        record(job.CurrentlyProcessingName() + QStringLiteral(": Successful multirun print on ") +
                    m_destination + QStringLiteral(" for ") + m_description,
                pages);
         successNotice(m_description);

@@ -184,13 +184,11 @@ void HandleNoDataReport()
                            QStringLiteral("  (ID=") + schedule.CurrentlyProcessing() + u')');
         mail.setSTo(qxShared::ExpandRecipients(job.Email()));
         mail.SendMail();
-        writeNoDataRecord(QStringLiteral("No Data in Report.  Sending message to recipients=") +
-                          job.Email());
+        writeNoDataRecord(QStringLiteral("No Data in Report.  Sending message to recipients=") + job.Email());
     } else if (rule == QStringLiteral("no report is sent")) {
         writeNoDataRecord(QStringLiteral("No Data in Report.  No ouput generated and processed"));
     } else {
-        writeNoDataRecord(QStringLiteral("No Data in Report.  Invalid option selected=") +
-                          job.NoRecords());
+        writeNoDataRecord(QStringLiteral("No Data in Report.  Invalid option selected=") + job.NoRecords());
     }
     mail.CloseForm();
     WaitMailDelay();

@@ -61,8 +61,7 @@ struct WindowCase
     std::function<void(RunAndWindowTest&)> check;
 };
 
-class RunAndWindowTest : public CommandsTest,
-                         public ::testing::WithParamInterface<std::tuple<RunCase, int>>
+class RunAndWindowTest : public CommandsTest, public ::testing::WithParamInterface<std::tuple<RunCase, int>>
 {
 public:
     using CommandsTest::action;
@@ -202,8 +201,7 @@ public:
         return w;
     }
 
-    template <typename T>
-    static T* child(QWidget& w, const char* name)
+    template <typename T> static T* child(QWidget& w, const char* name)
     {
         T* found = w.findChild<T*>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
@@ -224,9 +222,9 @@ public:
     }
 
     ScriptedSmtpPeer m_peer{QByteArray()}; // greets only when the test says so
-    QString m_other;      // the report job the window works on
-    QString m_collection; // the collection the collection editor works on
-    QString m_member;     // the collection member that runs, for a collection run
+    QString m_other;                       // the report job the window works on
+    QString m_collection;                  // the collection the collection editor works on
+    QString m_member;                      // the collection member that runs, for a collection run
 };
 
 const WindowCase kWindows[] = {
@@ -245,8 +243,10 @@ const WindowCase kWindows[] = {
          auto* grid = RunAndWindowTest::child<QTableWidget>(w, "fgPList");
          const QList<QTableWidgetItem*> region = grid->findItems(QStringLiteral("Region"), Qt::MatchExactly);
          ASSERT_EQ(region.size(), 1);
-         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(region.first()).center());
-         RunAndWindowTest::typeInto(RunAndWindowTest::child<QLineEdit>(w, "txtPList"), QStringLiteral("South"));
+         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                           grid->visualItemRect(region.first()).center());
+         RunAndWindowTest::typeInto(RunAndWindowTest::child<QLineEdit>(w, "txtPList"),
+                                    QStringLiteral("South"));
          QTest::mouseClick(RunAndWindowTest::child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
      },
      [](RunAndWindowTest& t) {
@@ -276,7 +276,8 @@ const WindowCase kWindows[] = {
     {"CollectionEditor",
      [](RunAndWindowTest& t) {
          frmPack& w = frmPack::openCollection(t.m_collection);
-         RunAndWindowTest::typeInto(RunAndWindowTest::child<QLineEdit>(w, "txtPack"), QStringLiteral("Renamed"));
+         RunAndWindowTest::typeInto(RunAndWindowTest::child<QLineEdit>(w, "txtPack"),
+                                    QStringLiteral("Renamed"));
          RunAndWindowTest::trigger(w, "mnuSaveCollection");
      },
      [](RunAndWindowTest& t) {
@@ -284,16 +285,25 @@ const WindowCase kWindows[] = {
      }},
     // The main window's commands wait for the run to end: they say so and change nothing.
     {"TestConnection",
-     [](RunAndWindowTest& t) { t.mainWindowOnOther(); t.action("mnuTestConnection")->trigger(); },
+     [](RunAndWindowTest& t) {
+         t.mainWindowOnOther();
+         t.action("mnuTestConnection")->trigger();
+     },
      [](RunAndWindowTest& t) { EXPECT_EQ(t.shown().filter(QStringLiteral("Test Connection|")).size(), 1); }},
     {"Remove",
-     [](RunAndWindowTest& t) { t.mainWindowOnOther(); t.action("mnuDeleteReport")->trigger(); },
+     [](RunAndWindowTest& t) {
+         t.mainWindowOnOther();
+         t.action("mnuDeleteReport")->trigger();
+     },
      [](RunAndWindowTest& t) {
          EXPECT_EQ(t.shown().filter(QStringLiteral("Delete Schedule Item|")).size(), 1);
          EXPECT_TRUE(RunAndWindowTest::job(t.m_other).exists());
      }},
     {"Duplicate",
-     [](RunAndWindowTest& t) { t.mainWindowOnOther(); t.action("mnuDuplicate")->trigger(); },
+     [](RunAndWindowTest& t) {
+         t.mainWindowOnOther();
+         t.action("mnuDuplicate")->trigger();
+     },
      [](RunAndWindowTest& t) {
          EXPECT_EQ(t.shown().filter(QStringLiteral("Duplicate Schedule Item|")).size(), 1);
          EXPECT_EQ(t.storeIds().size(), t.m_member.isEmpty() ? 3 : 4);
@@ -310,8 +320,8 @@ TEST_P(RunAndWindowTest, TheRunAndTheWindowKeepTheirOwnJobs)
     const QString running = addRunningJob(run.kind);
     m_other = addJob(QStringLiteral("Other"), QStringLiteral("Reports/OrdersByRegion.rpt"),
                      QStringLiteral("D"), kOtherNextRun);
-    m_collection = addJob(QStringLiteral("Other set"), QStringLiteral("COLLECTION"), QStringLiteral("D"),
-                          kOtherNextRun);
+    m_collection =
+        addJob(QStringLiteral("Other set"), QStringLiteral("COLLECTION"), QStringLiteral("D"), kOtherNextRun);
     addMember(m_collection, m_other);
 
     runHeldWhile(running, [&] { window.act(*this); });
@@ -342,11 +352,12 @@ TEST_P(RunAndWindowTest, TheRunAndTheWindowKeepTheirOwnJobs)
     window.check(*this);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RunsThatWait, RunAndWindowTest,
-    ::testing::Combine(::testing::ValuesIn(kRuns), ::testing::Range(0, int(std::size(kWindows)))),
-    [](const ::testing::TestParamInfo<std::tuple<RunCase, int>>& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + kWindows[std::get<1>(info.param)].name;
-    });
+INSTANTIATE_TEST_SUITE_P(RunsThatWait, RunAndWindowTest,
+                         ::testing::Combine(::testing::ValuesIn(kRuns),
+                                            ::testing::Range(0, int(std::size(kWindows)))),
+                         [](const ::testing::TestParamInfo<std::tuple<RunCase, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    kWindows[std::get<1>(info.param)].name;
+                         });
 
 } // namespace
