@@ -35,8 +35,8 @@ constexpr auto kLogRetentionRule = "W";
 
 constexpr int32_t kLayoutTop = 840;
 constexpr int32_t kLayoutLeft = 3210;
-constexpr int32_t kLayoutWidth = 5370;
-constexpr int32_t kLayoutHeight = 2520;
+constexpr int32_t kLayoutWidth = ManagerMain::kFirstLayoutWidth;
+constexpr int32_t kLayoutHeight = ManagerMain::kFirstLayoutHeight;
 constexpr int32_t kLayoutDateColumn = 1980;
 constexpr int32_t kLayoutTextColumn = 3000;
 

@@ -172,7 +172,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         mnuDeleteReport_Click();
         return true;
     }
-    return QMainWindow::eventFilter(watched, event);
+    return QxMainWindow::eventFilter(watched, event);
 }
 
 // ---- File ---------------------------------------------------------------------------------------
