@@ -45,13 +45,6 @@ private:
 
 namespace WindowSupport {
 
-// Restores a window's remembered place and size from the per-user settings section (keys
-// "Left", "Top", "Width", "Height" in twips, as every window size the program keeps); nothing happens when none was stored or the
-// stored place is off every screen.
-void restoreGeometry(QWidget& window, const QString& section);
-// Remembers the window's place and size under the section.
-void saveGeometry(const QWidget& window, const QString& section);
-
 // Makes the job with that report id the schedule's current job. False (and no current job
 // change) when the job is gone: a window keeps the id of its job, never a row, because ticks
 // and runs move the current job while the window is open or a message box waits.
