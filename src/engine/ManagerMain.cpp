@@ -13,7 +13,7 @@
 #include "store/clsSchedule.h"
 #include "store/clsViewer.h"
 #include "store/DTReg.h"
-#include "store/MainWindowLink.h"
+#include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
 
 #include <QCoreApplication>

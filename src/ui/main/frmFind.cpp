@@ -1,7 +1,7 @@
 #include "ui/main/frmFind.h"
 
 #include "platform/MessageService.h"
-#include "store/MainWindowLink.h"
+#include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Heartbeat.h"
-#include "store/MainWindowLink.h"
+#include "engine/MainWindowLink.h"
 
 #include "ui/WindowBase.h"
 
