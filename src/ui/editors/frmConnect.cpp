@@ -12,7 +12,7 @@
 #include "store/clsConnect.h"
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
-#include "ui/editors/ConnectionAccess.h"
+#include "ui/ConnectionAccess.h"
 #include "ui/editors/ConnectionRecords.h"
 #include "ui/editors/EditorMenus.h"
 
