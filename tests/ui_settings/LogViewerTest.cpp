@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "Unprivileged.h"
 
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
@@ -172,6 +173,34 @@ TEST_F(LogViewerTest, ListsTheFieldsOfEachEntryInLogOrder)
     screenshot(w, QStringLiteral("frmLog"));
 }
 
+// The place is stored on every resize of the shown window, not only on close; closing while
+// maximised keeps the last normal place, and the next opening comes back at it.
+TEST_F(LogViewerTest, PlaceIsStoredOnEveryResizeAndComesBack)
+{
+    makeLog();
+    auto stored = [](const char* key) {
+        return DTReg::GetAppSettingNumber(frmLog::kSection, QLatin1String(key), -1);
+    };
+    {
+        frmLog w;
+        w.show();
+        w.resize(520, 310);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stored("Width"), 520 * 15);
+        EXPECT_EQ(stored("Height"), 310 * 15);
+        w.showMaximized();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(DTReg::GetAppSetting(frmLog::kSection, QStringLiteral("State"), QString()), "Max");
+        w.close();
+        EXPECT_EQ(stored("Width"), 520 * 15) << "the last normal place stays";
+    }
+    DTReg::SaveAppSetting(frmLog::kSection, QStringLiteral("State"), QStringLiteral("Normal"));
+    frmLog again;
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.size(), QSize(520, 310));
+}
+
 TEST_F(LogViewerTest, AnEmptyLogSaysSoAndExportsNothing)
 {
     writeText(QStringLiteral("QuilvexLog.csv"), "earlier export\r\n");
@@ -292,24 +321,7 @@ TEST_F(LogViewerTest, ClearThatCannotWriteKeepsTheOldFileAndSaysSo)
                           QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     const QByteArray before = readFile(QStringLiteral("QuilvexLog.XML"));
 
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QX_READ_ONLY_LOG"), shared.path());
-    process.setProcessEnvironment(env);
-    QStringList arguments = {
-        QCoreApplication::applicationFilePath(),
-        QStringLiteral("--gtest_filter=LogViewerTest.ClearThatCannotWriteKeepsTheOldFileAndSaysSo")};
-    QString program = arguments.takeFirst();
-    if (geteuid() == 0) {
-        arguments.prepend(program);
-        arguments = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                QStringLiteral("--clear-groups")} +
-                    arguments;
-        program = QStringLiteral("setpriv");
-    }
-    process.start(program, arguments);
-    ASSERT_TRUE(process.waitForFinished(120000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().constData();
+    runInChild({{QStringLiteral("QX_READ_ONLY_LOG"), shared.path()}});
     QFile kept(shared.filePath(QStringLiteral("QuilvexLog.XML")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), before);
