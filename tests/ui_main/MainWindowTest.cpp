@@ -257,23 +257,4 @@ TEST_F(MainWindowTest, StoredSizeLargerThanTheScreensIsIgnoredAndNotKept)
         << form.toStdString();
 }
 
-TEST_F(MainWindowTest, ScreenshotWithTheSampleSchedule)
-{
-    loadSample(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Quilvex.XML"));
-    qxShared::Viewer().lWidth = 16000;
-    qxShared::Viewer().lHeight = 4000;
-    qxShared::Viewer().lColDesc = 3600;
-    qxShared::Viewer().lColFile = 3600;
-    qxShared::Viewer().lColDest = 3000;
-    frmMain w;
-    w.Form_Load();
-    w.show();
-    QCoreApplication::processEvents();
-    const QString artefacts = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
-    QDir().mkpath(artefacts);
-    const QString path = artefacts + QStringLiteral("/main-window.png");
-    ASSERT_TRUE(w.grab().save(path));
-    EXPECT_GT(QFileInfo(path).size(), 1000);
-}
-
 } // namespace

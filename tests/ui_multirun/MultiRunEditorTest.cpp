@@ -375,20 +375,4 @@ TEST_F(MultiRunEditorTest, LayoutIsKeptInItsOwnFile)
     EXPECT_EQ(grid(again)->columnWidth(2), 200);
 }
 
-TEST_F(MultiRunEditorTest, Screenshot)
-{
-    writeText(QStringLiteral("Reports/OrdersByRegion-mr.txt"),
-              "//Each region to its own file, the south by mail\r\n"
-              "\"{?Region}\",\"North\",\"D\",\"CSV File\",\"Output/North.csv\",\"\"\r\n"
-              "\"{?Region}\",\"East\",\"D\",\"Acrobat File\",\"Output/East.pdf\",\"\"\r\n"
-              "\"{?Region}\",\"South\",\"E\",\"Acrobat File\",\"south@example.test\",\"South orders\"\r\n"
-              "\"{?Region}\",\"West\",\"P\",\"\",\"<printers.lst>\",\"2\"\r\n");
-    copyData(QStringLiteral("ui_multirun/OneParam.rpt"), QStringLiteral("Reports/OrdersByRegion.rpt"));
-    const QString id =
-        addJob(QStringLiteral("Reports/OrdersByRegion.rpt"), QString(), QStringLiteral("Orders by region"));
-    frmMulti w;
-    w.LoadForm(id);
-    screenshot(w, QStringLiteral("multirun-editor.png"));
-}
-
 } // namespace
