@@ -5,6 +5,7 @@
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
 #include "ui/GridEditing.h"
+#include "ui/WindowBase.h"
 #include "ui/editors/frmMulti.h"
 
 #include <QAction>
@@ -356,6 +357,26 @@ TEST_F(MultiRunEditorTest, CombinedValuesInTheSubGrid)
     EXPECT_EQ(w.rows()[0][kValue], "{?From}01-Jan-2024{?To}xy");
     screenshot(w, QStringLiteral("multirun-all-values.png"));
     w.close();
+}
+
+// A damaged layout file asking for a window far larger than the screens is not taken, and the
+// size the window really had is what is stored again.
+TEST_F(MultiRunEditorTest, AStoredSizeLargerThanTheScreensIsIgnoredAndNotKept)
+{
+    writeText(QStringLiteral("MultiForm.XML"),
+              "<?xml version=\"1.0\"?>\r\n<ViewerSettingsDoc>\r\n<ViewerSettings>\r\n"
+              "<Viewer-Top>0</Viewer-Top>\r\n<Viewer-Left>0</Viewer-Left>\r\n"
+              "<Viewer-Width>491505</Viewer-Width>\r\n<Viewer-Height>491505</Viewer-Height>\r\n"
+              "</ViewerSettings>\r\n</ViewerSettingsDoc>\r\n");
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
+    {
+        frmMulti w;
+        w.LoadForm(id);
+        EXPECT_TRUE(WindowPlace::fitsSize(w.size())) << w.width() << "x" << w.height();
+        w.close();
+    }
+    const QByteArray layout = readFile(QStringLiteral("MultiForm.XML"));
+    EXPECT_FALSE(layout.contains("491505")) << layout.toStdString();
 }
 
 TEST_F(MultiRunEditorTest, LayoutIsKeptInItsOwnFile)
