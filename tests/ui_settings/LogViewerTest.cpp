@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <functional>
@@ -171,6 +172,16 @@ TEST_F(LogViewerTest, ListsTheFieldsOfEachEntryInLogOrder)
     EXPECT_EQ(grid->item(0, 1)->text(), log.LogDateTxt()); // the last entry is the newest
     w.resize(900, 400);
     screenshot(w, QStringLiteral("frmLog"));
+}
+
+// With no stored place the viewer opens wide enough for every column at its width.
+TEST_F(LogViewerTest, FirstOpeningShowsEveryColumnWhole)
+{
+    makeLog();
+    frmLog w;
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.grid()->horizontalScrollBar()->maximum(), 0) << w.width();
 }
 
 // The place is stored on every resize of the shown window, not only on close; closing while
