@@ -10,7 +10,7 @@
 #include "engine/ScheduleCaption.h"
 #include "core/Clock.h"
 #include "platform/ProgramFolder.h"
-#include "store/HeadlessMainWindow.h"
+#include "engine/HeadlessMainWindow.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 

@@ -9,7 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
 #include "store/CommonFile.h"
-#include "store/MainWindowLink.h"
+#include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
 
 #include <QDir>

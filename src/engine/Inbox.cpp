@@ -8,7 +8,7 @@
 #include "mail/MailGate.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
-#include "store/MainWindowLink.h"
+#include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
 

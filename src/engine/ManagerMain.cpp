@@ -13,7 +13,7 @@
 #include "store/clsSchedule.h"
 #include "store/clsViewer.h"
 #include "store/DTReg.h"
-#include "store/MainWindowLink.h"
+#include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
 #include "store/XMLCode.h"
 
@@ -36,8 +36,8 @@ constexpr auto kLogRetentionRule = "W";
 
 constexpr int32_t kLayoutTop = 840;
 constexpr int32_t kLayoutLeft = 3210;
-constexpr int32_t kLayoutWidth = 5370;
-constexpr int32_t kLayoutHeight = 2520;
+constexpr int32_t kLayoutWidth = ManagerMain::kFirstLayoutWidth;
+constexpr int32_t kLayoutHeight = ManagerMain::kFirstLayoutHeight;
 constexpr int32_t kLayoutDateColumn = 1980;
 constexpr int32_t kLayoutTextColumn = 3000;
 

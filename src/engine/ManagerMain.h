@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 class InstanceLock;
@@ -17,6 +18,10 @@ namespace ManagerMain {
 inline constexpr auto kAlreadyRunningTitle = "QuilvexMANAGER";
 inline constexpr auto kAlreadyRunningText =
     "QuilvexMANAGER already running\r\nResume previous instance or wait 5 minutes and try again";
+
+// The main window's size before its layout was ever stored, in twips.
+inline constexpr int32_t kFirstLayoutWidth = 5370;
+inline constexpr int32_t kFirstLayoutHeight = 2520;
 
 // Unreadable: a data file exists but cannot be read; the error was shown and no file written.
 enum class Outcome { Started, AlreadyRunning, Unreadable };

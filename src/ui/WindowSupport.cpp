@@ -7,46 +7,6 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
-namespace {
-constexpr int kNotStored = -1;
-constexpr int kTwipsPerPixel = 15; // 1440 twips an inch at 96 dots an inch
-} // namespace
-
-void WindowSupport::restoreGeometry(QWidget& window, const QString& section)
-{
-    auto read = [&section](const char* key) {
-        const int twips = DTReg::GetAppSettingNumber(section, QLatin1String(key), kNotStored);
-        return twips == kNotStored ? kNotStored : twips / kTwipsPerPixel;
-    };
-    const int left = read("Left");
-    const int top = read("Top");
-    const int width = read("Width");
-    const int height = read("Height");
-    if (width <= 0 || height <= 0)
-        return;
-    window.resize(width, height);
-    if (left == kNotStored || top == kNotStored)
-        return;
-    const QRect wanted(left, top, width, height);
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(wanted)) {
-            window.move(left, top);
-            return;
-        }
-    }
-}
-
-void WindowSupport::saveGeometry(const QWidget& window, const QString& section)
-{
-    const QRect place = window.geometry();
-    DTReg::SaveAppSettingNumber(section, QStringLiteral("Left"), place.left() * kTwipsPerPixel);
-    DTReg::SaveAppSettingNumber(section, QStringLiteral("Top"), place.top() * kTwipsPerPixel);
-    DTReg::SaveAppSettingNumber(section, QStringLiteral("Width"), place.width() * kTwipsPerPixel);
-    DTReg::SaveAppSettingNumber(section, QStringLiteral("Height"), place.height() * kTwipsPerPixel);
-}
 
 ScheduleJob WindowSupport::job(const QString& reportId)
 {

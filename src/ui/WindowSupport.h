@@ -47,13 +47,6 @@ private:
 
 namespace WindowSupport {
 
-// Restores a window's remembered place and size from the per-user settings section (keys
-// "Left", "Top", "Width", "Height" in twips, as every window size the program keeps); nothing happens when none was stored or the
-// stored place is off every screen.
-void restoreGeometry(QWidget& window, const QString& section);
-// Remembers the window's place and size under the section.
-void saveGeometry(const QWidget& window, const QString& section);
-
 // The job with that report id, to read and write it without moving the schedule's current job
 // (exists() says whether it is still there): a window keeps the id of its job, never a row, and
 // a run in a pumped wait keeps using its own job whatever the window does.

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 
-#include "store/MainWindowLink.h"
+#include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"

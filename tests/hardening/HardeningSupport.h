@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include "platform/InstanceLock.h"
-#include "store/HeadlessMainWindow.h"
+#include "engine/HeadlessMainWindow.h"
 
 #include <QByteArray>
 #include <QStringList>

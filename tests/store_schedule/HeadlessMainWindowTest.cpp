@@ -1,4 +1,4 @@
-#include "store/HeadlessMainWindow.h"
+#include "engine/HeadlessMainWindow.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 

@@ -23,6 +23,13 @@ bool runsUnprivileged()
 {
     if (isUnprivilegedChild() || ::geteuid() != 0)
         return true;
+    runInChild();
+    return false;
+}
+
+void runInChild(const QList<QPair<QString, QString>>& environment)
+{
+    const bool root = ::geteuid() == 0;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter =
         QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
@@ -31,9 +38,9 @@ bool runsUnprivileged()
     QTemporaryDir home;
     home.setAutoRemove(true);
     const QByteArray homePath = home.path().toLocal8Bit();
-    if (::chown(homePath.constData(), 65534, 65534) != 0) {
+    if (root && ::chown(homePath.constData(), 65534, 65534) != 0) {
         ADD_FAILURE() << "cannot hand the child's home folder over";
-        return false;
+        return;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildMark), QStringLiteral("1"));
@@ -42,23 +49,29 @@ bool runsUnprivileged()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
 
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter});
+    const QStringList run = {QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter};
+    if (root)
+        child.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=nobody"),
+                                                           QStringLiteral("--regid=nogroup"),
+                                                           QStringLiteral("--clear-groups"), QStringLiteral("--")} +
+                                                   run);
+    else
+        child.start(run.first(), run.mid(1));
     if (!child.waitForStarted()) {
-        ADD_FAILURE() << "setpriv could not be started: " << child.errorString().toStdString();
-        return false;
+        ADD_FAILURE() << "the child could not be started: " << child.errorString().toStdString();
+        return;
     }
     if (!child.waitForFinished(kChildTimeoutMs)) {
         child.kill();
         child.waitForFinished();
-        ADD_FAILURE() << "the unprivileged run of " << filter.toStdString() << " did not end";
-        return false;
+        ADD_FAILURE() << "the child's run of " << filter.toStdString() << " did not end";
+        return;
     }
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
@@ -66,5 +79,4 @@ bool runsUnprivileged()
     // The case ran (and was not skipped) in the child.
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
-    return false;
 }

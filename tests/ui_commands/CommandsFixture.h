@@ -7,7 +7,7 @@
 #include "store/clsSchedule.h"
 #include "store/clsViewer.h"
 #include "ui/CommonDialog.h"
-#include "ui/main/PasswordPrompt.h"
+#include "ui/PasswordPrompt.h"
 #include "ui/WindowSupport.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSchedule.h"

@@ -5,7 +5,6 @@
 
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -138,44 +137,3 @@ TEST_F(CommandsTest, WindowsOpenFromTheirMenusByKeyboard)
     EXPECT_TRUE(frmTextView::current()->EditFile.endsWith(QStringLiteral("SMTP.Log"), Qt::CaseInsensitive));
 }
 
-TEST_F(CommandsTest, ScreenshotsWithEachMenuOpen)
-{
-    QFile::copy(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Quilvex.XML"),
-                pathOf(QStringLiteral("Quilvex.XML")));
-    qxShared::Schedule().Load(pathOf(QStringLiteral("Quilvex.XML")));
-    qxShared::Schedule().setBAutoRun(true);
-    qxShared::Viewer().lWidth = 16000;
-    qxShared::Viewer().lHeight = 6500;
-    frmMain& w = window();
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    const QString artefacts = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
-    QDir().mkpath(artefacts);
-    for (QAction* top : w.menuBar()->actions()) {
-        QMenu* menu = top->menu();
-        w.menuBar()->setActiveAction(top);
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << top->objectName().toStdString();
-        QList<QMenu*> shown{menu};
-        // The settings and sort submenus are shown open too.
-        for (QAction* entry : menu->actions())
-            if (entry->menu()) {
-                menu->setActiveAction(entry);
-                QTest::qWaitFor([entry] { return entry->menu()->isVisible(); }, 1000);
-                if (entry->menu()->isVisible())
-                    shown << entry->menu();
-            }
-        QPixmap picture(w.size().expandedTo(QSize(w.width(), 720)));
-        picture.fill(Qt::white);
-        QPainter painter(&picture);
-        painter.drawPixmap(0, 0, w.grab());
-        for (QMenu* open : shown)
-            painter.drawPixmap(open->pos() - w.mapToGlobal(QPoint(0, 0)), open->grab());
-        painter.end();
-        const QString path =
-            artefacts + QStringLiteral("/main-menu-") + top->objectName() + QStringLiteral(".png");
-        EXPECT_TRUE(picture.save(path));
-        w.menuBar()->setActiveAction(nullptr);
-        menu->hide();
-    }
-}

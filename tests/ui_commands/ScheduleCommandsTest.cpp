@@ -1,4 +1,5 @@
 #include "CommandsFixture.h"
+#include "Unprivileged.h"
 
 #include "store/DTReg.h"
 
@@ -477,20 +478,8 @@ TEST_F(CommandsTest, HelpAndKnowledgeBaseOpenWithTheDesktopsOpener)
 // folder, so as root the case runs in a child process as an unprivileged user.
 TEST_F(CommandsTest, ViewReportNowTellsOfARememberedFileItCannotCheck)
 {
-    if (geteuid() == 0) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(
-            QStringLiteral("setpriv"),
-            {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-             QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-             QStringLiteral("--gtest_filter=CommandsTest.ViewReportNowTellsOfARememberedFileItCannotCheck")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-        return;
-    }
+    if (!runsUnprivileged())
+        return; // a child process ran it
     writeText(QStringLiteral("Locked/old.rpt"), "x");
     QFile::setPermissions(pathOf(QStringLiteral("Locked")), QFileDevice::Permissions());
     windowWith({"1"});

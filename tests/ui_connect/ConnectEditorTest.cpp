@@ -9,7 +9,7 @@
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
-#include "ui/editors/ConnectionAccess.h"
+#include "ui/ConnectionAccess.h"
 #include "ui/editors/ConnectionRecords.h"
 #include "ui/editors/frmConnect.h"
 

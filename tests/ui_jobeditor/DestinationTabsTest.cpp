@@ -322,21 +322,22 @@ TEST_F(JobEditorTest, HelpOpensTheHelpPageWhenItExists)
 {
     const QString id = addJob({{S::kFile, salesReport()}, {S::kDest, "D"}});
     const QString marker = pathOf(QStringLiteral("opened.txt"));
-    writeText(QStringLiteral("open.sh"), "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/opened.txt\"\n");
+    writeText(QStringLiteral("open.sh"), "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/opened.txt\"\n");
     QFile::setPermissions(pathOf(QStringLiteral("open.sh")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString previous = qxShared::shellOpenProgram();
     qxShared::setShellOpenProgram(pathOf(QStringLiteral("open.sh")));
     frmSchedule& w = frmSchedule::open(id);
+    // Without the page nothing opens: the opener, called in order, writes only the later page.
     trigger(w, "mnuHelp");
-    QThread::msleep(300);
-    EXPECT_FALSE(QFile::exists(marker));
     writeText(QStringLiteral("HELP/Schedule.HTM"), "<html></html>");
     trigger(w, "mnuHelp");
     for (int i = 0; i < 50 && !QFile::exists(marker); ++i)
         QThread::msleep(100);
     qxShared::setShellOpenProgram(previous);
-    EXPECT_TRUE(readFile(QStringLiteral("opened.txt")).trimmed().endsWith("HELP/Schedule.HTM"));
+    const QList<QByteArray> lines = readFile(QStringLiteral("opened.txt")).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1) << readFile(QStringLiteral("opened.txt")).toStdString();
+    EXPECT_TRUE(lines.first().endsWith("HELP/Schedule.HTM"));
 }
 
 TEST_F(JobEditorTest, ThePrinterListHoldsTheInstalledPrinters)

@@ -7,6 +7,7 @@
 #include "ui/editors/frmList.h"
 
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -189,23 +190,7 @@ TEST_F(ListEditorTest, AnUnreadableListIsReportedAndLeavesNoFileToOverwrite)
         .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
     QFile(folder()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                    QFile::ExeOther);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QX_UNREADABLE_LIST_FOLDER"), folder());
-    child.setProcessEnvironment(env);
-    const QString self = QCoreApplication::applicationFilePath();
-    const QString filter =
-        QStringLiteral("--gtest_filter=ListEditorTest.AnUnreadableListIsReportedAndLeavesNoFileToOverwrite");
-    if (geteuid() == 0)
-        child.start(QStringLiteral("setpriv"),
-                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                     QStringLiteral("--clear-groups"), self, filter});
-    else
-        child.start(self, {filter}); // the file is unreadable to this user already
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray output = child.readAllStandardOutput();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    runInChild({{QStringLiteral("QX_UNREADABLE_LIST_FOLDER"), folder()}});
     EXPECT_EQ(readFile(QStringLiteral("other.lst")), QByteArray("kept\r\n"));
     EXPECT_EQ(readFile(QStringLiteral("secret.lst")), QByteArray("hidden\r\n"));
 }
@@ -291,21 +276,6 @@ TEST_F(ListEditorTest, DateAndDateTimeModesWriteOnlyPickedValues)
     EXPECT_FALSE(picker->isVisible());
     picker->setDate(QDate(2030, 1, 1));
     EXPECT_EQ(w.rows(), QStringList({"monday 09:00", "", "07-Mar-2006 05:30", "05-Mar-2006 07:05"}));
-}
-
-TEST_F(ListEditorTest, ScreenshotsOfEachMode)
-{
-    writeText(QStringLiteral("mixed.lst"), "ops@example.com\r\n25-Dec-2026\r\n28-Dec-2026 09:30\r\n");
-    QString name = QStringLiteral("mixed.lst");
-    frmList& w = frmList::openListFile(name, QStringLiteral("Std"));
-    w.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/list-editor-standard.png"));
-    trigger("mnuDateList");
-    click(1);
-    w.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/list-editor-date.png"));
-    trigger("mnuDateTime");
-    click(2);
-    w.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/list-editor-datetime.png"));
-    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(QX_BINARY_DIR "/artefacts/list-editor-date.png")));
 }
 
 TEST_F(ListEditorTest, PrinterModeOffersTheMachinesPrinters)

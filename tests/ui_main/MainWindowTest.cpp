@@ -1,7 +1,9 @@
 #include "TestSupport.h"
+#include "engine/ManagerMain.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "store/clsViewer.h"
+#include "ui/WindowBase.h"
 #include "ui/main/frmMain.h"
 
 #include <QAction>
@@ -9,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenuBar>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace {
@@ -204,6 +208,7 @@ TEST_F(MainWindowTest, LayoutIsKeptInFormXml)
     viewer.lWidth = 9000;
     viewer.lHeight = 4500;
     viewer.lColDesc = 4500;
+    viewer.Save(pathOf(QStringLiteral("Form.XML")));
     frmMain w;
     w.Form_Load();
     EXPECT_EQ(w.width(), 600);
@@ -215,23 +220,41 @@ TEST_F(MainWindowTest, LayoutIsKeptInFormXml)
     EXPECT_TRUE(form.contains("<Viewer-State>Normal</Viewer-State>"));
 }
 
-TEST_F(MainWindowTest, ScreenshotWithTheSampleSchedule)
+TEST_F(MainWindowTest, FirstStartShowsEveryMenuAndEveryColumn)
 {
-    loadSample(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Quilvex.XML"));
-    qxShared::Viewer().lWidth = 16000;
-    qxShared::Viewer().lHeight = 4000;
-    qxShared::Viewer().lColDesc = 3600;
-    qxShared::Viewer().lColFile = 3600;
-    qxShared::Viewer().lColDest = 3000;
+    // No Form.XML yet: the layout start-up gives, a window too small for its menus and columns.
+    clsViewer& viewer = qxShared::Viewer();
+    viewer.lWidth = ManagerMain::kFirstLayoutWidth;
+    viewer.lHeight = ManagerMain::kFirstLayoutHeight;
+    viewer.lColDesc = viewer.lColFile = viewer.lColDest = 1500;
+    loadSample();
     frmMain w;
     w.Form_Load();
     w.show();
     QCoreApplication::processEvents();
-    const QString artefacts = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
-    QDir().mkpath(artefacts);
-    const QString path = artefacts + QStringLiteral("/main-window.png");
-    ASSERT_TRUE(w.grab().save(path));
-    EXPECT_GT(QFileInfo(path).size(), 1000);
+    for (QAction* menu : w.menuBar()->actions()) {
+        const QRect place = w.menuBar()->actionGeometry(menu);
+        EXPECT_TRUE(!place.isEmpty() && w.menuBar()->rect().contains(place)) << menu->text().toStdString();
+    }
+    EXPECT_EQ(w.grid()->horizontalScrollBar()->maximum(), 0) << "every column shows whole";
+}
+
+TEST_F(MainWindowTest, StoredSizeLargerThanTheScreensIsIgnoredAndNotKept)
+{
+    clsViewer& viewer = qxShared::Viewer();
+    viewer.lLeft = 0;
+    viewer.lTop = 0;
+    viewer.lWidth = 491505;
+    viewer.lHeight = 491505;
+    viewer.Save(pathOf(QStringLiteral("Form.XML")));
+    frmMain w;
+    w.Form_Load();
+    EXPECT_TRUE(WindowPlace::fitsSize(w.size())) << w.width() << "x" << w.height();
+    w.SaveViewerSettings();
+    const QByteArray form = readFile(QStringLiteral("Form.XML"));
+    EXPECT_FALSE(form.contains("491505")) << form.toStdString();
+    EXPECT_TRUE(form.contains(QStringLiteral("<Viewer-Width>%1</Viewer-Width>").arg(w.width() * 15).toUtf8()))
+        << form.toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
 #include "ui/GridEditing.h"
+#include "ui/WindowBase.h"
 #include "ui/editors/frmMulti.h"
 
 #include <QAction>
@@ -358,6 +359,26 @@ TEST_F(MultiRunEditorTest, CombinedValuesInTheSubGrid)
     w.close();
 }
 
+// A damaged layout file asking for a window far larger than the screens is not taken, and the
+// size the window really had is what is stored again.
+TEST_F(MultiRunEditorTest, AStoredSizeLargerThanTheScreensIsIgnoredAndNotKept)
+{
+    writeText(QStringLiteral("MultiForm.XML"),
+              "<?xml version=\"1.0\"?>\r\n<ViewerSettingsDoc>\r\n<ViewerSettings>\r\n"
+              "<Viewer-Top>0</Viewer-Top>\r\n<Viewer-Left>0</Viewer-Left>\r\n"
+              "<Viewer-Width>491505</Viewer-Width>\r\n<Viewer-Height>491505</Viewer-Height>\r\n"
+              "</ViewerSettings>\r\n</ViewerSettingsDoc>\r\n");
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
+    {
+        frmMulti w;
+        w.LoadForm(id);
+        EXPECT_TRUE(WindowPlace::fitsSize(w.size())) << w.width() << "x" << w.height();
+        w.close();
+    }
+    const QByteArray layout = readFile(QStringLiteral("MultiForm.XML"));
+    EXPECT_FALSE(layout.contains("491505")) << layout.toStdString();
+}
+
 TEST_F(MultiRunEditorTest, LayoutIsKeptInItsOwnFile)
 {
     const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
@@ -373,22 +394,6 @@ TEST_F(MultiRunEditorTest, LayoutIsKeptInItsOwnFile)
     frmMulti again;
     again.LoadForm(id);
     EXPECT_EQ(grid(again)->columnWidth(2), 200);
-}
-
-TEST_F(MultiRunEditorTest, Screenshot)
-{
-    writeText(QStringLiteral("Reports/OrdersByRegion-mr.txt"),
-              "//Each region to its own file, the south by mail\r\n"
-              "\"{?Region}\",\"North\",\"D\",\"CSV File\",\"Output/North.csv\",\"\"\r\n"
-              "\"{?Region}\",\"East\",\"D\",\"Acrobat File\",\"Output/East.pdf\",\"\"\r\n"
-              "\"{?Region}\",\"South\",\"E\",\"Acrobat File\",\"south@example.test\",\"South orders\"\r\n"
-              "\"{?Region}\",\"West\",\"P\",\"\",\"<printers.lst>\",\"2\"\r\n");
-    copyData(QStringLiteral("ui_multirun/OneParam.rpt"), QStringLiteral("Reports/OrdersByRegion.rpt"));
-    const QString id =
-        addJob(QStringLiteral("Reports/OrdersByRegion.rpt"), QString(), QStringLiteral("Orders by region"));
-    frmMulti w;
-    w.LoadForm(id);
-    screenshot(w, QStringLiteral("multirun-editor.png"));
 }
 
 } // namespace

@@ -188,7 +188,7 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     EXPECT_EQ(storedValue(id, QStringLiteral("Stamp")), "DateTime(2026,03,05,9,5,0)");
 }
 
-TEST_F(ParameterEditorTest, NumberScreenshotAndSave)
+TEST_F(ParameterEditorTest, NumberIsSaved)
 {
     const QString id = addJob(params());
     store(id, QStringLiteral("MinAmount"), QStringLiteral("100"), 7);
@@ -199,7 +199,6 @@ TEST_F(ParameterEditorTest, NumberScreenshotAndSave)
     EXPECT_EQ(box->text(), "100");
     EXPECT_FALSE(shown(w, "lPos"));
     box->setText(QStringLiteral("250"));
-    screenshot(w, QStringLiteral("params-number.png"));
     child<QPushButton>(w, "cmdSave")->click();
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "250");
 }

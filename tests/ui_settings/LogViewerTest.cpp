@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "Unprivileged.h"
 
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <functional>
@@ -172,6 +174,44 @@ TEST_F(LogViewerTest, ListsTheFieldsOfEachEntryInLogOrder)
     screenshot(w, QStringLiteral("frmLog"));
 }
 
+// With no stored place the viewer opens wide enough for every column at its width.
+TEST_F(LogViewerTest, FirstOpeningShowsEveryColumnWhole)
+{
+    makeLog();
+    frmLog w;
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.grid()->horizontalScrollBar()->maximum(), 0) << w.width();
+}
+
+// The place is stored on every resize of the shown window, not only on close; closing while
+// maximised keeps the last normal place, and the next opening comes back at it.
+TEST_F(LogViewerTest, PlaceIsStoredOnEveryResizeAndComesBack)
+{
+    makeLog();
+    auto stored = [](const char* key) {
+        return DTReg::GetAppSettingNumber(frmLog::kSection, QLatin1String(key), -1);
+    };
+    {
+        frmLog w;
+        w.show();
+        w.resize(520, 310);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stored("Width"), 520 * 15);
+        EXPECT_EQ(stored("Height"), 310 * 15);
+        w.showMaximized();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(DTReg::GetAppSetting(frmLog::kSection, QStringLiteral("State"), QString()), "Max");
+        w.close();
+        EXPECT_EQ(stored("Width"), 520 * 15) << "the last normal place stays";
+    }
+    DTReg::SaveAppSetting(frmLog::kSection, QStringLiteral("State"), QStringLiteral("Normal"));
+    frmLog again;
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.size(), QSize(520, 310));
+}
+
 TEST_F(LogViewerTest, AnEmptyLogSaysSoAndExportsNothing)
 {
     writeText(QStringLiteral("QuilvexLog.csv"), "earlier export\r\n");
@@ -296,24 +336,7 @@ TEST_F(LogViewerTest, ClearThatCannotWriteKeepsTheOldFileAndSaysSo)
                           QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     const QByteArray before = readFile(QStringLiteral("QuilvexLog.XML"));
 
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QX_READ_ONLY_LOG"), shared.path());
-    process.setProcessEnvironment(env);
-    QStringList arguments = {
-        QCoreApplication::applicationFilePath(),
-        QStringLiteral("--gtest_filter=LogViewerTest.ClearThatCannotWriteKeepsTheOldFileAndSaysSo")};
-    QString program = arguments.takeFirst();
-    if (geteuid() == 0) {
-        arguments.prepend(program);
-        arguments = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                QStringLiteral("--clear-groups")} +
-                    arguments;
-        program = QStringLiteral("setpriv");
-    }
-    process.start(program, arguments);
-    ASSERT_TRUE(process.waitForFinished(120000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().constData();
+    runInChild({{QStringLiteral("QX_READ_ONLY_LOG"), shared.path()}});
     QFile kept(shared.filePath(QStringLiteral("QuilvexLog.XML")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), before);

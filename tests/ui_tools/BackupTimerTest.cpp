@@ -1,7 +1,7 @@
 #include "DialogFixture.h"
 
 #include "engine/Heartbeat.h"
-#include "store/HeadlessMainWindow.h"
+#include "engine/HeadlessMainWindow.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/main/frmBackup.h"

@@ -1,11 +1,12 @@
 #include "ui/editors/ViewerGeometry.h"
 
 #include "store/DTReg.h"
+#include "ui/WindowBase.h"
 
 namespace {
 const QString kSection = QStringLiteral("Viewer");
-constexpr int kDefaultHeight = 4545;
-constexpr int kDefaultWidth = 9210;
+constexpr int kDefaultHeight = ViewerGeometry::kFirstHeightTwips;
+constexpr int kDefaultWidth = ViewerGeometry::kFirstWidthTwips;
 constexpr int kDefaultLeft = 840;
 constexpr int kDefaultTop = 840;
 
@@ -30,8 +31,8 @@ void ViewerGeometry::load()
 
 QRect ViewerGeometry::pixels() const
 {
-    return QRect(m_left / kTwipsPerPixel, m_top / kTwipsPerPixel, m_width / kTwipsPerPixel,
-                 m_height / kTwipsPerPixel);
+    return QRect(Twips::toPixels(m_left), Twips::toPixels(m_top), Twips::toPixels(m_width),
+                 Twips::toPixels(m_height));
 }
 
 void ViewerGeometry::resized(int state, const QRect& pixels)
@@ -42,8 +43,8 @@ void ViewerGeometry::resized(int state, const QRect& pixels)
         store(&m_state, state, "WindowState");
         return;
     }
-    store(&m_width, pixels.width() * kTwipsPerPixel, "Width");
-    store(&m_height, pixels.height() * kTwipsPerPixel, "Height");
-    store(&m_top, pixels.top() * kTwipsPerPixel, "Top");
-    store(&m_left, pixels.left() * kTwipsPerPixel, "Left");
+    store(&m_width, Twips::fromPixels(pixels.width()), "Width");
+    store(&m_height, Twips::fromPixels(pixels.height()), "Height");
+    store(&m_top, Twips::fromPixels(pixels.top()), "Top");
+    store(&m_left, Twips::fromPixels(pixels.left()), "Left");
 }

@@ -12,7 +12,9 @@ class ViewerGeometry
 public:
     enum State { Normal = 0, Minimised = 1, Maximised = 2 };
 
-    static constexpr int kTwipsPerPixel = 15; // 1440 twips an inch at 96 pixels an inch
+    // The size of a viewer never laid out before.
+    static constexpr int kFirstWidthTwips = 9210;
+    static constexpr int kFirstHeightTwips = 4545;
 
     // Reads the five values (defaults 4545 high, 9210 wide at 840, 840, maximised).
     void load();

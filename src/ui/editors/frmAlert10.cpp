@@ -9,13 +9,12 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
 constexpr int kClientWidthTwips = 6690;
 constexpr int kClientHeightTwips = 1185;
 constexpr int kComboWidthTwips = 3735;
 } // namespace
 
-frmAlert10::frmAlert10(frmCrystal* viewer, QWidget* parent) : QWidget(parent, Qt::Window), m_viewer(viewer)
+frmAlert10::frmAlert10(frmCrystal* viewer, QWidget* parent) : QxWidget(parent, QString(), Qt::Window), m_viewer(viewer)
 {
     setObjectName(QStringLiteral("frmAlert10"));
     setWindowTitle(QStringLiteral("Alert Triggered"));
@@ -23,7 +22,7 @@ frmAlert10::frmAlert10(frmCrystal* viewer, QWidget* parent) : QWidget(parent, Qt
     m_label->setObjectName(QStringLiteral("lAlert"));
     m_alerts = new QComboBox(this);
     m_alerts->setObjectName(QStringLiteral("cmbAlert"));
-    m_alerts->setMinimumWidth(kComboWidthTwips / kTwipsPerPixel);
+    m_alerts->setMinimumWidth(pixels(kComboWidthTwips));
     m_alerts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_view = new QPushButton(QStringLiteral("&View"), this);
     m_view->setObjectName(QStringLiteral("cmdView"));
@@ -38,9 +37,8 @@ frmAlert10::frmAlert10(frmCrystal* viewer, QWidget* parent) : QWidget(parent, Qt
     layout->addWidget(m_close, 1, 2, Qt::AlignTop);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(1, 1);
-    setTabOrder(m_alerts, m_view);
-    setTabOrder(m_view, m_close);
-    resize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
+    chainTabOrder({m_alerts, m_view, m_close});
+    setFirstSize(kClientWidthTwips, kClientHeightTwips);
 
     connect(m_view, &QPushButton::clicked, this, [this] { ApplyAlert(m_alerts->currentIndex()); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 #include <QStringList>
-#include <QWidget>
+#include "ui/WindowBase.h"
 
 class QComboBox;
 class QLabel;
@@ -12,7 +12,7 @@ class frmCrystal;
 // The triggered alerts of one viewed report. View narrows the viewer that made the list to the
 // chosen alert's records; Close (or closing the list any other way) puts the report back.
 // Each viewer makes its own list and the two know each other directly.
-class frmAlert10 : public QWidget
+class frmAlert10 : public QxWidget
 {
     Q_OBJECT
 

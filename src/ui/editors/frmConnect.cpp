@@ -12,7 +12,7 @@
 #include "store/clsConnect.h"
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
-#include "ui/editors/ConnectionAccess.h"
+#include "ui/ConnectionAccess.h"
 #include "ui/editors/ConnectionRecords.h"
 #include "ui/editors/EditorMenus.h"
 
@@ -40,7 +40,6 @@ const QString kProductName = QStringLiteral("QuilvexMANAGER");
 const QString kConnectionFilter = QStringLiteral("Quilvex Connection File|Connect.xml");
 const QString kReportFilter = QStringLiteral("Crystal Report (*.rpt)|*.rpt|");
 const QString kMessagesTitle = QStringLiteral("Database Connections");
-constexpr int kTwipsPerPixel = 15;
 constexpr int kClientWidthTwips = 9720;
 constexpr int kClientHeightTwips = 4065;
 constexpr int kTreeWidthTwips = 3135;
@@ -55,7 +54,7 @@ const char* const kCaptions[] = {"Database Driver", "Server",   "Database",
 } // namespace
 
 frmConnect::frmConnect(QWidget* parent)
-    : QMainWindow(parent), m_txtConfigurationFile(new QLineEdit), m_tvRecords(new QTreeWidget),
+    : QxMainWindow(parent, kSettingsSection), m_txtConfigurationFile(new QLineEdit), m_tvRecords(new QTreeWidget),
       m_fraConnectionInfo(new QGroupBox), m_lblNoRecordsWarning(new QLabel),
       m_cmdSave(new QPushButton(QStringLiteral("Save"))),
       m_cmdCancel(new QPushButton(QStringLiteral("Cancel"))),
@@ -65,7 +64,6 @@ frmConnect::frmConnect(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmConnect"));
     setWindowTitle(kCaption);
-    resize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel + 24);
 
     auto* central = new QWidget(this);
     auto* layout = new QGridLayout(central);
@@ -78,7 +76,7 @@ frmConnect::frmConnect(QWidget* parent)
 
     m_tvRecords->setObjectName(QStringLiteral("tvRecords"));
     m_tvRecords->setHeaderHidden(true);
-    m_tvRecords->setMinimumWidth(kTreeWidthTwips / kTwipsPerPixel);
+    m_tvRecords->setMinimumWidth(pixels(kTreeWidthTwips));
     layout->addWidget(m_tvRecords, 2, 0);
 
     m_fraConnectionInfo->setObjectName(QStringLiteral("fraConnectionInfo"));
@@ -88,7 +86,7 @@ frmConnect::frmConnect(QWidget* parent)
         caption->setObjectName(QStringLiteral("lblCaption_%1").arg(i));
         m_txtField[i] = new QLineEdit;
         m_txtField[i]->setObjectName(QStringLiteral("txtField_%1").arg(i));
-        const int width = (i <= kDatabase ? kWideFieldTwips : kNarrowFieldTwips) / kTwipsPerPixel;
+        const int width = pixels(i <= kDatabase ? kWideFieldTwips : kNarrowFieldTwips);
         m_txtField[i]->setMinimumWidth(width);
         caption->setBuddy(m_txtField[i]);
         fields->addWidget(caption, i, 0);
@@ -133,22 +131,9 @@ frmConnect::frmConnect(QWidget* parent)
     setCentralWidget(central);
 
     // Tab order: the path, the tree, the six fields, Save, Cancel, then the record buttons.
-    QWidget* order[] = {m_txtConfigurationFile,
-                        m_tvRecords,
-                        m_txtField[0],
-                        m_txtField[1],
-                        m_txtField[2],
-                        m_txtField[3],
-                        m_txtField[4],
-                        m_txtField[5],
-                        m_cmdSave,
-                        m_cmdCancel,
-                        m_cmdFirst,
-                        m_cmdPrevious,
-                        m_cmdNext,
-                        m_cmdLast};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder({m_txtConfigurationFile, m_tvRecords, m_txtField[0], m_txtField[1], m_txtField[2],
+                   m_txtField[3], m_txtField[4], m_txtField[5], m_cmdSave, m_cmdCancel, m_cmdFirst,
+                   m_cmdPrevious, m_cmdNext, m_cmdLast});
 
     connect(m_cmdSave, &QPushButton::clicked, this, &frmConnect::cmdSave_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmConnect::cmdCancel_Click);
@@ -164,7 +149,8 @@ frmConnect::frmConnect(QWidget* parent)
     buildMenus();
 
     // Load: the rows already in memory, the first record shown.
-    WindowSupport::restoreGeometry(*this, kSettingsSection);
+    setFirstSize(kClientWidthTwips, kClientHeightTwips);
+    restorePlace();
     showConnectFile();
     FillTree();
     m_current = 0;
@@ -633,6 +619,6 @@ void frmConnect::closeEvent(QCloseEvent* event)
         return;
     }
     if (!isMinimized())
-        WindowSupport::saveGeometry(*this, kSettingsSection);
+        storePlace();
     event->accept();
 }

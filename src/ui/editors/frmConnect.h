@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMainWindow>
+#include "ui/WindowBase.h"
+
 #include <QString>
 
 #include <array>
@@ -17,7 +18,7 @@ class QTreeWidgetItem;
 // "Database Connection Information": the stored database logons, grouped by driver in a tree,
 // one record at a time in six fields, saved whole to the connection file (readable by its owner
 // only) whenever a record or an option is saved. Works on the shared connection store.
-class frmConnect : public QMainWindow
+class frmConnect : public QxMainWindow
 {
     Q_OBJECT
 

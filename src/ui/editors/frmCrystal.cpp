@@ -54,7 +54,7 @@ QPointer<frmCrystal> frmCrystal::open(const QString& reportFile)
     return viewer;
 }
 
-frmCrystal::frmCrystal(QWidget* parent) : QWidget(parent, Qt::Window)
+frmCrystal::frmCrystal(QWidget* parent) : QxWidget(parent, QString(), Qt::Window)
 {
     setObjectName(QStringLiteral("frmCrystal"));
     setWindowTitle(kDesignCaption);
@@ -74,7 +74,11 @@ frmCrystal::frmCrystal(QWidget* parent) : QWidget(parent, Qt::Window)
     if (m_geometry.state() == ViewerGeometry::Maximised) {
         setWindowState(Qt::WindowMaximized);
     } else {
-        setGeometry(m_geometry.pixels());
+        // A stored place that does not fit the screens is not taken.
+        if (WindowPlace::fits(m_geometry.pixels()))
+            setGeometry(m_geometry.pixels());
+        else
+            setFirstSize(ViewerGeometry::kFirstWidthTwips, ViewerGeometry::kFirstHeightTwips);
         if (m_geometry.state() == ViewerGeometry::Minimised)
             setWindowState(Qt::WindowMinimized);
     }
@@ -231,8 +235,7 @@ void frmCrystal::SetSize(int left, int top, int width, int height)
 {
     setWindowState(Qt::WindowNoState);
     if (width != 0 && height != 0) {
-        setGeometry(left / ViewerGeometry::kTwipsPerPixel, top / ViewerGeometry::kTwipsPerPixel,
-                    width / ViewerGeometry::kTwipsPerPixel, height / ViewerGeometry::kTwipsPerPixel);
+        setGeometry(pixels(left), pixels(top), pixels(width), pixels(height));
     }
 }
 

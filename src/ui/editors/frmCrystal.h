@@ -2,6 +2,7 @@
 
 #include "engine/LogonList.h"
 #include "core/QxDate.h"
+#include "ui/WindowBase.h"
 #include "ui/editors/ViewerGeometry.h"
 
 #include <QDate>
@@ -19,7 +20,7 @@ class frmAlert10;
 
 // The interactive report viewer: one report per window, read live through the stored logons,
 // its triggered alerts listed in an alert list of its own. Several may be open at once.
-class frmCrystal : public QWidget
+class frmCrystal : public QxWidget
 {
     Q_OBJECT
 

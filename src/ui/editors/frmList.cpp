@@ -28,7 +28,6 @@ const QString kStd = QStringLiteral("Std");
 const QString kDate = QStringLiteral("Date");
 const QString kDateTime = QStringLiteral("DateTime");
 const QString kPrinter = QStringLiteral("Printer");
-constexpr int kTwipsPerPixel = 15;
 constexpr int kFirstWidthTwips = 4800;
 constexpr int kFirstHeightTwips = 5400;
 constexpr Qt::Alignment kEntryAlignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -36,12 +35,12 @@ constexpr Qt::Alignment kEntryAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 } // namespace
 
 frmList::frmList(QWidget* parent)
-    : QMainWindow(parent), m_fgList(new QTableWidget), m_txtEdit(new QLineEdit), m_dtList(new QDateTimeEdit),
+    : QxMainWindow(parent), m_fgList(new QTableWidget), m_txtEdit(new QLineEdit), m_dtList(new QDateTimeEdit),
       m_cmbHours(new QComboBox), m_cmbMins(new QComboBox), m_cmbPrinter(new QComboBox)
 {
     setObjectName(QStringLiteral("frmList"));
     setWindowTitle(kCaption);
-    resize(kFirstWidthTwips / kTwipsPerPixel, kFirstHeightTwips / kTwipsPerPixel);
+    setFirstSize(kFirstWidthTwips, kFirstHeightTwips);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);

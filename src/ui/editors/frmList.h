@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMainWindow>
+#include "ui/WindowBase.h"
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +17,7 @@ class QTableWidget;
 //
 // The window's file is the last one loaded or saved: Save writes to it, Save As makes the new
 // name current, New and a failed load forget it, so Save never writes into an unrelated list.
-class frmList : public QMainWindow
+class frmList : public QxMainWindow
 {
     Q_OBJECT
 

@@ -41,8 +41,9 @@ namespace {
 const QString kTitle = QStringLiteral("Multi-Run");
 const QString kLayoutFile = QStringLiteral("MultiForm.XML");
 const QString kHelpPage = QStringLiteral("Help/multirun.htm");
-constexpr int kTwipsPerPixel = 15;
 constexpr int kColumnCount = 6;
+constexpr int kFirstWidthTwips = 7575;
+constexpr int kFirstHeightTwips = 5130;
 constexpr int kSubGridInsetTwips = 200;
 constexpr int kSubGridColumnInsetTwips = 50;
 constexpr int kSubGridHeightTwips = 1215;
@@ -50,16 +51,6 @@ constexpr std::array<int, kColumnCount> kDefaultWidths = {1100, 1100, 2100, 2100
 const QStringList kHeadings = {QStringLiteral("Value"),       QStringLiteral("Output to"),
                                QStringLiteral("Format"),      QStringLiteral("Destination"),
                                QStringLiteral("Msg Subject"), QString()};
-
-int pixels(int twips)
-{
-    return twips / kTwipsPerPixel;
-}
-
-int twips(int pixels)
-{
-    return pixels * kTwipsPerPixel;
-}
 
 template <class W> W* named(W* widget, const QString& name)
 {
@@ -85,7 +76,7 @@ int32_t* layoutColumn(clsViewer& layout, int column)
 } // namespace
 
 frmMulti::frmMulti(QWidget* parent)
-    : QDialog(parent), m_menuBar(named(new QMenuBar(this), QStringLiteral("menuBar"))),
+    : QxDialog(parent), m_menuBar(named(new QMenuBar(this), QStringLiteral("menuBar"))),
       m_lRun{named(new QLabel(QStringLiteral("Report"), this), QStringLiteral("lRun_0")),
              named(new QLabel(QStringLiteral("Report"), this), QStringLiteral("lRun_1")),
              named(new QLabel(QStringLiteral("Parameter"), this), QStringLiteral("lRun_2")),
@@ -149,13 +140,8 @@ frmMulti::frmMulti(QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(m_fgMulti, 1);
 
-    setTabOrder(m_cmdBrowse, m_cmbParameter);
-    setTabOrder(m_cmbParameter, m_cmbOutput);
-    setTabOrder(m_cmbOutput, m_cmbFormat);
-    setTabOrder(m_cmbFormat, m_cmdNewValue);
-    setTabOrder(m_cmdNewValue, m_cmdSave);
-    setTabOrder(m_cmdSave, m_cmdExit);
-    setTabOrder(m_cmdExit, m_fgMulti);
+    chainTabOrder({m_cmdBrowse, m_cmbParameter, m_cmbOutput, m_cmbFormat, m_cmdNewValue, m_cmdSave,
+                   m_cmdExit, m_fgMulti});
 
     // The click dispatch runs before the grid's own editing reacts to the same click.
     connect(m_fgMulti, &QTableWidget::cellClicked, this, &frmMulti::fgMulti_Click);
@@ -250,10 +236,9 @@ void frmMulti::LoadForm(const QString& reportId)
     m_oLayout = clsViewer();
     m_oLayout.lTop = 2000;
     m_oLayout.lLeft = 2000;
-    m_oLayout.lWidth = 7575;
-    m_oLayout.lHeight = 5130;
+    m_oLayout.lWidth = kFirstWidthTwips;
+    m_oLayout.lHeight = kFirstHeightTwips;
     m_oLayout.Load(ProgramFolder::file(kLayoutFile));
-    placeFromLayout();
 
     if (m_sControlFile.isEmpty() && found)
         m_sControlFile = MultiRunFile::defaultPath(job.File());
@@ -267,6 +252,7 @@ void frmMulti::LoadForm(const QString& reportId)
     m_cmbFormat->addItems(outputFormats());
     m_cmbFormat->setCurrentIndex(0);
     setColumnWidths();
+    placeFromLayout();
     m_lRun[6]->show();
     m_cmbFormat->show();
     LoadMultiRun();
@@ -274,8 +260,16 @@ void frmMulti::LoadForm(const QString& reportId)
 
 void frmMulti::placeFromLayout()
 {
-    move(pixels(m_oLayout.lLeft), pixels(m_oLayout.lTop));
-    resize(pixels(m_oLayout.lWidth), pixels(m_oLayout.lHeight));
+    const QRect stored(pixels(m_oLayout.lLeft), pixels(m_oLayout.lTop), pixels(m_oLayout.lWidth),
+                       pixels(m_oLayout.lHeight));
+    // A stored layout is taken as it is when it fits the screens; without one the window opens
+    // at the size its content needs. A stored size that does not fit is never taken.
+    if (QFileInfo::exists(ProgramFolder::file(kLayoutFile)) && WindowPlace::fitsSize(stored.size()))
+        resize(stored.size());
+    else
+        setFirstSize(kFirstWidthTwips, kFirstHeightTwips, {m_fgMulti});
+    if (WindowPlace::fits(QRect(stored.topLeft(), size())))
+        move(stored.topLeft());
 }
 
 void frmMulti::setColumnWidths()
@@ -696,7 +690,7 @@ bool frmMulti::eventFilter(QObject* watched, QEvent* event)
             m_fgList->hide();
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return QxDialog::eventFilter(watched, event);
 }
 
 // ---- Files ----------------------------------------------------------------------------------
@@ -812,7 +806,7 @@ void frmMulti::mnuHelp_Click()
 
 void frmMulti::SaveLayout()
 {
-    const QRect place = geometry();
+    const QRect place = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     m_oLayout.lTop = twips(place.top());
     m_oLayout.lLeft = twips(place.left());
     m_oLayout.lWidth = twips(place.width());
@@ -827,5 +821,5 @@ void frmMulti::SaveLayout()
 void frmMulti::closeEvent(QCloseEvent* event)
 {
     SaveLayout();
-    QDialog::closeEvent(event);
+    QxDialog::closeEvent(event);
 }

@@ -3,7 +3,7 @@
 #include "store/clsViewer.h"
 #include "ui/editors/MultiRunRules.h"
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 #include <QList>
 #include <QString>
 
@@ -22,7 +22,7 @@ class QTableWidget;
 // the report id of its job: Save checks the rows, rewrites the file and stores its path in that
 // job only. Rows change only in the grid until Save; the window's place and column widths are
 // kept in "MultiForm.XML".
-class frmMulti : public QDialog
+class frmMulti : public QxDialog
 {
     Q_OBJECT
 

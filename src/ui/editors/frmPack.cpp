@@ -23,7 +23,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Report Collection");
-constexpr int kTwipsPerPixel = 15;
 constexpr int kColumnTwips[] = {500, 500, 2500, 3500, 0};
 constexpr int kFirstWidthTwips = 7800;
 constexpr int kFirstHeightTwips = 4800;
@@ -38,12 +37,12 @@ QTableWidgetItem* readOnlyItem(const QString& text)
 } // namespace
 
 frmPack::frmPack(QWidget* parent)
-    : QMainWindow(parent), m_txtPack(new QLineEdit), m_txtField(new QLineEdit), m_lPackID(new QLabel),
+    : QxMainWindow(parent), m_txtPack(new QLineEdit), m_txtField(new QLineEdit), m_lPackID(new QLabel),
       m_fgTable(new QTableWidget)
 {
     setObjectName(QStringLiteral("frmPack"));
     setWindowTitle(kCaption);
-    resize(kFirstWidthTwips / kTwipsPerPixel, kFirstHeightTwips / kTwipsPerPixel);
+    setFirstSize(kFirstWidthTwips, kFirstHeightTwips);
 
     auto* central = new QWidget(this);
     auto* layout = new QGridLayout(central);
@@ -69,8 +68,7 @@ frmPack::frmPack(QWidget* parent)
     layout->addWidget(m_fgTable, 2, 0, 1, 4);
     layout->setColumnStretch(1, 1);
     setCentralWidget(central);
-    setTabOrder(m_txtPack, m_txtField);
-    setTabOrder(m_txtField, m_fgTable);
+    chainTabOrder({m_txtPack, m_txtField, m_fgTable});
 
     m_fgTable->verticalHeader()->hide();
     m_fgTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -172,7 +170,7 @@ void frmPack::LoadMembers()
     m_fgTable->setHorizontalHeaderLabels({QStringLiteral("Step"), QStringLiteral("ID"),
                                           QStringLiteral("Name"), QStringLiteral("File"), QString()});
     for (int c = 0; c < kColumnCount; ++c)
-        m_fgTable->setColumnWidth(c, kColumnTwips[c] / kTwipsPerPixel);
+        m_fgTable->setColumnWidth(c, pixels(kColumnTwips[c]));
     m_fgTable->setColumnHidden(kRowColumn, true);
     m_fgTable->setRowCount(members.size());
     for (int r = 0; r < members.size(); ++r) {

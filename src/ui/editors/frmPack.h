@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMainWindow>
+#include "ui/WindowBase.h"
 #include <QString>
 
 #include <functional>
@@ -13,7 +13,7 @@ class QTableWidget;
 // "Report Collection": one collection entry of the schedule (its name, its "Field Value" text and
 // its ordered members). The window keeps the collection's report id; every command finds the
 // collection and its members again by that id.
-class frmPack : public QMainWindow
+class frmPack : public QxMainWindow
 {
     Q_OBJECT
 

@@ -19,7 +19,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Add Reports to Collection");
-constexpr int kTwipsPerPixel = 15;
 constexpr int kColumnTwips[] = {500, 2000, 2000};
 constexpr int kColumnMarginTwips = 200;
 constexpr int kFirstWidthTwips = 5200;
@@ -36,18 +35,18 @@ QTableWidgetItem* readOnlyItem(const QString& text)
 
 } // namespace
 
-frmPackList::frmPackList(QWidget* parent) : QMainWindow(parent), m_fgList(new QTableWidget)
+frmPackList::frmPackList(QWidget* parent) : QxMainWindow(parent), m_fgList(new QTableWidget)
 {
     setObjectName(QStringLiteral("frmPackList"));
     setWindowTitle(kCaption);
-    resize(kFirstWidthTwips / kTwipsPerPixel, kFirstHeightTwips / kTwipsPerPixel);
+    setFirstSize(kFirstWidthTwips, kFirstHeightTwips);
     m_fgList->setObjectName(QStringLiteral("fgList"));
     m_fgList->verticalHeader()->hide();
     m_fgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fgList->setSelectionMode(QAbstractItemView::NoSelection);
     m_fgList->setColumnCount(kColumnCount);
     for (int c = 0; c < kColumnCount; ++c)
-        m_fgList->setColumnWidth(c, kColumnTwips[c] / kTwipsPerPixel);
+        m_fgList->setColumnWidth(c, pixels(kColumnTwips[c]));
     setCentralWidget(m_fgList);
     connect(m_fgList, &QTableWidget::cellClicked, this, [this](int row, int) { toggleMark(row); });
     buildMenus();
@@ -188,9 +187,9 @@ void frmPackList::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     // The spare width goes to the Name and File columns in equal parts.
-    const int margin = kColumnMarginTwips / kTwipsPerPixel;
+    const int margin = pixels(kColumnMarginTwips);
     const int spare = m_fgList->viewport()->width() - m_fgList->columnWidth(kIdColumn);
-    const int each = qMax(kColumnTwips[kNameColumn] / kTwipsPerPixel, spare / 2 - margin);
+    const int each = qMax(pixels(kColumnTwips[kNameColumn]), spare / 2 - margin);
     m_fgList->setColumnWidth(kNameColumn, each);
     m_fgList->setColumnWidth(kFileColumn, each);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMainWindow>
+#include "ui/WindowBase.h"
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +8,7 @@ class QTableWidget;
 
 // "Add Reports to Collection": lists the schedule's jobs by run state; the user marks rows by
 // clicking them and adds the marked jobs, in list order, to the end of a collection.
-class frmPackList : public QMainWindow
+class frmPackList : public QxMainWindow
 {
     Q_OBJECT
 

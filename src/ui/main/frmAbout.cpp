@@ -42,7 +42,7 @@ QString frmAbout::versionText()
 }
 
 frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent), m_picIcon(new QLabel(this)),
+    : QxDialog(parent), m_picIcon(new QLabel(this)),
       m_lblTitle(new QLabel(QStringLiteral("Application Title"), this)),
       m_lblVersion(new QLabel(QStringLiteral("Version"), this)),
       m_lblDescription(new QLabel(QStringLiteral("QuilvexMANAGER - File viewer and scheduler"), this)),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 class QLabel;
 class QPushButton;
@@ -8,7 +8,7 @@ class QPushButton;
 // "About QuilvexMANAGER": title, version of this build and the maker's notice. The System Info
 // button starts the command of the setting System/SystemInfo (a program and its arguments, run
 // without a shell); with none set it says the information is unavailable.
-class frmAbout : public QDialog
+class frmAbout : public QxDialog
 {
     Q_OBJECT
 

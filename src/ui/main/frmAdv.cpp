@@ -24,7 +24,7 @@ const QString kTitle = QStringLiteral("Advance Schedule");
 } // namespace
 
 frmAdv::frmAdv(QWidget* parent)
-    : QDialog(parent), m_dtAdv(datePicker(this, "dtAdv")), m_cmbHour(editableCombo(this, "cmbHour")),
+    : QxDialog(parent), m_dtAdv(datePicker(this, "dtAdv")), m_cmbHour(editableCombo(this, "cmbHour")),
       m_cmbMin(editableCombo(this, "cmbMin")),
       m_cmdAnalyse(button(this, "cmdAnalyse", QStringLiteral("Analyse Schedule"))),
       m_cmdProcess(button(this, "cmdProcess", QStringLiteral("&Process"))),
@@ -52,9 +52,7 @@ frmAdv::frmAdv(QWidget* parent)
     layout->addLayout(point);
     layout->addWidget(m_lAdv[1]);
     layout->addLayout(buttons);
-    QWidget* order[] = {m_dtAdv, m_cmbHour, m_cmbMin, m_cmdAnalyse, m_cmdProcess, m_cmdExit};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder({m_dtAdv, m_cmbHour, m_cmbMin, m_cmdAnalyse, m_cmdProcess, m_cmdExit});
 
     connect(m_cmdAnalyse, &QPushButton::clicked, this, &frmAdv::cmdAnalyse_Click);
     connect(m_cmdProcess, &QPushButton::clicked, this, &frmAdv::cmdProcess_Click);

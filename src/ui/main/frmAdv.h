@@ -2,7 +2,7 @@
 
 #include "core/QxDate.h"
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 #include <array>
 
@@ -13,7 +13,7 @@ class QPushButton;
 
 // "Advance Schedule": moves every job whose next run lies before a chosen moment on from that
 // moment, as if it had just run then, without running it.
-class frmAdv : public QDialog
+class frmAdv : public QxDialog
 {
     Q_OBJECT
 

@@ -34,7 +34,7 @@ const char* const kCaptions[frmBackup::kLabels] = {
 } // namespace
 
 frmBackup::frmBackup(QWidget* parent)
-    : QDialog(parent), m_cmbFreq(editableCombo(this, "cmbFreq")), m_dtNext(datePicker(this, "dtNext")),
+    : QxDialog(parent), m_cmbFreq(editableCombo(this, "cmbFreq")), m_dtNext(datePicker(this, "dtNext")),
       m_cmbNextHr(editableCombo(this, "cmbNextHr")), m_cmbNextMin(editableCombo(this, "cmbNextMin")),
       m_txtPurgeDays(lineEdit(this, "txtPurgeDays")),
       m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),
@@ -60,16 +60,11 @@ frmBackup::frmBackup(QWidget* parent)
     fields->addWidget(m_lBackup[5], 3, 1, 1, 3);
     fields->addWidget(m_lBackup[6], 4, 0);
     fields->addWidget(m_txtPurgeDays, 4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cmdSave);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow({m_cmdSave, m_cmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    QWidget* order[] = {m_cmbFreq, m_dtNext, m_cmbNextHr, m_cmbNextMin, m_txtPurgeDays, m_cmdSave, m_cmdExit};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder({m_cmbFreq, m_dtNext, m_cmbNextHr, m_cmbNextMin, m_txtPurgeDays, m_cmdSave, m_cmdExit});
 
     connect(m_cmdSave, &QPushButton::clicked, this, &frmBackup::cmdSave_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmBackup::cmdExit_Click);

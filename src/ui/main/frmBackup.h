@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 #include <array>
 
@@ -12,7 +12,7 @@ class QPushButton;
 
 // "Backup Settings": how often the schedule file is backed up, when the next backup is due and
 // after how many days old backups are removed; shows the last backup taken.
-class frmBackup : public QDialog
+class frmBackup : public QxDialog
 {
     Q_OBJECT
 

@@ -32,7 +32,7 @@ const char* const kLabelCaptions[frmBusinessCal::kLabels] = {
 } // namespace
 
 frmBusinessCal::frmBusinessCal(QWidget* parent)
-    : QDialog(parent), m_cmbBWeek(editableCombo(this, "cmbBWeek")),
+    : QxDialog(parent), m_cmbBWeek(editableCombo(this, "cmbBWeek")),
       m_cmbBMonth(editableCombo(this, "cmbBMonth")), m_cmbStartHr(editableCombo(this, "cmbStartHr")),
       m_cmbStartMin(editableCombo(this, "cmbStartMin")), m_cmbEndHr(editableCombo(this, "cmbEndHr")),
       m_cmbEndMin(editableCombo(this, "cmbEndMin")), m_cmbFreq(editableCombo(this, "cmbFreq")),
@@ -78,10 +78,7 @@ frmBusinessCal::frmBusinessCal(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    QWidget* order[] = {m_cmbBWeek,  m_cmbBMonth, m_cmbStartHr, m_cmbStartMin, m_cmbEndHr,
-                        m_cmbEndMin, m_cmbFreq,   m_cmdEdit,    m_cmdSave,     m_cmdExit};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder({m_cmbBWeek, m_cmbBMonth, m_cmbStartHr, m_cmbStartMin, m_cmbEndHr, m_cmbEndMin, m_cmbFreq, m_cmdEdit, m_cmdSave, m_cmdExit});
 
     connect(m_cmdEdit, &QPushButton::clicked, this, &frmBusinessCal::cmdEdit_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmBusinessCal::cmdSave_Click);

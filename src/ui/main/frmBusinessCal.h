@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 #include <array>
 #include <functional>
@@ -11,7 +11,7 @@ class QPushButton;
 
 // "Business Calendar": the business week, business-month day, business day hours, the
 // business-hour interval and the holiday list file, kept in the schedule file.
-class frmBusinessCal : public QDialog
+class frmBusinessCal : public QxDialog
 {
     Q_OBJECT
 

@@ -83,7 +83,7 @@ const QList<frmDates::PreviewRow>& frmDates::previewRows()
 }
 
 frmDates::frmDates(QWidget* parent)
-    : QDialog(parent), m_lToday(new QLabel(this)), m_txtDate(new QLineEdit(this)),
+    : QxDialog(parent), m_lToday(new QLabel(this)), m_txtDate(new QLineEdit(this)),
       m_cmbThisWeek(list(this, "cmbThisWeek", {})), m_cmbMonthLen(list(this, "cmbMonthLen", {})),
       m_dtpYear(datePicker(this, "dtpYear")), m_dtpPeriod1(datePicker(this, "dtpPeriod1")),
       m_cmdAccept(new QPushButton(QStringLiteral("&Apply"), this)),
@@ -126,22 +126,12 @@ frmDates::frmDates(QWidget* parent)
     grid->addWidget(m_dtpPeriod1, 2 + kPeriodOneRow, 1);
     grid->setColumnStretch(2, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cmdAccept);
-    buttons->addWidget(m_cmdSave);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow({m_cmdAccept, m_cmdSave, m_cmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    setTabOrder(m_txtDate, m_cmbThisWeek);
-    setTabOrder(m_cmbThisWeek, m_cmbMonthLen);
-    setTabOrder(m_cmbMonthLen, m_dtpYear);
-    setTabOrder(m_dtpYear, m_dtpPeriod1);
-    setTabOrder(m_dtpPeriod1, m_cmdAccept);
-    setTabOrder(m_cmdAccept, m_cmdSave);
-    setTabOrder(m_cmdSave, m_cmdExit);
+    chainTabOrder({m_txtDate, m_cmbThisWeek, m_cmbMonthLen, m_dtpYear, m_dtpPeriod1, m_cmdAccept, m_cmdSave, m_cmdExit});
 
     connect(m_cmdAccept, &QPushButton::clicked, this, &frmDates::cmdAccept_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmDates::cmdSave_Click);

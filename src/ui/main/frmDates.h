@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 #include <QList>
 #include <QString>
 
@@ -14,7 +14,7 @@ class QPushButton;
 // week start, month length, financial year start, end of the first period), with the date each
 // keyword gives today. Apply copies the settings into the schedule and refreshes the preview;
 // Save copies them and writes the schedule file; both leave the dialog open.
-class frmDates : public QDialog
+class frmDates : public QxDialog
 {
     Q_OBJECT
 

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 frmDomain::frmDomain(QWidget* parent)
-    : QDialog(parent), m_fgDomain(new QTableWidget(this)), m_txtEdit(new QLineEdit(this)),
+    : QxDialog(parent), m_fgDomain(new QTableWidget(this)), m_txtEdit(new QLineEdit(this)),
       m_cmdSave(new QPushButton(QStringLiteral("&Save"), this)),
       m_cmdExit(new QPushButton(QStringLiteral("E&xit"), this))
 {
@@ -30,10 +30,7 @@ frmDomain::frmDomain(QWidget* parent)
     m_fgDomain->verticalHeader()->hide();
     m_fgDomain->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cmdSave);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow({m_cmdSave, m_cmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_fgDomain);
     layout->addLayout(buttons);

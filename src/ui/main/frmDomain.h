@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 class GridEditing;
 class QLineEdit;
@@ -9,7 +9,7 @@ class QTableWidget;
 
 // "Domain Shortcuts": the ten default mail domains that "@0" to "@9" stand for in recipient
 // lists, edited in place in a grid and stored in the schedule file by Save.
-class frmDomain : public QDialog
+class frmDomain : public QxDialog
 {
     Q_OBJECT
 

@@ -1,7 +1,7 @@
 #include "ui/main/frmFind.h"
 
 #include "platform/MessageService.h"
-#include "store/MainWindowLink.h"
+#include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"
@@ -40,7 +40,7 @@ constexpr Choice kChoices[] = {
 } // namespace
 
 frmFind::frmFind(QWidget* parent)
-    : QDialog(parent), m_txtFind(lineEdit(this, "txtFind")), m_txtReplace(lineEdit(this, "txtReplace")),
+    : QxDialog(parent), m_txtFind(lineEdit(this, "txtFind")), m_txtReplace(lineEdit(this, "txtReplace")),
       m_cmbOptions(editableCombo(this, "cmbOptions")),
       m_chkCase(new QCheckBox(QStringLiteral("Case Sensitive"), this)),
       m_cmdReplace(button(this, "cmdReplace", QStringLiteral("Replace ALL"))),
@@ -57,16 +57,11 @@ frmFind::frmFind(QWidget* parent)
     fields->addWidget(m_txtReplace, 1, 1);
     fields->addWidget(m_cmbOptions, 2, 1);
     fields->addWidget(m_chkCase, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cmdReplace);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow({m_cmdReplace, m_cmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    QWidget* order[] = {m_txtFind, m_txtReplace, m_cmbOptions, m_chkCase, m_cmdReplace, m_cmdExit};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder({m_txtFind, m_txtReplace, m_cmbOptions, m_chkCase, m_cmdReplace, m_cmdExit});
 
     connect(m_cmdReplace, &QPushButton::clicked, this, &frmFind::cmdReplace_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmFind::cmdExit_Click);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 class QCheckBox;
 class QComboBox;
@@ -9,7 +9,7 @@ class QPushButton;
 
 // "Find and Replace": replaces the first occurrence of a text in one field of every job,
 // after counting the jobs it would change and asking.
-class frmFind : public QDialog
+class frmFind : public QxDialog
 {
     Q_OBJECT
 

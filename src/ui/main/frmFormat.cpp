@@ -36,7 +36,7 @@ void showStored(QComboBox* combo, const QStringList& entries, const QString& sto
 } // namespace
 
 frmFormat::frmFormat(QWidget* parent)
-    : QDialog(parent), m_cmbExcel(editableCombo(this, "cmbExcel")),
+    : QxDialog(parent), m_cmbExcel(editableCombo(this, "cmbExcel")),
       m_cmbCrystal(editableCombo(this, "cmbCrystal")),
       m_frText(new QGroupBox(QStringLiteral("Text Export"), this)), m_txtCPI(lineEdit(m_frText, "txtCPI")),
       m_txtPage(lineEdit(m_frText, "txtPage")), m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),
@@ -56,19 +56,12 @@ frmFormat::frmFormat(QWidget* parent)
     text->addWidget(m_txtCPI, 0, 1);
     text->addWidget(label(m_frText, "Label4", QStringLiteral("Lines Per Page")), 1, 0);
     text->addWidget(m_txtPage, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cmdSave);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow({m_cmdSave, m_cmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(m_frText);
     layout->addLayout(buttons);
-    setTabOrder(m_cmbExcel, m_cmbCrystal);
-    setTabOrder(m_cmbCrystal, m_txtCPI);
-    setTabOrder(m_txtCPI, m_txtPage);
-    setTabOrder(m_txtPage, m_cmdSave);
-    setTabOrder(m_cmdSave, m_cmdExit);
+    chainTabOrder({m_cmbExcel, m_cmbCrystal, m_txtCPI, m_txtPage, m_cmdSave, m_cmdExit});
 
     connect(m_cmdSave, &QPushButton::clicked, this, &frmFormat::cmdSave_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmFormat::cmdExit_Click);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 class QComboBox;
 class QGroupBox;
@@ -9,7 +9,7 @@ class QPushButton;
 
 // "Export Formats": the Excel and report-file versions and the characters per inch and lines
 // per page of the text exports, kept in the schedule file.
-class frmFormat : public QDialog
+class frmFormat : public QxDialog
 {
     Q_OBJECT
 

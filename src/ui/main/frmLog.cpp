@@ -65,7 +65,7 @@ QAction* action(QMenu* menu, const char* name, const QString& caption)
 
 } // namespace
 
-frmLog::frmLog(QWidget* parent) : QMainWindow(parent), m_fgView(new QTableWidget(this))
+frmLog::frmLog(QWidget* parent) : QxMainWindow(parent, kSection), m_fgView(new QTableWidget(this))
 {
     setObjectName(QStringLiteral("frmLog"));
     setWindowTitle(QStringLiteral("View Log"));
@@ -129,10 +129,10 @@ void frmLog::Form_Load()
     for (int c = 0; c < kColumns; ++c) {
         const int twips = DTReg::GetAppSettingNumber(kSection, QString::fromLatin1(kColumnInfo[c].key),
                                                      kColumnInfo[c].defaultTwips);
-        m_fgView->setColumnWidth(c, std::max(1, twips / kTwipsPerPixel));
+        m_fgView->setColumnWidth(c, std::max(1, pixels(twips)));
     }
-    resize(kDefaultWidthTwips / kTwipsPerPixel, kDefaultHeightTwips / kTwipsPerPixel);
-    WindowSupport::restoreGeometry(*this, kSection);
+    setFirstSize(kDefaultWidthTwips, kDefaultHeightTwips, {m_fgView});
+    restorePlace();
     if (DTReg::GetAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Normal")) ==
         QLatin1String("Max"))
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -251,22 +251,37 @@ void frmLog::mnuRefresh_Click()
     ViewLog(m_filter);
 }
 
-void frmLog::storeWindowState()
+void frmLog::storePlaceAndState()
 {
+    if (isMinimized())
+        return;
     if (isMaximized()) {
         // The last normal place stays for the next time the window is restored.
         DTReg::SaveAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Max"));
     } else {
         DTReg::SaveAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Normal"));
-        WindowSupport::saveGeometry(*this, kSection);
+        storePlace();
     }
+}
+
+void frmLog::storeWindowState()
+{
+    storePlaceAndState();
     for (int c = 0; c < kColumns; ++c)
         DTReg::SaveAppSettingNumber(kSection, QString::fromLatin1(kColumnInfo[c].key),
-                                    m_fgView->columnWidth(c) * kTwipsPerPixel);
+                                    twips(m_fgView->columnWidth(c)));
+}
+
+void frmLog::resizeEvent(QResizeEvent* event)
+{
+    QxMainWindow::resizeEvent(event);
+    // Stored on every resize of the shown window, so the next opening finds it as it was.
+    if (isVisible())
+        storePlaceAndState();
 }
 
 void frmLog::closeEvent(QCloseEvent* event)
 {
     storeWindowState();
-    QMainWindow::closeEvent(event);
+    QxMainWindow::closeEvent(event);
 }

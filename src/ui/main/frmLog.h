@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMainWindow>
+#include "ui/WindowBase.h"
 
 #include <array>
 #include <cstdint>
@@ -10,13 +10,12 @@ class QTableWidget;
 
 // "View Log": the run log in a grid, filtered by report or by start date, with its export to
 // QuilvexLog.csv, Clear, Refresh, Save and the log settings. One instance, opened by showWindow().
-class frmLog : public QMainWindow
+class frmLog : public QxMainWindow
 {
     Q_OBJECT
 
 public:
     static constexpr int kColumns = 5;
-    static constexpr int kTwipsPerPixel = 15;
     static inline const QString kSection = QStringLiteral("LogForm");
 
     explicit frmLog(QWidget* parent = nullptr);
@@ -41,11 +40,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildMenus();
     void Form_Load();
     void storeWindowState();
+    void storePlaceAndState();
 
     QTableWidget* m_fgView;
     std::array<QAction*, 6> m_mnuFilter{};

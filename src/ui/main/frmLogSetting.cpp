@@ -19,7 +19,7 @@
 using namespace DialogParts;
 
 frmLogSetting::frmLogSetting(QWidget* parent)
-    : QDialog(parent), m_txtRetain(lineEdit(this, "txtRetain")), m_dtDelete(datePicker(this, "dtDelete")),
+    : QxDialog(parent), m_txtRetain(lineEdit(this, "txtRetain")), m_dtDelete(datePicker(this, "dtDelete")),
       m_cmbReview(editableCombo(this, "cmbReview")), m_cmbWebLog(editableCombo(this, "cmbWebLog")),
       m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),
       m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit")))
@@ -36,18 +36,11 @@ frmLogSetting::frmLogSetting(QWidget* parent)
     fields->addWidget(m_cmbReview, 2, 1);
     fields->addWidget(label(this, "Label4", QStringLiteral("Display Web Log")), 3, 0);
     fields->addWidget(m_cmbWebLog, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cmdSave);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow({m_cmdSave, m_cmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    setTabOrder(m_txtRetain, m_dtDelete);
-    setTabOrder(m_dtDelete, m_cmbReview);
-    setTabOrder(m_cmbReview, m_cmbWebLog);
-    setTabOrder(m_cmbWebLog, m_cmdSave);
-    setTabOrder(m_cmdSave, m_cmdExit);
+    chainTabOrder({m_txtRetain, m_dtDelete, m_cmbReview, m_cmbWebLog, m_cmdSave, m_cmdExit});
 
     connect(m_cmdSave, &QPushButton::clicked, this, &frmLogSetting::cmdSave_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmLogSetting::cmdExit_Click);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 class QComboBox;
 class QDateEdit;
@@ -9,7 +9,7 @@ class QPushButton;
 
 // "Log File Settings": the run log's retention days, next check date, check interval and the
 // period of the log status page. Save stores them, saves and reloads the log, and stays open.
-class frmLogSetting : public QDialog
+class frmLogSetting : public QxDialog
 {
     Q_OBJECT
 

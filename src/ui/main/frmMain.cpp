@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QTableWidget>
@@ -54,20 +55,10 @@ QColor fromColourValue(int32_t value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-int toPixels(int32_t twips)
-{
-    return twips / frmMain::kTwipsPerPixel;
-}
-
-int32_t toTwips(int pixels)
-{
-    return pixels * frmMain::kTwipsPerPixel;
-}
-
 } // namespace
 
 frmMain::frmMain(QWidget* parent)
-    : QMainWindow(parent), m_fgView(new QTableWidget(this)), m_timer(new QTimer(this)), m_heartbeat(*this)
+    : QxMainWindow(parent), m_fgView(new QTableWidget(this)), m_timer(new QTimer(this)), m_heartbeat(*this)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QLatin1String(kDesignCaption));
@@ -285,11 +276,11 @@ void frmMain::Form_Load()
     qxShared::Schedule().LoadSortIndexArray(QString());
 
     m_fgView->setRowCount(0);
-    m_fgView->setColumnWidth(0, toPixels(kIdColumnTwips));
+    m_fgView->setColumnWidth(0, pixels(kIdColumnTwips));
     const int32_t widths[] = {viewer.lColDate, viewer.lColDesc, viewer.lColFile, viewer.lColDest,
                               viewer.lColRun};
     for (int c = 1; c < kGridColumns; ++c)
-        m_fgView->setColumnWidth(c, toPixels(widths[c - 1]));
+        m_fgView->setColumnWidth(c, pixels(widths[c - 1]));
     applyLayout();
     m_mnuAutoRun->setChecked(qxShared::Schedule().bAutoRun());
     m_mnuEncryptDB->setChecked(qxShared::Connect().EncodeOption() == QLatin1String("Yes"));
@@ -304,8 +295,20 @@ void frmMain::Form_Load()
 void frmMain::applyLayout()
 {
     const clsViewer& viewer = qxShared::Viewer();
-    setGeometry(toPixels(viewer.lLeft), toPixels(viewer.lTop), toPixels(viewer.lWidth),
-                toPixels(viewer.lHeight));
+    const QRect stored(pixels(viewer.lLeft), pixels(viewer.lTop), pixels(viewer.lWidth),
+                       pixels(viewer.lHeight));
+    // A layout that was stored and fits the screens is taken as it is. Without one, the window
+    // opens at the size its menus and columns need; a stored place that does not fit the
+    // screens is never taken, nor written back.
+    const bool storedLayout = QFileInfo::exists(ProgramFolder::file(QLatin1String(kLayoutFile)));
+    if (storedLayout && WindowPlace::fitsSize(stored.size()))
+        resize(stored.size());
+    else if (WindowPlace::fitsSize(stored.size()))
+        setFirstSize(viewer.lWidth, viewer.lHeight, {m_fgView});
+    else
+        setFirstSize(ManagerMain::kFirstLayoutWidth, ManagerMain::kFirstLayoutHeight, {m_fgView});
+    if (WindowPlace::fits(QRect(stored.topLeft(), size())))
+        move(stored.topLeft());
 }
 
 void frmMain::showInStoredState()
@@ -611,15 +614,15 @@ void frmMain::SaveViewerSettings()
 {
     clsViewer& viewer = qxShared::Viewer();
     const QRect place = normalGeometry().isValid() ? normalGeometry() : geometry();
-    viewer.lLeft = toTwips(place.x());
-    viewer.lTop = toTwips(place.y());
-    viewer.lWidth = toTwips(place.width());
-    viewer.lHeight = toTwips(place.height());
-    viewer.lColDate = toTwips(m_fgView->columnWidth(1));
-    viewer.lColDesc = toTwips(m_fgView->columnWidth(2));
-    viewer.lColFile = toTwips(m_fgView->columnWidth(3));
-    viewer.lColDest = toTwips(m_fgView->columnWidth(4));
-    viewer.lColRun = toTwips(m_fgView->columnWidth(5));
+    viewer.lLeft = twips(place.x());
+    viewer.lTop = twips(place.y());
+    viewer.lWidth = twips(place.width());
+    viewer.lHeight = twips(place.height());
+    viewer.lColDate = twips(m_fgView->columnWidth(1));
+    viewer.lColDesc = twips(m_fgView->columnWidth(2));
+    viewer.lColFile = twips(m_fgView->columnWidth(3));
+    viewer.lColDest = twips(m_fgView->columnWidth(4));
+    viewer.lColRun = twips(m_fgView->columnWidth(5));
     viewer.sState = isMaximized()   ? QStringLiteral("Max")
                     : isMinimized() ? QStringLiteral("Min")
                                     : QStringLiteral("Normal");
@@ -682,14 +685,14 @@ void frmMain::closeEvent(QCloseEvent* event)
 
 void frmMain::resizeEvent(QResizeEvent* event)
 {
-    QMainWindow::resizeEvent(event);
+    QxMainWindow::resizeEvent(event);
     if (m_loaded)
         SaveViewerSettings();
 }
 
 void frmMain::changeEvent(QEvent* event)
 {
-    QMainWindow::changeEvent(event);
+    QxMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !m_loaded)
         return;
     if (iRefreshRow == -1) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/Heartbeat.h"
-#include "store/MainWindowLink.h"
+#include "engine/MainWindowLink.h"
 
-#include <QMainWindow>
+#include "ui/WindowBase.h"
 
 #include <array>
 #include <memory>
@@ -19,13 +19,12 @@ class QTimer;
 //
 // Commands work on the job of the grid's current row, found by the exact report id in column 0.
 // While a job run is in progress, commands that change or delete jobs refuse and say so.
-class frmMain : public QMainWindow, public MainWindowLink
+class frmMain : public QxMainWindow, public MainWindowLink
 {
     Q_OBJECT
 
 public:
     static constexpr int kGridColumns = 6;
-    static constexpr int kTwipsPerPixel = 15; // 1440 twips an inch at 96 dots an inch
     static constexpr int kIdColumnTwips = 600;
     static constexpr int kSortKeys = 6;
     static constexpr int kWindowEntries = 6;

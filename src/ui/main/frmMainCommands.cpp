@@ -14,7 +14,7 @@
 #include "platform/report/ReportSection.h"
 #include "store/CommonFile.h"
 #include "store/DTReg.h"
-#include "store/MainWindowLink.h"
+#include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
 #include "store/clsConnect.h"
@@ -23,7 +23,7 @@
 #include "mail/MailGate.h"
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
-#include "ui/editors/ConnectionAccess.h"
+#include "ui/ConnectionAccess.h"
 #include "ui/editors/frmConnect.h"
 #include "ui/editors/frmAlert10.h"
 #include "ui/editors/frmCrystal.h"
@@ -173,7 +173,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         mnuDeleteReport_Click();
         return true;
     }
-    return QMainWindow::eventFilter(watched, event);
+    return QxMainWindow::eventFilter(watched, event);
 }
 
 // ---- File ---------------------------------------------------------------------------------------

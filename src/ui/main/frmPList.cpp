@@ -41,7 +41,6 @@ const QString kControlled = QStringLiteral("Controlled by Multi-Run");
 const QString kCollectionFile = QStringLiteral("COLLECTION");
 const QColor kCurrentCell{0, 255, 255};
 const QColor kLeftCell{255, 255, 255};
-constexpr int kTwipsPerPixel = 15;
 constexpr int kLastHour = 23;
 constexpr int kLastMinute = 59;
 
@@ -77,7 +76,7 @@ QStringList numbersUpTo(int last)
 } // namespace
 
 frmPList::frmPList(QWidget* parent)
-    : QDialog(parent), m_fgPList(named(new QTableWidget(this), "fgPList")),
+    : QxDialog(parent), m_fgPList(named(new QTableWidget(this), "fgPList")),
       m_frPlist(named(new QGroupBox(kFrameCaption, this), "frPlist")),
       m_txtPList(named(new QLineEdit(m_frPlist), "txtPList")),
       m_dtpPlist(named(new QDateEdit(m_frPlist), "dtpPlist")),
@@ -109,8 +108,8 @@ frmPList::frmPList(QWidget* parent)
     m_fgPList->verticalHeader()->hide();
     m_fgPList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fgPList->setSelectionMode(QAbstractItemView::NoSelection);
-    m_fgPList->setColumnWidth(0, kNameColumnTwips / kTwipsPerPixel);
-    m_fgPList->setFixedWidth(kNameColumnTwips / kTwipsPerPixel + 2 * m_fgPList->frameWidth() +
+    m_fgPList->setColumnWidth(0, pixels(kNameColumnTwips));
+    m_fgPList->setFixedWidth(pixels(kNameColumnTwips) + 2 * m_fgPList->frameWidth() +
                              m_fgPList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
     m_dtpPlist->setCalendarPopup(true);
@@ -168,16 +167,8 @@ frmPList::frmPList(QWidget* parent)
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
 
-    setTabOrder(m_fgPList, m_txtPList);
-    setTabOrder(m_txtPList, m_dtpPlist);
-    setTabOrder(m_dtpPlist, m_cmbDynDate);
-    setTabOrder(m_cmbDynDate, m_txtAdjDate);
-    setTabOrder(m_txtAdjDate, m_cmbHour);
-    setTabOrder(m_cmbHour, m_cmbMin);
-    setTabOrder(m_cmbMin, m_OptPList[0]);
-    setTabOrder(m_OptPList[0], m_OptPList[1]);
-    setTabOrder(m_OptPList[1], m_cmdSave);
-    setTabOrder(m_cmdSave, m_cmdExit);
+    chainTabOrder({m_fgPList, m_txtPList, m_dtpPlist, m_cmbDynDate, m_txtAdjDate, m_cmbHour, m_cmbMin,
+                   m_OptPList[0], m_OptPList[1], m_cmdSave, m_cmdExit});
 
     connect(m_fgPList, &QTableWidget::currentCellChanged, this, &frmPList::onCurrentCellChanged);
     connect(m_cmbDynDate, &QComboBox::activated, this, &frmPList::cmbDynDate_Click);
@@ -307,7 +298,7 @@ void frmPList::loadCollection()
     const ScheduleJob job = WindowSupport::job(m_reportId);
     if (job.exists())
         m_lRun[1]->setText(job.Name());
-    m_fgPList->setColumnWidth(0, kNameColumnTwips / kTwipsPerPixel);
+    m_fgPList->setColumnWidth(0, pixels(kNameColumnTwips));
     QStringList members;
     for (int row = 0; row < schedule.CollectionCount(); ++row) {
         schedule.CollectionPosition(row);

@@ -3,7 +3,7 @@
 #include "ui/main/ParameterTable.h"
 #include "ui/main/ParameterValueList.h"
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 #include <array>
 
@@ -23,7 +23,7 @@ class Report;
 // the value editor of the selected one. A value is rewritten only when its editor was changed,
 // so opening and saving never changes what a run uses. Save writes every row into the schedule
 // under the report id the window was loaded with.
-class frmPList : public QDialog
+class frmPList : public QxDialog
 {
     Q_OBJECT
 

@@ -70,7 +70,7 @@ bool wholeNumberIn(const QString& text, int lowest, int highest, int* value)
 } // namespace
 
 frmSMTP::frmSMTP(QWidget* parent)
-    : QDialog(parent), m_txtServer(lineEdit(this, "txtServer")), m_txtFrom(lineEdit(this, "txtFrom")),
+    : QxDialog(parent), m_txtServer(lineEdit(this, "txtServer")), m_txtFrom(lineEdit(this, "txtFrom")),
       m_txtTestTo(lineEdit(this, "txtTestTo")), m_txtMessage(lineEdit(this, "txtMessage")),
       m_txtDelay(lineEdit(this, "txtDelay")), m_txtPort(lineEdit(this, "txtPort")),
       m_chkSecure(new QCheckBox(QStringLiteral("Server requires authentication"), this)),

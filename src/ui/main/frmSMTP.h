@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -10,7 +10,7 @@ class QPushButton;
 
 // "SMTP Server Settings": the program-wide mail settings of the schedule file, with a test
 // message sent from the values on screen. Modeless; closes itself after Save and Exit.
-class frmSMTP : public QDialog
+class frmSMTP : public QxDialog
 {
     Q_OBJECT
 

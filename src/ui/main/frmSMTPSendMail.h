@@ -2,13 +2,13 @@
 
 #include "engine/MailDispatch.h"
 
-#include <QWidget>
+#include "ui/WindowBase.h"
 
 class QLabel;
 
 // "SMTP Mail Progress": shows the status lines of the scheduler's message being sent. One
 // process-wide window; the message itself is built and sent by MailDispatch.
-class frmSMTPSendMail : public QWidget, public MailDispatch::View
+class frmSMTPSendMail : public QxWidget, public MailDispatch::View
 {
     Q_OBJECT
 

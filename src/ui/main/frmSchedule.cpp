@@ -187,14 +187,14 @@ frmSchedule& frmSchedule::open(const QString& reportId)
     return w;
 }
 
-frmSchedule::frmSchedule(QWidget* parent) : QWidget(parent, Qt::Window)
+frmSchedule::frmSchedule(QWidget* parent) : QxWidget(parent, QLatin1String(kSettingsSection), Qt::Window)
 {
     setObjectName(QStringLiteral("frmSchedule"));
     buildWindow();
     connectControls();
     updateLinkedCommands();
-    resize(kWindowWidthTwips / kTwipsPerPixel, kWindowHeightTwips / kTwipsPerPixel);
-    WindowSupport::restoreGeometry(*this, QLatin1String(kSettingsSection));
+    setFirstSize(kWindowWidthTwips, kWindowHeightTwips);
+    restorePlace();
     // Load: the collections grid hidden, the lists filled, the current job shown.
     m_fgCollection->hide();
     FillLists();
@@ -942,7 +942,7 @@ void frmSchedule::ShowCollections()
     m_fgCollection->setHorizontalHeaderLabels(
         {QStringLiteral("Collection"), QStringLiteral("Name"), QStringLiteral("Next Run")});
     for (int col = 0; col < 3; ++col)
-        m_fgCollection->setColumnWidth(col, kCollectionColumnTwips[col] / kTwipsPerPixel);
+        m_fgCollection->setColumnWidth(col, pixels(kCollectionColumnTwips[col]));
     clsSchedule& store = schedule();
     for (int row = 0; row < store.CollectionCount(); ++row) {
         store.CollectionPosition(row);
@@ -1147,6 +1147,6 @@ void frmSchedule::focusWindowChanged(QWindow* window)
 
 void frmSchedule::closeEvent(QCloseEvent* event)
 {
-    WindowSupport::saveGeometry(*this, QLatin1String(kSettingsSection));
+    storePlace();
     event->accept();
 }

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
+#include "ui/WindowBase.h"
 
 #include <functional>
 
@@ -28,13 +28,12 @@ class ScheduleJob;
 // destination with its fields, export format, no-records rule and notices. Modeless, one
 // instance. It keeps the report id of its job and finds the job by it before every read and
 // write, so ticks and runs that move the schedule's current job never make it edit another.
-class frmSchedule : public QWidget
+class frmSchedule : public QxWidget
 {
     Q_OBJECT
 
 public:
     static constexpr auto kSettingsSection = "frmSchedule";
-    static constexpr int kTwipsPerPixel = 15;
     static constexpr int kOutputTabs = 8;
     enum Tab { TabEmail, TabMessage, TabDisk, TabPrinter, TabMultirun, TabOptions, TabNotify, TabEachRun };
 

@@ -34,7 +34,7 @@ QString frmSendMail::supportMailbox()
 }
 
 frmSendMail::frmSendMail(QWidget* parent)
-    : QDialog(parent), m_txtSend(new QPlainTextEdit(this)), m_lblSupport(new QLabel(this)),
+    : QxDialog(parent), m_txtSend(new QPlainTextEdit(this)), m_lblSupport(new QLabel(this)),
       m_cmdSend(new QPushButton(QStringLiteral("&Send"), this)),
       m_cmdExit(new QPushButton(QStringLiteral("E&xit"), this))
 {
@@ -53,10 +53,7 @@ frmSendMail::frmSendMail(QWidget* parent)
     m_lblSupport->setText(noMailbox ? kNoMailboxText : QString());
     m_lblSupport->setVisible(noMailbox);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cmdSend);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow({m_cmdSend, m_cmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_lblSupport);
     layout->addWidget(m_txtSend);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -8,7 +8,7 @@ class QPushButton;
 
 // "Send Help Message": mails a free text to the support mailbox with the stored mail settings.
 // The support address is the per-user setting SMTP/SupportMailbox; there is none built in.
-class frmSendMail : public QDialog
+class frmSendMail : public QxDialog
 {
     Q_OBJECT
 

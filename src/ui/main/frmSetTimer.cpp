@@ -32,7 +32,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption)
 } // namespace
 
 frmSetTimer::frmSetTimer(QWidget* parent)
-    : QDialog(parent), m_start{checkBox(this, "chkSetStart", QStringLiteral("Set Start Time")),
+    : QxDialog(parent), m_start{checkBox(this, "chkSetStart", QStringLiteral("Set Start Time")),
                                datePicker(this, "dtStart"), editableCombo(this, "cmbStartHr"),
                                editableCombo(this, "cmbStartMin")},
       m_stop{checkBox(this, "chkSetStop", QStringLiteral("Set Stop Time")), datePicker(this, "dtStop"),
@@ -53,17 +53,11 @@ frmSetTimer::frmSetTimer(QWidget* parent)
         ++row;
     }
     times->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cmdSave);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow({m_cmdSave, m_cmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(times);
     layout->addLayout(buttons);
-    QWidget* order[] = {m_start.set, m_start.day, m_start.hour,  m_start.minute, m_stop.set,
-                        m_stop.day,  m_stop.hour, m_stop.minute, m_cmdSave,      m_cmdExit};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder({m_start.set, m_start.day, m_start.hour, m_start.minute, m_stop.set, m_stop.day, m_stop.hour, m_stop.minute, m_cmdSave, m_cmdExit});
 
     connect(m_start.set, &QCheckBox::clicked, this, &frmSetTimer::chkSetStart_Click);
     connect(m_stop.set, &QCheckBox::clicked, this, &frmSetTimer::chkSetStop_Click);

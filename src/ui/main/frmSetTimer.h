@@ -2,7 +2,7 @@
 
 #include "core/QxDate.h"
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 class QCheckBox;
 class QComboBox;
@@ -11,7 +11,7 @@ class QPushButton;
 
 // "Set Schedule Timer": an optional time at which the scheduler starts and one at which it
 // stops, kept in the schedule file and acted on by the scheduler's tick.
-class frmSetTimer : public QDialog
+class frmSetTimer : public QxDialog
 {
     Q_OBJECT
 

@@ -40,7 +40,7 @@ QRadioButton* option(QWidget* parent, const char* name, const QString& caption)
 
 } // namespace
 
-frmSettings::frmSettings(QWidget* parent) : QDialog(parent)
+frmSettings::frmSettings(QWidget* parent) : QxDialog(parent)
 {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Output Settings"));
@@ -78,18 +78,12 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent)
     date->addWidget(label(this, "Label2", QStringLiteral("Print Date")));
     date->addWidget(m_DTPicker1);
     date->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cmdSave);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow({m_cmdSave, m_cmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
     layout->addLayout(date);
     layout->addLayout(buttons);
-    QWidget* order[] = {m_Option1,    m_Option2,   m_txtZoom, m_Option3, m_Option4,
-                        m_cbxPrinter, m_DTPicker1, m_cmdSave, m_cmdExit};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder({m_Option1, m_Option2, m_txtZoom, m_Option3, m_Option4, m_cbxPrinter, m_DTPicker1, m_cmdSave, m_cmdExit});
 
     connect(m_Option3, &QRadioButton::clicked, this, &frmSettings::Option3_Click);
     connect(m_Option4, &QRadioButton::clicked, this, &frmSettings::Option4_Click);

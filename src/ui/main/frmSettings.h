@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/WindowBase.h"
 
 class QComboBox;
 class QDateEdit;
@@ -10,7 +10,7 @@ class QRadioButton;
 
 // "Output Settings": how reports are viewed (window state, zoom, screen or printer, which
 // printer), kept in the per-user settings.
-class frmSettings : public QDialog
+class frmSettings : public QxDialog
 {
     Q_OBJECT
 

@@ -8,7 +8,7 @@ const QString kDesignCaption = QStringLiteral("QuilvexMANAGER - Run time ");
 constexpr int kMinimumWidth = 320;
 } // namespace
 
-frmStatus::frmStatus(QWidget* parent) : QWidget(parent, Qt::Tool), m_status(new QLabel(this))
+frmStatus::frmStatus(QWidget* parent) : QxWidget(parent, QString(), Qt::Tool), m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("frmStatus"));
     setWindowTitle(kDesignCaption);

@@ -2,12 +2,12 @@
 
 #include "engine/RunStatus.h"
 
-#include <QWidget>
+#include "ui/WindowBase.h"
 
 class QLabel;
 
 // The small modeless window that shows the value a multi-run is processing.
-class frmStatus : public QWidget, public RunStatus
+class frmStatus : public QxWidget, public RunStatus
 {
 public:
     explicit frmStatus(QWidget* parent = nullptr);

@@ -34,7 +34,7 @@ QAction* action(QMenu* menu, const char* name, const QString& caption)
 } // namespace
 
 frmTableMap::frmTableMap(QWidget* parent)
-    : QMainWindow(parent), m_fgTables(new QTableWidget(this)), m_txtEdit(new QLineEdit(this))
+    : QxMainWindow(parent), m_fgTables(new QTableWidget(this)), m_txtEdit(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("frmTableMap"));
     setWindowTitle(kTitle);
@@ -50,7 +50,7 @@ frmTableMap::frmTableMap(QWidget* parent)
         m_fgTables->setToolTip(GridEditing::cellText(m_fgTables, row, 0));
     });
     buildMenus();
-    resize((kColumnTwips[0] + kColumnTwips[1] + kColumnTwips[2]) / kTwipsPerPixel + 40, 300);
+    setFirstSize(kColumnTwips[0] + kColumnTwips[1] + kColumnTwips[2] + twips(40), twips(300));
     m_txtEdit->clear();
     FillGrid();
 }
@@ -104,7 +104,7 @@ void frmTableMap::FillGrid()
         {QStringLiteral("Report"), QStringLiteral("Database"), QStringLiteral("New Database")});
     // A heading is never clipped, whatever the font.
     for (int c = 0; c < kColumns; ++c)
-        m_fgTables->setColumnWidth(c, std::max(kColumnTwips[c] / kTwipsPerPixel,
+        m_fgTables->setColumnWidth(c, std::max(pixels(kColumnTwips[c]),
                                                m_fgTables->horizontalHeader()->sectionSizeHint(c)));
     for (const TableMaps::Row& row : TableMaps::sharedRows())
         appendRow(row.reportId, row.originalTable, row.newTable);

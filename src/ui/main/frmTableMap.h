@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMainWindow>
+#include "ui/WindowBase.h"
 
 class GridEditing;
 class QLineEdit;
@@ -8,13 +8,12 @@ class QTableWidget;
 
 // "Table Mapping": every row of the program's table map in one grid edited in place, with the
 // tables of the job's report added on request; the map changes only when the grid is saved.
-class frmTableMap : public QMainWindow
+class frmTableMap : public QxMainWindow
 {
     Q_OBJECT
 
 public:
     static constexpr int kColumns = 3;
-    static constexpr int kTwipsPerPixel = 15;
 
     explicit frmTableMap(QWidget* parent = nullptr);
     ~frmTableMap() override;

@@ -1,7 +1,6 @@
 #include "ui/main/frmTextView.h"
 
 #include "platform/MessageService.h"
-#include "ui/WindowSupport.h"
 #include "ui/main/RtfText.h"
 
 #include <QCloseEvent>
@@ -13,7 +12,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
+constexpr int kFirstWidthPixels = 640;
+constexpr int kFirstHeightPixels = 420;
 const QString kGeometrySection = QStringLiteral("TextView");
 
 // The open viewer; cleared as soon as it closes (its deletion comes later), so a viewer closed
@@ -48,7 +48,7 @@ frmTextView& frmTextView::open(const QString& file, Qt::WindowState state, bool 
 }
 
 frmTextView::frmTextView(const QString& editFile, QWidget* parent)
-    : QWidget(parent, Qt::Window), EditFile(editFile), m_TextFrm(new QTextEdit(this))
+    : QxWidget(parent, kGeometrySection, Qt::Window), EditFile(editFile), m_TextFrm(new QTextEdit(this))
 {
     setObjectName(QStringLiteral("frmTextView"));
     setWindowTitle(QStringLiteral("Text View"));
@@ -57,8 +57,8 @@ frmTextView::frmTextView(const QString& editFile, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_TextFrm);
-    resize(640, 420);
-    WindowSupport::restoreGeometry(*this, kGeometrySection);
+    setFirstSize(twips(kFirstWidthPixels), twips(kFirstHeightPixels));
+    restorePlace();
     Form_Load();
     connect(m_TextFrm, &QTextEdit::textChanged, this, [this] { bChanged = true; });
 }
@@ -110,7 +110,7 @@ void frmTextView::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    WindowSupport::saveGeometry(*this, kGeometrySection);
+    storePlace();
     if (openViewer() == this)
         openViewer().clear();
     event->accept();

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/WindowBase.h"
 
 class QTextEdit;
 
 // "Text View": one text file in an editable box that fills the window; closing after a change
 // asks whether to save it. A rich-text file is shown as its text and saved as rich text; any
 // other file is saved as plain text.
-class frmTextView : public QWidget
+class frmTextView : public QxWidget
 {
     Q_OBJECT
 

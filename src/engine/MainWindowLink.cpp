@@ -1,6 +1,6 @@
-#include "store/MainWindowLink.h"
+#include "engine/MainWindowLink.h"
 
-#include "store/HeadlessMainWindow.h"
+#include "engine/HeadlessMainWindow.h"
 
 namespace {
 MainWindowLink* g_window = nullptr;

@@ -1,4 +1,4 @@
-#include "ui/main/PasswordPrompt.h"
+#include "ui/PasswordPrompt.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>

@@ -1,7 +1,7 @@
-#include "ui/editors/ConnectionAccess.h"
+#include "ui/ConnectionAccess.h"
 
 #include "store/clsConnect.h"
-#include "ui/main/PasswordPrompt.h"
+#include "ui/PasswordPrompt.h"
 
 namespace ConnectionAccess {
 

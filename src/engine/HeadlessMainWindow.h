@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/MainWindowLink.h"
+#include "engine/MainWindowLink.h"
 
 #include <QList>
 #include <QStringList>

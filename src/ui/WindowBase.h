@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <initializer_list>
+#include <utility>
+
+class QHBoxLayout;
+class QTableWidget;
+
+// Window sizes, places and column widths are kept in twips, as the program always kept them:
+// 1440 twips an inch at 96 pixels an inch.
+namespace Twips {
+constexpr int kPerPixel = 15;
+constexpr int toPixels(int twips) { return twips / kPerPixel; }
+constexpr int fromPixels(int pixels) { return pixels * kPerPixel; }
+} // namespace Twips
+
+// Where a window stands, kept in its per-user settings section (keys "Left", "Top", "Width",
+// "Height" in twips).
+namespace WindowPlace {
+
+// True when a place and size in pixels fits the screens: no larger than the screens' area and
+// on one of them. A stored place that does not fit is ignored, so a damaged settings or layout
+// file cannot open a window larger than the screens.
+bool fits(const QRect& pixels);
+// True when a size in pixels is no larger than the screens' area.
+bool fitsSize(const QSize& pixels);
+
+// Gives the window its stored size, and its stored place when that is on a screen. False when
+// nothing was stored or the stored size does not fit the screens (the window keeps its size).
+bool restore(QWidget& window, const QString& section);
+// Stores the window's place and size (its normal place when it is maximised or minimised).
+void store(const QWidget& window, const QString& section);
+
+// The size a window opens at when no layout is stored: the given size, grown to what its
+// content needs (every menu of its menu bar, every grid column at its width), at most the
+// screen's available size.
+QSize firstSize(const QWidget& window, const QSize& pixels, std::initializer_list<const QTableWidget*> grids = {});
+
+} // namespace WindowPlace
+
+// The Save/Exit rows and the tab order every window builds.
+namespace WindowParts {
+// Chains the tab order through the widgets in the order given.
+void chainTabOrder(std::initializer_list<QWidget*> order);
+// A row of buttons on the right.
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons);
+} // namespace WindowParts
+
+// The base of every window: its settings section, twips to pixels, first-start size, stored
+// place, button row and tab order. Base is QWidget, QDialog or QMainWindow; every window is
+// shown through SingleWindow (ui/WindowSupport.h).
+template <class Base>
+class QxWindow : public Base
+{
+public:
+    static constexpr int kTwipsPerPixel = Twips::kPerPixel;
+    static constexpr int pixels(int twips) { return Twips::toPixels(twips); }
+    static constexpr int twips(int pixels) { return Twips::fromPixels(pixels); }
+
+    // The per-user settings section the window keeps its layout in; empty when it keeps none.
+    const QString& settingsSection() const { return m_section; }
+
+protected:
+    explicit QxWindow(QWidget* parent = nullptr, QString section = QString(), Qt::WindowFlags flags = {})
+        : Base(parent, flags), m_section(std::move(section))
+    {
+    }
+
+    // The first-start size in twips, grown to what the content needs and clamped to the screen.
+    void setFirstSize(int widthTwips, int heightTwips,
+                      std::initializer_list<const QTableWidget*> grids = {})
+    {
+        this->resize(WindowPlace::firstSize(*this, QSize(pixels(widthTwips), pixels(heightTwips)), grids));
+    }
+    // The stored place and size from the settings section, when one fits the screens.
+    bool restorePlace() { return !m_section.isEmpty() && WindowPlace::restore(*this, m_section); }
+    // Stores the place and size in the settings section.
+    void storePlace() const
+    {
+        if (!m_section.isEmpty())
+            WindowPlace::store(*this, m_section);
+    }
+
+    void chainTabOrder(std::initializer_list<QWidget*> order) { WindowParts::chainTabOrder(order); }
+    QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons) { return WindowParts::buttonRow(buttons); }
+
+private:
+    QString m_section;
+};
+
+using QxWidget = QxWindow<QWidget>;
+using QxDialog = QxWindow<QDialog>;
+using QxMainWindow = QxWindow<QMainWindow>;
