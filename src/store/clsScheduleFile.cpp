@@ -320,7 +320,7 @@ QString plainValue(QStringView line, qsizetype tagEnd)
     return (close < 0 ? line.mid(tagEnd + 1) : line.mid(tagEnd + 1, close - tagEnd - 1)).toString();
 }
 
-// Whether the last line that is neither blank nor a comment closes the root element.
+// Whether the last line that is neither blank nor a comment ends with the closing root tag.
 bool hasClosingRoot(const QString& text)
 {
     const QString closing = QStringLiteral("</") + kRootName + u'>';
@@ -329,7 +329,7 @@ bool hasClosingRoot(const QString& text)
         const qsizetype start = text.lastIndexOf(u'\n', end - 1) + 1;
         const QStringView line = QStringView(text).mid(start, end - start).trimmed();
         if (!line.isEmpty() && !line.startsWith(u"<!"))
-            return line == closing;
+            return line.endsWith(closing);
         end = start - 1;
     }
     return false;

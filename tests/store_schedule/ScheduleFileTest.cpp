@@ -317,7 +317,7 @@ TEST_F(ScheduleFileTest, SavingKeepsTheCursorAndHonoursReadOnly)
     EXPECT_EQ(u.Count(), 3);
 
     s.setReadOnly(false);
-    s.Save(pathOf(QStringLiteral("missing-folder/Quilvex.XML"))); // reports nothing
+    EXPECT_THROW(s.Save(pathOf(QStringLiteral("missing-folder/Quilvex.XML"))), QxError);
     s.SaveBackup(QString());
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("missing-folder"))));
 }
