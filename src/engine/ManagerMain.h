@@ -18,8 +18,11 @@ inline constexpr auto kAlreadyRunningTitle = "QuilvexMANAGER";
 inline constexpr auto kAlreadyRunningText =
     "QuilvexMANAGER already running\r\nResume previous instance or wait 5 minutes and try again";
 
+inline constexpr auto kNotPrivateText = "QuilvexMANAGER does not start: an inbox folder is open to other users. ";
+
 // Unreadable: a data file exists but cannot be read; the error was shown and no file written.
-enum class Outcome { Started, AlreadyRunning, Unreadable };
+// NotPrivate: an inbox folder could not be made the program's user's own; the reason was shown.
+enum class Outcome { Started, AlreadyRunning, Unreadable, NotPrivate };
 
 // What start-up needs from the window layer; a test passes headless stand-ins.
 struct Hooks
