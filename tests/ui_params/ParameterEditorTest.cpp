@@ -370,3 +370,33 @@ TEST_F(ParameterEditorTest, ExitStoresNothing)
 }
 
 } // namespace
+
+// With the parameter table all but full, Save stores none of the window's values (a job never
+// gets part of them), says why, and the program goes on.
+TEST_F(ParameterEditorTest, SaveWithTheParameterTableFullStoresNothingAndSaysSo)
+{
+    const QString id = addJob(params());
+    const QString other = addJob(params(), QStringLiteral("Other"));
+    clsSchedule& schedule = qxShared::Schedule();
+    constexpr int kFree = 2; // fewer than the report's parameters
+    for (int row = schedule.ParmCount(); row < clsSchedule::kMaxParameters - kFree; ++row)
+        schedule.ParmUpdate(other, QStringLiteral("P%1").arg(row), QStringLiteral("12"), QStringLiteral("v"),
+                            QString());
+    const int rowsBefore = schedule.ParmCount();
+    const QString schedulePath = ProgramFolder::file(QStringLiteral("Quilvex.XML"));
+    QFile::remove(schedulePath);
+
+    frmPList w;
+    w.LoadTables(id);
+    select(w, kMinAmount);
+    child<QLineEdit>(w, "txtPList")->setText(QStringLiteral("250"));
+    m_messages.shown.clear();
+    child<QPushButton>(w, "cmdSave")->click();
+
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_TRUE(m_messages.shown[0].text.contains(QStringLiteral("were not saved"))) << m_messages.shown[0].text.toStdString();
+    EXPECT_EQ(schedule.ParmCount(), rowsBefore);
+    EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "<none>");
+    EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "<none>");
+    EXPECT_FALSE(QFile::exists(schedulePath)) << "nothing saved";
+}
