@@ -120,6 +120,18 @@ TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheLi
                     .contains(QStringLiteral("Sending XML Files")));
 }
 
+TEST_F(SupportMailTest, AFileThatCannotBeRedactedForCertainStopsTheSend)
+{
+    windowWith({"1"});
+    writeText(QStringLiteral("Connect.xml"), "<Connect>\r\n<ConnectPassword>dbsecret\r\n</Connect>\r\n");
+    answer({MessageService::AnswerYes});
+    action("mnuSendXML")->trigger();
+    ASSERT_EQ(m_messages.shown.size(), 2);
+    EXPECT_TRUE(m_messages.shown[1].text.startsWith(QStringLiteral("Connect.xml cannot be sent")))
+        << m_messages.shown[1].text.toStdString();
+    EXPECT_EQ(receivedCount(m_mailbox.toUtf8()), 0) << "nothing is sent";
+}
+
 TEST_F(SupportMailTest, AFailedSendSaysWhyInsteadOfSent)
 {
     DTReg::SaveAppSetting("SMTP", "SupportMailbox", testEnv("QX_SMTP_REJECT"));
