@@ -378,10 +378,16 @@ TEST_F(ParameterEditorTest, SaveWithTheParameterTableFullStoresNothingAndSaysSo)
     const QString id = addJob(params());
     const QString other = addJob(params(), QStringLiteral("Other"));
     clsSchedule& schedule = qxShared::Schedule();
-    constexpr int kFree = 2; // fewer than the report's parameters
-    for (int row = schedule.ParmCount(); row < clsSchedule::kMaxParameters - kFree; ++row)
-        schedule.ParmUpdate(other, QStringLiteral("P%1").arg(row), QStringLiteral("12"), QStringLiteral("v"),
+    // Every row taken (rows freed earlier first), then two given back: fewer than the report's
+    // parameters.
+    const QString spare = addJob(params(), QStringLiteral("Spare"));
+    for (int n = 0; schedule.ParmCount() < clsSchedule::kMaxParameters - 2; ++n)
+        schedule.ParmUpdate(other, QStringLiteral("P%1").arg(n), QStringLiteral("12"), QStringLiteral("v"),
                             QString());
+    for (const char* name : {"S1", "S2"})
+        schedule.ParmUpdate(spare, QLatin1String(name), QStringLiteral("12"), QStringLiteral("v"), QString());
+    ASSERT_EQ(schedule.ParmCount(), clsSchedule::kMaxParameters);
+    schedule.ParmRemove(spare);
     const int rowsBefore = schedule.ParmCount();
     const QString schedulePath = ProgramFolder::file(QStringLiteral("Quilvex.XML"));
     QFile::remove(schedulePath);
