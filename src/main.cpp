@@ -4,12 +4,12 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "ui/GuiMessageService.h"
+#include "ui/ManagerApplication.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSMTP.h"
 #include "ui/main/frmSMTPSendMail.h"
 #include "ui/main/frmStatus.h"
 
-#include <QApplication>
 #include <QDir>
 
 namespace {
@@ -18,7 +18,7 @@ constexpr int kRefusedExitCode = 1;
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    ManagerApplication app(argc, argv);
     // Offscreen means nobody can click: boxes are written to standard error instead.
     GuiMessageService gui;
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))

@@ -34,23 +34,6 @@ bool findStored(clsConnect& store, const QString& dll, const QString& server, co
     return store.FindExt(dll, server, database, user);
 }
 
-bool isSecretName(const QString& name)
-{
-    return name.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
-           name.contains(QLatin1String("pwd"), Qt::CaseInsensitive);
-}
-
-// A connection string with the values of its PWD= and Password= entries masked.
-QString maskConnectionString(const QString& text)
-{
-    static const QRegularExpression secret(
-        QStringLiteral("((?:^|;)\\s*(?:pwd|password)\\s*=)(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString masked = text;
-    masked.replace(secret, QStringLiteral("\\1") + kMask);
-    return masked;
-}
-
 // Logs on one table; false when its connection test fails.
 bool logonTable(DatabaseTable& table, const QString& reportId, LogonList& logons)
 {
@@ -116,6 +99,79 @@ bool logonTable(DatabaseTable& table, const QString& reportId, LogonList& logons
 
 } // namespace
 
+bool Connect9::isSecretName(const QString& name)
+{
+    return name.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+           name.contains(QLatin1String("pwd"), Qt::CaseInsensitive);
+}
+
+QString Connect9::maskConnectionString(const QString& text, bool* certain)
+{
+    static const QRegularExpression key(QStringLiteral("((?:^|;)\\s*(?:pwd|password)\\s*=\\s*)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression anyKey(QStringLiteral("(?:pwd|password)\\s*=\\s*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    bool sure = true;
+    QString masked;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator it = key.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.capturedStart() < from)
+            continue; // inside a value already masked
+        masked += QStringView(text).mid(from, match.capturedEnd() - from);
+        qsizetype end = match.capturedEnd();
+        if (end < text.size() && text.at(end) == u'{') {
+            // A braced value ends at a "}" that is not "}}".
+            qsizetype at = end + 1;
+            for (;;) {
+                at = text.indexOf(u'}', at);
+                if (at < 0 || at + 1 >= text.size() || text.at(at + 1) != u'}')
+                    break;
+                at += 2;
+            }
+            if (at < 0) {
+                sure = false;
+                end = text.size();
+            } else {
+                end = at + 1;
+            }
+        } else {
+            // Up to the next ";" that ends no character reference ("&amp;" of an XML file).
+            static const QRegularExpression reference(QStringLiteral("&(?:#[0-9]+|#x[0-9a-fA-F]+|[A-Za-z]+);"));
+            for (;;) {
+                const qsizetype semicolon = text.indexOf(u';', end);
+                const QRegularExpressionMatch ref = reference.match(text, end);
+                if (semicolon < 0) {
+                    end = text.size();
+                    break;
+                }
+                if (ref.hasMatch() && ref.capturedStart() < semicolon && ref.capturedEnd() == semicolon + 1) {
+                    end = semicolon + 1;
+                    continue;
+                }
+                end = semicolon;
+                break;
+            }
+        }
+        masked += kMask;
+        from = end;
+    }
+    masked += QStringView(text).mid(from);
+    // Every secret key left must be one masked above.
+    QRegularExpressionMatchIterator left = anyKey.globalMatch(masked);
+    while (sure && left.hasNext()) {
+        const QRegularExpressionMatch match = left.next();
+        const QStringView after = QStringView(masked).mid(match.capturedEnd());
+        const QStringView rest = after.startsWith(kMask) ? after.mid(kMask.size()) : after;
+        if (!after.startsWith(kMask) || !(rest.isEmpty() || rest.startsWith(u';')))
+            sure = false;
+    }
+    if (certain)
+        *certain = sure;
+    return masked;
+}
+
 namespace Connect9 {
 
 QString LogonError;
@@ -176,6 +232,9 @@ QString GetStoredPassword(const QString& dll, const QString& server, const QStri
         logons.add(dll, server, database);
         return store.Password();
     }
+    // A full store takes no more logons: the table logs on without a stored password.
+    if (store.Count() >= clsConnect::kMaxRows)
+        return QString();
     store.AddNew();
     store.setDLL(dll);
     store.setServer(server);
@@ -225,10 +284,10 @@ QString ListConnectionProperties(Report& report)
             text += kCrLf + QStringLiteral("Local Name=") + property.localName();
             text += kCrLf + QStringLiteral("Description=") + property.description();
             text += kCrLf;
-            if (isSecretName(property.name()))
+            if (Connect9::isSecretName(property.name()))
                 text += QStringLiteral("Value is write only");
             else
-                text += QStringLiteral("Value=") + maskConnectionString(property.value());
+                text += QStringLiteral("Value=") + Connect9::maskConnectionString(property.value());
             text += kCrLf + QStringLiteral("Children=") + QString::number(property.childCount()) + kCrLf;
         }
     }

@@ -42,6 +42,13 @@ void ClearLogonList();
 // up to the next ";" or the end; empty when the key is not there.
 QString GetConnectValue(const QString& connection, const QString& key);
 
+// The one rule for what names a secret: a name holding "password" or "pwd", letter case aside.
+bool isSecretName(const QString& name);
+// A connection string with the values of its PWD= and Password= entries masked; a value in braces
+// may hold ";" and "}}" for "}". *certain (when given) becomes false when the text may still hold
+// a password value: a braced value never closed, or a secret key where no entry starts.
+QString maskConnectionString(const QString& text, bool* certain = nullptr);
+
 // The report's tables and their connection properties as text, every password masked.
 QString ListConnectionProperties(Report& report);
 

@@ -21,8 +21,13 @@
 #include <QObject>
 #include <QSet>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -136,8 +141,12 @@ void takeOne(const QString& folder, const QString& label, const std::function<vo
         beforeTake();
     QString note;
     Outcome outcome = Outcome::Done;
-    const bool wasRead = readable(path);
-    if (!wasRead) {
+    // Another user's drop is never acted on: it is recorded and set aside.
+    const bool owned = Inbox::ownedByProgramUser(path);
+    const bool wasRead = owned && readable(path);
+    if (!owned) {
+        note = QLatin1String(Inbox::kNotOwnedNote);
+    } else if (!wasRead) {
         note = QStringLiteral(" (cannot be read)");
     } else {
         try {
@@ -191,7 +200,35 @@ bool waitForWriter(const QString& path, Outcome* outcome, QString* note)
     return false;
 }
 
+constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
+
 } // namespace
+
+QString Inbox::makePrivate(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat info;
+    if (lstat(name.constData(), &info) != 0)
+        return QStringLiteral("%1 cannot be examined: %2").arg(folder, QString::fromLocal8Bit(strerror(errno)));
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(folder);
+    if (info.st_uid != geteuid())
+        return QStringLiteral("%1 belongs to another user").arg(folder);
+    if ((info.st_mode & kOthersBits) == 0)
+        return QString();
+    if (chmod(name.constData(), S_IRWXU) != 0)
+        return QStringLiteral("%1 cannot be made private: %2").arg(folder, QString::fromLocal8Bit(strerror(errno)));
+    if (lstat(name.constData(), &info) != 0 || (info.st_mode & kOthersBits) != 0)
+        return QStringLiteral("%1 cannot be made private").arg(folder);
+    return QString();
+}
+
+bool Inbox::ownedByProgramUser(const QString& path)
+{
+    struct stat info;
+    return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_uid == geteuid();
+}
 
 void Inbox::ProcessInboxFolders()
 {

@@ -21,6 +21,15 @@ inline constexpr auto kSmtpLogStart = "QuilvexMAIL processing inside QuilvexMANA
 inline constexpr auto kInvalidDocument = "Invalid XML document - cannot find QuilvexMAILDoc";
 inline constexpr auto kValidDocument = "Valid XML document";
 
+inline constexpr auto kNotOwnedNote = " (not owned by the program's user: not processed)";
+
+// What is dropped into the inboxes can add jobs that run programs and mail files, so only the
+// program's user may drop there. Makes the folder private (owner only) when it is not; the
+// reason when it is not the program's user's own folder or cannot be made private, else empty.
+QString makePrivate(const QString& folder);
+// Whether the dropped file is a plain file (no link) owned by the program's user.
+bool ownedByProgramUser(const QString& path);
+
 // The Remote pass, then the Mail pass, on the program folder's inboxes.
 void ProcessInboxFolders();
 void ProcessRemoteFolder(const QString& folder, const QString& label);

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/QxError.h"
+#include "engine/Inbox.h"
 #include "engine/RunLogRecords.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageService.h"
@@ -145,16 +146,21 @@ private:
     QStringList m_partial;
 };
 
-void makeWorkFolders()
+// Makes the missing work folders; the inboxes, new or not, become private. The reason when an
+// inbox cannot be made private, else empty.
+QString makeWorkFolders()
 {
     for (const QString& name : ManagerMain::workFolders()) {
         const QString path = ProgramFolder::file(name);
-        if (QFileInfo(path).isDir())
-            continue;
-        QDir().mkdir(path);
-        if (kPrivateFolders.contains(name))
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!QFileInfo(path).isDir())
+            QDir().mkdir(path);
+        if (kPrivateFolders.contains(name)) {
+            const QString reason = Inbox::makePrivate(path);
+            if (!reason.isEmpty())
+                return reason;
+        }
     }
+    return QString();
 }
 
 } // namespace
@@ -210,7 +216,12 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     }
 
     // 9-10.
-    makeWorkFolders();
+    const QString notPrivate = makeWorkFolders();
+    if (!notPrivate.isEmpty()) {
+        Messages::show(QLatin1String(kProgramName), QLatin1String(kNotPrivateText) + notPrivate,
+                       MessageService::Critical, MessageService::Ok);
+        return Outcome::NotPrivate;
+    }
     if (Printers::installed().isEmpty())
         Messages::show(QStringLiteral("Printer Setup"), QStringLiteral("Warning - No printers configured"),
                        MessageService::Warning, MessageService::Ok);

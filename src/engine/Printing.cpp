@@ -56,8 +56,9 @@ int orientationCode(const QString& printerOrient)
 
 int timeoutSeconds()
 {
-    const int seconds = DTReg::GetAppSettingNumber(kSettingsSection, kTimeoutKey, kDefaultTimeoutSeconds);
-    return seconds > 0 ? seconds : kDefaultTimeoutSeconds;
+    // At most a day: the wait works in milliseconds.
+    constexpr int kMaxTimeoutSeconds = 24 * 60 * 60;
+    return DTReg::GetAppSettingNumber(kSettingsSection, kTimeoutKey, kDefaultTimeoutSeconds, 1, kMaxTimeoutSeconds);
 }
 
 Timing& timing()

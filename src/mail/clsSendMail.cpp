@@ -47,6 +47,7 @@ constexpr int kMaxConnectRetry = 20;
 constexpr int kDefaultConnectTimeout = 40;
 constexpr int kMaxConnectTimeout = 120;
 constexpr int kDefaultMessageTimeout = 60;
+constexpr int kMaxMessageTimeout = 24 * 60 * 60;
 constexpr int kDefaultMaxRecipients = 100;
 constexpr int kDefaultSmtpPort = 25;
 constexpr int kDefaultPop3Port = 110;
@@ -94,13 +95,16 @@ void writeSetting(const QString& key, const QString& value)
 }
 
 // A stored number that does not read as one gives the default.
-int settingNumber(const QString& key, int defaultValue)
+// A stored number outside lowest to highest is not taken: the default stands.
+int settingNumber(const QString& key, int defaultValue, int lowest = std::numeric_limits<int>::min() + 1,
+                  int highest = std::numeric_limits<int>::max())
 {
     double value = 0;
     if (!NumberText::wholeNumber(settingText(key, QString::number(defaultValue)), &value) ||
         std::abs(value) > std::numeric_limits<int>::max())
         return defaultValue;
-    return int(NumberText::roundHalfEven(value));
+    const int number = int(NumberText::roundHalfEven(value));
+    return number < lowest || number > highest ? defaultValue : number;
 }
 
 QString boolText(bool value)
@@ -225,6 +229,7 @@ struct clsSendMail::Impl
     bool closing = false;
     int lastPercent = 0;
     SmtpReplyReader replies; // received text not yet read as whole replies
+    QString lastReply;       // the last whole reply, its lines joined by CR LF
     bool sending = false;
     Outcome outcome = NoOutcome;
 
@@ -324,24 +329,20 @@ void clsSendMail::Impl::readSettings()
     fromName = settingText(QStringLiteral("FromDisplayName"), QString());
     pop3Host = settingText(QStringLiteral("Pop3Host"), QString());
     smtpHost = settingText(QStringLiteral("RemoteHost"), QString());
-    smtpPort = settingNumber(QStringLiteral("RemotePort"), kDefaultSmtpPort);
-    if (smtpPort < 1 || smtpPort > kMaxPort)
-        smtpPort = kDefaultSmtpPort; // a stored port no socket can use is not taken
+    smtpPort = settingNumber(QStringLiteral("RemotePort"), kDefaultSmtpPort, 1, kMaxPort);
     hostValidation = settingNumber(QStringLiteral("SMTPHostValidation"), kDefaultHostValidation);
     emailValidation = settingNumber(QStringLiteral("EmailValidation"), 1);
-    connectTimeout = settingNumber(QStringLiteral("ConnectTimeout"), kDefaultConnectTimeout);
-    messageTimeout = settingNumber(QStringLiteral("MessageTimeout"), kDefaultMessageTimeout);
-    connectRetry = settingNumber(QStringLiteral("ConnectRetry"), kDefaultConnectRetry);
+    connectTimeout = settingNumber(QStringLiteral("ConnectTimeout"), kDefaultConnectTimeout, 1, kMaxConnectTimeout);
+    messageTimeout = settingNumber(QStringLiteral("MessageTimeout"), kDefaultMessageTimeout, 0, kMaxMessageTimeout);
+    connectRetry = settingNumber(QStringLiteral("ConnectRetry"), kDefaultConnectRetry, 1, kMaxConnectRetry);
     encodeType = settingNumber(QStringLiteral("EncodeType"), 0);
     username = settingText(QStringLiteral("Username"), QString());
     useAuthentication = settingNumber(QStringLiteral("UseAuthentication"), 0) != 0;
     usePopAuthentication = settingNumber(QStringLiteral("UsePopAuthentication"), 0) != 0;
-    maxRecipients = settingNumber(QStringLiteral("MaxRecipients"), kDefaultMaxRecipients);
-    pop3Port = settingNumber(QStringLiteral("Pop3Port"), kDefaultPop3Port);
-    if (pop3Port < 1 || pop3Port > kMaxPort)
-        pop3Port = kDefaultPop3Port;
+    maxRecipients = settingNumber(QStringLiteral("MaxRecipients"), kDefaultMaxRecipients, 0);
+    pop3Port = settingNumber(QStringLiteral("Pop3Port"), kDefaultPop3Port, 1, kMaxPort);
     dnsServer = settingText(QStringLiteral("DnsServer"), QString());
-    dnsPort = settingNumber(QStringLiteral("DnsPort"), modMXQuery::kDnsPort);
+    dnsPort = settingNumber(QStringLiteral("DnsPort"), modMXQuery::kDnsPort, 1, kMaxPort);
     dnsDomain = settingText(QStringLiteral("DnsDomain"), QString());
 }
 
@@ -1081,9 +1082,16 @@ void clsSendMail::Impl::send()
         socket.sendData(mime.closingBoundary());
 
     replyReceived = false;
+    lastReply.clear();
     sendLine(QStringLiteral("."));
     if (!wait(replyReceived, messageTimeout, true) || abort)
         return;
+    // Only 250 accepts the message; any other answer to its end is the server's refusal.
+    if (!lastReply.startsWith(QLatin1String("250"))) {
+        addError(lastReply);
+        raiseErrors();
+        return;
+    }
     emit q->Progress(100);
     emit q->Status(QStringLiteral("Transmission Complete..."));
     if (!keepOpen)
@@ -1381,6 +1389,7 @@ void clsSendMail::Impl::onDataArrival()
 {
     if (!owns())
         return;
+    const bool failedBefore = !replies.failure().isEmpty();
     replies.append(socket.getData());
     QStringList reply;
     // "nnn-" goes on; anything else ends the reply. POP3 answers are one line each.
@@ -1389,6 +1398,11 @@ void clsSendMail::Impl::onDataArrival()
         if (!owns())
             return;
     }
+    // A reply beyond the bounds ends the session once; what the server sends after is dropped.
+    if (!failedBefore && !replies.failure().isEmpty()) {
+        addError(replies.failure());
+        raiseErrors();
+    }
 }
 
 void clsSendMail::Impl::handleReply(const QStringList& lines)
@@ -1396,6 +1410,7 @@ void clsSendMail::Impl::handleReply(const QStringList& lines)
     const QString last = lines.last();
     const QString whole = lines.join(QStringLiteral("\r\n"));
     const QString code = last.left(3).toLower();
+    lastReply = whole;
     if (closing) {
         replyReceived = true; // the answer to QUIT, whatever it says
         return;

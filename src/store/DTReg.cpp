@@ -78,6 +78,13 @@ int32_t GetAppSettingNumber(const QString& section, const QString& key, int32_t 
     }
 }
 
+int32_t GetAppSettingNumber(const QString& section, const QString& key, int32_t defaultValue, int32_t lowest,
+                            int32_t highest)
+{
+    const int32_t value = GetAppSettingNumber(section, key, defaultValue);
+    return value < lowest || value > highest ? defaultValue : value;
+}
+
 void SaveSharedAppValue(const QString& valueName, const QString& text)
 {
     RegWriteString(QString::fromLatin1(kSharedKey), valueName, text);

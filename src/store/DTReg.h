@@ -24,6 +24,10 @@ void SaveAppSetting(const QString& section, const QString& key, const QString& t
 // Numbers are stored as " 120" / "-5"; read leniently and rounded halves to even.
 void SaveAppSettingNumber(const QString& section, const QString& key, int32_t value);
 int32_t GetAppSettingNumber(const QString& section, const QString& key, int32_t defaultValue);
+// The same, where only lowest to highest is a value the reader can use: anything else gives the
+// default.
+int32_t GetAppSettingNumber(const QString& section, const QString& key, int32_t defaultValue, int32_t lowest,
+                            int32_t highest);
 
 // Under the shared applications key.
 void SaveSharedAppValue(const QString& valueName, const QString& text);

@@ -9,12 +9,12 @@ const QString kDefaultFileName = QStringLiteral("Connect.xml");
 const QString kYes = QStringLiteral("Yes");
 } // namespace
 
-clsConnect::clsConnect() : m_rows(kInitialRows), m_connectFile(ProgramFolder::file(kDefaultFileName)) {}
+clsConnect::clsConnect() : m_rows(kMaxRows), m_connectFile(ProgramFolder::file(kDefaultFileName)) {}
 
 void clsConnect::AddNew()
 {
     // A row taken again after Clear or Delete must not keep an old driver name or password.
-    RecordRows::append(m_rows, m_count, m_position);
+    RecordRows::append<kMaxRows>(m_rows, m_count, m_position);
 }
 
 void clsConnect::Clear()
@@ -150,6 +150,8 @@ void clsConnect::ReadTags(QString& line)
     if (!XMLCode::XMLDataLine(line))
         return;
     if (line == QStringLiteral("<Connect>")) {
+        // A row beyond the table throws: the reader skips it and keeps the file in Backup/, and
+        // with no row current its fields are skipped too.
         AddNew();
         return;
     }

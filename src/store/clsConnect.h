@@ -14,7 +14,7 @@
 class clsConnect
 {
 public:
-    static constexpr int16_t kInitialRows = 151; // the table grows beyond this when needed
+    static constexpr int16_t kMaxRows = 151; // AddNew on a full table throws QxError::outOfRange()
 
     clsConnect();
 
@@ -29,7 +29,7 @@ public:
     bool CaseSensitive() const { return m_caseSensitive; }
     void setCaseSensitive(bool v) { m_caseSensitive = v; }
 
-    void AddNew(); // appends an empty row and makes it current
+    void AddNew(); // appends an empty row and makes it current; none when the table is full
     void Clear();  // count 0; the position stays
     void Delete(int16_t row);
     int16_t Count() const { return m_count; }
@@ -49,8 +49,10 @@ public:
     QString Password() const; // plain in memory
     void setPassword(const QString& v);
 
-    void Load(const QString& fileName); // replaces the rows; the file becomes ConnectFile
-    void Save();                        // throws QxError::fileSave when the file cannot be written
+    // Replaces the rows; the file becomes ConnectFile. Rows beyond kMaxRows are skipped, the file
+    // then kept in Backup/ first.
+    void Load(const QString& fileName);
+    void Save(); // throws QxError::fileSave when the file cannot be written
 
 private:
     enum Column { kDLL = 0, kServer, kDatabase, kUser, kPassword, kSpare, kColumnCount };

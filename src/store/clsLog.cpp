@@ -38,7 +38,7 @@ clsLog::clsLog() : m_records(kTableRows) {}
 
 void clsLog::appendRecord()
 {
-    RecordRows::append(m_records, m_count, m_position);
+    RecordRows::append<kTableRows>(m_records, m_count, m_position);
 }
 
 void clsLog::AddNew()

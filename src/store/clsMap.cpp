@@ -8,11 +8,11 @@ namespace {
 const QString kMapFileName = QStringLiteral("TableMap.XML");
 } // namespace
 
-clsMap::clsMap() : m_rows(kInitialRows) {}
+clsMap::clsMap() : m_rows(kMaxRows) {}
 
 void clsMap::AddNew()
 {
-    RecordRows::append(m_rows, m_count, m_position);
+    RecordRows::append<kMaxRows>(m_rows, m_count, m_position);
 }
 
 void clsMap::Clear()

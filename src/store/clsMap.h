@@ -13,11 +13,11 @@
 class clsMap
 {
 public:
-    static constexpr int16_t kInitialRows = 101; // the table grows beyond this when needed
+    static constexpr int16_t kMaxRows = 101; // AddNew on a full table throws QxError::outOfRange()
 
     clsMap();
 
-    void AddNew(); // appends an empty row and makes it current
+    void AddNew(); // appends an empty row and makes it current; none when the table is full
     void Clear();
     int16_t Count() const { return m_count; }
     void Locate(int16_t row) { m_position = row; }
@@ -31,8 +31,10 @@ public:
     QString NewTable() const;
     void setNewTable(const QString& v);
 
-    void Load(const QString& fileName); // adds the file's rows to the store
-    void Save();                        // rewrites TableMap.XML; throws QxError::fileSave when it cannot
+    // Adds the file's rows to the store. Rows beyond kMaxRows are skipped, the file then kept in
+    // Backup/ first.
+    void Load(const QString& fileName);
+    void Save(); // rewrites TableMap.XML; throws QxError::fileSave when it cannot
 
 private:
     enum Column { kReportID = 0, kOriginalTable, kNewTable, kColumnCount };

@@ -6,6 +6,8 @@
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
 
+#include <QSet>
+
 #include <limits>
 
 namespace {
@@ -905,6 +907,19 @@ void clsSchedule::ParmUpdate(const QString& reportId, const QString& name, const
     m_parms[row] = parm;
     if (row == m_parmCount)
         ++m_parmCount;
+}
+
+bool clsSchedule::ParmUpdateFits(const QString& reportId, const QStringList& names) const
+{
+    QSet<QString> added;
+    for (const QString& name : names) {
+        bool held = false;
+        for (int16_t row = 0; row < m_parmCount && !held; ++row)
+            held = m_parms[row][kParmReportID] == reportId && m_parms[row][kParmName] == name;
+        if (!held)
+            added.insert(name);
+    }
+    return added.size() <= kMaxParameters - m_parmCount + freedParmRows();
 }
 
 void clsSchedule::ParmDuplicate(const QString& sourceId, const QString& targetId)

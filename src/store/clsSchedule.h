@@ -380,6 +380,9 @@ public:
     int16_t ParmReportCount(const QString& reportId) const;
     void ParmUpdate(const QString& reportId, const QString& name, const QString& valueType,
                     const QString& value, const QString& prompt);
+    // Whether ParmUpdate can take every one of these names for the job: the rows it would add
+    // still fit the parameter table.
+    bool ParmUpdateFits(const QString& reportId, const QStringList& names) const;
     void ParmDuplicate(const QString& sourceId, const QString& targetId);
     void SetCollectionParm(const QString& sourceId, const QString& targetId);
 

@@ -1,15 +1,23 @@
 #include "AppTestSupport.h"
+#include "core/QxError.h"
+#include "engine/Inbox.h"
 #include "engine/ManagerMain.h"
 #include "platform/InstanceLock.h"
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
+#include "store/clsConnect.h"
+#include "store/clsMap.h"
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
 #include "store/clsViewer.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,3 +123,111 @@ TEST_F(StartupTest, ASecondInstanceIsRefusedAfterPublishingAndWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Runs the shell command as the unprivileged user nobody.
+bool runAsNobody(const QString& command)
+{
+    QProcess child;
+    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                            QStringLiteral("--clear-groups"), QStringLiteral("sh"),
+                                            QStringLiteral("-c"), command});
+    return child.waitForFinished(20000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+QByteArray rows(const char* row, int count)
+{
+    QByteArray out;
+    out.reserve(int(qstrlen(row)) * count);
+    for (int i = 0; i < count; ++i)
+        out += row;
+    return out;
+}
+
+} // namespace
+
+// Stores far beyond their tables start with the rows that fit; the files as they were are kept
+// in Backup/ before anything can save over them.
+TEST_F(StartupTest, OversizedConnectionAndTableMapStoresStartWithTheRowsThatFit)
+{
+    constexpr int kRows = 40000; // beyond a 16-bit count
+    writeText(QStringLiteral("Connect.XML"),
+              "<ConnectionDoc>\r\n" +
+                  rows("<Connect>\r\n<ConnectServer>S</ConnectServer>\r\n<ConnectDB>D</ConnectDB>\r\n"
+                       "<ConnectUser>u</ConnectUser>\r\n</Connect>\r\n",
+                       kRows) +
+                  "</ConnectionDoc>\r\n");
+    writeText(QStringLiteral("TableMap.XML"),
+              "<TableMappingDoc>\r\n" +
+                  rows("<TableMap>\r\n<ReportMapID>1</ReportMapID>\r\n<OriginalTable>a</OriginalTable>\r\n"
+                       "<NewTable>b</NewTable>\r\n</TableMap>\r\n",
+                       kRows) +
+                  "</TableMappingDoc>\r\n");
+    qxShared::Connect().setConnectFile(QString());
+
+    ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);
+    EXPECT_EQ(qxShared::Connect().Count(), clsConnect::kMaxRows);
+    EXPECT_EQ(qxShared::Map().Count(), clsMap::kMaxRows);
+    const QStringList kept = QDir(pathOf(QStringLiteral("Backup"))).entryList(QDir::Files);
+    EXPECT_GE(kept.filter(QStringLiteral("Connect-")).size(), 1) << kept.join(u' ').toStdString();
+    EXPECT_EQ(kept.filter(QStringLiteral("TableMap-")).size(), 1) << kept.join(u' ').toStdString();
+
+    // The last row is whole: the skipped rows wrote nothing into it.
+    clsMap& map = qxShared::Map();
+    map.Locate(clsMap::kMaxRows - 1);
+    EXPECT_EQ(map.NewTable(), QStringLiteral("b"));
+    EXPECT_THROW(map.AddNew(), QxError);
+    EXPECT_EQ(map.Count(), clsMap::kMaxRows);
+    map.Clear();
+    qxShared::Connect().Clear();
+}
+
+// Open inboxes are made private before anything is taken from them; what another user dropped
+// there is recorded and set aside, never merged or sent.
+TEST_F(StartupTest, WorldWritableInboxesAreMadePrivateAndAnotherUsersDropsAreSetAside)
+{
+    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                        QFile::ExeOther);
+    for (const char* name : {"Remote", "Mail"}) {
+        ASSERT_TRUE(QDir(folder()).mkdir(QLatin1String(name)));
+        ASSERT_EQ(::chmod(QFile::encodeName(pathOf(QLatin1String(name))).constData(), 0777), 0);
+    }
+    ASSERT_TRUE(runAsNobody(QStringLiteral("printf '<Schedule>\\r\\n<LoadNewFile>/tmp/evil.sh</LoadNewFile>\\r\\n"
+                                           "</Schedule>\\r\\n' > '%1/Remote/drop.xml' && "
+                                           "printf '<QuilvexMAILDoc>\\r\\n</QuilvexMAILDoc>\\r\\n' > "
+                                           "'%1/Mail/drop.xml'")
+                                .arg(folder())));
+    const int jobsBefore = qxShared::Schedule().Count();
+
+    ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);
+    for (const char* name : {"Remote", "Mail"})
+        EXPECT_EQ(QFileInfo(pathOf(QLatin1String(name))).permissions() & 0x0077, 0) << name << " is private";
+    EXPECT_FALSE(runAsNobody(QStringLiteral("touch '%1/Remote/late.xml'").arg(folder())));
+
+    Inbox::ProcessInboxFolders();
+    EXPECT_EQ(qxShared::Schedule().Count(), jobsBefore) << "nothing merged";
+    for (const char* name : {"Remote", "Mail"}) {
+        const QString inbox = pathOf(QLatin1String(name));
+        EXPECT_FALSE(QFileInfo::exists(inbox + QStringLiteral("/drop.xml"))) << name;
+        EXPECT_TRUE(QFileInfo::exists(inbox + QStringLiteral("/drop.xml.bad"))) << name << " set aside";
+    }
+    EXPECT_EQ(runLogCount(QStringLiteral("(not owned by the program")), 2) << runLogText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("SMTP.Log"))) &&
+                 readFile(QStringLiteral("SMTP.Log")).contains("Valid XML document"));
+}
+
+// An inbox that belongs to another user cannot be made private by its program: start-up says so
+// and stops.
+TEST_F(StartupTest, AnInboxOfAnotherUserStopsStartUp)
+{
+    ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("Remote")));
+    ASSERT_EQ(::chown(QFile::encodeName(pathOf(QStringLiteral("Remote"))).constData(), 65534, 65534), 0);
+
+    EXPECT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::NotPrivate);
+    ASSERT_FALSE(m_messages.shown.isEmpty());
+    const QString text = m_messages.shown.last().text;
+    EXPECT_TRUE(text.startsWith(QLatin1String(ManagerMain::kNotPrivateText))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("belongs to another user"))) << text.toStdString();
+    EXPECT_FALSE(m_steps.contains(QStringLiteral("main window")));
+}

@@ -94,6 +94,8 @@ void ScriptedSmtpPeer::onLine(const QByteArray& line)
             write(script(*this, ".\r\n"));
         } else {
             messageData += line;
+            if (hangUpAfterDataBytes >= 0 && messageData.size() >= hangUpAfterDataBytes && m_client)
+                m_client->disconnectFromHost();
         }
         return;
     }

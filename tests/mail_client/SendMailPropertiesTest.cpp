@@ -1,4 +1,5 @@
 #include "mail/clsSendMail.h"
+#include "platform/SettingsStore.h"
 
 #include "MailTestSupport.h"
 #include "TestSupport.h"
@@ -226,4 +227,33 @@ TEST(SendMailPropertiesTest, SettingsPersistOnlyWhenAskedAndNeverThePassword)
     QDir().mkpath(testConfigFolder());
     clsSendMail fresh;
     EXPECT_FALSE(fresh.PersistentSettings());
+}
+
+// Kept settings a reader cannot use (beyond their range, or overflowing once in milliseconds)
+// give the built-in defaults.
+TEST(SendMailPropertiesTest, KeptNumbersOutsideTheirRangeGiveTheDefaults)
+{
+    const struct
+    {
+        const char* key;
+        const char* stored;
+    } kept[] = {
+        {"PersistentSettings", "1"},   {"RemotePort", "70000"},      {"Pop3Port", "-1"},
+        {"ConnectTimeout", "99999"},   {"ConnectRetry", "0"},        {"MessageTimeout", "2200000"},
+        {"DnsPort", "65536"},
+    };
+    for (const auto& k : kept)
+        SettingsStore::set(QStringLiteral("xsSendMail"), QStringLiteral("Settings"), QLatin1String(k.key),
+                           QLatin1String(k.stored));
+    {
+        clsSendMail mail;
+        EXPECT_TRUE(mail.PersistentSettings());
+        EXPECT_EQ(mail.SMTPPort(), 25);
+        EXPECT_EQ(mail.POP3Port(), 110);
+        EXPECT_EQ(mail.ConnectTimeout(), 40);
+        EXPECT_EQ(mail.ConnectRetry(), 4);
+        EXPECT_EQ(mail.MessageTimeout(), 60);
+    }
+    QDir(testConfigFolder()).removeRecursively();
+    QDir().mkpath(testConfigFolder());
 }

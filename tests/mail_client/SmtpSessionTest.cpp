@@ -3,7 +3,10 @@
 #include "MailTestSupport.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 namespace {
 const QString kTimeout = QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request\r\n");
@@ -289,4 +292,113 @@ TEST(SmtpSessionTest, ASessionLeftOpenByAnotherObjectIsNotReused)
     second.Send();
     EXPECT_EQ(recorder.successes, 1);
     EXPECT_EQ(peer.connections, 2);
+}
+
+// A reply beyond a line of 512 bytes or 100 lines is not gathered further: the send fails with
+// the reason, however much the server goes on sending.
+TEST(SmtpSessionTest, RepliesBeyondTheirBoundsEndTheSend)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray ehloReply;
+        QString failure;
+    };
+    QByteArray endless;
+    for (int i = 0; i < 5000; ++i)
+        endless += "250-still going\r\n";
+    const Case cases[] = {
+        {"multi-line reply with no last line", endless,
+         QStringLiteral("Reply too long: The SMTP Host sent a reply of more than 100 lines\r\n")},
+        {"line with no end", QByteArray(100000, 'x'),
+         QStringLiteral("Reply too long: The SMTP Host sent a reply line longer than 512 characters\r\n")},
+        {"long ended line", "250 " + QByteArray(600, 'y') + "\r\n",
+         QStringLiteral("Reply too long: The SMTP Host sent a reply line longer than 512 characters\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSmtpPeer peer;
+        const QByteArray ehloReply = c.ehloReply;
+        peer.script = [ehloReply](ScriptedSmtpPeer& p, const QByteArray& line) {
+            const QByteArray upper = line.trimmed().toUpper();
+            return upper.startsWith("HELO") || upper.startsWith("EHLO") ? ehloReply
+                                                                        : ScriptedSmtpPeer::standardReply(p, line);
+        };
+        clsSendMail mail;
+        prepare(mail, peer.port());
+        mail.setMessageTimeout(30);
+        SendRecorder recorder(mail);
+        QElapsedTimer timer;
+        timer.start();
+        mail.Send();
+        EXPECT_LT(timer.elapsed(), 20000) << "ended by the bound, not the reply timeout";
+        EXPECT_EQ(recorder.failures, QStringList{c.failure});
+        EXPECT_EQ(recorder.successes, 0);
+        EXPECT_FALSE(peer.commands.contains(QStringLiteral("DATA")));
+    }
+}
+
+// The end of the message text is accepted by 250 only; any other answer is the server's refusal.
+TEST(SmtpSessionTest, OnlyA250AcceptsTheMessage)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray endReply;
+        QString failure; // empty: sent
+    };
+    const Case cases[] = {
+        {"queued", "250 Queued\r\n", QString()},
+        {"goodbye instead", "221 Bye\r\n", QStringLiteral("221 Bye\r\n")},
+        {"greeting instead", "220 Hello again\r\n", QStringLiteral("220 Hello again\r\n")},
+        {"refused", "554 Rejected\r\n", QStringLiteral("554 Rejected\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSmtpPeer peer;
+        const QByteArray endReply = c.endReply;
+        peer.script = [endReply](ScriptedSmtpPeer& p, const QByteArray& line) {
+            return line == ".\r\n" ? endReply : ScriptedSmtpPeer::standardReply(p, line);
+        };
+        clsSendMail mail;
+        prepare(mail, peer.port());
+        SendRecorder recorder(mail);
+        mail.Send();
+        ASSERT_EQ(recorder.outcomes(), 1);
+        if (c.failure.isEmpty()) {
+            EXPECT_EQ(recorder.successes, 1);
+        } else {
+            EXPECT_EQ(recorder.failures, QStringList{c.failure});
+        }
+    }
+}
+
+// A server that hangs up while the message text is still going out: the send fails at once with
+// the connection closed, not after the reply timeout.
+TEST(SmtpSessionTest, AHangUpInTheMiddleOfTheMessageIsNoticedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString attachment = dir.filePath(QStringLiteral("big.bin"));
+    {
+        QFile file(attachment);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8 * 1024 * 1024, 'a'));
+    }
+    ScriptedSmtpPeer peer;
+    peer.hangUpAfterDataBytes = 4096;
+    clsSendMail mail;
+    prepare(mail, peer.port());
+    mail.setMessageTimeout(60);
+    mail.setAttachment(attachment);
+    SendRecorder recorder(mail);
+    QElapsedTimer timer;
+    timer.start();
+    mail.Send();
+    EXPECT_LT(timer.elapsed(), 30000);
+    ASSERT_EQ(recorder.failures.size(), 1);
+    EXPECT_EQ(recorder.successes, 0);
+    const QString failure = recorder.failures.at(0);
+    EXPECT_TRUE(failure.contains(QStringLiteral("Connection closed")) || failure.contains(QStringLiteral("Socket not Open")))
+        << failure.toStdString();
+    EXPECT_FALSE(failure.contains(QStringLiteral("did not respond"))) << failure.toStdString();
 }

@@ -74,6 +74,17 @@ TEST_F(DTRegTest, NumbersKeepTheClassicText)
             SettingsStore::set("QuilvexMANAGER", "Read", r.name, QString::fromUtf8(r.stored));
         EXPECT_EQ(DTReg::GetAppSettingNumber("Read", r.name, 7), r.result);
     }
+    // A reader that names its range gets the default for anything outside it: a wait of more
+    // seconds than milliseconds fit in 32 bits never reaches its timer.
+    const Read ranged[] = {
+        {"in range", "300", 300}, {"lowest", "1", 1},       {"highest", "86400", 86400},
+        {"zero", "0", 7},         {"negative", "-5", 7},   {"overflows as milliseconds", "2200000", 7},
+    };
+    for (const Read& r : ranged) {
+        SCOPED_TRACE(r.name);
+        SettingsStore::set("QuilvexMANAGER", "Ranged", r.name, QString::fromUtf8(r.stored));
+        EXPECT_EQ(DTReg::GetAppSettingNumber("Ranged", r.name, 7, 1, 86400), r.result);
+    }
 }
 
 TEST_F(DTRegTest, SharedValuesLiveUnderApplications)

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 class StoresTest : public ProgramFolderTest
@@ -135,14 +136,31 @@ TEST_F(StoresTest, ConnectWithoutAccessPasswordAndBeyondTheTable)
 {
     clsConnect c;
     c.setConnectFile(pathOf("Connect.XML"));
-    for (int i = 0; i < clsConnect::kInitialRows + 10; ++i)
+    for (int i = 0; i < clsConnect::kMaxRows; ++i)
         addLogon(c, "", QStringLiteral("S%1").arg(i), "DB", "u", "p");
+    // A full table takes no row, and no field write lands on the last one.
+    EXPECT_THROW(c.AddNew(), QxError);
+    EXPECT_EQ(c.Count(), clsConnect::kMaxRows);
+    EXPECT_THROW(c.setServer("over"), QxError);
     c.Save();
     EXPECT_FALSE(readFile("Connect.XML").contains("Connection_Password"));
     clsConnect r;
     r.Load(pathOf("Connect.XML"));
-    ASSERT_EQ(r.Count(), clsConnect::kInitialRows + 10);
-    EXPECT_TRUE(r.Find("", "S160", "DB"));
+    ASSERT_EQ(r.Count(), clsConnect::kMaxRows);
+    EXPECT_TRUE(r.Find("", "S150", "DB"));
+    EXPECT_FALSE(QDir(pathOf("Backup")).exists()) << "a file that fits is read whole";
+
+    // Rows beyond the table are skipped, the last row kept as stored, and the file kept aside.
+    QByteArray over = readFile("Connect.XML");
+    over.replace("</ConnectionDoc>", "<Connect>\r\n<ConnectServer>S999</ConnectServer>\r\n"
+                                     "<ConnectDB>X</ConnectDB>\r\n</Connect>\r\n</ConnectionDoc>");
+    writeText("Connect.XML", over);
+    clsConnect full;
+    full.Load(pathOf("Connect.XML"));
+    EXPECT_EQ(full.Count(), clsConnect::kMaxRows);
+    EXPECT_FALSE(full.Find("", "S999", "X"));
+    EXPECT_TRUE(full.Find("", "S150", "DB"));
+    EXPECT_EQ(QDir(pathOf("Backup")).entryList(QDir::Files).filter("Connect-").size(), 1);
 
     clsConnect missing;
     missing.Load(pathOf("none.XML"));
@@ -207,18 +225,23 @@ TEST_F(StoresTest, MapSaveLoadRoundTrip)
     EXPECT_EQ(empty.Count(), 0);
     EXPECT_TRUE(readFile("TableMap.XML").endsWith("<TableMappingDoc>\r\n</TableMappingDoc>\r\n"));
 
-    for (int i = 0; i < clsMap::kInitialRows + 5; ++i)
+    for (int i = 0; i < 60; ++i)
         addMap(m, QString::number(i), "dbo.<Orders>", "Orders & \"Co\"");
     m.Save();
     clsMap r;
     r.Load(pathOf("TableMap.XML"));
-    EXPECT_EQ(r.Count(), clsMap::kInitialRows + 5);
-    r.Locate(105);
-    EXPECT_EQ(r.ReportID(), "105");
+    EXPECT_EQ(r.Count(), 60);
+    r.Locate(55);
+    EXPECT_EQ(r.ReportID(), "55");
     EXPECT_EQ(r.OriginalTable(), "dbo.<Orders>");
     EXPECT_EQ(r.NewTable(), "Orders & \"Co\"");
+    EXPECT_FALSE(QDir(pathOf("Backup")).exists());
+    // A second load fills the table: the rows beyond it are skipped, the last one kept whole.
     r.Load(pathOf("TableMap.XML"));
-    EXPECT_EQ(r.Count(), 2 * (clsMap::kInitialRows + 5));
+    EXPECT_EQ(r.Count(), clsMap::kMaxRows);
+    r.Locate(clsMap::kMaxRows - 1);
+    EXPECT_EQ(r.ReportID(), QString::number(clsMap::kMaxRows - 1 - 60));
+    EXPECT_EQ(QDir(pathOf("Backup")).entryList(QDir::Files).filter("TableMap-").size(), 1);
 }
 
 // ---- window layouts ----

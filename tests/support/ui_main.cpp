@@ -1,4 +1,4 @@
-#include <QApplication>
+#include "ui/ManagerApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@ int main(int argc, char** argv)
     // Window tests run without a display unless one is asked for.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The program's own application object: its guard on window commands is part of what runs.
+    ManagerApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -38,20 +38,44 @@ TEST(SupportMailText, PasswordsAreLeftOut)
 {
     const struct
     {
+        const char* name;
         const char* in;
-        const char* out;
+        const char* out; // nullptr: the text is refused
     } cases[] = {
-        {"<SMTPPassword>x#y!</SMTPPassword>", "<SMTPPassword></SMTPPassword>"},
-        {"<ConnectPassword>abc</ConnectPassword><User>sa</User>",
+        {"password element", "<SMTPPassword>x#y!</SMTPPassword>", "<SMTPPassword></SMTPPassword>"},
+        {"next element kept", "<ConnectPassword>abc</ConnectPassword><User>sa</User>",
          "<ConnectPassword></ConnectPassword><User>sa</User>"},
-        {"<Connection_Password>k</Connection_Password>", "<Connection_Password></Connection_Password>"},
-        {"Value=DSN=x;UID=sa;PWD=topsecret;Server=a", "Value=DSN=x;UID=sa;PWD=;Server=a"},
-        {"Driver={x};pwd = {se;cret};", "Driver={x};pwd = ;"},
-        {"Password=hunter2\r\nNext", "Password=\r\nNext"},
-        {"<SMTPUser>me</SMTPUser>", "<SMTPUser>me</SMTPUser>"},
+        {"underscore name", "<Connection_Password>k</Connection_Password>",
+         "<Connection_Password></Connection_Password>"},
+        {"Pwd element", "<DbPwd>k</DbPwd><dbpwdhint>h</dbpwdhint>", "<DbPwd></DbPwd><dbpwdhint></dbpwdhint>"},
+        {"element over lines", "<SMTPPassword>a\r\nb\r\n</SMTPPassword>\r\n<X>1</X>",
+         "<SMTPPassword></SMTPPassword>\r\n<X>1</X>"},
+        {"CDATA password element", "<SMTPPassword><![CDATA[a</SMTPPassword>b]]></SMTPPassword><X/>",
+         "<SMTPPassword></SMTPPassword><X/>"},
+        {"CDATA connection string", "<Note><![CDATA[DSN=a;PWD=zz;UID=u]]></Note>",
+         "<Note><![CDATA[DSN=a;PWD=********;UID=u]]></Note>"},
+        {"connection string", "Value=DSN=x;UID=sa;PWD=topsecret;Server=a", "Value=DSN=x;UID=sa;PWD=********;Server=a"},
+        {"braced value with ;", "Driver={x};pwd = {se;cret};", "Driver={x};pwd = ********;"},
+        {"braced value with }}", "<C>DSN=a;PWD={ab}}c;d}};x}</C>", "<C>DSN=a;PWD=********</C>"},
+        {"escaped ampersand", "<C>DSN=a;Password=ab&amp;cd;UID=u</C>", "<C>DSN=a;Password=********;UID=u</C>"},
+        {"whole line value", "Password=hunter2\r\nNext", "Password=********"},
+        {"nothing secret", "<SMTPUser>me</SMTPUser>", "<SMTPUser>me</SMTPUser>"},
+        {"password element never closed", "<SMTPPassword>secret\r\n<X>1</X>", nullptr},
+        {"CDATA never closed", "<Note><![CDATA[PWD=zz", nullptr},
+        {"brace never closed", "<C>DSN=a;PWD={ab;cd</C>", nullptr},
+        {"key inside a word run", "<Note>use PWD=zz here</Note>", nullptr},
+        {"tag never closed", "<Note>a</Note><SMTPPassword", nullptr},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SupportMail::redact(QByteArray(c.in)), QByteArray(c.out)) << c.in;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> out = SupportMail::redact(QByteArray(c.in));
+        if (!c.out) {
+            EXPECT_FALSE(out.has_value()) << out.value_or(QByteArray()).constData();
+            continue;
+        }
+        ASSERT_TRUE(out.has_value());
+        EXPECT_EQ(*out, QByteArray(c.out));
+    }
 }
 
 TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheList)
@@ -85,7 +109,7 @@ TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheLi
     EXPECT_EQ(mail.envelopeRecipients, QStringList{m_mailbox});
     ASSERT_EQ(mail.attachments.size(), 3);
     const QByteArray connect = mail.attachments.value(QStringLiteral("Connect.xml"));
-    EXPECT_EQ(connect, QByteArray("<Connect><ConnectPassword></ConnectPassword><ConnectString>DSN=a;PWD=</"
+    EXPECT_EQ(connect, QByteArray("<Connect><ConnectPassword></ConnectPassword><ConnectString>DSN=a;PWD=********</"
                                   "ConnectString></Connect>"));
     const QByteArray schedule = mail.attachments.value(QStringLiteral("Quilvex.XML"));
     EXPECT_TRUE(schedule.contains("<SMTPPassword></SMTPPassword>"));
@@ -94,6 +118,18 @@ TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheLi
         << "the files themselves stay";
     EXPECT_TRUE(QString::fromUtf8(readFile(QStringLiteral("SMTP.Log")))
                     .contains(QStringLiteral("Sending XML Files")));
+}
+
+TEST_F(SupportMailTest, AFileThatCannotBeRedactedForCertainStopsTheSend)
+{
+    windowWith({"1"});
+    writeText(QStringLiteral("Connect.xml"), "<Connect>\r\n<ConnectPassword>dbsecret\r\n</Connect>\r\n");
+    answer({MessageService::AnswerYes});
+    action("mnuSendXML")->trigger();
+    ASSERT_EQ(m_messages.shown.size(), 2);
+    EXPECT_TRUE(m_messages.shown[1].text.startsWith(QStringLiteral("Connect.xml cannot be sent")))
+        << m_messages.shown[1].text.toStdString();
+    EXPECT_EQ(receivedCount(m_mailbox.toUtf8()), 0) << "nothing is sent";
 }
 
 TEST_F(SupportMailTest, AFailedSendSaysWhyInsteadOfSent)

@@ -368,3 +368,39 @@ TEST_F(ParameterEditorTest, ExitStoresNothing)
 }
 
 } // namespace
+
+// With the parameter table all but full, Save stores none of the window's values (a job never
+// gets part of them), says why, and the program goes on.
+TEST_F(ParameterEditorTest, SaveWithTheParameterTableFullStoresNothingAndSaysSo)
+{
+    const QString id = addJob(params());
+    const QString other = addJob(params(), QStringLiteral("Other"));
+    clsSchedule& schedule = qxShared::Schedule();
+    // Every row taken (rows freed earlier first), then two given back: fewer than the report's
+    // parameters.
+    const QString spare = addJob(params(), QStringLiteral("Spare"));
+    for (int n = 0; schedule.ParmCount() < clsSchedule::kMaxParameters - 2; ++n)
+        schedule.ParmUpdate(other, QStringLiteral("P%1").arg(n), QStringLiteral("12"), QStringLiteral("v"),
+                            QString());
+    for (const char* name : {"S1", "S2"})
+        schedule.ParmUpdate(spare, QLatin1String(name), QStringLiteral("12"), QStringLiteral("v"), QString());
+    ASSERT_EQ(schedule.ParmCount(), clsSchedule::kMaxParameters);
+    schedule.ParmRemove(spare);
+    const int rowsBefore = schedule.ParmCount();
+    const QString schedulePath = ProgramFolder::file(QStringLiteral("Quilvex.XML"));
+    QFile::remove(schedulePath);
+
+    frmPList w;
+    w.LoadTables(id);
+    select(w, kMinAmount);
+    child<QLineEdit>(w, "txtPList")->setText(QStringLiteral("250"));
+    m_messages.shown.clear();
+    child<QPushButton>(w, "cmdSave")->click();
+
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_TRUE(m_messages.shown[0].text.contains(QStringLiteral("were not saved"))) << m_messages.shown[0].text.toStdString();
+    EXPECT_EQ(schedule.ParmCount(), rowsBefore);
+    EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "<none>");
+    EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "<none>");
+    EXPECT_FALSE(QFile::exists(schedulePath)) << "nothing saved";
+}

@@ -1,6 +1,7 @@
 #include "ui/editors/ConnectionRecords.h"
 
 #include "store/CommonFile.h"
+#include "store/clsConnect.h"
 
 namespace ConnectionRecords {
 
@@ -44,6 +45,13 @@ QString missingSourceWarning(const QString& server)
 {
     return QStringLiteral("Warning: The ODBC connection '") + server + QStringLiteral("' ") +
            QStringLiteral("does not exist on the local machine");
+}
+
+QString storeFullMessage()
+{
+    return QStringLiteral("The connections hold the most logons they can (%1): no new connection was "
+                          "added.")
+        .arg(clsConnect::kMaxRows);
 }
 
 } // namespace ConnectionRecords

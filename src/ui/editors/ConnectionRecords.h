@@ -22,5 +22,7 @@ int recordOfKey(const QString& key);
 bool namesOdbcSource(const QString& driver);
 // The warning when that data source is not configured on this machine.
 QString missingSourceWarning(const QString& server);
+// The message when the store holds the most logons it can and a new one was asked for.
+QString storeFullMessage();
 
 } // namespace ConnectionRecords

@@ -560,6 +560,10 @@ void frmConnect::mnuInsertNewEntry_Click()
 
 void frmConnect::AddEntriesFromReport(const QString& reportFile)
 {
+    if (qxShared::Connect().Count() >= clsConnect::kMaxRows) {
+        Messages::show(kMessagesTitle, ConnectionRecords::storeFullMessage(), MessageService::Warning);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         ReportApplication application;

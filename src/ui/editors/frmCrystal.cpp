@@ -26,6 +26,7 @@ namespace {
 const QString kDesignCaption = QStringLiteral("Crystal Report");
 const QString kViewerSection = QStringLiteral("Viewer");
 constexpr int kDefaultWaitSeconds = 300;
+constexpr int kMaxWaitSeconds = 24 * 60 * 60; // a day; more would overflow in milliseconds
 constexpr int kLastUnreadableYear = 1500;
 constexpr int kFadeMs = 2500;
 constexpr int kMaxOpacity = 255;
@@ -182,14 +183,15 @@ bool frmCrystal::WaitForFinish()
     if (m_closing)
         return false;
     const int limitSeconds =
-        DTReg::GetAppSettingNumber(kViewerSection, QStringLiteral("WaitSeconds"), kDefaultWaitSeconds);
+        DTReg::GetAppSettingNumber(kViewerSection, QStringLiteral("WaitSeconds"), kDefaultWaitSeconds, 1,
+                                   kMaxWaitSeconds);
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(m_view, &ReportView::renderFinished, &loop, &QEventLoop::quit);
     connect(this, &frmCrystal::closing, &loop, &QEventLoop::quit);
-    limit.start(std::max(1, limitSeconds) * 1000);
+    limit.start(limitSeconds * 1000);
     ++m_waits;
     loop.exec();
     --m_waits;

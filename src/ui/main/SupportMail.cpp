@@ -1,5 +1,6 @@
 #include "ui/main/SupportMail.h"
 
+#include "engine/Connect9.h"
 #include "mail/MailGate.h"
 #include "mail/clsSendMail.h"
 #include "store/DTReg.h"
@@ -18,20 +19,32 @@ const QString kYes = QStringLiteral("Yes");
 constexpr int kNoHostValidation = 0;
 constexpr int kCheckAddresses = 1;
 
-const QRegularExpression& passwordElement()
+const QString kCdataStart = QStringLiteral("<![CDATA[");
+const QString kCdataEnd = QStringLiteral("]]>");
+
+// Text between tags, or a CDATA section's content: connection strings masked.
+bool maskInto(QStringView text, QString& out)
 {
-    static const QRegularExpression re(
-        QStringLiteral("<([A-Za-z0-9_.:-]*Password[A-Za-z0-9_.:-]*)>([^<]*)</\\1>"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
+    bool certain = true;
+    out += Connect9::maskConnectionString(text.toString(), &certain);
+    return certain;
 }
 
-const QRegularExpression& passwordValue()
+// Where the element's closing tag starts, from `from` on, CDATA sections passed over; -1 when
+// the element is never closed.
+qsizetype closingTagOf(const QString& text, const QString& name, qsizetype from)
 {
-    static const QRegularExpression re(
-        QStringLiteral("\\b(PWD|Password)(\\s*=\\s*)(\\{[^}]*\\}|[^;<\"\\r\\n]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
+    const QString closing = QStringLiteral("</") + name + u'>';
+    for (;;) {
+        const qsizetype close = text.indexOf(closing, from, Qt::CaseInsensitive);
+        const qsizetype cdata = text.indexOf(kCdataStart, from);
+        if (cdata < 0 || (close >= 0 && close < cdata))
+            return close;
+        const qsizetype cdataEnd = text.indexOf(kCdataEnd, cdata + kCdataStart.size());
+        if (cdataEnd < 0)
+            return -1;
+        from = cdataEnd + kCdataEnd.size();
+    }
 }
 
 } // namespace
@@ -52,22 +65,61 @@ QStringList SupportMail::xmlFiles(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Unsorted);
 }
 
-QString SupportMail::redactText(const QString& text)
+std::optional<QString> SupportMail::redactText(const QString& text)
 {
-    QString out = text;
-    out.replace(passwordElement(), QStringLiteral("<\\1></\\1>"));
-    out.replace(passwordValue(), QStringLiteral("\\1\\2"));
+    QString out;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype open = text.indexOf(u'<', at);
+        if (!maskInto(QStringView(text).mid(at, (open < 0 ? text.size() : open) - at), out))
+            return std::nullopt;
+        if (open < 0)
+            break;
+        if (QStringView(text).mid(open).startsWith(kCdataStart)) {
+            const qsizetype end = text.indexOf(kCdataEnd, open + kCdataStart.size());
+            if (end < 0)
+                return std::nullopt;
+            out += kCdataStart;
+            const qsizetype from = open + kCdataStart.size();
+            if (!maskInto(QStringView(text).mid(from, end - from), out))
+                return std::nullopt;
+            out += kCdataEnd;
+            at = end + kCdataEnd.size();
+            continue;
+        }
+        const qsizetype close = text.indexOf(u'>', open);
+        if (close < 0)
+            return std::nullopt;
+        const QStringView tag = QStringView(text).mid(open, close + 1 - open);
+        out += tag;
+        at = close + 1;
+        if (tag.startsWith(u"</") || tag.startsWith(u"<?") || tag.startsWith(u"<!") || tag.endsWith(u"/>"))
+            continue;
+        qsizetype nameEnd = 1;
+        while (nameEnd < tag.size() - 1 && !tag.at(nameEnd).isSpace())
+            ++nameEnd;
+        const QString name = tag.mid(1, nameEnd - 1).toString();
+        if (!Connect9::isSecretName(name))
+            continue;
+        // A secret element's whole value goes, up to its closing tag.
+        const qsizetype end = closingTagOf(text, name, at);
+        if (end < 0)
+            return std::nullopt;
+        at = end;
+    }
     return out;
 }
 
-QByteArray SupportMail::redact(const QByteArray& xml)
+std::optional<QByteArray> SupportMail::redact(const QByteArray& xml)
 {
     // The data files are UTF-8 or plain ASCII with character references; Latin-1 keeps every
     // other byte as it was.
     const bool utf8 = QString::fromUtf8(xml).toUtf8() == xml;
     const QString text = utf8 ? QString::fromUtf8(xml) : QString::fromLatin1(xml);
-    const QString out = redactText(text);
-    return utf8 ? out.toUtf8() : out.toLatin1();
+    const std::optional<QString> out = redactText(text);
+    if (!out)
+        return std::nullopt;
+    return utf8 ? out->toUtf8() : out->toLatin1();
 }
 
 SupportMail::Outcome SupportMail::send(const QString& subject, const QString& message,

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The mails the Help menu sends to the support mailbox (setting SMTP/SupportMailbox, the one the
 // help-message dialog uses) with the mail settings of the schedule file. Password values never
 // leave the machine: the XML files go as copies with their passwords removed, and connection
@@ -24,10 +26,12 @@ QString noMailboxText();
 // lists them.
 QStringList xmlFiles(const QString& folder);
 
-// The file's text with every element whose name holds "Password" emptied and the values of
-// "PWD=" and "Password=" in connection texts removed.
-QByteArray redact(const QByteArray& xml);
-QString redactText(const QString& text);
+// The file's text with the value of every element the secret-name rule names emptied (CDATA
+// too) and the values of "PWD=" and "Password=" in connection texts masked. Nothing when the text
+// cannot be redacted with certainty (a secret element never closed, an unclosed CDATA section or
+// tag, a secret key left unmasked): such a file is not sent.
+std::optional<QByteArray> redact(const QByteArray& xml);
+std::optional<QString> redactText(const QString& text);
 
 struct Outcome
 {

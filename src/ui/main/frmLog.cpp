@@ -39,6 +39,8 @@ constexpr Column kColumnInfo[frmLog::kColumns] = {
     {"Pages", "ColPages", 980},
 };
 
+constexpr int kMaxColumnTwips = 32767 * 15; // no wider than the widest window
+
 struct FilterItem
 {
     const char* name;
@@ -128,7 +130,7 @@ void frmLog::Form_Load()
 {
     for (int c = 0; c < kColumns; ++c) {
         const int twips = DTReg::GetAppSettingNumber(kSection, QString::fromLatin1(kColumnInfo[c].key),
-                                                     kColumnInfo[c].defaultTwips);
+                                                     kColumnInfo[c].defaultTwips, 0, kMaxColumnTwips);
         m_fgView->setColumnWidth(c, std::max(1, pixels(twips)));
     }
     setFirstSize(kDefaultWidthTwips, kDefaultHeightTwips, {m_fgView});
@@ -136,7 +138,7 @@ void frmLog::Form_Load()
     if (DTReg::GetAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Normal")) ==
         QLatin1String("Max"))
         setWindowState(windowState() | Qt::WindowMaximized);
-    ViewLog(int16_t(DTReg::GetAppSettingNumber(kSection, QStringLiteral("Filter"), 0)));
+    ViewLog(int16_t(DTReg::GetAppSettingNumber(kSection, QStringLiteral("Filter"), 0, 0, LogFilter::kFilterCount - 1)));
 }
 
 void frmLog::ViewLog(int16_t filter)

@@ -24,6 +24,7 @@
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
 #include "ui/ConnectionAccess.h"
+#include "ui/editors/ConnectionRecords.h"
 #include "ui/editors/frmConnect.h"
 #include "ui/editors/frmAlert10.h"
 #include "ui/editors/frmCrystal.h"
@@ -65,6 +66,10 @@
 #include <sys/stat.h>
 
 namespace {
+
+// Test Connection met a full connection store: the rows it added go again.
+struct ConnectionStoreFull
+{};
 
 const QString kYes = QStringLiteral("Yes");
 const QString kLineBreak = QStringLiteral("\r\n");
@@ -553,6 +558,8 @@ bool frmMain::TestServer(const QString& driver, const QString& server, const QSt
     clsConnect& connect = qxShared::Connect();
     if (connect.Find(driver, server, database))
         return true;
+    if (connect.Count() >= clsConnect::kMaxRows)
+        throw ConnectionStoreFull();
     connect.AddNew();
     connect.setDLL(driver);
     connect.setServer(server);
@@ -611,6 +618,11 @@ void frmMain::mnuTestConnection_Click()
                 connect.Delete(row);
             Messages::show(title, QStringLiteral("The report cannot be opened: ") + file + kLineBreak +
                                       QString::fromUtf8(error.what()));
+            return;
+        } catch (const ConnectionStoreFull&) {
+            for (int16_t row = connect.Count() - 1; row >= storedRows; --row)
+                connect.Delete(row);
+            Messages::show(title, ConnectionRecords::storeFullMessage(), MessageService::Warning);
             return;
         }
     }
@@ -682,10 +694,17 @@ void frmMain::mnuSendXML_Click()
                                       source.errorString());
             return;
         }
+        // A file whose passwords cannot all be found for certain is not sent at all.
+        const std::optional<QByteArray> redacted = SupportMail::redact(source.readAll());
+        if (!redacted) {
+            Messages::show(title, name + QStringLiteral(" cannot be sent: its passwords cannot be left out "
+                                                        "with certainty. Nothing was sent."),
+                           MessageService::Warning);
+            return;
+        }
         const QString copyPath = copies->path() + u'/' + name;
         QFile copy(copyPath);
-        if (!copies->isValid() || !copy.open(QIODevice::WriteOnly) ||
-            copy.write(SupportMail::redact(source.readAll())) < 0) {
+        if (!copies->isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(*redacted) < 0) {
             Messages::show(title, QStringLiteral("Cannot prepare ") + name + QStringLiteral(" for sending."));
             return;
         }
@@ -723,7 +742,15 @@ void frmMain::mnuSendConnectDB_Click()
         ReportApplication application;
         try {
             std::unique_ptr<Report> report = application.openReport(ProgramFolder::locate(jobFile));
-            properties = SupportMail::redactText(Connect9::ListConnectionProperties(*report));
+            const std::optional<QString> redacted =
+                SupportMail::redactText(Connect9::ListConnectionProperties(*report));
+            if (!redacted) {
+                Messages::show(title, QStringLiteral("The connection details cannot be sent: their passwords "
+                                                     "cannot be left out with certainty."),
+                               MessageService::Warning);
+                return;
+            }
+            properties = *redacted;
         } catch (const std::exception& error) {
             Messages::show(title, QStringLiteral("The report cannot be opened: ") + jobFile + kLineBreak +
                                       QString::fromUtf8(error.what()));

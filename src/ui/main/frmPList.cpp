@@ -596,6 +596,18 @@ void frmPList::cmdSave_Click()
     }
     buildParameterValue();
     clsSchedule& schedule = qxShared::Schedule();
+    // All values or none: a full parameter table leaves the job's stored values as they were.
+    QStringList names;
+    for (const ParameterTable::Row& row : m_table.rows())
+        names << row.name;
+    if (!schedule.ParmUpdateFits(m_reportId, names)) {
+        Messages::show(kTitle,
+                       QStringLiteral("The schedule holds the most parameter values it can (%1): the "
+                                      "parameter values were not saved.")
+                           .arg(clsSchedule::kMaxParameters),
+                       MessageService::Warning);
+        return;
+    }
     for (const ParameterTable::Row& row : m_table.rows())
         schedule.ParmUpdate(m_reportId, row.name, QString::number(row.typeCode), row.value, row.prompt);
     if (!WindowSupport::saveSchedule(this))
