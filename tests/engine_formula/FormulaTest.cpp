@@ -85,9 +85,11 @@ TEST_F(FormulaTest, EvaluatesEachKindOfFormulaOnARow)
         {"{Orders.ShippedAt} > {Orders.OrderDate}", true, false},
         {"{Orders.Paid}", true, false},
         {"{Orders.Paid} = True", true, false},
-        {"not {Orders.Paid}", false, true},
-        {"NOT ({Orders.Amount} > 2000)", false, true},
-        {"not {Orders.Amount} > 2000 or {Orders.Paid}", true, true},
+        // As in SQL, "not" of a null is no truth either, so it keeps no row.
+        {"not {Orders.Paid}", false, false},
+        {"NOT ({Orders.Amount} > 2000)", false, false},
+        {"not {Orders.Amount} > 2000 or {Orders.Paid}", true, false},
+        {"not not {Orders.Paid}", true, false},
         {"{Orders.Amount} > 3000 or {Orders.Status} = \"Open\" and {Orders.Paid}", true, false},
         {"({Orders.Amount} > 3000 or {Orders.Status} = \"Open\") and not {Orders.Paid}", false, false},
         {"{Orders.Status} = {?Status}", true, false},   // one of several values
