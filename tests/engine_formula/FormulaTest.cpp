@@ -133,6 +133,8 @@ TEST_F(FormulaTest, RejectsWhatDoesNotReadOrFitWithWhereAndWhy)
         {"{?} = 1", "A parameter name is missing at position 1"},
         {"{Orders.Status} = \"Open", "The text at position 19 is not closed"},
         {"{Orders.OrderDate} = Date(2026,2,30)", "The date at position 22 does not exist"},
+        {"{Orders.OrderDate} = Date(233333333333026,2,1)", "The date at position 22 does not exist"},
+        {"{Orders.OrderDate} = Date(2026.5,2,1)", "The date at position 22 does not exist"},
         {"{Orders.OrderDate} = Date(2026,2)", "A ',' is missing at position 33"},
         {"{Orders.Amount} = = 1", "A value is expected at position 19"},
         {"{Orders.Amount} > 1 = True", "The text from position 21 is not part of the formula"},

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr double kMsecsPerDay = 86400000.0;
+constexpr double kLargestYear = 1e6; // beyond any year a formula means, well inside an int
 
 [[noreturn]] void reject(const QString& message)
 {
@@ -505,8 +506,12 @@ private:
         expectChar(u',');
         const double day = number();
         expectChar(u')');
+        // Whole numbers of a calendar's range only: a number beyond an int has no int to be.
+        auto whole = [](double part) { return std::abs(part) < kLargestYear && part == std::trunc(part); };
+        if (!whole(year) || !whole(month) || !whole(day))
+            reject(QStringLiteral("The date at position %1 does not exist").arg(position));
         const QDate date{int(year), int(month), int(day)};
-        if (!date.isValid() || year != int(year) || month != int(month) || day != int(day))
+        if (!date.isValid())
             reject(QStringLiteral("The date at position %1 does not exist").arg(position));
         return literal(position, Formula::Kind::Date, date);
     }
