@@ -101,6 +101,32 @@ TEST(ReportFileTest, DamagedOrMissingFilesAreErrors)
     EXPECT_EQ(report->title, "t");
 }
 
+TEST(ReportFileTest, SubreportsNestAtMostEightDeep)
+{
+    auto nested = [](int depth) {
+        const QByteArray open = "<QuilvexReport version=\"2\"><Section name=\"S\"><Subreport name=\"X\">";
+        const QByteArray close = "</Subreport></Section></QuilvexReport>";
+        return open.repeated(depth) + "<QuilvexReport version=\"2\"><Title>Inner</Title></QuilvexReport>" +
+               close.repeated(depth);
+    };
+    auto inner = ReportFile::parse(nested(8));
+    for (int level = 0; level < 8; ++level) {
+        ASSERT_TRUE(inner->sections.first().objects.first().subreport);
+        inner = inner->sections.first().objects.first().subreport;
+    }
+    EXPECT_EQ(inner->title, "Inner");
+    for (const int depth : {9, 200000}) {
+        SCOPED_TRACE(depth);
+        try {
+            ReportFile::parse(nested(depth));
+            ADD_FAILURE() << "read subreports nested too deep";
+        } catch (const ReportError& error) {
+            EXPECT_EQ(error.number(), ReportError::BadReportFile);
+            EXPECT_EQ(error.description(), "Invalid report file: subreports nested more than 8 deep (line 1)");
+        }
+    }
+}
+
 TEST(ConnectionStringTest, PropertiesBecomeOdbcKeywords)
 {
     struct Case

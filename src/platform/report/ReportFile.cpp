@@ -12,6 +12,9 @@ namespace {
 
 const QString kRootTag = QStringLiteral("QuilvexReport");
 const QString kYes = QStringLiteral("Yes");
+// Subreports inside subreports: reading, opening and reading the rows of each level take stack,
+// and a file may nest any number.
+constexpr int kMaxSubreportNesting = 8;
 
 QString orientationName(int orientation)
 {
@@ -203,12 +206,15 @@ private:
             object.name = m_xml.attributes().value(QLatin1String("name")).toString();
             if (m_xml.name() == QLatin1String("Subreport")) {
                 object.kind = 5;
+                if (++m_subreportDepth > kMaxSubreportNesting)
+                    fail(m_xml, QStringLiteral("subreports nested more than %1 deep").arg(kMaxSubreportNesting));
                 while (m_xml.readNextStartElement()) {
                     if (m_xml.name() == kRootTag && !object.subreport)
                         object.subreport = readReport();
                     else
                         m_xml.skipCurrentElement();
                 }
+                --m_subreportDepth;
                 if (!object.subreport)
                     fail(m_xml, QStringLiteral("a subreport without its report"));
             } else {
@@ -242,6 +248,7 @@ private:
     }
 
     QXmlStreamReader m_xml;
+    int m_subreportDepth = 0; // subreports open at the reading position
 };
 
 void writeReport(QXmlStreamWriter& xml, const ReportDefinition& report)
