@@ -60,6 +60,73 @@ QString decodeWindows1252(const QByteArray& bytes)
     return text;
 }
 
+// Beyond this many pairs of changed pieces, only the rule for pieces replaced in place applies.
+constexpr qsizetype kLongestMatch = 2'000'000;
+
+// Pairs each piece of a gap between matched pieces with the old piece at the same place, when
+// the gap holds as many new pieces as old ones: those lines were edited in place.
+void pairInPlace(QList<qsizetype>& from, qsizetype newFirst, qsizetype newEnd, qsizetype oldFirst, qsizetype oldEnd)
+{
+    if (newEnd - newFirst != oldEnd - oldFirst)
+        return;
+    for (qsizetype i = newFirst; i < newEnd; ++i)
+        from[i] = oldFirst + (i - newFirst);
+}
+
+// The old piece each new one stands for, or -1 for one the edit made: the longest common
+// sequence of equal pieces, and in between, pieces replaced in place.
+QList<qsizetype> matchPieces(const QStringList& pieces, const QStringList& old)
+{
+    const qsizetype count = pieces.size();
+    const qsizetype oldCount = old.size();
+    QList<qsizetype> from(count, -1);
+    qsizetype lead = 0;
+    while (lead < count && lead < oldCount && pieces.at(lead) == old.at(lead)) {
+        from[lead] = lead;
+        ++lead;
+    }
+    qsizetype trail = 0;
+    while (trail < count - lead && trail < oldCount - lead &&
+           pieces.at(count - 1 - trail) == old.at(oldCount - 1 - trail)) {
+        from[count - 1 - trail] = oldCount - 1 - trail;
+        ++trail;
+    }
+    const qsizetype n = count - lead - trail;
+    const qsizetype m = oldCount - lead - trail;
+    if (n == 0 || m == 0 || n * m > kLongestMatch) {
+        pairInPlace(from, lead, lead + n, lead, lead + m);
+        return from;
+    }
+    // length[i][j]: the longest common sequence of new pieces from lead+i and old ones from lead+j.
+    QList<qint32> length((n + 1) * (m + 1), 0);
+    const auto at = [m](qsizetype i, qsizetype j) { return i * (m + 1) + j; };
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        for (qsizetype j = m - 1; j >= 0; --j) {
+            length[at(i, j)] = pieces.at(lead + i) == old.at(lead + j)
+                                   ? length[at(i + 1, j + 1)] + 1
+                                   : qMax(length[at(i + 1, j)], length[at(i, j + 1)]);
+        }
+    }
+    qsizetype i = 0;
+    qsizetype j = 0;
+    qsizetype gapNew = 0;
+    qsizetype gapOld = 0;
+    while (i < n && j < m) {
+        if (pieces.at(lead + i) == old.at(lead + j)) {
+            pairInPlace(from, lead + gapNew, lead + i, lead + gapOld, lead + j);
+            from[lead + i] = lead + j;
+            gapNew = ++i;
+            gapOld = ++j;
+        } else if (length[at(i + 1, j)] >= length[at(i, j + 1)]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    pairInPlace(from, lead + gapNew, lead + n, lead + gapOld, lead + m);
+    return from;
+}
+
 } // namespace
 
 char16_t windows1252Character(uchar byte)
@@ -199,31 +266,12 @@ QByteArray encode(const QString& text, Encoding encoding, Encoding* written)
 
 QString compose(const QStringList& pieces, const Text& was)
 {
-    const qsizetype count = pieces.size();
-    const qsizetype oldCount = was.pieces.size();
-    // The old piece each new one stands for, or -1 for one the edit made.
-    QList<qsizetype> from(count, -1);
-    if (count == oldCount) {
-        for (qsizetype i = 0; i < count; ++i)
-            from[i] = i;
-    } else {
-        qsizetype lead = 0;
-        while (lead < count && lead < oldCount && pieces.at(lead) == was.pieces.at(lead)) {
-            from[lead] = lead;
-            ++lead;
-        }
-        qsizetype trail = 0;
-        while (trail < count - lead && trail < oldCount - lead &&
-               pieces.at(count - 1 - trail) == was.pieces.at(oldCount - 1 - trail)) {
-            from[count - 1 - trail] = oldCount - 1 - trail;
-            ++trail;
-        }
-    }
+    const QList<qsizetype> from = matchPieces(pieces, was.pieces);
     const QString newEnd = was.newLineEnd();
     QString text;
-    for (qsizetype i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
         text += pieces.at(i);
-        if (i == count - 1)
+        if (i == pieces.size() - 1)
             break;
         const qsizetype old = from.at(i);
         text += old >= 0 && old < was.breaks.size() ? was.breaks.at(old) : newEnd;

@@ -59,9 +59,10 @@ bool fitsWindows1252(const QString& text);
 // character fits and UTF-8 with a byte order mark otherwise; *written says which was used.
 QByteArray encode(const QString& text, Encoding encoding, Encoding* written = nullptr);
 
-// The text of pieces written back over a file read as `was`: pieces the edit kept (the same
-// leading and trailing ones, or every one when their number is unchanged) are followed by the
-// line end they had; any other by the file's newLineEnd().
+// The text of pieces written back over a file read as `was`: each piece the edit kept (the
+// longest sequence of pieces equal to old ones, in order) or changed in place (between two kept
+// ones, as many new pieces as old ones) is followed by the line end its old piece had; any other
+// by the file's newLineEnd().
 QString compose(const QStringList& pieces, const Text& was);
 
 // Writes the bytes to a temporary file that then replaces the named one, so a failed write

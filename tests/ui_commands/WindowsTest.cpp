@@ -34,8 +34,8 @@ TEST_F(CommandsTest, TextViewerShowsANewFileAndSavesItOnOk)
     answer({MessageService::AnswerOk});
     textView()->close();
     EXPECT_EQ(shown(), QStringList{"Text Edit|Save changes"});
-    EXPECT_EQ(readFile(QStringLiteral("new.txt")), QByteArray("first line\nsecond"))
-        << "plain text stays plain";
+    EXPECT_EQ(readFile(QStringLiteral("new.txt")), QByteArray("first line\r\nsecond"))
+        << "plain text stays plain; a new file's lines end with CR LF";
 }
 
 TEST_F(CommandsTest, TextViewerKeepsRichTextRichAndAsksOnlyAfterAChange)

@@ -138,8 +138,9 @@ TEST_F(ListEditorTest, LoadsAndSavesTheListFormat)
     EXPECT_EQ(w.mode(), QStringLiteral("Date"));
     EXPECT_EQ(w.rows(), QStringList({"quoted@example.com", "", "plain", "\""}));
     trigger("mnuSave");
+    // The quotes go; every line keeps its own line end.
     EXPECT_EQ(readFile(QStringLiteral("holiday.lst")),
-              QByteArray("quoted@example.com\r\n\r\nplain\r\n\"\r\n"));
+              QByteArray("quoted@example.com\r\n\r\nplain\n\"\r\n"));
     EXPECT_TRUE(m_messages.shown.isEmpty());
 
     // A list that cannot be written is reported; the window keeps its rows and its file.
