@@ -65,7 +65,8 @@ constexpr qsizetype kLongestMatch = 2'000'000;
 
 // Pairs each piece of a gap between matched pieces with the old piece at the same place, when
 // the gap holds as many new pieces as old ones: those lines were edited in place.
-void pairInPlace(QList<qsizetype>& from, qsizetype newFirst, qsizetype newEnd, qsizetype oldFirst, qsizetype oldEnd)
+void pairInPlace(QList<qsizetype>& from, qsizetype newFirst, qsizetype newEnd, qsizetype oldFirst,
+                 qsizetype oldEnd)
 {
     if (newEnd - newFirst != oldEnd - oldFirst)
         return;

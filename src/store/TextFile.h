@@ -12,8 +12,7 @@
 // bytes: its encoding, its byte order mark and each line's own line end.
 namespace TextFile {
 
-enum class Encoding
-{
+enum class Encoding {
     // Nothing beyond ASCII, or no file yet: nothing says how other characters are written, so
     // they are written as a new file's are (Windows-1252 when they fit, else UTF-8 with a mark).
     Ascii,

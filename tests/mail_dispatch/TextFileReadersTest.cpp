@@ -68,15 +68,18 @@ TEST_F(TextFileReadersTest, EachReaderReadsEveryForm)
         EXPECT_EQ(DynDates::NextCustomCalendarDate(calendarFile, QxDate::fromParts(2026, 12, 14, 9, 0)),
                   QxDate::fromParts(2026, 12, 16, 10, 0));
 
-        writeText("m-mr.txt", bytesOf({u"\"{?Region}\",\"Z\u00fcrich\",\"E\",\"CSV File\",\"m@x.de\",\"\u00dcber \u20ac\""_s,
-                                       u"//R\u00e9gion nord"_s},
-                                      form));
+        writeText(
+            "m-mr.txt",
+            bytesOf({u"\"{?Region}\",\"Z\u00fcrich\",\"E\",\"CSV File\",\"m@x.de\",\"\u00dcber \u20ac\""_s,
+                     u"//R\u00e9gion nord"_s},
+                    form));
         QStringList lines;
         QString error;
         ASSERT_TRUE(MultiRunFile::readLines(pathOf("m-mr.txt"), &lines, &error));
         ASSERT_EQ(lines.size(), 2);
-        EXPECT_EQ(MultiRunFile::parseEngineLine(lines[0]).fields,
-                  (QStringList{"{?Region}", u"Z\u00fcrich"_s, "E", "CSV File", "m@x.de", u"\u00dcber \u20ac"_s}));
+        EXPECT_EQ(
+            MultiRunFile::parseEngineLine(lines[0]).fields,
+            (QStringList{"{?Region}", u"Z\u00fcrich"_s, "E", "CSV File", "m@x.de", u"\u00dcber \u20ac"_s}));
         EXPECT_EQ(MultiRunFile::parseEngineLine(lines[1]).kind, MultiRunFile::LineKind::Comment);
         const QList<MultiRunFile::Row> rows = MultiRunFile::readEditorRows(pathOf("m-mr.txt"));
         ASSERT_EQ(rows.size(), 2);

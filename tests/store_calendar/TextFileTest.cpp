@@ -24,7 +24,10 @@ TEST(TextFileRuleTest, ValidUtf8IsUtf8AndAnythingElseWindows1252)
     const Case cases[] = {
         {"ascii", "plain\r\n", Encoding::Ascii, "plain\r\n"},
         {"utf-8", "M\xc3\xbcller", Encoding::Utf8, u"M\u00fcller"_s},
-        {"utf-8 with a byte order mark", "\xef\xbb\xbf" "caf\xc3\xa9", Encoding::Utf8WithBom, u"caf\u00e9"_s},
+        {"utf-8 with a byte order mark",
+         "\xef\xbb\xbf"
+         "caf\xc3\xa9",
+         Encoding::Utf8WithBom, u"caf\u00e9"_s},
         {"byte order mark alone", "\xef\xbb\xbf", Encoding::Utf8WithBom, ""},
         {"windows-1252", "M\xfcller \x80\x96", Encoding::Windows1252, u"M\u00fcller \u20ac\u2013"_s},
         {"bytes windows-1252 leaves undefined", "\x81\x8d\x8f\x90\x9d", Encoding::Windows1252,
@@ -40,9 +43,11 @@ TEST(TextFileRuleTest, ValidUtf8IsUtf8AndAnythingElseWindows1252)
         EXPECT_EQ(TextFile::decode(c.bytes, &encoding), c.text);
         EXPECT_EQ(encoding, c.encoding);
         // Written back as read, byte for byte (the mark is written for a file that had one).
-        const QByteArray mark = c.encoding == Encoding::Utf8WithBom ? QByteArray("\xef\xbb\xbf") : QByteArray();
+        const QByteArray mark =
+            c.encoding == Encoding::Utf8WithBom ? QByteArray("\xef\xbb\xbf") : QByteArray();
         Encoding written = Encoding::Ascii;
-        EXPECT_EQ(TextFile::encode(c.text, encoding, &written), c.bytes.startsWith(mark) ? c.bytes : mark + c.bytes);
+        EXPECT_EQ(TextFile::encode(c.text, encoding, &written),
+                  c.bytes.startsWith(mark) ? c.bytes : mark + c.bytes);
         EXPECT_EQ(written, encoding);
     }
     // Every byte has a character of its own, so any file reads and writes back whole.
@@ -133,15 +138,28 @@ TEST_F(TextFileTest, ListFilesRoundTripByteForByte)
         QByteArray edited;
     };
     const Case cases[] = {
-        {"utf-8, cr lf", "M\xc3\xbcller@x.de\r\nb@x.de\r\n", {u"M\u00fcller@x.de"_s, "b@x.de"},
+        {"utf-8, cr lf",
+         "M\xc3\xbcller@x.de\r\nb@x.de\r\n",
+         {u"M\u00fcller@x.de"_s, "b@x.de"},
          "Zo\xc3\xab@x.de\r\nb@x.de\r\nnew\r\n"},
-        {"utf-8 with a mark, lf", "\xef\xbb\xbf" "M\xc3\xbcller@x.de\nb@x.de\n", {u"M\u00fcller@x.de"_s, "b@x.de"},
-         "\xef\xbb\xbf" "Zo\xc3\xab@x.de\nb@x.de\nnew\n"},
-        {"windows-1252, cr lf", "M\xfcller@x.de\r\n\x80 b@x.de\r\n", {u"M\u00fcller@x.de"_s, u"\u20ac b@x.de"_s},
+        {"utf-8 with a mark, lf",
+         "\xef\xbb\xbf"
+         "M\xc3\xbcller@x.de\nb@x.de\n",
+         {u"M\u00fcller@x.de"_s, "b@x.de"},
+         "\xef\xbb\xbf"
+         "Zo\xc3\xab@x.de\nb@x.de\nnew\n"},
+        {"windows-1252, cr lf",
+         "M\xfcller@x.de\r\n\x80 b@x.de\r\n",
+         {u"M\u00fcller@x.de"_s, u"\u20ac b@x.de"_s},
          "Zo\xeb@x.de\r\n\x80 b@x.de\r\nnew\r\n"},
-        {"windows-1252, lf", "M\xfcller@x.de\nb@x.de\n", {u"M\u00fcller@x.de"_s, "b@x.de"},
+        {"windows-1252, lf",
+         "M\xfcller@x.de\nb@x.de\n",
+         {u"M\u00fcller@x.de"_s, "b@x.de"},
          "Zo\xeb@x.de\nb@x.de\nnew\n"},
-        {"mixed, no final line end", "a\r\nb\nc\rd", {"a", "b", "c", "d"}, "Zo\xeb@x.de\r\nb\nc\rd\r\nnew\r\n"},
+        {"mixed, no final line end",
+         "a\r\nb\nc\rd",
+         {"a", "b", "c", "d"},
+         "Zo\xeb@x.de\r\nb\nc\rd\r\nnew\r\n"},
         {"ascii, cr lf", "a\r\n\r\nb\r\n", {"a", "", "b"}, "Zo\xeb@x.de\r\n\r\nb\r\nnew\r\n"},
         {"empty", "", {}, "Zo\xeb@x.de\r\nnew\r\n"},
     };

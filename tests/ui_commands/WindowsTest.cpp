@@ -225,11 +225,19 @@ TEST_F(CommandsTest, TextViewerSavesOnlyWhatTheUserTyped)
         QByteArray saved; // after " au lait" typed at the end of the first line
     };
     const Case cases[] = {
-        {"windows-1252, cr lf", "caf\xe9\r\nno\xa0" "break \x80\r\n", u"caf\u00e9\nno\u00a0break \u20ac\n"_s,
-         "caf\xe9 au lait\r\nno\xa0" "break \x80\r\n"},
+        {"windows-1252, cr lf",
+         "caf\xe9\r\nno\xa0"
+         "break \x80\r\n",
+         u"caf\u00e9\nno\u00a0break \u20ac\n"_s,
+         "caf\xe9 au lait\r\nno\xa0"
+         "break \x80\r\n"},
         {"utf-8, lf", "caf\xc3\xa9\nsecond\n", u"caf\u00e9\nsecond\n"_s, "caf\xc3\xa9 au lait\nsecond\n"},
-        {"utf-8 with a mark, mixed line ends", "\xef\xbb\xbf" "caf\xc3\xa9\r\nb\nc\rd", u"caf\u00e9\nb\nc\nd"_s,
-         "\xef\xbb\xbf" "caf\xc3\xa9 au lait\r\nb\nc\rd"},
+        {"utf-8 with a mark, mixed line ends",
+         "\xef\xbb\xbf"
+         "caf\xc3\xa9\r\nb\nc\rd",
+         u"caf\u00e9\nb\nc\nd"_s,
+         "\xef\xbb\xbf"
+         "caf\xc3\xa9 au lait\r\nb\nc\rd"},
         {"ascii without a final line end", "cafe", "cafe", "cafe au lait"},
     };
     for (const Case& c : cases) {
@@ -272,7 +280,8 @@ TEST_F(CommandsTest, TextViewerSavesAsUtf8OnlyWhenWindows1252CannotHoldTheText)
     type(box, u"\u0141"_s);
     answer({MessageService::AnswerOk});
     textView()->close();
-    EXPECT_EQ(readFile(QStringLiteral("t.txt")), QByteArray("\xef\xbb\xbf\xc5\x81" "caf\xc3\xa9\r\n"));
+    EXPECT_EQ(readFile(QStringLiteral("t.txt")), QByteArray("\xef\xbb\xbf\xc5\x81"
+                                                            "caf\xc3\xa9\r\n"));
     EXPECT_EQ(shown(), (QStringList{"Text Edit|Save changes",
                                     "Text Edit|The text holds characters that Windows-1252 cannot hold, so " +
                                         pathOf(QStringLiteral("t.txt")) + " was saved as UTF-8."}));
@@ -287,8 +296,9 @@ TEST_F(CommandsTest, TextViewerShowsAFileItCannotKeepReadOnly)
     frmTextView::open(pathOf(QStringLiteral("t.txt")));
     QTextEdit* box = textView()->findChild<QTextEdit*>("TextFrm");
     EXPECT_TRUE(box->isReadOnly());
-    EXPECT_EQ(shown(), QStringList{"Text Edit|" + pathOf(QStringLiteral("t.txt")) +
-                                   " holds characters this window cannot show unchanged; it is shown read-only."});
+    EXPECT_EQ(shown(),
+              QStringList{"Text Edit|" + pathOf(QStringLiteral("t.txt")) +
+                          " holds characters this window cannot show unchanged; it is shown read-only."});
     QTest::keyClicks(box, "typed");
     textView()->close();
     EXPECT_EQ(shown().size(), 1) << "no save question";

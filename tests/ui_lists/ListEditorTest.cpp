@@ -158,8 +158,7 @@ TEST_F(ListEditorTest, LoadsAndSavesTheListFormat)
     EXPECT_EQ(w.rows(), QStringList({"quoted@example.com", "", "plain", "\""}));
     trigger("mnuSave");
     // The quotes go; every line keeps its own line end.
-    EXPECT_EQ(readFile(QStringLiteral("holiday.lst")),
-              QByteArray("quoted@example.com\r\n\r\nplain\n\"\r\n"));
+    EXPECT_EQ(readFile(QStringLiteral("holiday.lst")), QByteArray("quoted@example.com\r\n\r\nplain\n\"\r\n"));
     EXPECT_TRUE(m_messages.shown.isEmpty());
 
     // A list that cannot be written is reported; the window keeps its rows and its file.
@@ -387,8 +386,12 @@ TEST_F(ListEditorTest, SavingKeepsTheFilesEncodingAndLineEnds)
     const Case cases[] = {
         {"windows-1252, cr lf", "M\xfcller@x.de\r\nb@x.de\r\n", u"M\u00fcller@x.de"_s,
          "M\xfcller@x.de\r\nb@x.de\xe9\r\n"},
-        {"utf-8 with a mark, lf", "\xef\xbb\xbf" "M\xc3\xbcller@x.de\nb@x.de\n", u"M\u00fcller@x.de"_s,
-         "\xef\xbb\xbf" "M\xc3\xbcller@x.de\nb@x.de\xc3\xa9\n"},
+        {"utf-8 with a mark, lf",
+         "\xef\xbb\xbf"
+         "M\xc3\xbcller@x.de\nb@x.de\n",
+         u"M\u00fcller@x.de"_s,
+         "\xef\xbb\xbf"
+         "M\xc3\xbcller@x.de\nb@x.de\xc3\xa9\n"},
         {"utf-8, mixed line ends, none at the end", "M\xc3\xbcller\r\nb@x.de\nc", u"M\u00fcller"_s,
          "M\xc3\xbcller\r\nb@x.de\xc3\xa9\nc"},
     };
@@ -423,8 +426,9 @@ TEST_F(ListEditorTest, ACharacterWindows1252CannotHoldSavesAsUtf8AndSaysSo)
     trigger("mnuSave");
     EXPECT_EQ(readFile(QStringLiteral("l.lst")), QByteArray("\xef\xbb\xbf\xc5\x81M\xc3\xbcller@x.de\r\n"));
     ASSERT_EQ(m_messages.shown.size(), 1);
-    EXPECT_EQ(m_messages.shown[0].text, QStringLiteral("The list holds characters that Windows-1252 cannot hold, so ") +
-                                            pathOf(QStringLiteral("l.lst")) + QStringLiteral(" was saved as UTF-8."));
+    EXPECT_EQ(m_messages.shown[0].text,
+              QStringLiteral("The list holds characters that Windows-1252 cannot hold, so ") +
+                  pathOf(QStringLiteral("l.lst")) + QStringLiteral(" was saved as UTF-8."));
     // From then on the file is UTF-8 with its mark, and says nothing more.
     trigger("mnuSave");
     EXPECT_EQ(m_messages.shown.size(), 1);

@@ -121,8 +121,7 @@ bool frmTextView::saveFile()
 {
     QSaveFile file(EditFile);
     TextFile::Encoding written = m_form.encoding;
-    const QByteArray bytes =
-        m_rich ? RtfText::fromPlainText(m_TextFrm->toPlainText()) : plainBytes(&written);
+    const QByteArray bytes = m_rich ? RtfText::fromPlainText(m_TextFrm->toPlainText()) : plainBytes(&written);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         Messages::show(QLatin1String(kTitle),
                        QStringLiteral("Cannot save ") + EditFile + QStringLiteral(": ") + file.errorString());
@@ -130,8 +129,8 @@ bool frmTextView::saveFile()
     }
     if (written != m_form.encoding)
         Messages::show(QLatin1String(kTitle),
-                       QStringLiteral("The text holds characters that Windows-1252 cannot hold, so ") + EditFile +
-                           QStringLiteral(" was saved as UTF-8."),
+                       QStringLiteral("The text holds characters that Windows-1252 cannot hold, so ") +
+                           EditFile + QStringLiteral(" was saved as UTF-8."),
                        MessageService::Information);
     return true;
 }
