@@ -11,11 +11,11 @@
 #include "store/clsSchedule.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
+#include "store/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace {
 
@@ -168,19 +168,11 @@ void MailDispatch::AppendTextFile(const QString& path)
         qxShared::AddSmtpLog(QStringLiteral("Cannot Find Text File: ") + path);
         return;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw BuildError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    text.replace(kLineBreak, QStringLiteral("\n"));
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    if (text.isEmpty() && bytes.isEmpty())
-        return;
-    for (const QString& line : text.split(u'\n'))
+    TextFile::Text text;
+    QString error;
+    if (!TextFile::read(file.fileName(), &text, &error))
+        throw BuildError(QStringLiteral("Cannot read %1: %2").arg(path, error));
+    for (const QString& line : text.lines())
         m_sBody += kLineBreak + line;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/MultiRunFile.h"
 
 #include "store/CommonFile.h"
+#include "store/TextFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -69,26 +70,10 @@ QStringList MultiRunFile::readLines(const QString& path)
 bool MultiRunFile::readLines(const QString& path, QStringList* lines, QString* error)
 {
     lines->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    TextFile::Text text;
+    if (!TextFile::read(path, &text, error))
         return false;
-    }
-    const QByteArray all = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        return false;
-    }
-    if (all.isEmpty())
-        return true;
-    for (QByteArray bytes : all.split('\n')) {
-        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
-            bytes.chop(1);
-        lines->append(QString::fromUtf8(bytes));
-    }
-    // A line end at the very end starts no further line.
-    if (all.endsWith('\n'))
-        lines->removeLast();
+    *lines = text.lines();
     return true;
 }
 

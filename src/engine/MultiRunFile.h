@@ -33,7 +33,8 @@ struct Row
 Line parseEngineLine(const QString& raw);
 // How the editor reads a line: untrimmed; a comment as above; six pieces or skipped (Empty).
 Line parseEditorLine(const QString& raw);
-// The lines of a file (CR LF or LF), empty when it cannot be read.
+// The lines of a file (read by the text file rule, ended by CR LF, LF or CR), empty when it
+// cannot be read.
 QStringList readLines(const QString& path);
 // The same; false, with the system's reason in *error, when the file cannot be opened or read.
 bool readLines(const QString& path, QStringList* lines, QString* error);

@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/report/ParameterField.h"
 #include "platform/report/Report.h"
+#include "store/TextFile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -86,23 +87,19 @@ QString ReadSubjectFile(const QString& text)
 {
     if (text.isEmpty() || text.toLower() != kSubjectMacro)
         return text;
-    QFile file(ProgramFolder::file(QStringLiteral("Subject.txt")));
-    if (!file.exists())
+    const QString path = ProgramFolder::file(QStringLiteral("Subject.txt"));
+    if (!QFile::exists(path))
         return text;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    TextFile::Text file;
+    QString error;
+    if (!TextFile::read(path, &file, &error)) {
         // Unreadable is not empty: the run log says why the subject stayed as written.
-        basQXMgr::LogCurrentItem(QStringLiteral("ERROR: Cannot read Subject.txt: ") + file.errorString());
+        basQXMgr::LogCurrentItem(QStringLiteral("ERROR: Cannot read Subject.txt: ") + error);
         return text;
     }
-    QByteArray line = file.readLine();
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
     // An empty file (or an empty first line) gives no subject: the text stays.
-    if (line.isEmpty())
-        return text;
-    return QString::fromUtf8(line);
+    const QString line = file.pieces.first();
+    return line.isEmpty() ? text : line;
 }
 
 } // namespace basQuilvex7

@@ -6,12 +6,12 @@
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
 #include "store/SmtpLog.h"
+#include "store/TextFile.h"
 #include "store/XMLCode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QTextStream>
 
 namespace {
@@ -21,16 +21,6 @@ const QString kLockPrefix = QStringLiteral("QuilvexMAIL");
 const QString kLockPattern = QStringLiteral("*.lck");
 const QString kLockExtension = QStringLiteral(".lck");
 const QString kPlainPasswordMarker = QStringLiteral("None");
-
-// Files written on this system are UTF-8; older writers produce single-byte text.
-QString decodeText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
-}
 
 // Lock files in any letter case, as the writers on other systems name them.
 QStringList lockFilesIn(const QString& folder)
@@ -100,7 +90,7 @@ void clsSMTP::readFile(const QString& path)
         if (file.error() != QFileDevice::NoError) {
             failure = file.errorString();
         } else {
-            QString text = decodeText(bytes);
+            QString text = TextFile::decode(bytes);
             QTextStream in(&text, QIODevice::ReadOnly);
             try {
                 while (!in.atEnd()) {

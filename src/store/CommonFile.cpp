@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "platform/ProgramFolder.h"
+#include "store/TextFile.h"
 
 #include <QFile>
 #include <QSysInfo>
@@ -84,17 +85,10 @@ QString ReadTextFile(const QString& fileName)
 {
     if (fileName.isEmpty())
         return QString();
-    QFile file(ProgramFolder::locate(fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    TextFile::Text text;
+    if (!TextFile::read(ProgramFolder::locate(fileName), &text))
         return QString();
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    // A line break at the very end does not start another line.
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
+    const QStringList lines = text.lines();
     return lines.join(QStringLiteral("\r\n"));
 }
 

@@ -2,8 +2,6 @@
 
 #include "platform/ProgramFolder.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QRegularExpression>
 
 namespace ListFile {
@@ -11,7 +9,6 @@ namespace ListFile {
 namespace {
 constexpr QChar kQuote = u'"';
 constexpr QChar kComma = u',';
-constexpr QChar kByteOrderMark = QChar(0xFEFF);
 
 bool isBlank(QChar c)
 {
@@ -35,23 +32,10 @@ QString completeName(const QString& name)
 
 bool readLines(const QString& path, QStringList* lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    TextFile::Text text;
+    if (!TextFile::read(path, &text))
         return false;
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(kByteOrderMark))
-        text.remove(0, 1);
-    lines->clear();
-    if (text.isEmpty())
-        return true;
-    QStringList parts = text.split(u'\n');
-    if (parts.last().isEmpty())
-        parts.removeLast(); // the line end of the last entry
-    for (QString& part : parts) {
-        if (part.endsWith(u'\r'))
-            part.chop(1);
-    }
-    *lines = parts;
+    *lines = text.lines();
     return true;
 }
 
@@ -73,6 +57,16 @@ bool readEntries(const QString& path, QStringList* entries, bool skipBlank)
             continue;
         entries->append(unquoted(line));
     }
+    return true;
+}
+
+bool loadEntries(const QString& path, QStringList* entries, TextFile::Text* form)
+{
+    if (!TextFile::read(path, form))
+        return false;
+    entries->clear();
+    for (const QString& line : form->lines())
+        entries->append(unquoted(line));
     return true;
 }
 
@@ -119,25 +113,37 @@ QStringList readItems(const QString& path)
     return items;
 }
 
-bool writeEntries(const QString& path, const QStringList& entries, QString* error)
+bool holdsLineBreak(const QString& entry)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
+    return entry.contains(u'\n') || entry.contains(u'\r');
+}
+
+bool writeEntries(const QString& path, const QStringList& entries, QString* error, TextFile::Text* form)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (holdsLineBreak(entries.at(i))) {
+            if (error)
+                *error = QStringLiteral("Entry %1 holds a line break.").arg(i + 1);
+            return false;
+        }
+    }
+    const TextFile::Text was = form ? *form : TextFile::Text();
+    // The file as the editor showed it, so that the entries that stayed are matched up.
+    TextFile::Text shown = was;
+    for (QString& piece : shown.pieces)
+        piece = unquoted(piece);
+    // Every entry ends with a line end, unless the file's last line had none and is still last.
+    const bool openEnd = !was.pieces.last().isEmpty();
+    QStringList pieces = entries;
+    if (!(openEnd && !entries.isEmpty() && entries.last() == shown.pieces.last()))
+        pieces.append(QString());
+    const QString text = entries.isEmpty() ? QString() : TextFile::compose(pieces, shown);
+    TextFile::Encoding written = was.encoding;
+    const QByteArray bytes = TextFile::encode(text, was.encoding, &written);
+    if (!TextFile::write(path, bytes, error))
         return false;
-    }
-    QByteArray text;
-    for (const QString& entry : entries) {
-        text += entry.toUtf8();
-        text += "\r\n";
-    }
-    if (file.write(text) != text.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
+    if (form)
+        *form = TextFile::split(text, written);
     return true;
 }
 

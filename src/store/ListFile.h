@@ -1,11 +1,13 @@
 #pragma once
 
+#include "store/TextFile.h"
+
 #include <QString>
 #include <QStringList>
 
-// List files: plain UTF-8 text files of one entry per line (recipient lists, printer lists, the
-// holiday list, custom calendars). The file says nothing about its kind; each reader takes what
-// it needs from the lines.
+// List files: plain text files of one entry per line (recipient lists, printer lists, the holiday
+// list, custom calendars), read and written back by the text file rule (TextFile). The file says
+// nothing about its kind; each reader takes what it needs from the lines.
 namespace ListFile {
 
 // A list-file name as the program takes it: a relative name ("holiday.lst", "lists\x.lst") means
@@ -16,7 +18,7 @@ QString completeName(const QString& name);
 // completed name in place of the one they had).
 bool isRelativeName(const QString& name);
 
-// The file's lines in order, line ends (CR LF or LF) removed; a final line end adds no empty
+// The file's lines in order, line ends (CR LF, LF or CR) removed; a final line end adds no empty
 // line, an empty line in between gives an empty entry. False when the file cannot be opened.
 bool readLines(const QString& path, QStringList* lines);
 
@@ -27,6 +29,9 @@ QString unquoted(const QString& line);
 // The entries as the list editor and the list-reference expansion see them: every line,
 // unquoted. With skipBlank, lines that are empty after trimming blanks are left out.
 bool readEntries(const QString& path, QStringList* entries, bool skipBlank = false);
+// The entries for the list editor (every line, unquoted) and how the file was written, for
+// writeEntries to write them back the same way.
+bool loadEntries(const QString& path, QStringList* entries, TextFile::Text* form);
 
 // The items of a calendar file (holiday list, custom calendar): fields separated by commas and
 // line ends, blanks before a field ignored, blanks after an unquoted field dropped, a field in
@@ -35,10 +40,18 @@ bool readEntries(const QString& path, QStringList* entries, bool skipBlank = fal
 QStringList readItems(const QString& path);
 QStringList splitItems(const QString& line);
 
-// Writes the entries in order, each followed by CR LF, unchanged (no quotes added); no entries
-// give an empty file. The text goes to a temporary file that then replaces the named one, so a
-// failed write leaves the old list as it was. False, with the reason in *error, when the file
-// cannot be written.
-bool writeEntries(const QString& path, const QStringList& entries, QString* error = nullptr);
+// Whether an entry holds a line break (CR or LF): no entry can, it would read back as more.
+bool holdsLineBreak(const QString& entry);
+
+// Writes the entries in order, each followed by a line end, unchanged (no quotes added); no
+// entries give an empty file. With the form of the file the entries were loaded from, the file
+// keeps its encoding and the line end of every entry that stayed (a last entry without one keeps
+// that too); a new list is Windows-1252 with CR LF. Characters Windows-1252 cannot hold make the
+// file UTF-8 with a byte order mark; *form then says so, and afterwards describes the file
+// written. The text goes to a temporary file that then replaces the named one, so a failed write
+// leaves the old list as it was. False, with the reason in *error, when an entry holds a line
+// break or the file cannot be written.
+bool writeEntries(const QString& path, const QStringList& entries, QString* error = nullptr,
+                  TextFile::Text* form = nullptr);
 
 } // namespace ListFile

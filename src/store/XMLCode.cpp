@@ -4,6 +4,7 @@
 #include "core/DateText.h"
 #include "core/QxError.h"
 #include "platform/ProgramFolder.h"
+#include "store/TextFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -96,18 +97,13 @@ QStringList headerLines(const QString& fileName)
 // Codes 128 to 159 of a reference are Windows-1252 codes, as the Windows program and its
 // siblings write them ("&#0128;" is the euro sign); codes of 160 and above are the same there
 // as in Unicode. Codes Windows-1252 leaves undefined stay as they are.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 constexpr char32_t kWindows1252First = 0x80;
 constexpr char32_t kWindows1252Last = 0x9F;
 
 char32_t referencedCharacter(char32_t code)
 {
     if (code >= kWindows1252First && code <= kWindows1252Last)
-        return kWindows1252High[code - kWindows1252First];
+        return TextFile::windows1252Character(uchar(code));
     return code;
 }
 

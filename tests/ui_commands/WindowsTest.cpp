@@ -9,11 +9,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QCloseEvent>
 #include <QTest>
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 frmTextView* textView()
 {
@@ -34,8 +37,8 @@ TEST_F(CommandsTest, TextViewerShowsANewFileAndSavesItOnOk)
     answer({MessageService::AnswerOk});
     textView()->close();
     EXPECT_EQ(shown(), QStringList{"Text Edit|Save changes"});
-    EXPECT_EQ(readFile(QStringLiteral("new.txt")), QByteArray("first line\nsecond"))
-        << "plain text stays plain";
+    EXPECT_EQ(readFile(QStringLiteral("new.txt")), QByteArray("first line\r\nsecond"))
+        << "plain text stays plain; a new file's lines end with CR LF";
 }
 
 TEST_F(CommandsTest, TextViewerKeepsRichTextRichAndAsksOnlyAfterAChange)
@@ -201,6 +204,105 @@ TEST_F(CommandsTest, TextViewerKeepsTheTextWhenTheFileCannotBeWritten)
     answer({MessageService::AnswerCancel});
     EXPECT_TRUE(textView()->close());
     EXPECT_EQ(textView(), nullptr);
+}
+
+// Typed key by key; also letters that have no key of their own on a US keyboard.
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// A plain file keeps every byte the user did not type: its encoding, its mark and the line end
+// of every line, whoever wrote it.
+TEST_F(CommandsTest, TextViewerSavesOnlyWhatTheUserTyped)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        QString shown;
+        QByteArray saved; // after " au lait" typed at the end of the first line
+    };
+    const Case cases[] = {
+        {"windows-1252, cr lf",
+         "caf\xe9\r\nno\xa0"
+         "break \x80\r\n",
+         u"caf\u00e9\nno\u00a0break \u20ac\n"_s,
+         "caf\xe9 au lait\r\nno\xa0"
+         "break \x80\r\n"},
+        {"utf-8, lf", "caf\xc3\xa9\nsecond\n", u"caf\u00e9\nsecond\n"_s, "caf\xc3\xa9 au lait\nsecond\n"},
+        {"utf-8 with a mark, mixed line ends",
+         "\xef\xbb\xbf"
+         "caf\xc3\xa9\r\nb\nc\rd",
+         u"caf\u00e9\nb\nc\nd"_s,
+         "\xef\xbb\xbf"
+         "caf\xc3\xa9 au lait\r\nb\nc\rd"},
+        {"ascii without a final line end", "cafe", "cafe", "cafe au lait"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(QStringLiteral("t.txt"), c.file);
+        frmTextView::open(pathOf(QStringLiteral("t.txt")));
+        QTextEdit* box = textView()->findChild<QTextEdit*>("TextFrm");
+        EXPECT_EQ(box->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'), c.shown);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, " au lait");
+        answer({MessageService::AnswerOk});
+        textView()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(readFile(QStringLiteral("t.txt")), c.saved);
+    }
+    EXPECT_EQ(shown().size(), 4) << "one save question each, nothing more";
+}
+
+TEST_F(CommandsTest, TextViewerGivesNewLinesTheFilesLineEnd)
+{
+    writeText(QStringLiteral("t.txt"), "a\nb\r\nc\n");
+    frmTextView::open(pathOf(QStringLiteral("t.txt")));
+    QTextEdit* box = textView()->findChild<QTextEdit*>("TextFrm");
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    type(box, u"\u00e9"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "new");
+    answer({MessageService::AnswerOk});
+    textView()->close();
+    EXPECT_EQ(readFile(QStringLiteral("t.txt")), QByteArray("a\nb\r\nc\n\xe9\nnew"));
+}
+
+TEST_F(CommandsTest, TextViewerSavesAsUtf8OnlyWhenWindows1252CannotHoldTheText)
+{
+    writeText(QStringLiteral("t.txt"), "caf\xe9\r\n");
+    frmTextView::open(pathOf(QStringLiteral("t.txt")));
+    QTextEdit* box = textView()->findChild<QTextEdit*>("TextFrm");
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    type(box, u"\u0141"_s);
+    answer({MessageService::AnswerOk});
+    textView()->close();
+    EXPECT_EQ(readFile(QStringLiteral("t.txt")), QByteArray("\xef\xbb\xbf\xc5\x81"
+                                                            "caf\xc3\xa9\r\n"));
+    EXPECT_EQ(shown(), (QStringList{"Text Edit|Save changes",
+                                    "Text Edit|The text holds characters that Windows-1252 cannot hold, so " +
+                                        pathOf(QStringLiteral("t.txt")) + " was saved as UTF-8."}));
+}
+
+// A character the box would turn into another (a paragraph separator becomes a line end): the
+// file is shown read-only and never saved over.
+TEST_F(CommandsTest, TextViewerShowsAFileItCannotKeepReadOnly)
+{
+    const QByteArray file("one\xe2\x80\xa9two\r\n");
+    writeText(QStringLiteral("t.txt"), file);
+    frmTextView::open(pathOf(QStringLiteral("t.txt")));
+    QTextEdit* box = textView()->findChild<QTextEdit*>("TextFrm");
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_EQ(shown(),
+              QStringList{"Text Edit|" + pathOf(QStringLiteral("t.txt")) +
+                          " holds characters this window cannot show unchanged; it is shown read-only."});
+    QTest::keyClicks(box, "typed");
+    textView()->close();
+    EXPECT_EQ(shown().size(), 1) << "no save question";
+    EXPECT_EQ(readFile(QStringLiteral("t.txt")), file);
 }
 
 TEST(RtfTextTest, TextOfRichTextFiles)

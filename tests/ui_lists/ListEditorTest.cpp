@@ -10,15 +10,18 @@
 #include "Unprivileged.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTableWidget>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -57,7 +60,23 @@ protected:
         emit window().grid()->cellClicked(row, 0);
     }
     QString cell(int row) const { return frmList::showWindow().grid()->item(row, 0)->text(); }
+    // A double-click on the row's cell: the text box opens over it with the cell's text.
+    QLineEdit* openTextBox(int row)
+    {
+        QTableWidget* grid = window().grid();
+        const QPoint at = grid->visualItemRect(grid->item(row, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        return child<QLineEdit>("txtEdit");
+    }
     template <class T> T* child(const char* name) { return window().findChild<T*>(QLatin1String(name)); }
+
+    // Typed key by key; also letters that have no key of their own on a US keyboard.
+    static void type(QWidget* widget, const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 
     QList<CommonDialog::Request> requests;
     QStringList answers; // what the next dialogs answer; none left: Cancel
@@ -139,8 +158,8 @@ TEST_F(ListEditorTest, LoadsAndSavesTheListFormat)
     EXPECT_EQ(w.mode(), QStringLiteral("Date"));
     EXPECT_EQ(w.rows(), QStringList({"quoted@example.com", "", "plain", "\""}));
     trigger("mnuSave");
-    EXPECT_EQ(readFile(QStringLiteral("holiday.lst")),
-              QByteArray("quoted@example.com\r\n\r\nplain\r\n\"\r\n"));
+    // The quotes go; every line keeps its own line end.
+    EXPECT_EQ(readFile(QStringLiteral("holiday.lst")), QByteArray("quoted@example.com\r\n\r\nplain\n\"\r\n"));
     EXPECT_TRUE(m_messages.shown.isEmpty());
 
     // A list that cannot be written is reported; the window keeps its rows and its file.
@@ -315,6 +334,98 @@ TEST_F(ListEditorTest, PrinterModeOffersTheMachinesPrinters)
     EXPECT_EQ(combo->currentIndex(), index);
     EXPECT_EQ(cell(1), QStringLiteral("not-a-printer"));
     w.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/list-editor-printer.png"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Lists carried over from the Windows program or written on Linux keep every byte the user did
+// not change: loaded, saved untouched, then typed into and saved again as a user does.
+TEST_F(ListEditorTest, SavingKeepsTheFilesEncodingAndLineEnds)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        QString firstRow;
+        QByteArray typed; // after typing an accented letter at the end of the second row
+    };
+    const Case cases[] = {
+        {"windows-1252, cr lf", "M\xfcller@x.de\r\nb@x.de\r\n", u"M\u00fcller@x.de"_s,
+         "M\xfcller@x.de\r\nb@x.de\xe9\r\n"},
+        {"utf-8 with a mark, lf",
+         "\xef\xbb\xbf"
+         "M\xc3\xbcller@x.de\nb@x.de\n",
+         u"M\u00fcller@x.de"_s,
+         "\xef\xbb\xbf"
+         "M\xc3\xbcller@x.de\nb@x.de\xc3\xa9\n"},
+        {"utf-8, mixed line ends, none at the end", "M\xc3\xbcller\r\nb@x.de\nc", u"M\u00fcller"_s,
+         "M\xc3\xbcller\r\nb@x.de\xc3\xa9\nc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(QStringLiteral("l.lst"), c.file);
+        QString name = QStringLiteral("l.lst");
+        frmList& w = frmList::openListFile(name, QStringLiteral("Std"));
+        EXPECT_EQ(w.rows().value(0), c.firstRow);
+        trigger("mnuSave");
+        EXPECT_EQ(readFile(QStringLiteral("l.lst")), c.file);
+
+        QLineEdit* box = openTextBox(1);
+        ASSERT_TRUE(box->isVisible());
+        QTest::keyClick(box, Qt::Key_End);
+        type(box, u"\u00e9"_s);
+        trigger("mnuSave");
+        EXPECT_EQ(readFile(QStringLiteral("l.lst")), c.typed);
+        w.close();
+    }
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+}
+
+TEST_F(ListEditorTest, ACharacterWindows1252CannotHoldSavesAsUtf8AndSaysSo)
+{
+    writeText(QStringLiteral("l.lst"), "M\xfcller@x.de\r\n");
+    QString name = QStringLiteral("l.lst");
+    frmList::openListFile(name, QStringLiteral("Std"));
+    QLineEdit* box = openTextBox(0);
+    QTest::keyClick(box, Qt::Key_Home);
+    type(box, u"\u0141"_s);
+    trigger("mnuSave");
+    EXPECT_EQ(readFile(QStringLiteral("l.lst")), QByteArray("\xef\xbb\xbf\xc5\x81M\xc3\xbcller@x.de\r\n"));
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].text,
+              QStringLiteral("The list holds characters that Windows-1252 cannot hold, so ") +
+                  pathOf(QStringLiteral("l.lst")) + QStringLiteral(" was saved as UTF-8."));
+    // From then on the file is UTF-8 with its mark, and says nothing more.
+    trigger("mnuSave");
+    EXPECT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(readFile(QStringLiteral("l.lst")), QByteArray("\xef\xbb\xbf\xc5\x81M\xc3\xbcller@x.de\r\n"));
+}
+
+// An entry is one line: a pasted text holding a line break is refused whole, so the file never
+// reads back with more rows than were saved.
+TEST_F(ListEditorTest, APastedLineBreakIsRefused)
+{
+    writeText(QStringLiteral("l.lst"), "a@x.de\r\nb@x.de\r\n");
+    QString name = QStringLiteral("l.lst");
+    frmList& w = frmList::openListFile(name, QStringLiteral("Std"));
+    for (const char* pasted : {"x@x.de\ny@x.de", "x@x.de\r\n", "x\ry"}) {
+        SCOPED_TRACE(pasted);
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(pasted));
+        QLineEdit* box = openTextBox(0);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), QStringLiteral("a@x.de"));
+    }
+    // A paste without one goes in.
+    QGuiApplication::clipboard()->setText(QStringLiteral(";c@x.de"));
+    QTest::keyClick(child<QLineEdit>("txtEdit"), Qt::Key_V, Qt::ControlModifier);
+    trigger("mnuSave");
+    EXPECT_EQ(w.rows(), QStringList({"a@x.de;c@x.de", "b@x.de"}));
+    EXPECT_EQ(readFile(QStringLiteral("l.lst")), QByteArray("a@x.de;c@x.de\r\nb@x.de\r\n"));
 }
 
 } // namespace

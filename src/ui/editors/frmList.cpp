@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,6 +32,18 @@ const QString kPrinter = QStringLiteral("Printer");
 constexpr int kFirstWidthTwips = 4800;
 constexpr int kFirstHeightTwips = 5400;
 constexpr Qt::Alignment kEntryAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+// An entry is one line of the file: a text pasted or dropped into the text box that holds a line
+// break is refused whole (it would read back as more entries than were saved).
+class OneLineValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return ListFile::holdsLineBreak(input) ? Invalid : Acceptable;
+    }
+};
 
 } // namespace
 
@@ -60,6 +73,7 @@ frmList::frmList(QWidget* parent)
     m_cmbHours->setObjectName(QStringLiteral("cmbHours"));
     m_cmbMins->setObjectName(QStringLiteral("cmbMins"));
     m_cmbPrinter->setObjectName(QStringLiteral("cmbPrinter"));
+    m_txtEdit->setValidator(new OneLineValidator(m_txtEdit));
 
     m_fgList->setColumnCount(1);
     m_fgList->horizontalHeader()->hide();
@@ -220,6 +234,7 @@ void frmList::NewList()
     closeEditors();
     m_fgList->setRowCount(0);
     s_listFile.clear();
+    s_listForm = TextFile::Text();
 }
 
 void frmList::NewFile()
@@ -250,15 +265,18 @@ void frmList::LoadFile(QString& fileName)
     closeEditors();
     m_fgList->setRowCount(0);
     s_listFile.clear();
+    s_listForm = TextFile::Text();
     if (!QFileInfo(path).isFile())
         return;
     QStringList entries;
-    if (!ListFile::readEntries(path, &entries)) {
+    TextFile::Text form;
+    if (!ListFile::loadEntries(path, &entries, &form)) {
         Messages::show(kCaption, QStringLiteral("Cannot read list file: ") + path, MessageService::Critical);
         return;
     }
     setRows(entries);
     s_listFile = path;
+    s_listForm = form;
 }
 
 bool frmList::SaveFile(const QString& fileName)
@@ -270,11 +288,18 @@ bool frmList::SaveFile(const QString& fileName)
         GridEditing::setCellText(m_fgList, m_editing->editedRow(), m_editing->editedColumn(),
                                  m_txtEdit->text());
     QString reason;
-    if (!ListFile::writeEntries(fileName, rows(), &reason)) {
+    TextFile::Text form = s_listForm;
+    if (!ListFile::writeEntries(fileName, rows(), &reason, &form)) {
         Messages::show(kCaption, QStringLiteral("Cannot save list file: ") + fileName + u'\n' + reason,
                        MessageService::Critical);
         return false;
     }
+    if (form.encoding != s_listForm.encoding)
+        Messages::show(kCaption,
+                       QStringLiteral("The list holds characters that Windows-1252 cannot hold, so ") +
+                           fileName + QStringLiteral(" was saved as UTF-8."),
+                       MessageService::Information);
+    s_listForm = form;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "store/TextFile.h"
 #include "ui/WindowBase.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -82,6 +84,8 @@ private:
 
     // The file belongs to the one editor, not to a window instance: it survives closing.
     static inline QString s_listFile;
+    // How that file was written (its encoding and line ends), so a save writes it back the same way.
+    static inline TextFile::Text s_listForm;
 
     QTableWidget* m_fgList;
     QLineEdit* m_txtEdit;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -73,36 +74,70 @@ void frmTextView::Form_Load()
         QFile file(EditFile);
         if (!file.open(QIODevice::ReadOnly)) {
             // Shown empty and never saved over: the file is not ours to overwrite blind.
-            m_readFailed = true;
+            m_readOnly = true;
             m_TextFrm->setReadOnly(true);
             Messages::show(QLatin1String(kTitle), QStringLiteral("Cannot read ") + EditFile +
                                                       QStringLiteral(": ") + file.errorString());
         } else {
             const QByteArray bytes = file.readAll();
             m_rich = RtfText::isRtf(bytes);
-            m_TextFrm->setPlainText(m_rich ? RtfText::toPlainText(bytes) : QString::fromUtf8(bytes));
+            if (m_rich) {
+                m_TextFrm->setPlainText(RtfText::toPlainText(bytes));
+            } else {
+                m_form = TextFile::parse(bytes);
+                m_TextFrm->setPlainText(m_form.pieces.join(u'\n'));
+                // Characters the box turns into others (a paragraph separator becomes a line
+                // break) would change the file at a save the user never made them for.
+                TextFile::Encoding written;
+                if (plainBytes(&written) != bytes) {
+                    m_readOnly = true;
+                    m_TextFrm->setReadOnly(true);
+                    Messages::show(QLatin1String(kTitle),
+                                   EditFile + QStringLiteral(" holds characters this window cannot show "
+                                                             "unchanged; it is shown read-only."));
+                }
+            }
         }
     }
     setWindowTitle(caption);
     bChanged = false;
 }
 
+QStringList frmTextView::boxPieces() const
+{
+    // The raw text, not toPlainText(), which turns non-breaking spaces into blanks. Blocks are
+    // separated by paragraph separators; Shift+Enter puts a line separator inside one.
+    QString text = m_TextFrm->document()->toRawText();
+    text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
+    return text.split(QChar::ParagraphSeparator);
+}
+
+QByteArray frmTextView::plainBytes(TextFile::Encoding* written) const
+{
+    return TextFile::encode(TextFile::compose(boxPieces(), m_form), m_form.encoding, written);
+}
+
 bool frmTextView::saveFile()
 {
     QSaveFile file(EditFile);
-    const QString text = m_TextFrm->toPlainText();
-    const QByteArray bytes = m_rich ? RtfText::fromPlainText(text) : text.toUtf8();
+    TextFile::Encoding written = m_form.encoding;
+    const QByteArray bytes = m_rich ? RtfText::fromPlainText(m_TextFrm->toPlainText()) : plainBytes(&written);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         Messages::show(QLatin1String(kTitle),
                        QStringLiteral("Cannot save ") + EditFile + QStringLiteral(": ") + file.errorString());
         return false;
     }
+    if (written != m_form.encoding)
+        Messages::show(QLatin1String(kTitle),
+                       QStringLiteral("The text holds characters that Windows-1252 cannot hold, so ") +
+                           EditFile + QStringLiteral(" was saved as UTF-8."),
+                       MessageService::Information);
     return true;
 }
 
 void frmTextView::closeEvent(QCloseEvent* event)
 {
-    if (bChanged && !m_readFailed &&
+    if (bChanged && !m_readOnly &&
         Messages::show(QLatin1String(kTitle), QStringLiteral("Save changes"), MessageService::NoIcon,
                        MessageService::OkCancel) == MessageService::AnswerOk &&
         !saveFile()) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "store/TextFile.h"
 #include "ui/WindowBase.h"
 
 class QTextEdit;
 
 // "Text View": one text file in an editable box that fills the window; closing after a change
 // asks whether to save it. A rich-text file is shown as its text and saved as rich text; any
-// other file is saved as plain text.
+// other file is read by the text file rule and saved as it was read (its encoding and the line
+// end of every line the edit kept), so only what the user changed changes. A plain file the box
+// cannot show unchanged opens read-only.
 class frmTextView : public QxWidget
 {
     Q_OBJECT
@@ -37,8 +40,11 @@ protected:
 private:
     void Form_Load();
     bool saveFile(); // false when the file could not be written
+    QStringList boxPieces() const; // the box's text between its line breaks
+    QByteArray plainBytes(TextFile::Encoding* written) const;
 
     QTextEdit* m_TextFrm;
     bool m_rich = false;
-    bool m_readFailed = false;
+    bool m_readOnly = false; // never saved over: the file could not be read, or not shown whole
+    TextFile::Text m_form;   // how the plain file was written
 };
