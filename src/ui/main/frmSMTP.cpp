@@ -54,19 +54,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-// A whole number in the range, or nothing.
-bool wholeNumberIn(const QString& text, int lowest, int highest, int* value)
-{
-    double number = 0;
-    if (!NumberText::wholeNumber(text, &number))
-        return false;
-    const double rounded = NumberText::roundHalfEven(number);
-    if (rounded < lowest || rounded > highest)
-        return false;
-    *value = static_cast<int>(rounded);
-    return true;
-}
-
 } // namespace
 
 frmSMTP::frmSMTP(QWidget* parent)
@@ -170,19 +157,18 @@ bool frmSMTP::checkBoxes(bool testAddressNeeded)
     if (testAddressNeeded &&
         !requireText(m_txtTestTo, QStringLiteral("Please enter a destination address for the test message")))
         return false;
-    int value = 0;
-    if (!wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort, &value)) {
-        Messages::show(
-            kTitle,
-            QStringLiteral("Please enter a port number from %1 to %2").arg(kLowestPort).arg(kHighestPort));
+    if (!NumberText::wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort)) {
+        Messages::show(kTitle, QStringLiteral("Please enter the port as a whole number from %1 to %2")
+                                   .arg(kLowestPort)
+                                   .arg(kHighestPort));
         m_txtPort->setFocus();
         return false;
     }
-    // A delay that is no number at all keeps the stored one; a number must fit.
+    // A delay that is no number at all keeps the stored one; a number must be a whole one that fits.
     double delay = 0;
     if (NumberText::wholeNumber(m_txtDelay->text(), &delay) &&
-        !wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay, &value)) {
-        Messages::show(kTitle, QStringLiteral("Please enter a delay from %1 to %2 seconds")
+        !NumberText::wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay)) {
+        Messages::show(kTitle, QStringLiteral("Please enter the delay as a whole number of seconds from %1 to %2")
                                    .arg(kLowestDelay)
                                    .arg(kHighestDelay));
         m_txtDelay->setFocus();
@@ -200,14 +186,14 @@ void frmSMTP::cmdSave_Click()
     schedule.setSSMTPFrom(m_txtFrom->text());
     schedule.setTestMessageTo(m_txtTestTo->text());
     schedule.setSSMTPMessage(m_txtMessage->text());
-    int number = 0;
-    if (wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay, &number))
-        schedule.setSMTPDelay(static_cast<int16_t>(number));
+    if (const std::optional<int64_t> delay =
+            NumberText::wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay))
+        schedule.setSMTPDelay(static_cast<int16_t>(*delay));
     schedule.setSMTPAuthentication(m_chkSecure->isChecked() ? kYes : kNo);
     schedule.setSMTPUser(m_txtUser->text());
     schedule.setSMTPPassword(m_txtPassword->text());
-    wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort, &number);
-    schedule.setSMTPPort(number);
+    schedule.setSMTPPort(
+        static_cast<int32_t>(NumberText::wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort).value()));
     const QString file = schedule.xmlFile().isEmpty() ? ProgramFolder::file(QStringLiteral("Quilvex.XML"))
                                                       : schedule.xmlFile();
     schedule.Save(file);
@@ -237,9 +223,8 @@ void frmSMTP::sendTest()
     client.setRecipient(m_txtTestTo->text());
     client.setSubject(QStringLiteral("Test message from QuilvexMANAGER"));
     client.setMessage(QStringLiteral("Here is a test message from QuilvexMANAGER"));
-    int port = 0;
-    wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort, &port);
-    client.setSMTPPort(port);
+    client.setSMTPPort(
+        static_cast<int32_t>(NumberText::wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort).value_or(0)));
     if (m_chkSecure->isChecked()) {
         client.setUseAuthentication(true);
         client.setUsername(m_txtUser->text());
