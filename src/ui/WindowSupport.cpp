@@ -3,6 +3,7 @@
 #include "mail/MailGate.h"
 #include "platform/MessageService.h"
 #include "store/DTReg.h"
+#include "store/MainWindowLink.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
@@ -54,6 +55,17 @@ bool WindowSupport::selectJob(const QString& reportId)
         return false;
     schedule.Find(reportId);
     return true;
+}
+
+void WindowSupport::showSavedJob(const QString& reportId)
+{
+    MainWindowLink& window = qxShared::mainWindow();
+    for (int32_t row = 1; row < window.gridRows(); ++row) {
+        if (window.gridText(row, 0) == reportId) {
+            window.RefreshRow(static_cast<int16_t>(row));
+            return;
+        }
+    }
 }
 
 bool WindowSupport::jobRunInProgress()

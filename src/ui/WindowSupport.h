@@ -57,6 +57,9 @@ void saveGeometry(const QWidget& window, const QString& section);
 // and runs move the current job while the window is open or a message box waits.
 bool selectJob(const QString& reportId);
 
+// Rewrites the main grid's row of that job from the schedule, so a saved edit shows at once.
+void showSavedJob(const QString& reportId);
+
 // True while a job run (with its mails) is in progress; commands that change or delete jobs
 // wait for it to end.
 bool jobRunInProgress();

@@ -205,6 +205,7 @@ bool frmPack::SaveCollection()
     schedule.setName(m_txtPack->text());
     schedule.setCollectionName(m_txtField->text());
     CollectionMembers::saveSchedule(schedule);
+    WindowSupport::showSavedJob(m_collectionId);
     return true;
 }
 
@@ -258,7 +259,7 @@ void frmPack::mnuRemove_Click()
     const QPointer<frmPack> self(this);
     const auto answer =
         Messages::show(memberName, QStringLiteral("Confirm you wish to remove report from the Collection?"),
-                       MessageService::Question, MessageService::YesNo, MessageService::AnswerYes);
+                       MessageService::Question, MessageService::YesNo, MessageService::AnswerNo);
     if (answer != MessageService::AnswerYes)
         return;
     CollectionMembers::remove(qxShared::Schedule(), collectionId, step, memberId);
