@@ -68,6 +68,16 @@ frmAdv::frmAdv(QWidget* parent)
 
 frmAdv::~frmAdv() = default;
 
+void frmAdv::showStatus(const QString& text)
+{
+    m_lAdv[1]->setText(text);
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                     : layout()->totalSizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
+}
+
 frmAdv& frmAdv::showWindow()
 {
     return SingleWindow<frmAdv>::show();
@@ -88,9 +98,9 @@ void frmAdv::cmdAnalyse_Click()
     QxDate point;
     if (!advancePoint(&point))
         return;
-    m_lAdv[1]->setText(QStringLiteral("Analysing schedule"));
+    showStatus(QStringLiteral("Analysing schedule"));
     const int count = qxShared::Schedule().AdvanceSchedule(point, false);
-    m_lAdv[1]->setText(
+    showStatus(
         QString::number(count) +
         QStringLiteral(" items in schedule will be advanced when you click the process button"));
 }
@@ -100,20 +110,20 @@ void frmAdv::cmdProcess_Click()
     QxDate point;
     if (!advancePoint(&point))
         return;
-    m_lAdv[1]->setText(QStringLiteral("Processing schedule"));
+    showStatus(QStringLiteral("Processing schedule"));
     if (!Messages::askYesNo(kTitle, QStringLiteral("Confirm you wish to update the schedule times"))) {
-        m_lAdv[1]->setText(QStringLiteral("Cancelled"));
+        showStatus(QStringLiteral("Cancelled"));
         return;
     }
     // The jobs a run is working on move only once it has ended.
     if (WindowSupport::jobRunInProgress()) {
         WindowSupport::tellRunInProgress(kTitle);
-        m_lAdv[1]->setText(QStringLiteral("Cancelled"));
+        showStatus(QStringLiteral("Cancelled"));
         return;
     }
     const int count = qxShared::Schedule().AdvanceSchedule(point, true);
     SettingValues::saveSchedule();
-    m_lAdv[1]->setText(QString::number(count) +
+    showStatus(QString::number(count) +
                        QStringLiteral(" items in schedule have now been advanced to process after ") +
                        CommonFile::FormatDateTimeText(point));
 }

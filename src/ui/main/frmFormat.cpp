@@ -43,6 +43,9 @@ frmFormat::frmFormat(QWidget* parent)
       m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit")))
 {
     setObjectName(QStringLiteral("frmFormat"));
+    // The version lists are never narrower than their longest entry.
+    for (QComboBox* box : {m_cmbExcel, m_cmbCrystal})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setWindowTitle(QStringLiteral("Export Formats"));
     m_frText->setObjectName(QStringLiteral("frText"));
 

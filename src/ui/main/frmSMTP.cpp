@@ -29,6 +29,7 @@ namespace {
 const QString kTitle = QStringLiteral("SMTP Settings");
 const QString kYes = QStringLiteral("Yes");
 const QString kNo = QStringLiteral("No");
+constexpr int kBoxMargin = 8; // a line edit's frame and inner margin, each side
 constexpr int kLowestDelay = 0;
 constexpr int kHighestDelay = std::numeric_limits<int16_t>::max();
 
@@ -75,7 +76,14 @@ frmSMTP::frmSMTP(QWidget* parent)
     m_frSecure->setObjectName(QStringLiteral("frSecure"));
     m_txtPassword->setEchoMode(QLineEdit::Password);
 
+    // An ordinary server name or address fits its box whole.
+    const int addressWidth =
+        fontMetrics().horizontalAdvance(QStringLiteral("reports.scheduler@mail.example.com")) + 2 * kBoxMargin;
+    for (QLineEdit* box : {m_txtServer, m_txtFrom, m_txtTestTo, m_txtMessage, m_txtUser})
+        box->setMinimumWidth(addressWidth);
+
     auto* fields = new QGridLayout;
+    fields->setColumnStretch(1, 1);
     int row = 0;
     fields->addWidget(label(this, "Label1", QStringLiteral("SMTP Server")), row, 0);
     fields->addWidget(m_txtServer, row++, 1);
