@@ -187,6 +187,7 @@ frmMulti::frmMulti(QWidget* parent)
     connect(m_cmdSave, &QPushButton::clicked, this, &frmMulti::mnuSave_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::close);
     connect(m_cmdBrowse, &QPushButton::clicked, this, &frmMulti::cmdBrowse_Click);
+    m_savedState = editedState(); // a window no job was loaded into has nothing to save
 }
 
 frmMulti::~frmMulti() = default;
