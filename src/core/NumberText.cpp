@@ -85,6 +85,29 @@ bool isWholeNumber(const QString& text)
     return wholeNumber(text, &v);
 }
 
+std::optional<int64_t> wholeNumberIn(const QString& text, int64_t lowest, int64_t highest)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    // Leading zeros aside, more than 18 digits never fit a range of this type.
+    while (i < t.size() && t[i] == u'0' && i + 1 < t.size())
+        ++i;
+    for (int j = i; j < t.size(); ++j) {
+        if (t[j].unicode() < u'0' || t[j].unicode() > u'9')
+            return std::nullopt;
+    }
+    if (t.size() - i > 18)
+        return std::nullopt;
+    const int64_t value = t.toLongLong();
+    if (value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
 double roundHalfEven(double value)
 {
     return std::nearbyint(value); // the default rounding mode is to nearest, ties to even

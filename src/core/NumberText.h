@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // The two ways the program reads a text as a number.
 namespace NumberText {
@@ -15,6 +16,12 @@ double leadingNumber(const QString& text);
 // Returns false and leaves *value alone when it is not.
 bool wholeNumber(const QString& text, double* value);
 bool isWholeNumber(const QString& text);
+
+// A whole number in a range, as every dialog box that asks for a count, a port or a number of
+// days reads it: digits with an optional sign, blanks around allowed, nothing else ("12.5",
+// "2.5e1", "12abc" and the empty text are refused, not rounded or cut). The value when it lies
+// from lowest to highest, nothing otherwise.
+std::optional<int64_t> wholeNumberIn(const QString& text, int64_t lowest, int64_t highest);
 
 // Halves to even: 2.5 -> 2, 3.5 -> 4, -2.5 -> -2.
 double roundHalfEven(double value);

@@ -4,6 +4,7 @@
 #include "mail/MailGate.h"
 #include "platform/MessageService.h"
 #include "store/DTReg.h"
+#include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
@@ -11,6 +12,17 @@
 ScheduleJob WindowSupport::job(const QString& reportId)
 {
     return ScheduleJob(qxShared::Schedule(), reportId);
+}
+
+void WindowSupport::showSavedJob(const QString& reportId)
+{
+    MainWindowLink& window = qxShared::mainWindow();
+    for (int32_t row = 1; row < window.gridRows(); ++row) {
+        if (window.gridText(row, 0) == reportId) {
+            window.RefreshRow(static_cast<int16_t>(row));
+            return;
+        }
+    }
 }
 
 bool WindowSupport::jobRunInProgress()

@@ -52,6 +52,9 @@ namespace WindowSupport {
 // a run in a pumped wait keeps using its own job whatever the window does.
 ScheduleJob job(const QString& reportId);
 
+// Rewrites the main grid's row of that job from the schedule, so a saved edit shows at once.
+void showSavedJob(const QString& reportId);
+
 // True while a job run (with its mails) is in progress; commands that change or delete jobs
 // wait for it to end.
 bool jobRunInProgress();

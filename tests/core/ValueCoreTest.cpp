@@ -8,6 +8,9 @@
 
 #include <QDir>
 
+#include <cstdint>
+#include <optional>
+
 TEST(QxDateTest, SerialMatchesTheClassicDayCount)
 {
     struct Case { const char* name; QxDate date; double serial; };
@@ -83,6 +86,41 @@ TEST(NumberTextTest, ReadsLeadingAndWholeNumbers)
 }
 
 class ProgramFolderCaseTest : public ProgramFolderTest {};
+
+TEST(NumberTextTest, WholeNumberInARangeIsDigitsOnly)
+{
+    struct Case {
+        const char* text;
+        int64_t lowest;
+        int64_t highest;
+        std::optional<int64_t> value;
+    };
+    const Case cases[] = {
+        {"25", 1, 65535, 25},
+        {" +25 ", 1, 65535, 25},
+        {"-3", -10, 10, -3},
+        {"007", 0, 10, 7},
+        {"0", 0, 0, 0},
+        {"32767", -32768, 32767, 32767},
+        {"-32768", -32768, 32767, -32768},
+        {"25.4", 1, 65535, std::nullopt},
+        {"25.0", 1, 65535, std::nullopt},
+        {"2.5e1", 1, 65535, std::nullopt},
+        {"12abc", 0, 100, std::nullopt},
+        {"abc", -100, 100, std::nullopt},
+        {"", -100, 100, std::nullopt},
+        {"-", -100, 100, std::nullopt},
+        {"1 2", 0, 100, std::nullopt},
+        {"99999", -32768, 32767, std::nullopt},
+        {"7", 8, 16, std::nullopt},
+        {"17", 8, 16, std::nullopt},
+        {"99999999999999999999", 0, INT64_MAX, std::nullopt},
+        {"000000000000000000000042", 0, 100, 42},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberText::wholeNumberIn(QString::fromLatin1(c.text), c.lowest, c.highest), c.value)
+            << '"' << c.text << '"';
+}
 
 TEST_F(ProgramFolderCaseTest, FindsFilesWithoutRegardToCase)
 {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 
 void DialogTest::SetUp()
 {
@@ -41,6 +42,24 @@ void DialogTest::type(QWidget& w, const char* name, const QString& text)
         return;
     }
     child<QLineEdit>(w, name)->setText(text);
+}
+
+void DialogTest::typeKeys(QWidget& w, const char* name, const QString& text)
+{
+    QWidget* box = child<QWidget>(w, name);
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        box = combo->lineEdit();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, text);
+}
+
+void DialogTest::press(QWidget& w, const char* name)
+{
+    QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
 }
 
 QString DialogTest::text(QWidget& w, const char* name)

@@ -27,6 +27,10 @@ protected:
     static void click(QWidget& w, const char* name) { child<QPushButton>(w, name)->click(); }
     static void type(QWidget& w, const char* name, const QString& text);
     static QString text(QWidget& w, const char* name);
+    // As a user does: a click into the box, Ctrl+A, then the keys of the text (an empty text
+    // deletes what was there); a mouse click on a button.
+    static void typeKeys(QWidget& w, const char* name, const QString& text);
+    static void press(QWidget& w, const char* name);
 
     // The titles and texts of the message boxes shown since the last call.
     QStringList takeMessages();

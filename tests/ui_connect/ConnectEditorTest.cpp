@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -291,6 +292,34 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
 }
 
 // Moving away from an edited record asks first; Yes saves, No drops the edits, Cancel stays.
+// A record that names no data source connects through its connection string: saving it warns
+// of nothing. One that names a source the driver manager does not know still warns.
+TEST_F(ConnectEditorTest, OnlyANamedDataSourceThatIsMissingWarns)
+{
+    addRow(QStringLiteral("odbc"), QStringLiteral("host"), QStringLiteral("sales"), QStringLiteral("u"),
+           QStringLiteral("p"));
+    frmConnect& w = editor();
+    w.show();
+    QLineEdit* server = w.field(frmConnect::kServer);
+    const auto typeInto = [](QLineEdit* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    };
+    typeInto(server, QString());
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+    EXPECT_EQ(row(0)[1], QString());
+
+    typeInto(server, QStringLiteral("NoSuchSource"));
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].text,
+              QStringLiteral("Warning: The ODBC connection 'NoSuchSource' does not exist on the local machine"));
+    EXPECT_EQ(row(0)[1], QStringLiteral("NoSuchSource"));
+}
+
 TEST_F(ConnectEditorTest, PendingEditsAreConfirmedBeforeMoving)
 {
     struct Case

@@ -239,6 +239,7 @@ TEST_F(JobEditorTest, BrowsingFollowsTheFormatAndAddsAttachments)
     });
     click(w, "cmdBrowse");
     ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].mode, CommonDialog::Mode::Save) << "a new output file name is taken";
     EXPECT_EQ(requests[0].filter, QStringLiteral("CSV File (*.csv)|*.csv|All Files (*.*)|*.*|"));
     EXPECT_EQ(requests[0].initDir, folder() + QStringLiteral("/Output"));
     EXPECT_EQ(child<QLineEdit>(w, "txtOutput")->text(), answer);

@@ -9,6 +9,9 @@
 #include <QRadioButton>
 #include <QDialog>
 #include <QTimer>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -311,8 +314,11 @@ TEST_F(JobEditorTest, ARefusedSaveStopsNavigationAndRunNow)
     child<QLineEdit>(w, "txtOutput")->clear();
     click(w, "cmdScheduleNext");
     EXPECT_EQ(w.reportId(), first);
+    m_messages.answer = [](const MessageService::Box& box) {
+        return box.buttons == MessageService::YesNo ? MessageService::AnswerYes : MessageService::AnswerOk;
+    };
     trigger(w, "mnuRunNow");
-    EXPECT_EQ(m_messages.shown.size(), 2);
+    EXPECT_EQ(m_messages.shown.size(), 3); // the refusal, the question, the refusal
     EXPECT_TRUE(field(first, S::kLastRun) == QStringLiteral("13-Dec-2026 10:30")); // not run
 
     child<QLineEdit>(w, "txtOutput")->setText(QStringLiteral("Output/a.pdf"));
@@ -324,6 +330,32 @@ TEST_F(JobEditorTest, ARefusedSaveStopsNavigationAndRunNow)
     click(w, "cmdScheduleFirst");
     EXPECT_EQ(w.reportId(), first);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Edit schedule for Item ") + first);
+}
+
+// "&Run" and the "&Report" menu share Alt+R: the Run command asks first, No by default, so a
+// user reaching for the menu never runs the job.
+TEST_F(JobEditorTest, TheRunCommandAsksBeforeItRuns)
+{
+    const QString id = addJob(withBase({}, salesReport()));
+    frmSchedule& w = frmSchedule::open(id);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
+    EXPECT_EQ(field(id, S::kLastRun), QStringLiteral("13-Dec-2026 10:30"));
+    for (const MessageService::Box& box : m_messages.shown)
+        EXPECT_EQ(box.text, QStringLiteral("Confirm you want to run Schedule Item ") + id);
+
+    m_messages.shown.clear();
+    trigger(w, "mnuRunNow");
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Run Now"));
+    EXPECT_EQ(m_messages.shown[0].text, QStringLiteral("Confirm you want to run Schedule Item ") + id);
+    EXPECT_EQ(m_messages.shown[0].buttons, MessageService::YesNo);
+    EXPECT_EQ(m_messages.shown[0].defaultAnswer, MessageService::AnswerNo);
+    EXPECT_EQ(field(id, S::kLastRun), QStringLiteral("13-Dec-2026 10:30"));
+    EXPECT_EQ(w.findChild<QAction*>(QStringLiteral("mnuRunNow"))->text(), QStringLiteral("&Run"));
+    EXPECT_EQ(w.findChild<QMenu*>(QStringLiteral("mnuReport"))->title(), QStringLiteral("&Report"));
 }
 
 TEST_F(JobEditorTest, RunNowWaitsForARunningJob)

@@ -138,6 +138,7 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
         {"mnuRemove", 3, {a + ":" + j2, b + ":" + j3, a + ":" + j3, b + ":" + j1, a + ":" + j1}, -1},
         {"mnuRemove", 0, {b + ":" + j3, a + ":" + j3, b + ":" + j1, a + ":" + j1}, -1},
     };
+    m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.command) + " " + std::to_string(step.row));
         w.grid()->setCurrentCell(step.row, frmPack::kIdColumn);
@@ -152,6 +153,7 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
               QStringLiteral("Confirm you wish to remove report from the Collection?"));
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Missing"));
     EXPECT_EQ(m_messages.shown[0].buttons, MessageService::YesNo);
+    EXPECT_EQ(m_messages.shown[0].defaultAnswer, MessageService::AnswerNo); // Enter removes nothing
     EXPECT_EQ(column(w.grid(), frmPack::kIdColumn), QStringList({j3, j1}));
     // The member jobs themselves are untouched.
     ASSERT_TRUE(makeCurrent(j2));

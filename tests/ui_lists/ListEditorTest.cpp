@@ -9,8 +9,10 @@
 #include "TestSupport.h"
 #include "Unprivileged.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -295,6 +297,57 @@ TEST_F(ListEditorTest, DateAndDateTimeModesWriteOnlyPickedValues)
     EXPECT_FALSE(picker->isVisible());
     picker->setDate(QDate(2030, 1, 1));
     EXPECT_EQ(w.rows(), QStringList({"monday 09:00", "", "07-Mar-2006 05:30", "05-Mar-2006 07:05"}));
+}
+
+// Today picked in the calendar is a pick, though the picker already showed today; the second
+// click of a double-click lands on the picker and opens the text box, as in every other mode.
+TEST_F(ListEditorTest, PickingTodayWritesItAndADoubleClickOpensTheTextBox)
+{
+    writeText(QStringLiteral("days.lst"), "\r\nmonday 09:00\r\n");
+    QString name = QStringLiteral("days.lst");
+    frmList& w = frmList::openListFile(name, QStringLiteral("Date"));
+    w.show();
+    QTableWidget* grid = w.grid();
+    const auto cellCentre = [grid](int row) { return grid->visualRect(grid->model()->index(row, 0)).center(); };
+    auto* picker = child<QDateTimeEdit>("dtList");
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0));
+    ASSERT_TRUE(picker->isVisible());
+    ASSERT_EQ(picker->date(), QDate(2026, 12, 14));
+    EXPECT_EQ(cell(0), QString());
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 4, picker->height() / 2)); // its arrow
+    QCalendarWidget* calendar = picker->calendarWidget();
+    ASSERT_TRUE(calendar->isVisible());
+    QTest::keyClick(calendar->findChild<QAbstractItemView*>(), Qt::Key_Return);
+    EXPECT_EQ(cell(0), QStringLiteral("14-Dec-2026"));
+
+    for (const char* mode : {"mnuDateList", "mnuDateTime"}) {
+        SCOPED_TRACE(mode);
+        if (QLatin1String(mode) == QLatin1String("mnuDateTime"))
+            trigger(mode);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1));
+        ASSERT_TRUE(picker->isVisible());
+        QTest::mouseDClick(picker, Qt::LeftButton, {}, QPoint(picker->width() / 4, picker->height() / 2));
+        auto* box = child<QLineEdit>("txtEdit");
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_FALSE(picker->isVisible());
+        EXPECT_EQ(box->text(), QStringLiteral("monday 09:00"));
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(cell(1), QStringLiteral("monday 09:00"));
+    }
+}
+
+// The list's own file dialogs carry their own titles, whatever another window set last.
+TEST_F(ListEditorTest, ItsFileDialogsHaveTheirOwnTitles)
+{
+    CommonDialog::shared().DialogTitle = QStringLiteral("Insert Item into Schedule");
+    trigger("mnuSaveAs");
+    trigger("mnuOpen");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].mode, CommonDialog::Mode::Save);
+    EXPECT_EQ(requests[0].title, QStringLiteral("Save List File"));
+    EXPECT_EQ(requests[1].mode, CommonDialog::Mode::Open);
+    EXPECT_EQ(requests[1].title, QStringLiteral("Open List File"));
 }
 
 TEST_F(ListEditorTest, PrinterModeOffersTheMachinesPrinters)

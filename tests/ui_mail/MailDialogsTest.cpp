@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -95,15 +97,15 @@ TEST_F(MailDialogsTest, SmtpSettingsChecksStoreNothing)
         {"no sender", "txtFrom", "", false, "SMTP Settings|Please enter your email address"},
         {"no test address", "txtTestTo", "", true,
          "SMTP Settings|Please enter a destination address for the test message"},
-        {"port zero", "txtPort", "0", false, "SMTP Settings|Please enter a port number from 1 to 65535"},
+        {"port zero", "txtPort", "0", false, "SMTP Settings|Please enter the port as a whole number from 1 to 65535"},
         {"port too large", "txtPort", "65536", false,
-         "SMTP Settings|Please enter a port number from 1 to 65535"},
+         "SMTP Settings|Please enter the port as a whole number from 1 to 65535"},
         {"port not a number", "txtPort", "25a", true,
-         "SMTP Settings|Please enter a port number from 1 to 65535"},
+         "SMTP Settings|Please enter the port as a whole number from 1 to 65535"},
         {"delay too large", "txtDelay", "40000", false,
-         "SMTP Settings|Please enter a delay from 0 to 32767 seconds"},
+         "SMTP Settings|Please enter the delay as a whole number of seconds from 0 to 32767"},
         {"negative delay", "txtDelay", "-1", false,
-         "SMTP Settings|Please enter a delay from 0 to 32767 seconds"},
+         "SMTP Settings|Please enter the delay as a whole number of seconds from 0 to 32767"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +125,39 @@ TEST_F(MailDialogsTest, SmtpSettingsChecksStoreNothing)
         EXPECT_EQ(qxShared::Schedule().sSMTPServer(), QStringLiteral("mail.example.com"));
         EXPECT_FALSE(QFile::exists(pathOf("Quilvex.XML")));
         delete dialog;
+    }
+}
+
+// A port or delay typed as a fraction or with an exponent is refused, not rounded: the user
+// learns that a whole number is needed, and nothing is stored.
+TEST_F(MailDialogsTest, SmtpNumbersMustBeWholeNumbers)
+{
+    struct Case
+    {
+        const char* box;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"txtPort", "25.4", "SMTP Settings|Please enter the port as a whole number from 1 to 65535"},
+        {"txtPort", "2.5e1", "SMTP Settings|Please enter the port as a whole number from 1 to 65535"},
+        {"txtDelay", "2.5", "SMTP Settings|Please enter the delay as a whole number of seconds from 0 to 32767"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        m_messages.shown.clear();
+        frmSMTP dialog;
+        dialog.show();
+        QLineEdit* box = child<QLineEdit>(&dialog, c.box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QTest::mouseClick(child<QPushButton>(&dialog, "cmdSave"), Qt::LeftButton);
+        EXPECT_EQ(shownTexts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(qxShared::Schedule().SMTPPort(), 2525);
+        EXPECT_EQ(qxShared::Schedule().SMTPDelay(), 3);
+        EXPECT_FALSE(QFile::exists(pathOf("Quilvex.XML")));
     }
 }
 

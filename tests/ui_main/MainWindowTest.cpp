@@ -4,16 +4,22 @@
 #include "store/clsSchedule.h"
 #include "store/clsViewer.h"
 #include "ui/WindowBase.h"
+#include "ui/editors/frmPack.h"
 #include "ui/main/frmMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -165,6 +171,86 @@ TEST_F(MainWindowTest, SetScheduleAndRefreshRowPaintAndRewriteOneRow)
     w.RefreshRow(2);
     EXPECT_EQ(w.gridText(2, 1), QStringLiteral("01-Dec-2026 06:30"));
     EXPECT_EQ(w.NextEvent(), QxDate::fromParts(2026, 12, 1, 6, 30));
+}
+
+// Rows are selected as a user selects them (click and Shift+click, Shift+arrows, Ctrl+A), the
+// selection shows, and Remove deletes exactly the selected jobs.
+TEST_F(MainWindowTest, RowsAreSelectedByMouseAndKeysAndRemovedTogether)
+{
+    loadSample();
+    qxShared::Schedule().AddNew();
+    qxShared::Schedule().setName(QStringLiteral("A fourth job"));
+    frmMain w;
+    w.Form_Load();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTableWidget* grid = w.grid();
+    const int jobs = grid->rowCount();
+    ASSERT_GE(jobs, 4);
+    const auto cell = [grid](int row) { return grid->visualRect(grid->model()->index(row, 2)).center(); };
+    const auto selectedRows = [grid] {
+        QList<int> rows;
+        for (const QModelIndex& index : grid->selectionModel()->selectedRows())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(1));
+    EXPECT_EQ(selectedRows(), QList<int>({1}));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(3));
+    EXPECT_EQ(selectedRows(), QList<int>({1, 2, 3}));
+    EXPECT_TRUE(grid->selectionModel()->isSelected(grid->model()->index(2, 4))) << "the whole row shows it";
+
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selectedRows().size(), jobs);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(2));
+    QTest::keyClick(grid, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(grid, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(selectedRows(), QList<int>({0, 1, 2}));
+
+    const QStringList removed{w.gridText(1, 0), w.gridText(2, 0), w.gridText(3, 0)};
+    const QString kept = w.gridText(4, 0);
+    m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
+    action(w, "mnuDeleteReport")->trigger();
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Delete Schedule Items"));
+    EXPECT_EQ(m_messages.shown[0].text, QStringLiteral("Confirm Delete of 3 items from the schedule"));
+    clsSchedule& schedule = qxShared::Schedule();
+    EXPECT_EQ(schedule.Count(), jobs - 3);
+    for (const QString& id : removed)
+        EXPECT_FALSE(schedule.Confirm(id)) << qPrintable(id);
+    EXPECT_TRUE(schedule.Confirm(kept));
+}
+
+// A collection renamed in its editor shows its new title in the grid as soon as it is saved.
+TEST_F(MainWindowTest, ARenamedCollectionShowsInTheGridWhenSaved)
+{
+    loadSample();
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.AddNew();
+    const QString id = schedule.ReportID();
+    schedule.setName(QStringLiteral("Month end"));
+    schedule.setFile(QStringLiteral("COLLECTION"));
+    frmMain w;
+    w.Form_Load();
+    int row = 0;
+    for (int r = 1; r < w.gridRows(); ++r)
+        if (w.gridText(r, 0) == id)
+            row = r;
+    ASSERT_GT(row, 0);
+    ASSERT_EQ(w.gridText(row, 2), QStringLiteral("Month end"));
+
+    frmPack& editor = frmPack::openCollection(id);
+    QLineEdit* title = editor.findChild<QLineEdit*>(QStringLiteral("txtPack"));
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(title, Qt::LeftButton);
+    QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(title, QStringLiteral("Quarter end"));
+    editor.findChild<QAction*>(QStringLiteral("mnuSaveCollection"))->trigger();
+    EXPECT_EQ(w.gridText(row, 2), QStringLiteral("Quarter end"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MainWindowTest, ATickRunsTheDueJobWithItsRowPaintedAndTheCurrentCellPutBack)

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -377,6 +379,78 @@ TEST_F(MultiRunEditorTest, AStoredSizeLargerThanTheScreensIsIgnoredAndNotKept)
     }
     const QByteArray layout = readFile(QStringLiteral("MultiForm.XML"));
     EXPECT_FALSE(layout.contains("491505")) << layout.toStdString();
+}
+
+// Esc with a cell's drop-down open closes the drop-down, not the window; closing with rows not
+// saved asks, and the layout is kept however the window closes.
+TEST_F(MultiRunEditorTest, EscClosesOnlyThePickerAndClosingAsksAboutUnsavedRows)
+{
+    const QByteArray definition = "\"{?Region}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n"
+                                  "\"{?Region}\",\"2\",\"D\",\"CSV File\",\"b.csv\",\"\"\r\n";
+    writeText(QStringLiteral("Runs/r.txt"), definition);
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
+    QPointer<frmMulti> w = new frmMulti;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->LoadForm(id);
+    w->show();
+    QApplication::setActiveWindow(w);
+    QTableWidget* table = grid(*w);
+    const auto cellCentre = [table](int row, int column) {
+        return table->visualRect(table->model()->index(row, column)).center();
+    };
+    QComboBox* picker = child<QComboBox>(*w, "cmbMulti");
+
+    // Nothing edited: Esc in the drop-down closes the drop-down only.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(0, kFormat));
+    ASSERT_TRUE(picker->isVisible());
+    QTest::keyClick(picker, Qt::Key_Escape);
+    EXPECT_FALSE(picker->isVisible());
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+
+    // A pick by keyboard, then Exit: the question; Cancel keeps the window.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(1, kFormat));
+    ASSERT_TRUE(picker->isVisible());
+    QTest::keyClick(picker, Qt::Key_Down);
+    EXPECT_NE(w->rows()[1][kFormat], "CSV File");
+    EXPECT_FALSE(picker->isVisible()) << "a pick closes the drop-down";
+    answerAll(MessageService::AnswerCancel);
+    QTest::mouseClick(child<QPushButton>(*w, "cmdExit"), Qt::LeftButton);
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].text, QStringLiteral("Do you wish to save changes?"));
+    EXPECT_EQ(m_messages.shown[0].buttons, MessageService::YesNoCancel);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+
+    // No: the window closes, the file is as it was, the layout is kept.
+    answerAll(MessageService::AnswerNo);
+    QTest::mouseClick(child<QPushButton>(*w, "cmdExit"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+    EXPECT_EQ(readFile(QStringLiteral("Runs/r.txt")), definition);
+    EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("MultiForm.XML"))));
+}
+
+// A click anywhere on the grid, its empty part too, puts the combined-values sub-grid away, so
+// it never covers the rows below it.
+TEST_F(MultiRunEditorTest, AClickOnTheGridHidesTheSubGrid)
+{
+    writeText(QStringLiteral("Runs/all.txt"),
+              "\"*ALL*\",\"{?From}01-Jan-2024\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
+    const QString id = addJob(QStringLiteral("Reports/TwoParams.rpt"), QStringLiteral("Runs/all.txt"));
+    frmMulti w;
+    w.LoadForm(id);
+    w.show();
+    QTableWidget* table = grid(w);
+    QTableWidget* list = child<QTableWidget>(w, "fgList");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, kValue)).center());
+    ASSERT_TRUE(list->isVisible());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      QPoint(table->viewport()->width() - 5, table->viewport()->height() - 5));
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(w.rows()[0][kValue], "{?From}01-Jan-2024");
 }
 
 TEST_F(MultiRunEditorTest, LayoutIsKeptInItsOwnFile)

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -105,6 +106,33 @@ TEST_F(DynamicDatesTest, TypedTextsThatAreNoEntryAreRefused)
         EXPECT_EQ(schedule().WeekStart(), 3);
         EXPECT_EQ(schedule().MonthLen(), 2);
         EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
+    }
+}
+
+// The today adjustment is a whole number of days that fits: anything else is refused by Apply
+// and Save alike, with nothing stored, rather than cut, clamped or read as 0.
+TEST_F(DynamicDatesTest, ATodayAdjustmentThatIsNoWholeNumberOfDaysIsRefused)
+{
+    for (const char* typed : {"99999", "-32769", "abc", "1.5", "2e1", ""}) {
+        SCOPED_TRACE(typed);
+        schedule().setAdjToday(4);
+        schedule().setWeekStart(3);
+        m_messages.shown.clear();
+        frmDates w;
+        w.show();
+        QLineEdit* box = child<QLineEdit>(w, QStringLiteral("txtDate"));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromLatin1(typed));
+        QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdAccept")), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdSave")), Qt::LeftButton);
+        ASSERT_EQ(m_messages.shown.size(), 2);
+        for (const MessageService::Box& box : m_messages.shown)
+            EXPECT_EQ(box.text, QStringLiteral("The today adjustment must be a whole number of days from -32768 to 32767"));
+        EXPECT_EQ(schedule().AdjToday(), 4);
+        EXPECT_EQ(schedule().WeekStart(), 3);
+        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.xml"))));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -186,6 +187,37 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     child<QPushButton>(w, "cmdSave")->click();
     EXPECT_EQ(storedValue(id, QStringLiteral("From")), "Month.End.TY+12");
     EXPECT_EQ(storedValue(id, QStringLiteral("Stamp")), "DateTime(2026,03,05,9,5,0)");
+}
+
+// Going from a keyword to the blank entry shows today in the picker, not the date another row
+// left there, so leaving the row stores today.
+TEST_F(ParameterEditorTest, TheBlankKeywordShowsToday)
+{
+    const QString id = addJob(params());
+    store(id, QStringLiteral("From"), QStringLiteral("Date(2020,01,15)"), 10);
+    store(id, QStringLiteral("Stamp"), QStringLiteral("Week.Start.TY"), 16);
+    frmPList w;
+    w.LoadTables(id);
+    w.show();
+    QTableWidget* grid = child<QTableWidget>(w, "fgPList");
+    const auto clickRow = [grid](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 0)).center());
+    };
+    clickRow(kFrom);
+    EXPECT_EQ(child<QDateEdit>(w, "dtpPlist")->date(), QDate(2020, 1, 15));
+    clickRow(kStamp);
+    ASSERT_EQ(child<QComboBox>(w, "cmbDynDate")->currentText(), "Week.Start.TY");
+    QComboBox* keywords = child<QComboBox>(w, "cmbDynDate");
+    keywords->setFocus();
+    QTest::keyClick(keywords, Qt::Key_Home);
+    ASSERT_EQ(keywords->currentIndex(), 0);
+    EXPECT_TRUE(shown(w, "dtpPlist"));
+    EXPECT_EQ(child<QDateEdit>(w, "dtpPlist")->date(), QDate(2026, 12, 14));
+    clickRow(kFlag);
+    EXPECT_TRUE(w.table().row(kStamp).value.startsWith(QStringLiteral("DateTime(2026,12,14,")))
+        << qPrintable(w.table().row(kStamp).value);
+    EXPECT_EQ(w.table().row(kFrom).value, "Date(2020,01,15)");
 }
 
 TEST_F(ParameterEditorTest, NumberIsSaved)

@@ -171,6 +171,34 @@ TEST_F(BusinessCalendarTest, ValuesOutOfTheirRangeAreRefusedBeforeAnythingIsStor
     }
 }
 
+// A week typed as text must be one of the list's entries: any other text would make every day a
+// business day. A stored week the list does not know is kept while the user leaves it.
+TEST_F(BusinessCalendarTest, ATypedWeekThatIsNoEntryIsRefused)
+{
+    for (const char* typed : {"monday-friday", "Mon-Fri", "Monday-Sunday"}) {
+        SCOPED_TRACE(typed);
+        frmBusinessCal w;
+        w.show();
+        typeKeys(w, "cmbBWeek", QString::fromLatin1(typed));
+        press(w, "cmdSave");
+        EXPECT_EQ(takeMessages(),
+                  QStringList{"Business Calendar: Business Week must be Monday-Friday or Monday-Saturday"});
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(qxShared::Schedule().BusinessWeek(), QStringLiteral("Monday-Friday"));
+        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
+    }
+
+    store(QStringLiteral("Tuesday-Friday"), QStringLiteral("Last Day"), 9, 0, 17, 30, 30,
+          QStringLiteral("holiday.lst"));
+    frmBusinessCal w;
+    w.show();
+    typeKeys(w, "cmbStartHr", QStringLiteral("8"));
+    press(w, "cmdSave");
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_EQ(qxShared::Schedule().BusinessWeek(), QStringLiteral("Tuesday-Friday"));
+    EXPECT_EQ(qxShared::Schedule().BusinessStartHr(), 8);
+}
+
 // A list chosen in the program folder is kept by name, one anywhere else by its full path.
 TEST_F(BusinessCalendarTest, TheHolidayFileKeepsItsFolderWhenOutsideTheProgramFolder)
 {

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -50,8 +51,8 @@ TEST_F(OutputSettingsTest, LoadAndSaveTheViewerChoices)
         {"0", "Screen", "150", false, false, "0", "150", "Screen"},
         {"2", "Printer", "0", true, true, "2", "100", "Printer"},
         {"1", "Paper", "", true, true, "2", "100", "Printer"},
-        {"0", "screen", "abc", false, true, "0", "100", "Printer"},
-        {"0", "Screen", "75%", false, false, "0", "75", "Screen"},
+        {"0", "screen", "", false, true, "0", "100", "Printer"},
+        {"0", "Screen", " 75 ", false, false, "0", "75", "Screen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zoomTyped);
@@ -80,6 +81,33 @@ TEST_F(OutputSettingsTest, AZoomOutsideTheSixteenBitRangeIsRefused)
     EXPECT_EQ(takeMessages(),
               QStringList{"Output Settings: Zoom must be a whole number from -32768 to 32767"});
     EXPECT_EQ(setting("System", "Report Zoom"), QStringLiteral("120"));
+}
+
+// Zoom is a whole number: a fraction, an exponent or letters are refused, not rounded or read
+// as their leading number; an empty box or 0 stands for 100.
+TEST_F(OutputSettingsTest, AZoomThatIsNoWholeNumberIsRefusedAndNothingStored)
+{
+    for (const char* typed : {"12.5", "1e2", "75%", "abc"}) {
+        SCOPED_TRACE(typed);
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Zoom"), QStringLiteral("120"));
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Output"), QStringLiteral("Screen"));
+        frmSettings w;
+        w.show();
+        QTest::mouseClick(child<QRadioButton>(w, "Option4"), Qt::LeftButton);
+        typeKeys(w, "txtZoom", QString::fromLatin1(typed));
+        press(w, "cmdSave");
+        EXPECT_EQ(takeMessages(),
+                  QStringList{"Output Settings: Zoom must be a whole number from -32768 to 32767"});
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(setting("System", "Report Zoom"), QStringLiteral("120"));
+        EXPECT_EQ(setting("System", "Report Output"), QStringLiteral("Screen"));
+    }
+    frmSettings w;
+    w.show();
+    typeKeys(w, "txtZoom", QString());
+    press(w, "cmdSave");
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_EQ(setting("System", "Report Zoom"), QStringLiteral("100"));
 }
 
 // The stored printer is selected when installed, else the first; with no printers the list

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -132,6 +133,18 @@ TEST_F(TableMapTest, TheGridListsTheWholeMapAndSavesItsEditedRows)
     const QString file = QString::fromUtf8(readFile(QStringLiteral("TableMap.XML")));
     EXPECT_TRUE(file.contains(QStringLiteral("CustomersEU"))) << qPrintable(file);
     EXPECT_FALSE(file.contains(QStringLiteral("Stock")));
+}
+
+// The current cell a click makes shows in cyan, and no selection covers it in another colour.
+TEST_F(TableMapTest, TheCurrentCellIsCyan)
+{
+    frmTableMap& w = frmTableMap::showWindow(m_id, qxShared::Schedule().File());
+    QTableWidget* grid = w.grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 2);
+    EXPECT_EQ(grid->item(1, 2)->background().color(), QColor(0, 255, 255));
+    EXPECT_FALSE(grid->selectionModel()->hasSelection());
 }
 
 TEST_F(TableMapTest, RowsWithoutTheTableTheyReplaceAndUnreadableReportsAreReported)

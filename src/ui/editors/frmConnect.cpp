@@ -381,8 +381,10 @@ bool frmConnect::SaveRecord()
     }
     const QString driver = m_txtField[kDriver]->text();
     const QString server = m_txtField[kServer]->text();
-    // Only a warning: the data source may be set up later.
-    if (ConnectionRecords::namesOdbcSource(driver) && !CommonFile::OdbcDsnExists(server))
+    // Only a warning: the data source may be set up later. A record without a data source name
+    // connects through its connection string and needs none.
+    if (ConnectionRecords::namesOdbcSource(driver) && !server.trimmed().isEmpty() &&
+        !CommonFile::OdbcDsnExists(server))
         Messages::show(QStringLiteral("ODBC connection not configured"),
                        ConnectionRecords::missingSourceWarning(server), MessageService::Critical);
     clsConnect& store = qxShared::Connect();
@@ -505,6 +507,7 @@ void frmConnect::mnuOpen_Click()
     dialog.Filter = kConnectionFilter;
     dialog.InitDir = current.isEmpty() ? ProgramFolder::path() : CommonFile::GetFolderName(current);
     dialog.FileName = QStringLiteral("Connect.XML");
+    dialog.DialogTitle = QStringLiteral("Open Connection File");
     if (!dialog.ShowOpen(this))
         return;
     const QString path = ProgramFolder::locate(dialog.FileName);
@@ -537,6 +540,7 @@ void frmConnect::mnuSaveAs_Click()
     dialog.Filter = kConnectionFilter;
     dialog.InitDir = current.isEmpty() ? ProgramFolder::path() : CommonFile::GetFolderName(current);
     dialog.FileName = QStringLiteral("Connect.XML");
+    dialog.DialogTitle = QStringLiteral("Save Connection File");
     if (!dialog.ShowSave(this))
         return;
     useConnectFile(ProgramFolder::locate(dialog.FileName));
@@ -553,6 +557,7 @@ void frmConnect::mnuInsertNewEntry_Click()
     dialog.InitDir = lastReport.isEmpty() ? ProgramFolder::path()
                                           : CommonFile::GetFolderName(ProgramFolder::locate(lastReport));
     dialog.FileName.clear();
+    dialog.DialogTitle = QStringLiteral("Insert Entries from Report");
     if (!dialog.ShowOpen(this))
         return;
     AddEntriesFromReport(dialog.FileName);

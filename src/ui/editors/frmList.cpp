@@ -11,6 +11,7 @@
 #include "ui/editors/EditorMenus.h"
 #include "ui/editors/ListEntryText.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileInfo>
@@ -94,6 +95,15 @@ frmList::frmList(QWidget* parent)
     connect(m_fgList, &QTableWidget::cellClicked, this, &frmList::onCellClicked);
     connect(m_fgList, &QTableWidget::cellDoubleClicked, this, &frmList::onCellDoubleClicked);
     connect(m_dtList, &QDateTimeEdit::dateTimeChanged, this, &frmList::SetCellFromPicker);
+    // A date clicked in the calendar is a pick even when it is the date already shown (today on
+    // an empty cell), which changes nothing the date box would report.
+    connect(m_dtList->calendarWidget(), &QCalendarWidget::clicked, this, &frmList::pickerDatePicked);
+    connect(m_dtList->calendarWidget(), &QCalendarWidget::activated, this, &frmList::pickerDatePicked);
+    // The picker lies over the cell that a first click chose: a second click of a double-click
+    // lands on it, and opens the text box as a double-click on the cell does.
+    m_dtList->installEventFilter(this);
+    for (QLineEdit* box : m_dtList->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        box->installEventFilter(this);
     connect(m_cmbHours, &QComboBox::activated, this, &frmList::SetCellFromPicker);
     connect(m_cmbMins, &QComboBox::activated, this, &frmList::SetCellFromPicker);
 
@@ -248,6 +258,7 @@ void frmList::LoadList()
     dialog.FileName.clear();
     dialog.Filter = kFilter;
     dialog.InitDir = ProgramFolder::path();
+    dialog.DialogTitle = QStringLiteral("Open List File");
     if (!dialog.ShowOpen(this))
         return;
     QString name = dialog.FileName;
@@ -318,6 +329,7 @@ void frmList::mnuSaveAs_Click()
     dialog.FileName.clear();
     dialog.Filter = kFilter;
     dialog.InitDir = ProgramFolder::path();
+    dialog.DialogTitle = QStringLiteral("Save List File");
     if (!dialog.ShowSave(this))
         return;
     const QString path = ListFile::completeName(dialog.FileName);
@@ -467,6 +479,25 @@ void frmList::SetCellFromPicker()
     if (m_pickerRow < 0 || m_pickerRow >= m_fgList->rowCount())
         return;
     GridEditing::setCellText(m_fgList, m_pickerRow, 0, pickerText());
+}
+
+void frmList::pickerDatePicked(const QDate& date)
+{
+    {
+        const QSignalBlocker block(m_dtList);
+        m_dtList->setDate(date);
+    }
+    SetCellFromPicker();
+}
+
+bool frmList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && m_pickerRow >= 0 && m_pickerRow == m_fgList->currentRow()) {
+        hidePickers();
+        m_editing->showTextEditor(GridEditing::kDoubleClickKey);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmList::resizeEvent(QResizeEvent* event)

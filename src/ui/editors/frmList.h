@@ -81,6 +81,8 @@ private:
     void SetCellFromPicker();
     void layoutPickers(bool withTime);
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void pickerDatePicked(const QDate& date);
 
     // The file belongs to the one editor, not to a window instance: it survives closing.
     static inline QString s_listFile;

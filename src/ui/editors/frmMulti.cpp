@@ -17,6 +17,7 @@
 #include "ui/GridEditing.h"
 #include "ui/WindowSupport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,7 +29,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -134,6 +137,10 @@ frmMulti::frmMulti(QWidget* parent)
     top->addWidget(m_lRun[6], 3, 2);
     top->addWidget(m_cmbFormat, 3, 3);
     top->setColumnStretch(1, 1);
+    top->setColumnStretch(3, 1);
+    // The output and format boxes are never narrower than their longest entry.
+    for (QComboBox* box : {m_cmbOutput, m_cmbFormat})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(m_menuBar);
@@ -150,6 +157,7 @@ frmMulti::frmMulti(QWidget* parent)
     listOptions.firstEditableColumn = 1;
     m_listEdit = new GridEditing(m_fgList, m_txtMEdit, listOptions, this);
     m_fgMulti->installEventFilter(this);
+    m_fgMulti->viewport()->installEventFilter(this);
     // The sub-grid's name column never becomes the current cell.
     connect(m_fgList, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
         if (row >= 0 && column == 0)
@@ -164,6 +172,7 @@ frmMulti::frmMulti(QWidget* parent)
     connect(m_cmdSave, &QPushButton::clicked, this, &frmMulti::mnuSave_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::close);
     connect(m_cmdBrowse, &QPushButton::clicked, this, &frmMulti::cmdBrowse_Click);
+    m_savedState = editedState(); // a window no job was loaded into has nothing to save
 }
 
 frmMulti::~frmMulti() = default;
@@ -256,6 +265,7 @@ void frmMulti::LoadForm(const QString& reportId)
     m_lRun[6]->show();
     m_cmbFormat->show();
     LoadMultiRun();
+    m_savedState = editedState();
 }
 
 void frmMulti::placeFromLayout()
@@ -588,6 +598,9 @@ void frmMulti::showPicker(int column, const QStringList& items, int selected)
     m_cmbMulti->setGeometry(cellRect.left(), cellRect.top(),
                             m_fgMulti->columnWidth(column) - m_edit->editorInsetPixels(),
                             m_cmbMulti->sizeHint().height());
+    // The list opens as wide as its longest entry, however narrow the cell.
+    m_cmbMulti->view()->setMinimumWidth(m_cmbMulti->view()->sizeHintForColumn(0) +
+                                        m_cmbMulti->view()->verticalScrollBar()->sizeHint().width());
     m_cmbMulti->raise();
     m_cmbMulti->show();
     m_cmbMulti->setFocus(Qt::OtherFocusReason);
@@ -683,6 +696,11 @@ void frmMulti::destinationBrowse(int row)
 
 bool frmMulti::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click anywhere on the grid, its empty part too, puts the combined-values sub-grid away.
+    if (watched == m_fgMulti->viewport() && event->type() == QEvent::MouseButtonPress && m_fgList->isVisible()) {
+        m_listEdit->cancel();
+        m_fgList->hide();
+    }
     if (watched == m_fgMulti && event->type() == QEvent::FocusIn) {
         m_cmbMulti->hide();
         if (m_edit->isEditing()) {
@@ -708,6 +726,7 @@ void frmMulti::cmdBrowse_Click()
     m_lRun[4]->setText(m_sControlFile);
     m_lRun[4]->setToolTip(m_sControlFile);
     LoadMultiRun();
+    m_savedState = editedState();
 }
 
 void frmMulti::mnuSaveAs_Click()
@@ -792,7 +811,18 @@ bool frmMulti::saveRows()
         return false;
     }
     job.setPrompt(m_sControlFile);
-    return WindowSupport::saveSchedule(this);
+    if (!WindowSupport::saveSchedule(this))
+        return false;
+    m_savedState = editedState();
+    return true;
+}
+
+QStringList frmMulti::editedState() const
+{
+    QStringList state{m_cmbParameter->currentText(), m_cmbOutput->currentText(), m_cmbFormat->currentText()};
+    for (const GridRow& row : rows())
+        state << row;
+    return state;
 }
 
 void frmMulti::mnuHelp_Click()
@@ -821,5 +851,40 @@ void frmMulti::SaveLayout()
 void frmMulti::closeEvent(QCloseEvent* event)
 {
     SaveLayout();
-    QxDialog::closeEvent(event);
+    m_edit->commit();
+    if (editedState() != m_savedState) {
+        // The question pumps events: the window may be gone when it is answered.
+        const QPointer<frmMulti> self(this);
+        const auto answer = Messages::show(kTitle, QStringLiteral("Do you wish to save changes?"),
+                                           MessageService::Question, MessageService::YesNoCancel,
+                                           MessageService::AnswerYes);
+        if (!self)
+            return;
+        if (answer == MessageService::AnswerCancel || (answer == MessageService::AnswerYes && !saveRows())) {
+            event->ignore();
+            return;
+        }
+    }
+    // Not the dialog's own close handling: that rejects, and rejecting comes back here.
+    setResult(QDialog::Rejected);
+    event->accept();
+}
+
+void frmMulti::reject()
+{
+    if (m_cmbMulti->isVisible()) {
+        m_cmbMulti->hide();
+        m_pickRow = -1;
+        m_fgMulti->setFocus();
+        return;
+    }
+    if (m_fgList->isVisible()) {
+        m_listEdit->cancel();
+        m_fgList->hide();
+        m_fgMulti->setFocus();
+        return;
+    }
+    // A dialog's own reject hides it without a close event: closing asks about unsaved rows and
+    // keeps the layout as every other way out does.
+    close();
 }

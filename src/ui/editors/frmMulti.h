@@ -62,6 +62,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc closes an open picker or sub-grid first; only with none open does it close the window.
+    void reject() override;
 
 private:
     void buildMenus();
@@ -80,6 +82,8 @@ private:
     void allValueTyped(const QString& text);
     void destinationBrowse(int row);
     bool saveRows();
+    // What Save would write: the parameter and every row.
+    QStringList editedState() const;
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
 
@@ -108,4 +112,5 @@ private:
     int m_pickRow = -1;
     int m_iAllRow = -1;
     clsViewer m_oLayout;
+    QStringList m_savedState; // editedState() as loaded or last saved
 };

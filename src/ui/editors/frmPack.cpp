@@ -209,7 +209,10 @@ bool frmPack::SaveCollection()
     }
     job.setName(m_txtPack->text());
     job.setCollectionName(m_txtField->text());
-    return WindowSupport::saveSchedule(this);
+    if (!WindowSupport::saveSchedule(this))
+        return false;
+    WindowSupport::showSavedJob(m_collectionId);
+    return true;
 }
 
 void frmPack::mnuNewCollection_Click()
@@ -263,7 +266,7 @@ void frmPack::mnuRemove_Click()
     const QPointer<frmPack> self(this);
     const auto answer =
         Messages::show(memberName, QStringLiteral("Confirm you wish to remove report from the Collection?"),
-                       MessageService::Question, MessageService::YesNo, MessageService::AnswerYes);
+                       MessageService::Question, MessageService::YesNo, MessageService::AnswerNo);
     if (answer != MessageService::AnswerYes)
         return;
     CollectionMembers::remove(qxShared::Schedule(), collectionId, step, memberId);

@@ -1,5 +1,6 @@
 #include "ui/main/DialogParts.h"
 
+#include "core/NumberText.h"
 #include "platform/MessageService.h"
 #include "store/CommonFile.h"
 #include "ui/main/SettingValues.h"
@@ -72,8 +73,7 @@ bool readMoment(const QDate& day, QComboBox* hour, QComboBox* minute, const QStr
 {
     if (SettingValues::moment(day, hour->currentText(), minute->currentText(), when))
         return true;
-    int64_t unused = 0;
-    const bool hourOk = SettingValues::wholeNumberIn(hour->currentText(), 0, 23, &unused);
+    const bool hourOk = NumberText::wholeNumberIn(hour->currentText(), 0, 23).has_value();
     Messages::show(title,
                    hourOk ? QStringLiteral("The minute must be a whole number from 0 to 59")
                           : QStringLiteral("The hour must be a whole number from 0 to 23"),

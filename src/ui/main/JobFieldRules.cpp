@@ -145,10 +145,7 @@ bool copiesValue(const QString& text, int16_t* copies)
 
 bool repeatCountValid(const QString& text)
 {
-    double value = 0;
-    if (!NumberText::wholeNumber(text, &value))
-        return false;
-    return value == std::floor(value) && value >= kLowestRepeat && value <= kHighestRepeat;
+    return NumberText::wholeNumberIn(text, kLowestRepeat, kHighestRepeat).has_value();
 }
 
 QString composeNextRun(const QxDate& day, int hour, int minute)

@@ -7,10 +7,9 @@
 #include "store/clsSchedule.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFileInfo>
 
-#include <cmath>
+#include <optional>
 
 namespace SettingValues {
 
@@ -32,20 +31,6 @@ QString canonicalFolder(const QString& path)
 }
 
 } // namespace
-
-bool wholeNumberIn(const QString& text, int64_t lowest, int64_t highest, int64_t* value)
-{
-    // Digits only, with an optional sign and blanks around: "12.5" or "1e3" are not whole numbers.
-    static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d{1,18}\\s*$"));
-    if (!whole.match(text).hasMatch())
-        return false;
-    const int64_t number = text.trimmed().toLongLong();
-    if (number < lowest || number > highest)
-        return false;
-    if (value)
-        *value = number;
-    return true;
-}
 
 QStringList businessWeeks()
 {
@@ -80,11 +65,11 @@ QStringList minuteEntries()
 
 bool moment(const QDate& day, const QString& hour, const QString& minute, QxDate* when)
 {
-    int64_t h = 0;
-    int64_t m = 0;
-    if (!day.isValid() || !wholeNumberIn(hour, 0, 23, &h) || !wholeNumberIn(minute, 0, 59, &m))
+    const std::optional<int64_t> h = NumberText::wholeNumberIn(hour, 0, 23);
+    const std::optional<int64_t> m = NumberText::wholeNumberIn(minute, 0, 59);
+    if (!day.isValid() || !h || !m)
         return false;
-    *when = QxDate::fromQDate(day).addHours(h).addMinutes(m);
+    *when = QxDate::fromQDate(day).addHours(*h).addMinutes(*m);
     return true;
 }
 
@@ -101,9 +86,7 @@ bool isBusinessMonth(const QString& text)
 {
     if (businessMonths().contains(text))
         return true;
-    double number = 0;
-    return NumberText::wholeNumber(text, &number) && number == std::floor(number) && number >= 1 &&
-           number <= kHighestBusinessMonth;
+    return NumberText::wholeNumberIn(text, 1, kHighestBusinessMonth).has_value();
 }
 
 QString holidayListName(const QString& chosenPath)

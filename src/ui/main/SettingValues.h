@@ -10,10 +10,6 @@
 // The checks and texts of the program-wide settings dialogs, apart from their windows.
 namespace SettingValues {
 
-// A number text (blanks around it allowed, optional sign and fraction) whose value, rounded to a
-// whole number with halves to even, lies from lowest to highest; false for anything else.
-bool wholeNumberIn(const QString& text, int64_t lowest, int64_t highest, int64_t* value = nullptr);
-
 // The business calendar's lists.
 QStringList businessWeeks();  // "Monday-Friday", "Monday-Saturday"
 QStringList businessMonths(); // The day at the hour and minute texts, each a whole number in its range; false

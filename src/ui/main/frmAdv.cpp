@@ -66,6 +66,16 @@ frmAdv::frmAdv(QWidget* parent)
 
 frmAdv::~frmAdv() = default;
 
+void frmAdv::showStatus(const QString& text)
+{
+    m_lAdv[1]->setText(text);
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                     : layout()->totalSizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
+}
+
 frmAdv& frmAdv::showWindow()
 {
     return SingleWindow<frmAdv>::show();
@@ -86,9 +96,9 @@ void frmAdv::cmdAnalyse_Click()
     QxDate point;
     if (!advancePoint(&point))
         return;
-    m_lAdv[1]->setText(QStringLiteral("Analysing schedule"));
+    showStatus(QStringLiteral("Analysing schedule"));
     const int count = qxShared::Schedule().AdvanceSchedule(point, false);
-    m_lAdv[1]->setText(
+    showStatus(
         QString::number(count) +
         QStringLiteral(" items in schedule will be advanced when you click the process button"));
 }
@@ -98,24 +108,24 @@ void frmAdv::cmdProcess_Click()
     QxDate point;
     if (!advancePoint(&point))
         return;
-    m_lAdv[1]->setText(QStringLiteral("Processing schedule"));
+    showStatus(QStringLiteral("Processing schedule"));
     if (!Messages::askYesNo(kTitle, QStringLiteral("Confirm you wish to update the schedule times"))) {
-        m_lAdv[1]->setText(QStringLiteral("Cancelled"));
+        showStatus(QStringLiteral("Cancelled"));
         return;
     }
     // The jobs a run is working on move only once it has ended.
     if (WindowSupport::jobRunInProgress()) {
         WindowSupport::tellRunInProgress(kTitle);
-        m_lAdv[1]->setText(QStringLiteral("Cancelled"));
+        showStatus(QStringLiteral("Cancelled"));
         return;
     }
     const int count = qxShared::Schedule().AdvanceSchedule(point, true);
     if (!WindowSupport::saveSchedule(this)) {
-        m_lAdv[1]->setText(QString::number(count) +
-                           QStringLiteral(" items advanced in memory; the schedule file was not saved"));
+        showStatus(QString::number(count) +
+                   QStringLiteral(" items advanced in memory; the schedule file was not saved"));
         return;
     }
-    m_lAdv[1]->setText(QString::number(count) +
+    showStatus(QString::number(count) +
                        QStringLiteral(" items in schedule have now been advanced to process after ") +
                        CommonFile::FormatDateTimeText(point));
 }

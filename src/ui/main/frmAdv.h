@@ -31,6 +31,8 @@ public:
 private:
     // The chosen moment; false after telling the user when the hour or minute is not one.
     bool advancePoint(QxDate* point);
+    // Sets the status line; a text that wraps makes the window tall enough to show it whole.
+    void showStatus(const QString& text);
 
     std::array<QLabel*, 2> m_lAdv{};
     QDateEdit* m_dtAdv;

@@ -1,5 +1,6 @@
 #include "ui/main/frmBackup.h"
 
+#include "core/NumberText.h"
 #include "platform/MessageService.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
@@ -104,8 +105,8 @@ void frmBackup::cmdSave_Click()
     QxDate next;
     if (!readMoment(m_dtNext->date(), m_cmbNextHr, m_cmbNextMin, kTitle, &next))
         return;
-    int64_t purge = 0;
-    if (!SettingValues::wholeNumberIn(m_txtPurgeDays->text(), 0, kLongestPurge, &purge)) {
+    const std::optional<int64_t> purge = NumberText::wholeNumberIn(m_txtPurgeDays->text(), 0, kLongestPurge);
+    if (!purge) {
         Messages::show(kTitle,
                        QStringLiteral("Remove entries after (days) must be a whole number from 0 to %1")
                            .arg(kLongestPurge),
@@ -116,7 +117,7 @@ void frmBackup::cmdSave_Click()
     clsSchedule& schedule = qxShared::Schedule();
     schedule.setBackupFrequency(m_cmbFreq->currentText());
     schedule.setBackupDate(next);
-    schedule.setBackupPurge(int16_t(purge));
+    schedule.setBackupPurge(int16_t(*purge));
     if (!WindowSupport::saveSchedule(this))
         return;
     close();

@@ -174,9 +174,8 @@ bool frmBusinessCal::eventFilter(QObject* watched, QEvent* event)
 
 bool frmBusinessCal::readNumber(QComboBox* box, int lowest, int highest, const QString& what, int* value)
 {
-    int64_t number = 0;
-    if (SettingValues::wholeNumberIn(box->currentText(), lowest, highest, &number)) {
-        *value = int(number);
+    if (const std::optional<int64_t> number = NumberText::wholeNumberIn(box->currentText(), lowest, highest)) {
+        *value = int(*number);
         return true;
     }
     Messages::show(
@@ -188,6 +187,17 @@ bool frmBusinessCal::readNumber(QComboBox* box, int lowest, int highest, const Q
 
 void frmBusinessCal::cmdSave_Click()
 {
+    // Any other week text would make every day a business day; a stored one the list does not
+    // offer is kept as long as the user leaves it.
+    const QString week = m_cmbBWeek->currentText();
+    if (!SettingValues::businessWeeks().contains(week) && week != qxShared::Schedule().BusinessWeek()) {
+        Messages::show(kTitle,
+                       QStringLiteral("Business Week must be %1").arg(SettingValues::businessWeeks().join(
+                           QStringLiteral(" or "))),
+                       MessageService::Warning);
+        m_cmbBWeek->setFocus();
+        return;
+    }
     const QString month = m_cmbBMonth->currentText().trimmed();
     if (!SettingValues::isBusinessMonth(month)) {
         Messages::show(
@@ -209,7 +219,7 @@ void frmBusinessCal::cmdSave_Click()
         return;
 
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.setBusinessWeek(m_cmbBWeek->currentText());
+    schedule.setBusinessWeek(week);
     schedule.setBusinessMonth(month);
     schedule.setBusinessStartHr(int16_t(startHr));
     schedule.setBusinessEndHr(int16_t(endHr));

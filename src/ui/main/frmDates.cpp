@@ -202,11 +202,18 @@ bool frmDates::SaveVals()
         m_cmbMonthLen->setFocus();
         return false;
     }
+    constexpr int16_t kFewestDays = std::numeric_limits<int16_t>::min();
+    constexpr int16_t kMostDays = std::numeric_limits<int16_t>::max();
+    const std::optional<int64_t> adjustment = NumberText::wholeNumberIn(m_txtDate->text(), kFewestDays, kMostDays);
+    if (!adjustment) {
+        Messages::show(kTitle, QStringLiteral("The today adjustment must be a whole number of days from %1 to %2")
+                                   .arg(kFewestDays)
+                                   .arg(kMostDays));
+        m_txtDate->setFocus();
+        return false;
+    }
     clsSchedule& schedule = qxShared::Schedule();
-    const double adjustment =
-        std::clamp(std::nearbyint(NumberText::leadingNumber(m_txtDate->text())),
-                   double(std::numeric_limits<int16_t>::min()), double(std::numeric_limits<int16_t>::max()));
-    schedule.setAdjToday(static_cast<int16_t>(adjustment));
+    schedule.setAdjToday(static_cast<int16_t>(*adjustment));
     schedule.setWeekStart(static_cast<int16_t>(week + 1));
     schedule.setMonthLen(static_cast<int16_t>(length));
     QxDate periodOne;

@@ -43,6 +43,9 @@ frmFormat::frmFormat(QWidget* parent)
       m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit")))
 {
     setObjectName(QStringLiteral("frmFormat"));
+    // The version lists are never narrower than their longest entry.
+    for (QComboBox* box : {m_cmbExcel, m_cmbCrystal})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setWindowTitle(QStringLiteral("Export Formats"));
     m_frText->setObjectName(QStringLiteral("frText"));
 
@@ -89,9 +92,10 @@ bool frmFormat::checkNumber(QLineEdit* box, int lowest, int highest, const QStri
 {
     if (box->text().isEmpty())
         return true;
-    if (!NumberText::isWholeNumber(box->text())) {
+    constexpr int64_t kAnyNumber = std::numeric_limits<int64_t>::max();
+    if (!NumberText::wholeNumberIn(box->text(), -kAnyNumber, kAnyNumber)) {
         Messages::show(numberTitle, numberText, MessageService::Warning);
-    } else if (!SettingValues::wholeNumberIn(box->text(), lowest, highest)) {
+    } else if (!NumberText::wholeNumberIn(box->text(), lowest, highest)) {
         Messages::show(rangeTitle, rangeText, MessageService::Warning);
     } else {
         return true;
@@ -103,11 +107,11 @@ bool frmFormat::checkNumber(QLineEdit* box, int lowest, int highest, const QStri
 void frmFormat::cmdSave_Click()
 {
     // Both boxes are checked before anything is stored.
-    if (!checkNumber(m_txtCPI, kLowestCPI, kHighestCPI, QStringLiteral("Text CPI must be a number"),
+    if (!checkNumber(m_txtCPI, kLowestCPI, kHighestCPI, QStringLiteral("Text CPI must be a whole number"),
                      QStringLiteral("CPI value error"), QStringLiteral("Text CPI must be between 8 and 16"),
                      QStringLiteral("CPI range error")) ||
         !checkNumber(m_txtPage, kLowestPage, kHighestPage,
-                     QStringLiteral("Text lines per page must be a number"),
+                     QStringLiteral("Text lines per page must be a whole number"),
                      QStringLiteral("Page value error"),
                      QStringLiteral("Text Lines per Page must be between 0 and 200"),
                      QStringLiteral("Page range error")))

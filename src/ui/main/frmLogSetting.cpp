@@ -1,11 +1,11 @@
 #include "ui/main/frmLogSetting.h"
 
+#include "core/NumberText.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsLog.h"
 #include "ui/WindowSupport.h"
 #include "ui/main/DialogParts.h"
-#include "ui/main/SettingValues.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -95,8 +95,8 @@ void frmLogSetting::FillLists()
 
 void frmLogSetting::cmdSave_Click()
 {
-    int64_t days = 0;
-    if (!SettingValues::wholeNumberIn(m_txtRetain->text(), 0, kLongestRetention, &days)) {
+    const std::optional<int64_t> days = NumberText::wholeNumberIn(m_txtRetain->text(), 0, kLongestRetention);
+    if (!days) {
         Messages::show(QStringLiteral("Retention value error"),
                        QStringLiteral("Retain Log File entries must be a whole number of days from 0 to %1")
                            .arg(kLongestRetention),
@@ -105,7 +105,7 @@ void frmLogSetting::cmdSave_Click()
         return;
     }
     clsLog& log = qxShared::Log();
-    log.setVDeleteLog(int32_t(days));
+    log.setVDeleteLog(int32_t(*days));
     log.setDtDeleteLog(QxDate::fromQDate(m_dtDelete->date()));
     const QString review = m_cmbReview->currentText();
     log.setSCheckRetain(review == log.sCheckRetain() ? review : review.left(1));

@@ -70,10 +70,10 @@ frmMain::frmMain(QWidget* parent)
     m_fgView->verticalHeader()->hide();
     m_fgView->verticalHeader()->setDefaultSectionSize(m_fgView->fontMetrics().height() + kRowPadding);
     m_fgView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A range of rows is selected for Remove. The selection is drawn in the current cell's cyan,
-    // so a single selected cell looks as the painted current cell does.
+    // A range of rows is selected for Remove, by mouse (click and Shift+click, dragging) and by
+    // keyboard (Shift+arrows, Ctrl+A). The selection is drawn in the current cell's cyan.
     m_fgView->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    m_fgView->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_fgView->setSelectionBehavior(QAbstractItemView::SelectRows);
     QPalette selection = m_fgView->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         selection.setColor(group, QPalette::Highlight, kCurrentCellColour);
@@ -333,7 +333,7 @@ void frmMain::writeRow(int row)
         QTableWidgetItem* item = m_fgView->item(row, c);
         if (!item) {
             item = new QTableWidgetItem;
-            item->setFlags(Qt::ItemIsEnabled);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             item->setBackground(c == 0 ? kFixedColour : kWhite);
             m_fgView->setItem(row, c, item);

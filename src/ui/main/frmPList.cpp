@@ -130,6 +130,9 @@ frmPList::frmPList(QWidget* parent)
     arrows->addWidget(m_udMultiUp);
 
     auto* frame = new QGridLayout(m_frPlist);
+    // A long text (an unsupported type) wraps inside the frame rather than widening the window.
+    m_txtFrame->setWordWrap(true);
+    m_txtFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     frame->addWidget(m_txtFrame, 0, 0, 1, 4);
     frame->addWidget(m_cmbDynDate, 1, 0, 1, 2);
     frame->addWidget(m_txtAdjDate, 1, 2, 1, 2);
@@ -484,6 +487,13 @@ void frmPList::cmbDynDate_Click()
         return;
     markEdited();
     if (m_cmbDynDate->currentIndex() <= 0) {
+        // Coming from a keyword, the picker still holds whatever it showed last (another row's
+        // date): it starts from today.
+        if (m_dtpPlist->isHidden()) {
+            m_showing = true;
+            m_dtpPlist->setDate(ReportParameters::scheduleDateContext().today.date());
+            m_showing = false;
+        }
         m_dtpPlist->show();
         m_txtAdjDate->hide();
         if (m_row >= 0 && m_table.row(m_row).typeCode == ParameterValueText::kDateTime) {

@@ -29,6 +29,7 @@ namespace {
 const QString kTitle = QStringLiteral("SMTP Settings");
 const QString kYes = QStringLiteral("Yes");
 const QString kNo = QStringLiteral("No");
+constexpr int kBoxMargin = 8; // a line edit's frame and inner margin, each side
 constexpr int kLowestDelay = 0;
 constexpr int kHighestDelay = std::numeric_limits<int16_t>::max();
 
@@ -54,19 +55,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-// A whole number in the range, or nothing.
-bool wholeNumberIn(const QString& text, int lowest, int highest, int* value)
-{
-    double number = 0;
-    if (!NumberText::wholeNumber(text, &number))
-        return false;
-    const double rounded = NumberText::roundHalfEven(number);
-    if (rounded < lowest || rounded > highest)
-        return false;
-    *value = static_cast<int>(rounded);
-    return true;
-}
-
 } // namespace
 
 frmSMTP::frmSMTP(QWidget* parent)
@@ -88,7 +76,14 @@ frmSMTP::frmSMTP(QWidget* parent)
     m_frSecure->setObjectName(QStringLiteral("frSecure"));
     m_txtPassword->setEchoMode(QLineEdit::Password);
 
+    // An ordinary server name or address fits its box whole.
+    const int addressWidth =
+        fontMetrics().horizontalAdvance(QStringLiteral("reports.scheduler@mail.example.com")) + 2 * kBoxMargin;
+    for (QLineEdit* box : {m_txtServer, m_txtFrom, m_txtTestTo, m_txtMessage, m_txtUser})
+        box->setMinimumWidth(addressWidth);
+
     auto* fields = new QGridLayout;
+    fields->setColumnStretch(1, 1);
     int row = 0;
     fields->addWidget(label(this, "Label1", QStringLiteral("SMTP Server")), row, 0);
     fields->addWidget(m_txtServer, row++, 1);
@@ -170,19 +165,18 @@ bool frmSMTP::checkBoxes(bool testAddressNeeded)
     if (testAddressNeeded &&
         !requireText(m_txtTestTo, QStringLiteral("Please enter a destination address for the test message")))
         return false;
-    int value = 0;
-    if (!wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort, &value)) {
-        Messages::show(
-            kTitle,
-            QStringLiteral("Please enter a port number from %1 to %2").arg(kLowestPort).arg(kHighestPort));
+    if (!NumberText::wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort)) {
+        Messages::show(kTitle, QStringLiteral("Please enter the port as a whole number from %1 to %2")
+                                   .arg(kLowestPort)
+                                   .arg(kHighestPort));
         m_txtPort->setFocus();
         return false;
     }
-    // A delay that is no number at all keeps the stored one; a number must fit.
+    // A delay that is no number at all keeps the stored one; a number must be a whole one that fits.
     double delay = 0;
     if (NumberText::wholeNumber(m_txtDelay->text(), &delay) &&
-        !wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay, &value)) {
-        Messages::show(kTitle, QStringLiteral("Please enter a delay from %1 to %2 seconds")
+        !NumberText::wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay)) {
+        Messages::show(kTitle, QStringLiteral("Please enter the delay as a whole number of seconds from %1 to %2")
                                    .arg(kLowestDelay)
                                    .arg(kHighestDelay));
         m_txtDelay->setFocus();
@@ -200,14 +194,14 @@ void frmSMTP::cmdSave_Click()
     schedule.setSSMTPFrom(m_txtFrom->text());
     schedule.setTestMessageTo(m_txtTestTo->text());
     schedule.setSSMTPMessage(m_txtMessage->text());
-    int number = 0;
-    if (wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay, &number))
-        schedule.setSMTPDelay(static_cast<int16_t>(number));
+    if (const std::optional<int64_t> delay =
+            NumberText::wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay))
+        schedule.setSMTPDelay(static_cast<int16_t>(*delay));
     schedule.setSMTPAuthentication(m_chkSecure->isChecked() ? kYes : kNo);
     schedule.setSMTPUser(m_txtUser->text());
     schedule.setSMTPPassword(m_txtPassword->text());
-    wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort, &number);
-    schedule.setSMTPPort(number);
+    schedule.setSMTPPort(
+        static_cast<int32_t>(NumberText::wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort).value()));
     if (!WindowSupport::saveSchedule(this))
         return;
     close();
@@ -236,9 +230,8 @@ void frmSMTP::sendTest()
     client.setRecipient(m_txtTestTo->text());
     client.setSubject(QStringLiteral("Test message from QuilvexMANAGER"));
     client.setMessage(QStringLiteral("Here is a test message from QuilvexMANAGER"));
-    int port = 0;
-    wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort, &port);
-    client.setSMTPPort(port);
+    client.setSMTPPort(
+        static_cast<int32_t>(NumberText::wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort).value_or(0)));
     if (m_chkSecure->isChecked()) {
         client.setUseAuthentication(true);
         client.setUsername(m_txtUser->text());

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -43,6 +44,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -238,7 +240,7 @@ void frmSchedule::buildMenus(QMenuBar* bar)
     named(file->addAction(QStringLiteral("E&xit"), this, &frmSchedule::cmdExit_Click), "mnuExit");
 
     QAction* runNow = named(bar->addAction(QStringLiteral("&Run")), "mnuRunNow");
-    connect(runNow, &QAction::triggered, this, &frmSchedule::cmdNow_Click);
+    connect(runNow, &QAction::triggered, this, &frmSchedule::mnuRunNow_Click);
 
     QMenu* report = named(bar->addMenu(QStringLiteral("&Report")), "mnuReport");
     m_mnuMultiRun = named(report->addAction(QStringLiteral("&Multi-Run")), "mnuMultiRun");
@@ -745,6 +747,7 @@ void frmSchedule::showJob(const QString& reportId)
     showText(m_txtMultiErrorMsg, job.MultiRunLineErrorMsg());
 
     m_bSaved = true;
+    WindowSupport::showSavedJob(m_reportId);
     m_whenTouched = false;
     m_bLoading = false;
     runStateChanged();
@@ -959,6 +962,12 @@ void frmSchedule::ShowCollections()
             m_fgCollection->setItem(at, col, item);
         }
     }
+    // No heading or date is cut or wrapped: a column is at least as wide as what it shows.
+    m_fgCollection->setWordWrap(false);
+    for (int col = 0; col < 3; ++col)
+        m_fgCollection->setColumnWidth(col, std::max({m_fgCollection->columnWidth(col),
+                                                      static_cast<QAbstractItemView*>(m_fgCollection)->sizeHintForColumn(col),
+                                                      m_fgCollection->horizontalHeader()->sectionSizeHint(col)}));
 }
 
 // ---- Preview ------------------------------------------------------------------------------------
@@ -1003,7 +1012,8 @@ void frmSchedule::BrowseOutputFile()
     dialog.FilterIndex = 1;
     dialog.DialogTitle.clear();
     dialog.InitDir = ProgramFolder::locate(output.isEmpty() ? folder : CommonFile::GetFolderName(output));
-    if (dialog.ShowOpen(this))
+    // The output file is made by the run: a name that does not exist yet is what the user wants.
+    if (dialog.ShowSave(this))
         m_txtOutput->setText(dialog.FileName);
 }
 
@@ -1111,6 +1121,17 @@ void frmSchedule::cmdNow_Click()
     basQuilvex7::RunScheduleItem(id);
     if (schedule().Confirm(id))
         WindowSupport::saveSchedule(guard.alive() ? this : nullptr);
+}
+
+void frmSchedule::mnuRunNow_Click()
+{
+    const QPointer<frmSchedule> self(this); // the question pumps events
+    if (Messages::show(QStringLiteral("Run Now"), QStringLiteral("Confirm you want to run Schedule Item ") + m_reportId,
+                       MessageService::NoIcon, MessageService::YesNo,
+                       MessageService::AnswerNo) != MessageService::AnswerYes ||
+        !self)
+        return;
+    cmdNow_Click();
 }
 
 // ---- Activation ---------------------------------------------------------------------------------

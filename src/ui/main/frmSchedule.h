@@ -69,6 +69,9 @@ public:
     void cmdApply_Click();
     void cmdExit_Click();
     void cmdNow_Click();
+    // The menu's Run shares its letter with the Report menu: it asks first, as the main window's
+    // Run Report Now does, so Alt+R meant for the menu never runs a job.
+    void mnuRunNow_Click();
     void navigate(int step); // first (-2), prior (-1), next (+1), last (+2)
 
 protected:

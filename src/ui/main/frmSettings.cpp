@@ -151,9 +151,11 @@ void frmSettings::Option4_Click()
 
 void frmSettings::cmdSave_Click()
 {
-    const double number = NumberText::roundHalfEven(NumberText::leadingNumber(m_txtZoom->text()));
-    if (!std::isfinite(number) || number < std::numeric_limits<int16_t>::min() ||
-        number > std::numeric_limits<int16_t>::max()) {
+    // An empty box stands for the default zoom, as 0 does.
+    const QString zoomText = m_txtZoom->text().trimmed().isEmpty() ? QStringLiteral("0") : m_txtZoom->text();
+    const std::optional<int64_t> number = NumberText::wholeNumberIn(
+        zoomText, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+    if (!number) {
         Messages::show(QStringLiteral("Output Settings"),
                        QStringLiteral("Zoom must be a whole number from %1 to %2")
                            .arg(std::numeric_limits<int16_t>::min())
@@ -162,7 +164,7 @@ void frmSettings::cmdSave_Click()
         m_txtZoom->setFocus();
         return;
     }
-    const int zoom = number == 0 ? kDefaultZoom : int(number);
+    const int zoom = *number == 0 ? kDefaultZoom : int(*number);
     DTReg::SaveAppSetting(kViewer, QStringLiteral("WindowState"),
                           m_Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("2"));
     DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Zoom"), QString::number(zoom));

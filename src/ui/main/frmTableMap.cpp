@@ -41,7 +41,8 @@ frmTableMap::frmTableMap(QWidget* parent)
     m_fgTables->setObjectName(QStringLiteral("fgTables"));
     m_txtEdit->setObjectName(QStringLiteral("txtEdit"));
     m_fgTables->verticalHeader()->hide();
-    m_fgTables->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The current cell shows in the cyan the grid editing paints; a selection would cover it in blue.
+    m_fgTables->setSelectionMode(QAbstractItemView::NoSelection);
     setCentralWidget(m_fgTables);
     GridEditing::Options options;
     m_editing = new GridEditing(m_fgTables, m_txtEdit, options, this);

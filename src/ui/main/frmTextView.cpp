@@ -10,7 +10,6 @@
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int kFirstWidthPixels = 640;
@@ -55,9 +54,8 @@ frmTextView::frmTextView(const QString& editFile, QWidget* parent)
     setWindowTitle(QStringLiteral("Text View"));
     m_TextFrm->setObjectName(QStringLiteral("TextFrm"));
     m_TextFrm->setAcceptRichText(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_TextFrm);
+    // No layout: a layout would make the box's size the window's minimum, and the window could
+    // not be made smaller again; resizeEvent places the box.
     setFirstSize(twips(kFirstWidthPixels), twips(kFirstHeightPixels));
     restorePlace();
     Form_Load();
@@ -154,9 +152,11 @@ void frmTextView::closeEvent(QCloseEvent* event)
 void frmTextView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // Below this size the box keeps its last size rather than shrinking with the window.
+    // Below this size the box keeps its last size rather than shrinking with the window, which
+    // still shrinks (the box is cut at its edge).
     const QSize outer = frameGeometry().size();
     const bool bigEnough = outer.width() * kTwipsPerPixel >= kMinResizeWidthTwips &&
                            outer.height() * kTwipsPerPixel >= kMinResizeHeightTwips;
-    m_TextFrm->setMinimumSize(bigEnough ? QSize(0, 0) : m_TextFrm->size());
+    if (bigEnough || m_TextFrm->size().isEmpty())
+        m_TextFrm->setGeometry(rect());
 }
