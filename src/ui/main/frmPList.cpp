@@ -272,9 +272,8 @@ void frmPList::loadReport(const QString& path)
         ReportApplication application;
         std::unique_ptr<Report> report = application.openReport(path);
         if (report->parameterFieldCount() == 0) {
-            clsSchedule& schedule = qxShared::Schedule();
-            schedule.ParmRemove(m_reportId);
-            saveSchedule();
+            // The stored values stay: a report swapped for a moment or a wrong file picked must
+            // not lose them, and a run passes no value the report does not ask for.
             hideValueEditors();
             m_lStatus->setText(QStringLiteral("No parameters used in report"));
             return;
@@ -520,6 +519,7 @@ void frmPList::buildParameterValue()
     ParameterTable::Row& row = m_table.row(m_row);
     if (rowIsControlled(m_row) || !ParameterTable::hasEditor(row.typeCode))
         return;
+    row.changed = true;
     const bool keyword = m_cmbDynDate->currentIndex() > 0;
     switch (row.typeCode) {
     case kNumber:
@@ -579,6 +579,7 @@ void frmPList::lPlus_Click()
     paintRow(m_row, kLeftCell);
     m_values.add();
     m_table.row(m_row).value = m_values.text();
+    m_table.row(m_row).changed = true;
     showValueListPosition();
     showValueEditor(m_values.current());
 }
@@ -590,6 +591,7 @@ void frmPList::lDel_Click()
     if (!m_values.removeCurrent())
         return;
     m_table.row(m_row).value = m_values.text();
+    m_table.row(m_row).changed = true;
     showValueListPosition();
     showValueEditor(m_values.current());
 }
@@ -611,8 +613,12 @@ void frmPList::cmdSave_Click()
     }
     buildParameterValue();
     clsSchedule& schedule = qxShared::Schedule();
-    for (const ParameterTable::Row& row : m_table.rows())
-        schedule.ParmUpdate(m_reportId, row.name, QString::number(row.typeCode), row.value, row.prompt);
+    // Only values the user changed are written: a parameter without a stored row keeps the
+    // report's own default, and a stored row keeps its text.
+    for (const ParameterTable::Row& row : m_table.rows()) {
+        if (row.changed)
+            schedule.ParmUpdate(m_reportId, row.name, QString::number(row.typeCode), row.value, row.prompt);
+    }
     saveSchedule();
     close();
 }
