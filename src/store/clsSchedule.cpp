@@ -357,7 +357,8 @@ QString clsSchedule::DefaultLocation() const
     const QString& file = field(kFile);
     // Start-up sets xmlDir; before that the program folder itself stands in.
     const QString folder = m_xmlDir.isEmpty() ? ProgramFolder::path() : m_xmlDir;
-    return folder + QStringLiteral("/output/") + CommonFile::GetFileTitle(file) + u'.' +
+    // The folder as start-up makes it.
+    return folder + QStringLiteral("/Output/") + CommonFile::GetFileTitle(file) + u'.' +
            CommonFile::GetFileExtension(file);
 }
 

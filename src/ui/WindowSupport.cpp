@@ -6,8 +6,12 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
+#include <QAbstractSpinBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
+
+#include <limits>
 
 namespace {
 constexpr int kNotStored = -1;
@@ -64,4 +68,13 @@ bool WindowSupport::jobRunInProgress()
 void WindowSupport::tellRunInProgress(const QString& title)
 {
     Messages::inform(title, QStringLiteral("A job is running. Please try again when it has finished."));
+}
+
+void WindowSupport::allowLongValues(QWidget& window)
+{
+    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+        // A date or number box keeps its own limits.
+        if (!qobject_cast<QAbstractSpinBox*>(box->parent()))
+            box->setMaxLength(std::numeric_limits<int>::max());
+    }
 }

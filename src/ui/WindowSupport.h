@@ -64,6 +64,11 @@ bool jobRunInProgress();
 // The question asked when a command must wait for a job run to end.
 void tellRunInProgress(const QString& title);
 
+// Lifts the length limit of every single-line text box of the window (Qt cuts at 32,767
+// characters), so a box shows and saves back a stored value of any length. Call it once the
+// window's boxes exist.
+void allowLongValues(QWidget& window);
+
 } // namespace WindowSupport
 
 // Watches a window across a wait that pumps events (a mail send, a print, a view): the window

@@ -19,6 +19,7 @@ bool create(clsSchedule& schedule)
     schedule.setSchedule(QStringLiteral("N"));
     schedule.setFreqTimes(QStringLiteral("1"));
     schedule.setFrequency(QStringLiteral("W"));
+    schedule.setNoRecords(QLatin1String(clsSchedule::kSendEmptyReport));
     return true;
 }
 

@@ -80,6 +80,7 @@ private:
     void allValueTyped(const QString& text);
     void destinationBrowse(int row);
     bool saveRows();
+    bool writeDefinition(const QString& path, const QString& parameter, const QList<MultiRunRules::GridRow>& grid);
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
 
@@ -104,6 +105,11 @@ private:
     QString m_reportId;
     QString m_sControlFile;
     QString m_unreadFile; // a definition file that exists but was not read: never overwritten
+    // The definition file as read, so a save without an edit leaves its bytes alone.
+    QString m_loadedFile;
+    QString m_loadedParameter;
+    QList<MultiRunRules::GridRow> m_loadedRows;
+    QStringList m_fileParameters; // the different parameters its value lines set
     int m_iPickCol = 0;
     int m_pickRow = -1;
     int m_iAllRow = -1;

@@ -111,11 +111,17 @@ void frmAdv::cmdProcess_Click()
         m_lAdv[1]->setText(QStringLiteral("Cancelled"));
         return;
     }
-    const int count = qxShared::Schedule().AdvanceSchedule(point, true);
+    QStringList notMoved;
+    const int count = qxShared::Schedule().AdvanceSchedule(point, true, &notMoved);
     SettingValues::saveSchedule();
     m_lAdv[1]->setText(QString::number(count) +
                        QStringLiteral(" items in schedule have now been advanced to process after ") +
                        CommonFile::FormatDateTimeText(point));
+    if (!notMoved.isEmpty())
+        Messages::show(kTitle,
+                       QStringLiteral("These jobs have no run after %1 and are now off:\n%2")
+                           .arg(CommonFile::FormatDateTimeText(point), notMoved.join(u'\n')),
+                       MessageService::Warning);
 }
 
 void frmAdv::cmdExit_Click()

@@ -200,6 +200,7 @@ private:
     KeptValue m_keptFormat;
     KeptValue m_keptNoRecs;
     KeptValue m_keptOrient;
+    KeptValue m_keptPrinter;
     QPointer<QWindow> m_lastFocus;
     QHash<const QPlainTextEdit*, QString> m_storedTexts;
 };
