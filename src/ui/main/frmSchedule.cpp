@@ -703,6 +703,7 @@ void frmSchedule::ShowSchedule()
     // when the user types or browses one.
     m_txtOutput->setText(job.rowField(job.Position(), clsSchedule::kLocation));
     m_txtOutput->setPlaceholderText(job.DefaultLocation());
+    m_locationStoredEmpty = m_txtOutput->text().isEmpty();
 
     m_txtMail->setText(job.Email());
     m_txtMailCC->setText(job.RptToCC());
@@ -783,7 +784,9 @@ bool frmSchedule::SaveSchedule()
     input.reportId = m_reportId;
     input.reportFile = m_txtReportFile->text();
     input.destination = m_sDest;
-    input.outputFile = m_txtOutput->text().isEmpty() ? m_txtOutput->placeholderText() : m_txtOutput->text();
+    // A location stored empty runs to the default path: only a box the user emptied is blank.
+    input.outputFile = m_txtOutput->text().isEmpty() && m_locationStoredEmpty ? m_txtOutput->placeholderText()
+                                                                               : m_txtOutput->text();
     input.mailAddress = m_txtMail->text();
     input.frequency = m_cmbWhen->currentText();
     input.repeatCount = m_txtEvery->text();
