@@ -38,10 +38,10 @@ void clearMark()
     schedule().setCurrentlyProcessingName(QString());
 }
 
-// A schedule file that cannot be written is recorded under the current job.
+// A schedule file that cannot be written is recorded under the running job.
 void saveSchedule()
 {
-    basQuilvex7::SaveSchedule(schedule().ReportID());
+    basQuilvex7::SaveSchedule(RunningJob::current().ReportID());
 }
 
 // Starts a program with no arguments and no shell; false when it did not start.

@@ -49,14 +49,12 @@ MultiRunFile::Line MultiRunFile::parseEngineLine(const QString& raw)
 
 MultiRunFile::Line MultiRunFile::parseEditorLine(const QString& raw)
 {
-    if (isComment(raw)) {
-        Line line;
-        line.kind = LineKind::Comment;
-        line.text = raw;
-        line.comment = raw.mid(kCommentMark.size());
-        return line;
-    }
-    return parseFields(raw, false);
+    // The editor reads a line as a run does (blanks around the line dropped), so what it shows
+    // and saves back is what runs; a line a run cannot take is skipped without a message.
+    Line line = parseEngineLine(raw);
+    if (line.kind == LineKind::Malformed)
+        line.kind = LineKind::Empty;
+    return line;
 }
 
 QStringList MultiRunFile::readLines(const QString& path)

@@ -31,7 +31,7 @@ struct Row
 // How the run engine reads a line: trimmed; empty skipped; more than two characters starting
 // "//" is a comment; else split at every comma, exactly six pieces or malformed.
 Line parseEngineLine(const QString& raw);
-// How the editor reads a line: untrimmed; a comment as above; six pieces or skipped (Empty).
+// How the editor reads a line: as the run engine does, a malformed line skipped (Empty).
 Line parseEditorLine(const QString& raw);
 // The lines of a file (read by the text file rule, ended by CR LF, LF or CR), empty when it
 // cannot be read.

@@ -175,6 +175,11 @@ QxDate BusinessEndToday(const Calendar& calendar)
 
 QxDate NextBusinessHour(Calendar& calendar, const QxDate& t, const QxDate& now)
 {
+    return NextBusinessHour(calendar, t, now, qxToday());
+}
+
+QxDate NextBusinessHour(Calendar& calendar, const QxDate& t, const QxDate& now, const QxDate& today)
+{
     qint64 stepMinutes = calendar.businessSchedule < 1 ? kDefaultBusinessStep : calendar.businessSchedule;
     qint64 step = stepMinutes * kSecondsPerMinute;
     QxDate next = t.addSeconds(step);
@@ -183,7 +188,7 @@ QxDate NextBusinessHour(Calendar& calendar, const QxDate& t, const QxDate& now)
         qint64 behind = now.totalSeconds() - next.totalSeconds();
         next = next.addSeconds((behind / step + 1) * step);
     }
-    if (next > BusinessEndToday(calendar)) {
+    if (next > today.dateOnly().addMinutes(calendar.businessEndMin).addHours(calendar.businessEndHr)) {
         QxDate day = NextBusinessDay(calendar, next, now).dateOnly();
         next = day.addHours(calendar.businessStartHr).addMinutes(calendar.businessStartMin);
     }
@@ -251,7 +256,12 @@ QxDate NextBusinessDay(Calendar& calendar, const QxDate& t, const QxDate& m)
 
 QxDate NextBusinessMonth(Calendar& calendar, const QxDate& t)
 {
-    const QxDate today = qxToday();
+    return NextBusinessMonth(calendar, t, qxToday());
+}
+
+QxDate NextBusinessMonth(Calendar& calendar, const QxDate& t, const QxDate& day)
+{
+    const QxDate today = day.dateOnly();
     QxDate end = EvalDateExpression(calendar, today, QStringLiteral("month.end.ty"));
     QxDate result;
     if (NumberText::isWholeNumber(calendar.businessMonth)) {

@@ -56,6 +56,9 @@ QxDate BusinessEndToday(const Calendar& calendar);
 // The next business-hour run after now, stepping from the job's next run t; past the end of
 // today's business day, the next business day at the business day's start.
 QxDate NextBusinessHour(Calendar& calendar, const QxDate& t, const QxDate& now);
+// The same with the business day of `today` (midnight) in place of the clock's: a job that counts
+// as having run at another moment (the Advance command's point) steps from that day.
+QxDate NextBusinessHour(Calendar& calendar, const QxDate& t, const QxDate& now, const QxDate& today);
 QxDate NextBusinessHour(clsSchedule& schedule, const QxDate& t, const QxDate& now);
 
 // The first day on or after t's date and on or after m (a midnight) that is neither a weekend
@@ -69,6 +72,8 @@ bool IsHoliday(const QxDate& date);
 
 // The business-month day counted from today's month end, at t's time of day.
 QxDate NextBusinessMonth(Calendar& calendar, const QxDate& t);
+// The same counted from the month end of `today` (midnight) in place of the clock's.
+QxDate NextBusinessMonth(Calendar& calendar, const QxDate& t, const QxDate& today);
 QxDate NextBusinessMonth(clsSchedule& schedule, const QxDate& t);
 
 // The same operations on the program's one schedule (qxShared::Schedule()), for the engine,

@@ -74,6 +74,16 @@ QString ScheduleJob::Location() const
 {
     return m_store->locationAt(row());
 }
+QString ScheduleJob::StoredLocation() const
+{
+    return text(clsSchedule::kLocation);
+}
+
+QString ScheduleJob::DefaultLocation() const
+{
+    return m_store->DefaultLocation(row());
+}
+
 void ScheduleJob::setLocation(const QString& v)
 {
     setText(clsSchedule::kLocation, v);

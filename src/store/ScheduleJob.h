@@ -31,6 +31,8 @@ public:
     QString DestName() const;
     QString DestDesc() const;
     QString Location() const; // the default output path when empty
+    QString StoredLocation() const;  // as stored, empty when the run works out the default
+    QString DefaultLocation() const; // the output path a run uses when Location is empty
     void setLocation(const QString& v);
     int16_t PrinterCopies() const;    // at least 1
     void setPrinterCopies(int16_t v); // 0 is stored as an empty text

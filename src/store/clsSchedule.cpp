@@ -376,12 +376,18 @@ void clsSchedule::setLocation(const QString& v)
     setField(kLocation, v);
 }
 
+QString clsSchedule::DefaultLocation() const
+{
+    return hasCurrent() ? DefaultLocation(m_position) : QString();
+}
+
 QString clsSchedule::DefaultLocation(int16_t row) const
 {
     const QString& file = m_jobs[row][kFile];
     // Start-up sets xmlDir; before that the program folder itself stands in.
     const QString folder = m_xmlDir.isEmpty() ? ProgramFolder::path() : m_xmlDir;
-    return folder + QStringLiteral("/output/") + CommonFile::GetFileTitle(file) + u'.' +
+    // The folder as start-up makes it.
+    return folder + QStringLiteral("/Output/") + CommonFile::GetFileTitle(file) + u'.' +
            CommonFile::GetFileExtension(file);
 }
 

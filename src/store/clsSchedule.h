@@ -34,6 +34,8 @@ public:
     static constexpr int16_t kDomainCount = 10;
     static constexpr int16_t kJobFieldCount = 41;
     static constexpr int16_t kParmFieldCount = 7;
+    // The "If no records" rule the job editor offers first; a job added by a command gets it.
+    static constexpr const char* kSendEmptyReport = "Send Empty Report";
 
     // Field numbers of the job table (used by ChangePreview / ChangeBulk and the row accessors).
     enum JobField : int16_t {
@@ -239,6 +241,8 @@ public:
     QString DestName() const;
     QString DestDesc() const;
     QString Location() const; // the default output path when empty
+    // The output path a job with an empty Location writes to: Output/<report title>.<extension>.
+    QString DefaultLocation() const;
     void setLocation(const QString& v);
     QString OutputFormat() const;
     void setOutputFormat(const QString& v);
@@ -329,7 +333,10 @@ public:
     QxDate NextReportRun(); // sets NextReportRunID
     QxDate BusinessEndToday() const;
     int16_t ActiveCount() const; // kept between changes of the jobs: the caption reads it every tick
-    int16_t AdvanceSchedule(const QxDate& asOf, bool advance);
+    // The count of jobs due before asOf; with advance, the count of those moved past it by
+    // their own rules as if they had just run then (jobs that could not be moved, and are now
+    // off, are named in *notMoved and not counted).
+    int16_t AdvanceSchedule(const QxDate& asOf, bool advance, QStringList* notMoved = nullptr);
     void SetNextBackup();
     QxDate StartTimedt() const;
     QxDate StopTimedt() const;
@@ -409,6 +416,8 @@ private:
     QString destNameAt(int16_t row) const;
     QString destDescAt(int16_t row) const;
     QString locationAt(int16_t row) const;
+    // SaveNextTime as if the job had run at ranAt (its "today" and "now").
+    void moveNextRun(const QxDate& asOf, const QxDate& ranAt);
     int16_t nextFreeParmRow();
     int32_t freedParmRows() const;
     ParmRow& currentParm();

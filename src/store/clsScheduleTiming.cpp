@@ -103,6 +103,11 @@ void logHold(const QString& reportId, const QString& name, const QString& reason
 
 void clsSchedule::SaveNextTime(const QxDate& asOf)
 {
+    moveNextRun(asOf, qxNow());
+}
+
+void clsSchedule::moveNextRun(const QxDate& asOf, const QxDate& ranAt)
+{
     const QString freqTimes = FreqTimes(); // out of range without a current job
     const QString frequency = Frequency();
     auto switchOff = [this]() {
@@ -146,7 +151,7 @@ void clsSchedule::SaveNextTime(const QxDate& asOf)
         t = rule.months ? monthsPast(t, n, asOf) : stepPast(t, rule.unitSeconds * n, asOf);
         break;
     case Rule::LastDayOfMonth: {
-        const QxDate today = qxToday();
+        const QxDate today = ranAt.dateOnly();
         const QxDate lastDay = QxDate::fromParts(today.year(), today.month(), 1).addMonths(2).addDays(-1);
         t = lastDay.addHours(t.hour()).addMinutes(t.minute());
         break;
@@ -159,13 +164,19 @@ void clsSchedule::SaveNextTime(const QxDate& asOf)
         t = next;
         break;
     }
-    case Rule::BusinessHour:
-        reference = qxNow();
-        t = DynDates::NextBusinessHour(*this, t, reference);
+    case Rule::BusinessHour: {
+        reference = ranAt;
+        DynDates::Calendar calendar = DynDates::Calendar::of(*this);
+        t = DynDates::NextBusinessHour(calendar, t, reference, ranAt.dateOnly());
+        calendar.storeChanges(*this);
         break;
-    case Rule::BusinessMonth:
-        t = DynDates::NextBusinessMonth(*this, t);
+    }
+    case Rule::BusinessMonth: {
+        DynDates::Calendar calendar = DynDates::Calendar::of(*this);
+        t = DynDates::NextBusinessMonth(calendar, t, ranAt.dateOnly());
+        calendar.storeChanges(*this);
         break;
+    }
     case Rule::CustomCalendar: {
         QString file = CustomCalendarFile();
         t = DynDates::NextCustomCalendarDate(file, asOf);
@@ -227,18 +238,27 @@ int16_t clsSchedule::ActiveCount() const
     return active;
 }
 
-int16_t clsSchedule::AdvanceSchedule(const QxDate& asOf, bool advance)
+int16_t clsSchedule::AdvanceSchedule(const QxDate& asOf, bool advance, QStringList* notMoved)
 {
+    // Each job moves as if it had just run at the advance point, or now when that lies behind.
+    const QxDate now = qxNow();
+    const QxDate ranAt = asOf > now ? asOf : now;
     int16_t overdue = 0;
     for (int16_t row = 0; row < m_count; ++row) {
         QxDate next;
         if (!parseDate(rowField(row, kNextRun), &next) || !(next < asOf))
             continue;
-        ++overdue;
-        if (advance) {
-            setPosition(row);
-            SaveNextTime(asOf);
+        if (!advance) {
+            ++overdue;
+            continue;
         }
+        setPosition(row);
+        moveNextRun(asOf, ranAt);
+        QxDate moved;
+        if (parseDate(NextRun(), &moved) && moved > asOf)
+            ++overdue;
+        else if (notMoved)
+            notMoved->append(Name());
     }
     return overdue;
 }

@@ -8,6 +8,10 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+
+#include <limits>
 
 ScheduleJob WindowSupport::job(const QString& reportId)
 {
@@ -55,4 +59,13 @@ bool WindowSupport::save(QWidget* window, const std::function<void()>& saveStore
 bool WindowSupport::saveSchedule(QWidget* window)
 {
     return save(window, [] { qxShared::SaveSchedule(); });
+}
+
+void WindowSupport::allowLongValues(QWidget& window)
+{
+    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+        // A date or number box keeps its own limits.
+        if (!qobject_cast<QAbstractSpinBox*>(box->parent()))
+            box->setMaxLength(std::numeric_limits<int>::max());
+    }
 }

@@ -73,6 +73,11 @@ bool save(QWidget* window, const std::function<void()>& saveStore, const QString
 // The shared schedule saved to its file (qxShared::SaveSchedule), as save() does.
 bool saveSchedule(QWidget* window);
 
+// Lifts the length limit of every single-line text box of the window (Qt cuts at 32,767
+// characters), so a box shows and saves back a stored value of any length. Call it once the
+// window's boxes exist.
+void allowLongValues(QWidget& window);
+
 } // namespace WindowSupport
 
 // Watches a window across a wait that pumps events (a mail send, a print, a view): the window

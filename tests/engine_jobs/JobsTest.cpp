@@ -454,7 +454,9 @@ TEST(MultiRunFileTest, ReadersAgreeAndDifferAsDocumented)
         {"unquoted value line", QStringLiteral("{?A},1,P,,Printer1,2"), LineKind::Value, LineKind::Value},
         {"comment", QStringLiteral("//note"), LineKind::Comment, LineKind::Comment},
         {"lone //", QStringLiteral("//"), LineKind::Malformed, LineKind::Empty},
-        {"indented comment", QStringLiteral("  //note"), LineKind::Comment, LineKind::Empty},
+        {"indented comment", QStringLiteral("  //note"), LineKind::Comment, LineKind::Comment},
+        {"indented value line", QStringLiteral("  \"{?A}\",\"1\",\"D\",\"\",\"x\",\"\" "), LineKind::Value,
+         LineKind::Value},
         {"blank", QStringLiteral("   "), LineKind::Empty, LineKind::Empty},
         {"comma inside quotes", QStringLiteral("\"{?A}\",\"a,b\",\"D\",\"\",\"x\",\"\""), LineKind::Malformed,
          LineKind::Empty},
@@ -466,6 +468,10 @@ TEST(MultiRunFileTest, ReadersAgreeAndDifferAsDocumented)
     }
     EXPECT_EQ(MultiRunFile::parseEngineLine(QStringLiteral("{?A},1,P,,Printer1,2")).fields,
               (QStringList{"{?A}", "1", "P", "", "Printer1", "2"}));
+    // Blanks before the first quote and after the last do not reach a field, in either reader.
+    const QString indented = QStringLiteral("  \"{?A}\",\"1\",\"D\",\"\",\"x\",\"y\" ");
+    EXPECT_EQ(MultiRunFile::parseEditorLine(indented).fields, (QStringList{"{?A}", "1", "D", "", "x", "y"}));
+    EXPECT_EQ(MultiRunFile::parseEditorLine(indented).fields, MultiRunFile::parseEngineLine(indented).fields);
     EXPECT_EQ(MultiRunFile::defaultPath(QStringLiteral("C:\\Reports\\Sales.rpt")),
               QStringLiteral("C:/Reports/Sales-mr.txt"));
     EXPECT_EQ(MultiRun::lineDescription(QStringLiteral("*ALL*"), QStringLiteral("{?Region}North{?Year}2024")),

@@ -131,7 +131,7 @@ TEST(JobRecordSetTest, DerivedFieldReads)
     s.AddNew();
     s.setFile(QStringLiteral("C:\\Reports\\Sales.rpt"));
     EXPECT_EQ(s.Name(), QStringLiteral("Sales"));
-    EXPECT_EQ(s.Location(), QStringLiteral("C:\\Prog/output/Sales.rpt"));
+    EXPECT_EQ(s.Location(), QStringLiteral("C:\\Prog/Output/Sales.rpt"));
     EXPECT_EQ(s.DestName(), QString()); // the empty destination is not read as "D" here
     EXPECT_EQ(s.DestDesc(), QStringLiteral("Disk"));
     EXPECT_EQ(s.Dest(), QStringLiteral("D"));

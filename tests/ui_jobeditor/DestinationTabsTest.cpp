@@ -358,7 +358,10 @@ TEST_F(JobEditorTest, ThePrinterListHoldsTheInstalledPrinters)
         items.append(printers->itemText(i));
     EXPECT_EQ(items, expected);
     click(w, "cmdApply");
-    EXPECT_EQ(field(empty, S::kPrinter), expected.first()); // an empty printer is the first one
+    // An empty printer shows the first one but stays empty: the job prints nowhere until the
+    // user picks a printer.
+    EXPECT_EQ(printers->currentText(), expected.first());
+    EXPECT_EQ(field(empty, S::kPrinter), QString());
 
     frmSchedule::open(chosen);
     EXPECT_EQ(printers->currentText(), expected.last());

@@ -123,6 +123,50 @@ TEST_F(MultiRunEditorTest, AParameterTheReportLostIsKeptAndWrittenBack)
               "\"{?Gone}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
 }
 
+TEST_F(MultiRunEditorTest, HandWrittenFilesSurviveASaveWithoutAnEdit)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        bool mixed;
+    };
+    const Case cases[] = {
+        {"indented line and a blank after the last quote",
+         "  \"{?Region}\",\"North\",\"D\",\"CSV File\",\"a.csv\",\"\" \r\n", false},
+        {"unquoted line, blank line, lone //", "{?Region},South,P,,Printer1,2\n\n//\r\n", false},
+        {"lines with different parameters",
+         "\"{?Region}\",\"North\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n"
+         "\"{?Gone}\",\"1\",\"D\",\"CSV File\",\"b.csv\",\"\"\r\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(QStringLiteral("Reports/OneParam-mr.txt"), c.file);
+        const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
+        m_messages.shown.clear();
+        {
+            frmMulti w;
+            w.LoadForm(id);
+            child<QPushButton>(w, "cmdSave")->click();
+        }
+        EXPECT_EQ(readFile(QStringLiteral("Reports/OneParam-mr.txt")), c.file);
+        EXPECT_TRUE(m_messages.shown.isEmpty());
+        if (!c.mixed)
+            continue;
+        // An edit of a file whose lines set different parameters asks first; No saves nothing.
+        m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
+        frmMulti w;
+        w.LoadForm(id);
+        child<QPushButton>(w, "cmdNewValue")->click();
+        child<QPushButton>(w, "cmdSave")->click();
+        ASSERT_FALSE(m_messages.shown.isEmpty());
+        EXPECT_TRUE(m_messages.shown[0].text.startsWith("The lines of Reports/OneParam-mr.txt set different"))
+            << qPrintable(m_messages.shown[0].text);
+        EXPECT_EQ(readFile(QStringLiteral("Reports/OneParam-mr.txt")), c.file);
+    }
+}
+
 TEST_F(MultiRunEditorTest, SaveChecksWritesTheFileAndStoresItsPathInItsOwnJob)
 {
     const QString other = addJob(QStringLiteral("Reports/OneParam.rpt"));

@@ -36,7 +36,7 @@ protected:
     clsSchedule& schedule() { return qxShared::Schedule(); }
 };
 
-TEST_F(DynamicDatesTest, OpeningPreviewsEveryKeywordAndSetsWhatWasNeverSet)
+TEST_F(DynamicDatesTest, OpeningPreviewsEveryKeywordAndChangesNothing)
 {
     schedule().setWeekStart(0);
     frmDates w;
@@ -48,10 +48,34 @@ TEST_F(DynamicDatesTest, OpeningPreviewsEveryKeywordAndSetsWhatWasNeverSet)
                                             "31-Dec-2026", "01-Nov-2026", "30-Nov-2026", "<picker>",
                                             "31-Jan-2026", "31-Dec-2026", "01-Jan-2025", "31-Dec-2025"}));
     EXPECT_FALSE(child(w, "dtpPeriod1")->isVisibleTo(&w));
-    // The documented side effects of opening: set in memory, not in the file.
-    EXPECT_EQ(schedule().WeekStart(), 1);
-    EXPECT_EQ(schedule().YearStart(), QxDate::fromParts(2026, 1, 1));
+    // What the dialog shows for a value it cannot show is no change: the keywords of every job
+    // keep working from the stored values, through Apply and Exit too.
+    child<QPushButton>(w, "cmdAccept")->click();
+    child<QPushButton>(w, "cmdExit")->click();
+    EXPECT_EQ(schedule().WeekStart(), 0);
+    EXPECT_LE(schedule().YearStart().year(), 1900);
+    EXPECT_LE(schedule().Period1().year(), 1900);
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
+}
+
+TEST_F(DynamicDatesTest, StoredValuesOutsideTheListsStayUntilChanged)
+{
+    schedule().setWeekStart(9);
+    schedule().setMonthLen(5);
+    frmDates w;
+    EXPECT_EQ(child<QComboBox>(w, "cmbThisWeek")->currentText(), "Sunday");
+    EXPECT_EQ(child<QComboBox>(w, "cmbMonthLen")->currentText(), "Full Month");
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(schedule().WeekStart(), 9);
+    EXPECT_EQ(schedule().MonthLen(), 5);
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.xml")).contains("<Week-Start>9</Week-Start>"));
+
+    QComboBox* week = child<QComboBox>(w, "cmbThisWeek");
+    week->setCurrentIndex(1);
+    emit week->activated(1);
+    child<QPushButton>(w, "cmdAccept")->click();
+    EXPECT_EQ(schedule().WeekStart(), 2);
+    EXPECT_EQ(schedule().MonthLen(), 5);
 }
 
 TEST_F(DynamicDatesTest, ApplyWorksFromTheAdjustedDay)
@@ -76,15 +100,19 @@ TEST_F(DynamicDatesTest, PeriodOneFollowsTheMonthLength)
     QLabel* periodEnd = child<QLabel>(w, "lDate_8");
     EXPECT_EQ(periodEnd->text(), "30-Apr-2026");
     child<QPushButton>(w, "cmdAccept")->click();
-    EXPECT_EQ(schedule().Period1(), QxDate::fromParts(2026, 4, 30));
+    EXPECT_LE(schedule().Period1().year(), 1900); // nothing changed, nothing copied
 
+    // Choosing a length previews it; Apply copies it.
     QComboBox* length = child<QComboBox>(w, "cmbMonthLen");
     length->setCurrentIndex(1);
     emit length->activated(1);
-    EXPECT_EQ(schedule().MonthLen(), 1);
+    EXPECT_EQ(schedule().MonthLen(), 0);
     EXPECT_TRUE(child(w, "dtpPeriod1")->isVisibleTo(&w));
     EXPECT_FALSE(periodEnd->isVisibleTo(&w));
     EXPECT_EQ(child<QDateEdit>(w, "dtpPeriod1")->date(), QDate(2026, 4, 30));
+    child<QPushButton>(w, "cmdAccept")->click();
+    EXPECT_EQ(schedule().MonthLen(), 1);
+    EXPECT_EQ(schedule().Period1(), QxDate::fromParts(2026, 4, 30));
     screenshot(w, QStringLiteral("dynamic-dates.png"));
 }
 
@@ -146,7 +174,7 @@ TEST_F(DynamicDatesTest, SaveWritesTheScheduleFileAndStaysOpen)
     const QByteArray file = readFile(QStringLiteral("Quilvex.XML"));
     EXPECT_TRUE(file.contains("<Today-Adjust>-2</Today-Adjust>")) << file.constData();
     EXPECT_TRUE(file.contains("<Week-Start>7</Week-Start>"));
-    EXPECT_TRUE(file.contains("<Year-Start>01-Jan-2026"));
+    EXPECT_FALSE(file.contains("<Year-Start>")); // never set, never chosen
     w.close();
 }
 

@@ -79,9 +79,10 @@ TEST_F(ParameterEditorTest, ListsTheReportsParametersWithTheirStoredValues)
 
     child<QPushButton>(w, "cmdSave")->click();
     EXPECT_EQ(storedValue(id, QStringLiteral("Retired")), "kept");
-    EXPECT_EQ(storedValue(id, QStringLiteral("Opening")), "");
+    // A parameter without a stored row gets none: the run keeps the report's default.
+    EXPECT_EQ(storedValue(id, QStringLiteral("Opening")), "<none>");
     EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "North|South");
-    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("<ParameterName>Opening</ParameterName>"));
+    EXPECT_FALSE(readFile(QStringLiteral("Quilvex.XML")).contains("<ParameterName>Opening</ParameterName>"));
 }
 
 TEST_F(ParameterEditorTest, ValueListThroughTheWindow)
@@ -140,6 +141,29 @@ TEST_F(ParameterEditorTest, BooleanRowsShowWhatTheRunUsesAndChangeOnlyWhenClicke
     screenshot(w, QStringLiteral("params-boolean.png"));
     child<QPushButton>(w, "cmdSave")->click();
     EXPECT_EQ(storedValue(id, QStringLiteral("Flag")), "True");
+}
+
+TEST_F(ParameterEditorTest, SaveWithoutAnEditStoresNoRowForAParameterWithoutOne)
+{
+    // A row with an empty value would replace the report's own default at the next run.
+    const QString id = addJob(params());
+    store(id, QStringLiteral("MinAmount"), QStringLiteral("100"), 7);
+    frmPList w;
+    w.LoadTables(id);
+    for (int row : {kRegion, kMinAmount, kFrom, kStamp, kFlag, kOpening})
+        select(w, row);
+    child<QPushButton>(w, "cmdSave")->click();
+    for (const char* name : {"Region", "From", "Stamp", "Flag", "Opening"})
+        EXPECT_EQ(storedValue(id, QString::fromLatin1(name)), "<none>") << name;
+    EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "100");
+
+    frmPList edit;
+    edit.LoadTables(id);
+    select(edit, kRegion);
+    child<QLineEdit>(edit, "txtPList")->insert(QStringLiteral("East"));
+    child<QPushButton>(edit, "cmdSave")->click();
+    EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "East");
+    EXPECT_EQ(storedValue(id, QStringLiteral("From")), "<none>");
 }
 
 TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
@@ -252,17 +276,21 @@ TEST_F(ParameterEditorTest, MultiRunControlledRowKeepsItsValue)
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "100");
 }
 
-TEST_F(ParameterEditorTest, AReportWithoutParametersLosesItsStoredRowsAtOnce)
+TEST_F(ParameterEditorTest, AReportWithoutParametersKeepsItsStoredRows)
 {
+    // A report swapped for a moment, or a wrong file picked, must not cost the stored values.
     const QString id = addJob(QStringLiteral("Reports/NoParams.rpt"));
     store(id, QStringLiteral("Old"), QStringLiteral("x"));
     frmPList w;
     w.LoadTables(id);
-    EXPECT_EQ(storedValue(id, QStringLiteral("Old")), "<none>");
+    EXPECT_EQ(storedValue(id, QStringLiteral("Old")), "x");
     EXPECT_EQ(text(w, "lStatus"), "No parameters used in report");
     EXPECT_EQ(text(w, "txtFrame"), "");
-    EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))) ||
+                 QFile::exists(pathOf(QStringLiteral("Quilvex.xml"))));
     EXPECT_EQ(child<QTableWidget>(w, "fgPList")->rowCount(), 0);
+    child<QPushButton>(w, "cmdSave")->click();
+    EXPECT_EQ(storedValue(id, QStringLiteral("Old")), "x");
 }
 
 TEST_F(ParameterEditorTest, JobsThatListNothing)
@@ -327,7 +355,7 @@ TEST_F(ParameterEditorTest, CollectionListsTheUnionOfItsMembers)
     EXPECT_EQ(text(w, "lRun_1"), "Both");
     schedule.Find(a); // a tick moves the current job
     child<QPushButton>(w, "cmdSave")->click();
-    EXPECT_EQ(storedValue(collection, QStringLiteral("Region")), "");
+    EXPECT_EQ(storedValue(collection, QStringLiteral("Region")), "<none>");
     EXPECT_EQ(storedValue(a, QStringLiteral("Region")), "member's own");
     EXPECT_EQ(storedValue(collection, QStringLiteral("Flag")), "Yes");
 }

@@ -99,6 +99,31 @@ TEST_F(BusinessCalendarTest, LoadSelectsTheStoredValues)
     }
 }
 
+TEST_F(BusinessCalendarTest, SaveKeepsStoredValuesTheBoxesCannotShow)
+{
+    // The calendar has been using these; saving an unrelated field must not replace them.
+    store(QString(), QStringLiteral("Whenever"), 25, 10, -1, 99, 400, QStringLiteral("hols.lst"));
+    frmBusinessCal w;
+    type(w, "cmbBWeek", QStringLiteral("Monday-Saturday"));
+    click(w, "cmdSave");
+    EXPECT_TRUE(takeMessages().isEmpty());
+    const clsSchedule& s = qxShared::Schedule();
+    EXPECT_EQ(s.BusinessWeek(), QStringLiteral("Monday-Saturday"));
+    EXPECT_EQ(s.BusinessMonth(), QStringLiteral("Whenever"));
+    EXPECT_EQ(s.BusinessStartHr(), 25);
+    EXPECT_EQ(s.BusinessStartMin(), 10);
+    EXPECT_EQ(s.BusinessEndHr(), -1);
+    EXPECT_EQ(s.BusinessEndMin(), 99);
+    EXPECT_EQ(s.BusinessSchedule(), 400);
+    EXPECT_EQ(s.HolList(), QStringLiteral("hols.lst"));
+
+    frmBusinessCal again;
+    type(again, "cmbFreq", QStringLiteral("45"));
+    click(again, "cmdSave");
+    EXPECT_EQ(s.BusinessSchedule(), 45);
+    EXPECT_EQ(s.BusinessStartHr(), 25);
+}
+
 TEST_F(BusinessCalendarTest, SaveStoresTheValuesAndTheyOpenAgainAsSaved)
 {
     frmBusinessCal w;

@@ -40,6 +40,29 @@ protected:
 
 // After the scheduler was off: each overdue job moves once past the chosen moment by its own
 // frequency, whatever its state; none runs, later and empty next runs stay.
+// A point after now: every job moves as if it had just run at the point, by its own rule.
+TEST_F(AdvanceTest, AFuturePointMovesEveryRuleFromThePoint)
+{
+    setNow(2027, 1, 12, 9, 40);
+    qxShared::Schedule().setBusinessMonth(QStringLiteral("First Day"));
+    qxShared::Schedule().setBusinessStartHr(8);
+    qxShared::Schedule().setBusinessEndHr(17);
+    qxShared::Schedule().setBusinessSchedule(60);
+    const QString lastDay = addJob("Y", "Last day of month", "1", "31-Jan-2027 18:00");
+    const QString businessMonth = addJob("Y", "Business Month", "1", "01-Feb-2027 07:00");
+    const QString businessHour = addJob("Y", "Business Hour", "1", "01-Mar-2027 09:00");
+    frmAdv w;
+    choose(w, QDate(2027, 3, 10), "9", "30");
+    m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
+    click(w, "cmdProcess");
+    EXPECT_EQ(takeMessages(), QStringList{"Advance Schedule: Confirm you wish to update the schedule times"});
+    EXPECT_EQ(w.status(),
+              QStringLiteral("3 items in schedule have now been advanced to process after 10-Mar-2027 09:30"));
+    EXPECT_EQ(nextRunOf(lastDay), QStringLiteral("30-Apr-2027 18:00"));
+    EXPECT_EQ(nextRunOf(businessMonth), QStringLiteral("01-Apr-2027 07:00"));
+    EXPECT_EQ(nextRunOf(businessHour), QStringLiteral("10-Mar-2027 10:00"));
+}
+
 TEST_F(AdvanceTest, OverdueJobsMoveOncePastTheChosenMomentAndNoneRuns)
 {
     setNow(2027, 1, 12, 9, 40);
@@ -76,10 +99,15 @@ TEST_F(AdvanceTest, OverdueJobsMoveOncePastTheChosenMomentAndNoneRuns)
 
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
     click(w, "cmdProcess");
-    EXPECT_EQ(takeMessages(), QStringList{"Advance Schedule: Confirm you wish to update the schedule times"});
+    // The job that could not be moved is named, not counted.
+    const QStringList shown = takeMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "Advance Schedule: Confirm you wish to update the schedule times");
+    EXPECT_TRUE(shown[1].startsWith("Advance Schedule: These jobs have no run after 12-Jan-2027 09:30 and are now off:"))
+        << qPrintable(shown[1]);
     EXPECT_EQ(
         w.status(),
-        QStringLiteral("7 items in schedule have now been advanced to process after 12-Jan-2027 09:30"));
+        QStringLiteral("6 items in schedule have now been advanced to process after 12-Jan-2027 09:30"));
     for (int i = 0; i < ids.size(); ++i)
         EXPECT_EQ(nextRunOf(ids[i]), QString::fromLatin1(jobs[i].after)) << i;
     // Nothing ran: no job has a last run, and the run log was not written.

@@ -16,6 +16,7 @@ QString create(clsSchedule& schedule)
     job.setSchedule(QStringLiteral("N"));
     job.setFreqTimes(QStringLiteral("1"));
     job.setFrequency(QStringLiteral("W"));
+    job.setNoRecords(QLatin1String(clsSchedule::kSendEmptyReport));
     return job.ReportID();
 }
 

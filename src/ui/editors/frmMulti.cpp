@@ -304,6 +304,9 @@ void frmMulti::LoadMultiRun()
 {
     closeEditors();
     m_unreadFile.clear();
+    m_loadedFile.clear();
+    m_loadedRows.clear();
+    m_fileParameters.clear();
     for (int c = 0; c < kWrittenColumns; ++c)
         m_fgMulti->setColumnWidth(c, pixels(*layoutColumn(m_oLayout, c)));
     m_fgMulti->setRowCount(0);
@@ -362,6 +365,8 @@ void frmMulti::LoadMultiRun()
             continue;
         }
         lastParameter = line.fields.value(0);
+        if (!m_fileParameters.contains(lastParameter))
+            m_fileParameters.append(lastParameter);
         rows.append({line.fields.value(1), MultiRunFile::outputKindText(line.fields.value(2)),
                      line.fields.value(3), line.fields.value(4), line.fields.value(5)});
     }
@@ -372,15 +377,18 @@ void frmMulti::LoadMultiRun()
     setParameterItems(listed, selected);
     cmbParameter_Click();
 
-    if (rows.isEmpty())
-        return;
-    const Header header = headerOf(rows);
-    const int kind = outputIndexFor(header.kind);
-    if (kind >= 0)
-        m_cmbOutput->setCurrentIndex(kind);
-    const int format = m_cmbFormat->findText(header.format, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (format >= 0)
-        m_cmbFormat->setCurrentIndex(format);
+    if (!rows.isEmpty()) {
+        const Header header = headerOf(rows);
+        const int kind = outputIndexFor(header.kind);
+        if (kind >= 0)
+            m_cmbOutput->setCurrentIndex(kind);
+        const int format = m_cmbFormat->findText(header.format, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (format >= 0)
+            m_cmbFormat->setCurrentIndex(format);
+    }
+    m_loadedFile = definition;
+    m_loadedParameter = m_cmbParameter->currentText();
+    m_loadedRows = this->rows();
 }
 
 void frmMulti::setParameterItems(const QStringList& items, int selected)
@@ -778,6 +786,37 @@ bool frmMulti::saveRows()
     }
     const QString parameter = m_cmbParameter->currentText();
     const QList<GridRow> grid = rows();
+    // Nothing changed: the file stays as it is, byte for byte (lines the editor skips or
+    // normalises included).
+    const bool unchanged = !m_loadedFile.isEmpty() && path == m_loadedFile &&
+                           parameter == m_loadedParameter && grid == m_loadedRows;
+    if (!unchanged && !writeDefinition(path, parameter, grid))
+        return false;
+    // The questions above let ticks in: the job may have gone meanwhile.
+    if (!job.exists()) {
+        Messages::show(kTitle, QStringLiteral("The job with report id %1 is no longer in the schedule: "
+                                              "its multi-run file was written but not stored in it.")
+                                   .arg(m_reportId));
+        return false;
+    }
+    job.setPrompt(m_sControlFile);
+    if (!WindowSupport::saveSchedule(this))
+        return false;
+    m_savedState = editedState();
+    return true;
+}
+
+bool frmMulti::writeDefinition(const QString& path, const QString& parameter, const QList<GridRow>& grid)
+{
+    // The grid has one parameter for every line: a file whose lines set several would lose them.
+    if (path == m_loadedFile && m_fileParameters.size() > 1 &&
+        !Messages::askYesNo(kTitle,
+                            QStringLiteral("The lines of %1 set different parameters (%2). The editor shows "
+                                           "them all with %3, and saving writes %3 into every line.\n\n"
+                                           "Save anyway?")
+                                .arg(m_sControlFile, m_fileParameters.join(QStringLiteral(", ")), parameter),
+                            false))
+        return false;
     for (const Finding& finding : checkRows(grid, parameter, parameterItems())) {
         if (finding.refusal) {
             Messages::show(finding.title, finding.text, MessageService::Warning);
@@ -803,17 +842,6 @@ bool frmMulti::saveRows()
                        QStringLiteral("The multi-run file %1 could not be written.").arg(m_sControlFile));
         return false;
     }
-    // The questions above let ticks in: the job may have gone meanwhile.
-    if (!job.exists()) {
-        Messages::show(kTitle, QStringLiteral("The job with report id %1 is no longer in the schedule: "
-                                              "its multi-run file was written but not stored in it.")
-                                   .arg(m_reportId));
-        return false;
-    }
-    job.setPrompt(m_sControlFile);
-    if (!WindowSupport::saveSchedule(this))
-        return false;
-    m_savedState = editedState();
     return true;
 }
 

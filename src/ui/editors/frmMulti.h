@@ -84,6 +84,7 @@ private:
     bool saveRows();
     // What Save would write: the parameter and every row.
     QStringList editedState() const;
+    bool writeDefinition(const QString& path, const QString& parameter, const QList<MultiRunRules::GridRow>& grid);
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
 
@@ -108,6 +109,11 @@ private:
     QString m_reportId;
     QString m_sControlFile;
     QString m_unreadFile; // a definition file that exists but was not read: never overwritten
+    // The definition file as read, so a save without an edit leaves its bytes alone.
+    QString m_loadedFile;
+    QString m_loadedParameter;
+    QList<MultiRunRules::GridRow> m_loadedRows;
+    QStringList m_fileParameters; // the different parameters its value lines set
     int m_iPickCol = 0;
     int m_pickRow = -1;
     int m_iAllRow = -1;

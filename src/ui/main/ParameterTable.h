@@ -16,6 +16,7 @@ public:
         bool multiple = false;
         QString prompt;
         QString value;
+        bool changed = false; // the user changed the value; only such rows are saved
     };
 
     void clear() { m_rows.clear(); }

@@ -19,6 +19,8 @@ void setNewJobDefaults(clsSchedule& schedule)
     schedule.setSchedule(kInactive);
     schedule.setFreqTimes(kOnce);
     schedule.setFrequency(kWeekly);
+    // What the job editor shows for a new job is what its run does.
+    schedule.setNoRecords(QLatin1String(clsSchedule::kSendEmptyReport));
 }
 
 } // namespace
@@ -64,6 +66,8 @@ bool ScheduleEdits::addFolder(const QString& pathInFolder)
             schedule.Delete(id);
         return false;
     }
+    for (int16_t row = before; row < schedule.Count(); ++row)
+        schedule.setRowField(row, clsSchedule::kNoRecords, QLatin1String(clsSchedule::kSendEmptyReport));
     return true;
 }
 

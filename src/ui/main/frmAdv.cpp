@@ -119,7 +119,8 @@ void frmAdv::cmdProcess_Click()
         showStatus(QStringLiteral("Cancelled"));
         return;
     }
-    const int count = qxShared::Schedule().AdvanceSchedule(point, true);
+    QStringList notMoved;
+    const int count = qxShared::Schedule().AdvanceSchedule(point, true, &notMoved);
     if (!WindowSupport::saveSchedule(this)) {
         showStatus(QString::number(count) +
                    QStringLiteral(" items advanced in memory; the schedule file was not saved"));
@@ -128,6 +129,11 @@ void frmAdv::cmdProcess_Click()
     showStatus(QString::number(count) +
                        QStringLiteral(" items in schedule have now been advanced to process after ") +
                        CommonFile::FormatDateTimeText(point));
+    if (!notMoved.isEmpty())
+        Messages::show(kTitle,
+                       QStringLiteral("These jobs have no run after %1 and are now off:\n%2")
+                           .arg(CommonFile::FormatDateTimeText(point), notMoved.join(u'\n')),
+                       MessageService::Warning);
 }
 
 void frmAdv::cmdExit_Click()

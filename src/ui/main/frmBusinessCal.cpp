@@ -128,7 +128,7 @@ void frmBusinessCal::LoadCalendar()
     }
 
     // An interval outside the list's range shows the usual hour; the schedule keeps its value
-    // until the user saves.
+    // unless the user changes the box.
     int interval = schedule.BusinessSchedule();
     if (interval < SettingValues::kLowestInterval || interval > SettingValues::kHighestInterval)
         interval = SettingValues::kDefaultInterval;
@@ -138,6 +138,17 @@ void frmBusinessCal::LoadCalendar()
     fillAndSelect(m_cmbFreq, intervals, QString::number(interval), 0);
 
     m_lBCal[kFileNameLabel]->setText(schedule.HolList());
+
+    m_shown.clear();
+    for (const QComboBox* box :
+         {m_cmbBWeek, m_cmbBMonth, m_cmbStartHr, m_cmbStartMin, m_cmbEndHr, m_cmbEndMin, m_cmbFreq})
+        m_shown.insert(box, box->currentText());
+    m_shownHolidays = holidayFile();
+}
+
+bool frmBusinessCal::changed(const QComboBox* box) const
+{
+    return box->currentText() != m_shown.value(box);
 }
 
 QString frmBusinessCal::holidayFile() const
@@ -187,10 +198,11 @@ bool frmBusinessCal::readNumber(QComboBox* box, int lowest, int highest, const Q
 
 void frmBusinessCal::cmdSave_Click()
 {
-    // Any other week text would make every day a business day; a stored one the list does not
-    // offer is kept as long as the user leaves it.
+    // Only what the user changed is checked and stored: a stored value the boxes cannot show
+    // (an interval or an hour out of their range, an unknown month) stays as the calendar uses it.
+    // Any other week text would make every day a business day.
     const QString week = m_cmbBWeek->currentText();
-    if (!SettingValues::businessWeeks().contains(week) && week != qxShared::Schedule().BusinessWeek()) {
+    if (changed(m_cmbBWeek) && !SettingValues::businessWeeks().contains(week)) {
         Messages::show(kTitle,
                        QStringLiteral("Business Week must be %1").arg(SettingValues::businessWeeks().join(
                            QStringLiteral(" or "))),
@@ -199,7 +211,7 @@ void frmBusinessCal::cmdSave_Click()
         return;
     }
     const QString month = m_cmbBMonth->currentText().trimmed();
-    if (!SettingValues::isBusinessMonth(month)) {
+    if (changed(m_cmbBMonth) && !SettingValues::isBusinessMonth(month)) {
         Messages::show(
             kTitle,
             QStringLiteral(
@@ -209,24 +221,39 @@ void frmBusinessCal::cmdSave_Click()
         m_cmbBMonth->setFocus();
         return;
     }
-    int startHr = 0, endHr = 0, startMin = 0, endMin = 0, interval = 0;
-    if (!readNumber(m_cmbStartHr, 0, 23, QStringLiteral("The start hour"), &startHr) ||
-        !readNumber(m_cmbStartMin, 0, 59, QStringLiteral("The start minute"), &startMin) ||
-        !readNumber(m_cmbEndHr, 0, 23, QStringLiteral("The end hour"), &endHr) ||
-        !readNumber(m_cmbEndMin, 0, 59, QStringLiteral("The end minute"), &endMin) ||
-        !readNumber(m_cmbFreq, SettingValues::kLowestInterval, SettingValues::kHighestInterval,
-                    QStringLiteral("The business hour schedule"), &interval))
-        return;
+    struct Number
+    {
+        QComboBox* box;
+        int lowest;
+        int highest;
+        QString what;
+        void (clsSchedule::*store)(int16_t);
+        int value = 0;
+    };
+    Number numbers[] = {
+        {m_cmbStartHr, 0, 23, QStringLiteral("The start hour"), &clsSchedule::setBusinessStartHr},
+        {m_cmbStartMin, 0, 59, QStringLiteral("The start minute"), &clsSchedule::setBusinessStartMin},
+        {m_cmbEndHr, 0, 23, QStringLiteral("The end hour"), &clsSchedule::setBusinessEndHr},
+        {m_cmbEndMin, 0, 59, QStringLiteral("The end minute"), &clsSchedule::setBusinessEndMin},
+        {m_cmbFreq, SettingValues::kLowestInterval, SettingValues::kHighestInterval,
+         QStringLiteral("The business hour schedule"), &clsSchedule::setBusinessSchedule},
+    };
+    for (Number& n : numbers) {
+        if (changed(n.box) && !readNumber(n.box, n.lowest, n.highest, n.what, &n.value))
+            return;
+    }
 
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.setBusinessWeek(week);
-    schedule.setBusinessMonth(month);
-    schedule.setBusinessStartHr(int16_t(startHr));
-    schedule.setBusinessEndHr(int16_t(endHr));
-    schedule.setBusinessStartMin(int16_t(startMin));
-    schedule.setBusinessEndMin(int16_t(endMin));
-    schedule.setBusinessSchedule(int16_t(interval));
-    schedule.setHolList(holidayFile());
+    if (changed(m_cmbBWeek))
+        schedule.setBusinessWeek(week);
+    if (changed(m_cmbBMonth))
+        schedule.setBusinessMonth(month);
+    for (const Number& n : numbers) {
+        if (changed(n.box))
+            (schedule.*n.store)(int16_t(n.value));
+    }
+    if (holidayFile() != m_shownHolidays)
+        schedule.setHolList(holidayFile());
     if (!WindowSupport::saveSchedule(this))
         return;
     close();

@@ -2,6 +2,8 @@
 
 #include "ui/WindowBase.h"
 
+#include <QMap>
+
 #include <array>
 #include <functional>
 
@@ -43,6 +45,7 @@ protected:
 private:
     // A box's whole number from lowest to highest; false after telling the user.
     bool readNumber(QComboBox* box, int lowest, int highest, const QString& what, int* value);
+    bool changed(const QComboBox* box) const;
 
     QComboBox* m_cmbBWeek;
     QComboBox* m_cmbBMonth;
@@ -56,5 +59,9 @@ private:
     QPushButton* m_cmdEdit;
     QPushButton* m_cmdSave;
     QPushButton* m_cmdExit;
+    // The texts the boxes and the file label showed after loading: a box still showing its text
+    // was not changed, and its setting keeps its stored value.
+    QMap<const QComboBox*, QString> m_shown;
+    QString m_shownHolidays;
     static inline HolidayEditor s_holidayEditor;
 };

@@ -1,7 +1,6 @@
 #include "ui/main/frmDates.h"
 
 #include "core/Clock.h"
-#include "core/DateText.h"
 #include "core/NumberText.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -54,11 +53,6 @@ QComboBox* list(QWidget* parent, const char* name, const QStringList& entries)
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(entries);
     return box;
-}
-
-QxDate baseDate()
-{
-    return qxToday().addDays(qxShared::Schedule().AdjToday());
 }
 
 } // namespace
@@ -155,36 +149,71 @@ int frmDates::entryIndex(const QComboBox* list) const
 
 void frmDates::LoadVals()
 {
-    clsSchedule& schedule = qxShared::Schedule();
+    const clsSchedule& schedule = qxShared::Schedule();
+    m_preview = DynDates::Calendar::of(schedule);
     m_lToday->setText(QStringLiteral("Today is ") + CommonFile::FormatDateText(qxToday()));
     m_cmbThisWeek->clear();
     m_cmbThisWeek->addItems(kWeekDays);
     m_cmbMonthLen->clear();
     m_cmbMonthLen->addItems(kMonthLengths);
     m_txtDate->setText(QString::number(schedule.AdjToday()));
-    if (schedule.WeekStart() == 0)
-        schedule.setWeekStart(1);
-    // A stored value outside the lists shows the first entry, as a week start of 0 does.
+    // A stored value outside the lists (a week start of 0 included) shows the first entry; the
+    // schedule keeps it until the user changes the box.
     const int week = schedule.WeekStart();
     m_cmbThisWeek->setCurrentIndex(week >= 1 && week <= kWeekDays.size() ? week - 1 : 0);
     const int length = schedule.MonthLen();
     m_cmbMonthLen->setCurrentIndex(length >= 0 && length < kMonthLengths.size() ? length : 0);
-    schedule.setMonthLen(static_cast<int16_t>(m_cmbMonthLen->currentIndex()));
-    ShowPeriodEnd();
     const QxDate yearStart = schedule.YearStart();
     m_dtpYear->setDate(yearStart.year() > kYearWithoutDate ? yearStart.date()
                                                            : QDate(qxToday().year(), 1, 1));
+    previewFromControls();
+    ShowPeriodEnd();
+    rememberShown();
     ShowDates();
+}
+
+void frmDates::rememberShown()
+{
+    m_shown.adjustment = m_txtDate->text();
+    m_shown.week = entryIndex(m_cmbThisWeek);
+    m_shown.length = entryIndex(m_cmbMonthLen);
+    m_shown.yearStart = m_dtpYear->date();
+    m_shown.period1 = m_dtpPeriod1->date();
+}
+
+int16_t frmDates::adjustment() const
+{
+    const double days =
+        std::clamp(std::nearbyint(NumberText::leadingNumber(m_txtDate->text())),
+                   double(std::numeric_limits<int16_t>::min()), double(std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(days);
+}
+
+QxDate frmDates::previewBase() const
+{
+    return qxToday().addDays(adjustment());
+}
+
+void frmDates::previewFromControls()
+{
+    const int week = entryIndex(m_cmbThisWeek);
+    if (week >= 0)
+        m_preview.weekStart = week + 1;
+    const int length = entryIndex(m_cmbMonthLen);
+    if (length >= 0)
+        m_preview.monthLen = length;
+    m_preview.yearStart = QxDate::fromQDate(m_dtpYear->date());
+    if (m_dtpPeriod1->isVisibleTo(this))
+        m_preview.period1 = QxDate::fromQDate(m_dtpPeriod1->date());
 }
 
 void frmDates::ShowPeriodEnd()
 {
-    clsSchedule& schedule = qxShared::Schedule();
     QLabel* label = m_lDate[kPeriodOneRow];
-    const bool periods = schedule.MonthLen() != 0;
+    const bool periods = m_preview.monthLen != 0;
     m_dtpPeriod1->setVisible(periods);
     label->setVisible(!periods);
-    const QxDate periodEnd = DynDates::EvalDateExpression(schedule, baseDate(), kPeriodOneExpression);
+    const QxDate periodEnd = DynDates::EvalDateExpression(m_preview, previewBase(), kPeriodOneExpression);
     m_dtpPeriod1->setDate(periodEnd.date());
 }
 
@@ -213,28 +242,38 @@ bool frmDates::SaveVals()
         return false;
     }
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.setAdjToday(static_cast<int16_t>(*adjustment));
-    schedule.setWeekStart(static_cast<int16_t>(week + 1));
-    schedule.setMonthLen(static_cast<int16_t>(length));
-    QxDate periodOne;
-    if (m_dtpPeriod1->isVisibleTo(this))
-        schedule.setPeriod1(QxDate::fromQDate(m_dtpPeriod1->date()));
-    else if (DateText::parse(m_lDate[kPeriodOneRow]->text(), &periodOne))
-        schedule.setPeriod1(periodOne);
-    schedule.setYearStart(QxDate::fromQDate(m_dtpYear->date()));
+    previewFromControls();
+    if (m_txtDate->text() != m_shown.adjustment)
+        schedule.setAdjToday(static_cast<int16_t>(*adjustment));
+    if (week != m_shown.week)
+        schedule.setWeekStart(static_cast<int16_t>(week + 1));
+    const bool lengthChanged = length != m_shown.length;
+    if (lengthChanged)
+        schedule.setMonthLen(static_cast<int16_t>(length));
+    const bool yearChanged = m_dtpYear->date() != m_shown.yearStart;
+    if (m_dtpPeriod1->isVisibleTo(this)) {
+        if (lengthChanged || m_dtpPeriod1->date() != m_shown.period1)
+            schedule.setPeriod1(QxDate::fromQDate(m_dtpPeriod1->date()));
+    } else if (lengthChanged || yearChanged) {
+        // The end of the first calendar month of the financial year.
+        const QxDate periodOne = DynDates::EvalDateExpression(m_preview, previewBase(), kPeriodOneExpression);
+        if (periodOne.year() > kYearWithoutDate)
+            schedule.setPeriod1(periodOne);
+    }
+    if (yearChanged)
+        schedule.setYearStart(QxDate::fromQDate(m_dtpYear->date()));
+    rememberShown();
     return true;
 }
 
 void frmDates::ShowDates()
 {
-    if (!SaveVals())
-        return;
-    clsSchedule& schedule = qxShared::Schedule();
-    const QxDate base = baseDate();
+    previewFromControls();
+    const QxDate base = previewBase();
     const QList<PreviewRow>& rows = previewRows();
     for (int i = 0; i < rows.size(); ++i) {
         if (m_lDate[i])
-            m_lDate[i]->setText(DynDates::DateExpressionText(schedule, base, rows[i].expression));
+            m_lDate[i]->setText(DynDates::DateExpressionText(m_preview, base, rows[i].expression));
     }
 }
 
@@ -243,13 +282,14 @@ void frmDates::cmbMonthLen_Click()
     const int length = m_cmbMonthLen->currentIndex();
     if (length < 0)
         return;
-    qxShared::Schedule().setMonthLen(static_cast<int16_t>(length));
+    m_preview.monthLen = length;
     ShowPeriodEnd();
 }
 
 void frmDates::cmdAccept_Click()
 {
-    ShowDates();
+    if (SaveVals())
+        ShowDates();
 }
 
 void frmDates::cmdSave_Click()

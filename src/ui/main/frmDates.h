@@ -1,6 +1,9 @@
 #pragma once
 
+#include "store/DynDates.h"
 #include "ui/WindowBase.h"
+
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -12,8 +15,10 @@ class QPushButton;
 
 // "Dynamic Dates": the program-wide settings the date keywords depend on (today adjustment,
 // week start, month length, financial year start, end of the first period), with the date each
-// keyword gives today. Apply copies the settings into the schedule and refreshes the preview;
-// Save copies them and writes the schedule file; both leave the dialog open.
+// keyword gives today. Opening and choosing only preview: the dialog shows a stored value it
+// cannot show (a week start of 0, a year start never set) as its usual entry, but the schedule
+// keeps it. Apply copies the settings the user changed into the schedule and refreshes the
+// preview; Save copies them and writes the schedule file; both leave the dialog open.
 class frmDates : public QxDialog
 {
     Q_OBJECT
@@ -36,8 +41,8 @@ public:
     // Shows the dialog (one instance).
     static frmDates& openDialog();
 
-    // Copies the dialog's values into the schedule's settings; false (nothing copied) when a
-    // list holds a typed text that is none of its entries.
+    // Copies the values the user changed into the schedule's settings; false (nothing copied)
+    // when a list holds a typed text that is none of its entries.
     bool SaveVals();
 
     void cmdAccept_Click();
@@ -50,6 +55,24 @@ private:
     void ShowPeriodEnd();
     void ShowDates();
     int entryIndex(const QComboBox* list) const;
+    int16_t adjustment() const;
+    QxDate previewBase() const;
+    void previewFromControls();
+    void rememberShown();
+
+    // What the controls showed after the last load or copy: a control still showing it was not
+    // changed, and its setting is not written.
+    struct Shown
+    {
+        QString adjustment;
+        int week = 0;
+        int length = 0;
+        QDate yearStart;
+        QDate period1;
+    };
+    Shown m_shown;
+    // The settings the preview works from: the schedule's, with the dialog's values.
+    DynDates::Calendar m_preview;
 
     QLabel* m_lToday;
     QLineEdit* m_txtDate;

@@ -265,9 +265,8 @@ void frmPList::loadReport(const QString& path)
         ReportApplication application;
         std::unique_ptr<Report> report = application.openReport(path);
         if (report->parameterFieldCount() == 0) {
-            clsSchedule& schedule = qxShared::Schedule();
-            schedule.ParmRemove(m_reportId);
-            WindowSupport::saveSchedule(this);
+            // The stored values stay: a report swapped for a moment or a wrong file picked must
+            // not lose them, and a run passes no value the report does not ask for.
             hideValueEditors();
             m_lStatus->setText(QStringLiteral("No parameters used in report"));
             return;
@@ -520,6 +519,7 @@ void frmPList::buildParameterValue()
     ParameterTable::Row& row = m_table.row(m_row);
     if (rowIsControlled(m_row) || !ParameterTable::hasEditor(row.typeCode))
         return;
+    row.changed = true;
     const bool keyword = m_cmbDynDate->currentIndex() > 0;
     switch (row.typeCode) {
     case kNumber:
@@ -579,6 +579,7 @@ void frmPList::lPlus_Click()
     paintRow(m_row, kLeftCell);
     m_values.add();
     m_table.row(m_row).value = m_values.text();
+    m_table.row(m_row).changed = true;
     showValueListPosition();
     showValueEditor(m_values.current());
 }
@@ -590,6 +591,7 @@ void frmPList::lDel_Click()
     if (!m_values.removeCurrent())
         return;
     m_table.row(m_row).value = m_values.text();
+    m_table.row(m_row).changed = true;
     showValueListPosition();
     showValueEditor(m_values.current());
 }
@@ -606,10 +608,14 @@ void frmPList::cmdSave_Click()
     }
     buildParameterValue();
     clsSchedule& schedule = qxShared::Schedule();
-    // All values or none: a full parameter table leaves the job's stored values as they were.
+    // Only values the user changed are written: a parameter without a stored row keeps the
+    // report's own default, and a stored row keeps its text. All of them or none: a full
+    // parameter table leaves the job's stored values as they were.
     QStringList names;
-    for (const ParameterTable::Row& row : m_table.rows())
-        names << row.name;
+    for (const ParameterTable::Row& row : m_table.rows()) {
+        if (row.changed)
+            names << row.name;
+    }
     if (!schedule.ParmUpdateFits(m_reportId, names)) {
         Messages::show(kTitle,
                        QStringLiteral("The schedule holds the most parameter values it can (%1): the "
@@ -618,8 +624,10 @@ void frmPList::cmdSave_Click()
                        MessageService::Warning);
         return;
     }
-    for (const ParameterTable::Row& row : m_table.rows())
-        schedule.ParmUpdate(m_reportId, row.name, QString::number(row.typeCode), row.value, row.prompt);
+    for (const ParameterTable::Row& row : m_table.rows()) {
+        if (row.changed)
+            schedule.ParmUpdate(m_reportId, row.name, QString::number(row.typeCode), row.value, row.prompt);
+    }
     if (!WindowSupport::saveSchedule(this))
         return;
     close();

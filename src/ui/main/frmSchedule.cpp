@@ -200,6 +200,7 @@ frmSchedule::frmSchedule(QWidget* parent) : QxWidget(parent, QLatin1String(kSett
     // Load: the collections grid hidden, the lists filled, the current job shown.
     m_fgCollection->hide();
     FillLists();
+    WindowSupport::allowLongValues(*this);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &frmSchedule::focusWindowChanged);
 }
 
@@ -535,8 +536,10 @@ void frmSchedule::connectControls()
             runStateChanged();
         });
     }
-    connect(m_cmbPrinter, &QComboBox::activated, this,
-            [this] { m_cmbPrinter->setToolTip(m_cmbPrinter->currentText()); });
+    connect(m_cmbPrinter, &QComboBox::activated, this, [this] {
+        m_keptPrinter.keep = false;
+        m_cmbPrinter->setToolTip(m_cmbPrinter->currentText());
+    });
 
     connect(m_cmdBrowse, &QPushButton::clicked, this, &frmSchedule::BrowseOutputFile);
     m_txtOutput->installEventFilter(new DoubleClickFilter(this, [this] { BrowseOutputFile(); }));
@@ -630,6 +633,8 @@ void frmSchedule::showChoice(QComboBox* box, const QStringList& items, const QSt
     } else if (!choice.extra.isEmpty()) {
         box->addItem(choice.extra);
         box->setCurrentIndex(box->count() - 1);
+    } else {
+        box->setCurrentIndex(-1); // an empty value the list has no item for shows empty
     }
     if (kept) {
         // An empty value shows the list's default item but is saved back empty until the user
@@ -694,7 +699,11 @@ void frmSchedule::showJob(const QString& reportId)
     m_cmbDest->setCurrentIndex(
         JobFieldRules::destinationIndex(JobFieldRules::destinationItems(), job.Dest()));
     showChoice(m_cmbFormat, JobFieldRules::formatItems(), job.OutputFormat(), 0, &m_keptFormat);
-    m_txtOutput->setText(job.Location());
+    // An empty location shows the default path the run works out, greyed; it is written only
+    // when the user types or browses one.
+    m_txtOutput->setText(job.StoredLocation());
+    m_txtOutput->setPlaceholderText(job.DefaultLocation());
+    m_locationStoredEmpty = m_txtOutput->text().isEmpty();
 
     m_txtMail->setText(job.Email());
     m_txtMailCC->setText(job.RptToCC());
@@ -729,13 +738,15 @@ void frmSchedule::showJob(const QString& reportId)
         QStringList installed;
         for (const PrinterInfo& printer : Printers::installed())
             installed.append(printer.deviceName);
-        showChoice(m_cmbPrinter, JobFieldRules::printerItems(installed), job.Printer(), 0, nullptr);
+        // An empty printer shows the first item but stays empty until the user picks one.
+        showChoice(m_cmbPrinter, JobFieldRules::printerItems(installed), job.Printer(), 0, &m_keptPrinter);
         m_cmbPrinter->setToolTip(m_cmbPrinter->currentText());
     }
 
     SetDestination(m_cmbDest->currentText().left(1));
 
-    showChoice(m_cmbNoRecs, JobFieldRules::noRecordsItems(), job.NoRecords(), 0, &m_keptNoRecs);
+    // An empty rule shows empty: the run then sends nothing and logs the rule as invalid.
+    showChoice(m_cmbNoRecs, JobFieldRules::noRecordsItems(), job.NoRecords(), -1, &m_keptNoRecs);
     (job.EMailAttach() == QLatin1String(JobFieldRules::kInBody) ? m_optBody : m_optAttach)->setChecked(true);
     (job.HTMLPages() == QLatin1String(JobFieldRules::kOnePage) ? m_optOnePage : m_optSepPage)
         ->setChecked(true);
@@ -774,7 +785,9 @@ bool frmSchedule::SaveSchedule()
     input.reportId = m_reportId;
     input.reportFile = m_txtReportFile->text();
     input.destination = m_sDest;
-    input.outputFile = m_txtOutput->text();
+    // A location stored empty runs to the default path: only a box the user emptied is blank.
+    input.outputFile = m_txtOutput->text().isEmpty() && m_locationStoredEmpty ? m_txtOutput->placeholderText()
+                                                                               : m_txtOutput->text();
     input.mailAddress = m_txtMail->text();
     input.frequency = m_cmbWhen->currentText();
     input.repeatCount = m_txtEvery->text();
@@ -818,7 +831,7 @@ bool frmSchedule::SaveSchedule()
     int16_t copies = 0;
     JobFieldRules::copiesValue(m_txtPRCopies->text(), &copies); // checked above for P and M
     if (m_sDest == u"P" || m_sDest == u"M") {
-        job.setPrinter(m_cmbPrinter->currentText());
+        job.setPrinter(savedChoice(m_cmbPrinter, m_keptPrinter));
         job.setPrinterCopies(copies);
         job.setPrinterOrient(savedChoice(m_cmbOrient, m_keptOrient));
     }
@@ -852,7 +865,8 @@ bool frmSchedule::SaveSchedule()
         return false;
     m_bSaved = true;
     m_whenTouched = false;
-    m_keptFrequency.keep = m_keptFormat.keep = m_keptNoRecs.keep = m_keptOrient.keep = false;
+    m_keptFrequency.keep = m_keptFormat.keep = m_keptNoRecs.keep = m_keptOrient.keep = m_keptPrinter.keep =
+        false;
     return true;
 }
 

@@ -205,6 +205,8 @@ private:
     KeptValue m_keptFormat;
     KeptValue m_keptNoRecs;
     KeptValue m_keptOrient;
+    KeptValue m_keptPrinter;
+    bool m_locationStoredEmpty = false; // the job runs to the default output path
     QPointer<QWindow> m_lastFocus;
     QHash<const QPlainTextEdit*, QString> m_storedTexts;
 };

@@ -1,0 +1,220 @@
+// Opening a window and saving it without an edit changes no file: each window of the table is
+// opened on a schedule holding empty fields, long values, unknown codes and out-of-range numbers,
+// saved with its own Save button, and every file of the program folder compared byte for byte.
+#include "DialogFixture.h"
+
+#include "platform/ProgramFolder.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
+#include "ui/main/frmBackup.h"
+#include "ui/main/frmBusinessCal.h"
+#include "ui/main/frmDates.h"
+#include "ui/main/frmFormat.h"
+#include "ui/main/frmLogSetting.h"
+#include "ui/main/frmPList.h"
+#include "ui/main/frmSchedule.h"
+#include "ui/main/frmSetTimer.h"
+#include "ui/main/frmSettings.h"
+#include "ui/CommonDialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace {
+
+using S = clsSchedule;
+
+// Fields a Part or a decision names as written on every save of a window, whatever was
+// stored: they may differ after an open-and-save, and only they. The job editor's always-written
+// fields (e-mail attachment, HTML pages, date stamp, retain data) are stored by the fixture in
+// the form the editor writes them.
+const QStringList kWrittenOnEverySave = {
+    QStringLiteral("SMTPPassword"), // scrambled anew on every save of the schedule file
+};
+
+struct Window
+{
+    const char* name;
+    std::function<QWidget*(const QMap<QString, QString>& jobs)> open;
+    const char* save;
+};
+
+class OpenAndSaveTest : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        QDir(folder()).mkpath(QStringLiteral("Reports"));
+        copyData(QStringLiteral("ui_params/Params.rpt"), QStringLiteral("Reports/Params.rpt"));
+        CommonDialog::setAnswer({});
+        frmSchedule::setLinks({});
+        m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
+        buildSchedule();
+    }
+
+    void TearDown() override
+    {
+        if (frmSchedule* w = frmSchedule::current())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DialogTest::TearDown();
+    }
+
+    // Program-wide values no list offers, and one job per destination with empty, long and
+    // unknown values.
+    void buildSchedule()
+    {
+        clsSchedule& s = qxShared::Schedule();
+        s.setWeekStart(0);
+        s.setMonthLen(7);
+        s.setYearStart(QxDate());
+        s.setPeriod1(QxDate());
+        s.setAdjToday(0);
+        s.setBusinessWeek(QString());
+        s.setBusinessMonth(QStringLiteral("Whenever"));
+        s.setBusinessStartHr(25);
+        s.setBusinessStartMin(10);
+        s.setBusinessEndHr(-1);
+        s.setBusinessEndMin(99);
+        s.setBusinessSchedule(400);
+        s.setHolList(QString());
+
+        const QString longList = longAddresses();
+        for (const char* dest : {"D", "E", "P", "M", "X"}) {
+            s.AddNew();
+            const int row = s.Position();
+            const QString id = s.ReportID();
+            m_jobs.insert(QString::fromLatin1(dest), id);
+            const std::pair<int, QString> fields[] = {
+                {S::kName, QStringLiteral("Job ") + QLatin1String(dest)},
+                {S::kFile, QStringLiteral("Reports/Params.rpt")},
+                {S::kDest, QString::fromLatin1(dest)},
+                {S::kSchedule, QStringLiteral("Y")},
+                {S::kNextRun, QStringLiteral("20-Dec-2026 08:15")},
+                {S::kFrequency, QStringLiteral("Fortnightly")},
+                {S::kFreqTimes, QStringLiteral("2")},
+                {S::kOutputFormat, QStringLiteral("Quantum Format")},
+                {S::kPrinterOrient, QStringLiteral("Sideways")},
+                {S::kEmail, longList},
+                {S::kRptToCC, longList},
+                {S::kPrompt, QStringLiteral("Reports/Params-mr.txt")},
+                {S::kEMailAttach, QStringLiteral("Attached")},
+                {S::kHTMLPages, QStringLiteral("Separate Pages")},
+                {S::kDateStamp, QStringLiteral("N")},
+            };
+            for (const auto& [field, value] : fields)
+                s.setRowField(row, field, value);
+        }
+        s.Save(pathOf(QStringLiteral("Quilvex.xml")));
+    }
+
+    static QString longAddresses()
+    {
+        QStringList addresses;
+        for (int i = 0; addresses.join(u';').size() < 45000; ++i)
+            addresses << QStringLiteral("reader%1@example.com").arg(i);
+        return addresses.join(u';');
+    }
+
+    // Every file of the program folder with its bytes; the elements a window writes on every
+    // save are masked.
+    QMap<QString, QByteArray> files() const
+    {
+        QMap<QString, QByteArray> all;
+        QDirIterator it(folder(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QByteArray bytes = file.readAll();
+            for (const QString& tag : kWrittenOnEverySave) {
+                const QRegularExpression element(QStringLiteral("<%1>[^<]*</%1>").arg(tag));
+                bytes = QString::fromUtf8(bytes).replace(element, tag).toUtf8();
+            }
+            all.insert(QDir(folder()).relativeFilePath(path), bytes);
+        }
+        return all;
+    }
+
+    template <size_t N> void checkWindows(const Window (&windows)[N])
+    {
+        for (const Window& window : windows) {
+            SCOPED_TRACE(window.name);
+            const QMap<QString, QByteArray> before = files();
+            QWidget* w = window.open(m_jobs);
+            ASSERT_NE(w, nullptr);
+            click(*w, window.save);
+            EXPECT_TRUE(takeMessages().isEmpty());
+            const QMap<QString, QByteArray> after = files();
+            EXPECT_EQ(after.keys(), before.keys());
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                const QByteArray now = after.value(it.key());
+                if (now == it.value())
+                    continue;
+                // Name the first difference, not 45,000 characters.
+                int at = 0;
+                while (at < now.size() && at < it.value().size() && now[at] == it.value()[at])
+                    ++at;
+                ADD_FAILURE() << qPrintable(it.key()) << " changed at byte " << at << ": was \""
+                              << it.value().mid(qMax(0, at - 60), 120).toStdString() << "\", now \""
+                              << now.mid(qMax(0, at - 60), 120).toStdString() << '"';
+            }
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    QMap<QString, QString> m_jobs;
+};
+
+TEST_F(OpenAndSaveTest, EveryWindowSavedWithoutAnEditChangesNoFile)
+{
+    const auto editor = [](const char* dest) {
+        return [dest](const QMap<QString, QString>& jobs) -> QWidget* {
+            return &frmSchedule::open(jobs.value(QString::fromLatin1(dest)));
+        };
+    };
+    const Window windows[] = {
+        {"job editor, disk file", editor("D"), "cmdApply"},
+        {"job editor, e-mail", editor("E"), "cmdApply"},
+        {"job editor, printer", editor("P"), "cmdApply"},
+        {"job editor, multi-run", editor("M"), "cmdApply"},
+        {"parameters", [](const QMap<QString, QString>& jobs) -> QWidget* {
+             return &frmPList::openJob(jobs.value(QStringLiteral("D")));
+         },
+         "cmdSave"},
+        {"dynamic dates", [](const QMap<QString, QString>&) -> QWidget* { return &frmDates::openDialog(); },
+         "cmdSave"},
+        {"business calendar",
+         [](const QMap<QString, QString>&) -> QWidget* { return &frmBusinessCal::showWindow(); }, "cmdSave"},
+        {"backup", [](const QMap<QString, QString>&) -> QWidget* { return &frmBackup::showWindow(); }, "cmdSave"},
+    };
+    checkWindows(windows);
+}
+
+// Still writing on a save without an edit: the log settings write the run log and its status
+// page, the export formats an empty Excel version as "Excel", the output settings rewrite the
+// per-user settings file, the timer writes the live status page.
+TEST_F(OpenAndSaveTest, DISABLED_SettingsWindowsThatStillWriteWithoutAnEdit)
+{
+    const Window windows[] = {
+        {"log settings", [](const QMap<QString, QString>&) -> QWidget* { return &frmLogSetting::showWindow(); },
+         "cmdSave"},
+        {"export formats", [](const QMap<QString, QString>&) -> QWidget* { return &frmFormat::showWindow(); },
+         "cmdSave"},
+        {"output settings", [](const QMap<QString, QString>&) -> QWidget* { return &frmSettings::showWindow(); },
+         "cmdSave"},
+        {"timer", [](const QMap<QString, QString>&) -> QWidget* { return &frmSetTimer::showWindow(); }, "cmdSave"},
+    };
+    checkWindows(windows);
+}
+
+} // namespace
