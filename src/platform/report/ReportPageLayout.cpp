@@ -265,16 +265,84 @@ struct ReportPageLayout::Private
     mutable FastText titleText;
 };
 
-ReportPageLayout::ReportPageLayout(const ReportTable& table) : d(std::make_unique<Private>(table))
+// The widest text of each column (heading and values) over the rows measured so far, in the
+// fonts a layout of the table uses.
+struct ReportPageLayout::ColumnMeasure::Private
+{
+    // Fits the table's page and columns; a table of another shape starts again.
+    void follow(const ReportTable& table)
+    {
+        const qsizetype count = table.columns.size();
+        if (rowText && table.landscape == landscape && table.rowsPerPage == rowsPerPage &&
+            count == floor.size() && measuredRows <= table.rows.size())
+            return;
+        landscape = table.landscape;
+        rowsPerPage = table.rowsPerPage;
+        measuredRows = 0;
+        const double line = lineHeight(table, pageLayout(table.landscape).paintRectPixels(kResolutionDpi).toRectF());
+        padding = line * kCellPadding;
+        rowText = std::make_unique<FastText>(makeFont(line * kFontToLine, false));
+        FastText bold(makeFont(line * kFontToLine, true));
+        floor = QList<double>(count, 0.0);
+        for (qsizetype c = 0; c < count; ++c)
+            floor[c] = bold.width(headingOf(table.columns.at(c))) + padding;
+        natural = floor;
+    }
+
+    void update(const ReportTable& table)
+    {
+        follow(table);
+        const qsizetype count = natural.size();
+        for (qsizetype r = measuredRows; r < table.rows.size(); ++r) {
+            const QVariantList& row = table.rows.at(r);
+            for (qsizetype c = 0; c < count && c < row.size(); ++c) {
+                const double width = rowText->valueWidth(row.at(c)) + padding;
+                if (width > natural.at(c))
+                    natural[c] = width;
+            }
+        }
+        measuredRows = table.rows.size();
+    }
+
+    bool landscape = false;
+    int rowsPerPage = 0;
+    qsizetype measuredRows = 0;
+    double padding = 0;
+    std::unique_ptr<FastText> rowText;
+    QList<double> natural;
+    QList<double> floor;
+};
+
+ReportPageLayout::ColumnMeasure::ColumnMeasure() : d(std::make_unique<Private>()) {}
+
+ReportPageLayout::ColumnMeasure::~ColumnMeasure() = default;
+
+void ReportPageLayout::ColumnMeasure::reset()
+{
+    d = std::make_unique<Private>();
+}
+
+void ReportPageLayout::ColumnMeasure::update(const ReportTable& table)
+{
+    d->update(table);
+}
+
+double ReportPageLayout::lineHeight(const ReportTable& table, const QRectF& area)
+{
+    const int lines = std::max(1, table.rowsPerPage) + kFooterLines;
+    const double maxLine = kMaxLinePoints * kResolutionDpi / 72.0;
+    // Title and headings take their own lines above the rows.
+    return std::min(maxLine, area.height() / (lines + kTitleScale + 1 + 2 * kHeadingGap));
+}
+
+ReportPageLayout::ReportPageLayout(const ReportTable& table, ColumnMeasure* measured)
+    : d(std::make_unique<Private>(table))
 {
     d->page = pageLayout(table.landscape);
     d->area = d->page.paintRectPixels(kResolutionDpi).toRectF();
     d->pages = paginate(table);
 
-    const int lines = std::max(1, table.rowsPerPage) + kFooterLines;
-    const double maxLine = kMaxLinePoints * kResolutionDpi / 72.0;
-    // Title and headings take their own lines above the rows.
-    d->line = std::min(maxLine, d->area.height() / (lines + kTitleScale + 1 + 2 * kHeadingGap));
+    d->line = lineHeight(table, d->area);
     d->padding = d->line * kCellPadding;
     d->rowFont = makeFont(d->line * kFontToLine, false);
     d->boldFont = makeFont(d->line * kFontToLine, true);
@@ -283,22 +351,13 @@ ReportPageLayout::ReportPageLayout(const ReportTable& table) : d(std::make_uniqu
     d->boldText = FastText(d->boldFont);
     d->titleText = FastText(d->titleFont);
 
-    // The widest text of each column over the whole report, measured once here.
+    // Only the rows not measured yet are measured now: a reader that measured its rows as they
+    // arrived leaves nothing to do.
+    ColumnMeasure own;
+    ColumnMeasure& measure = measured ? *measured : own;
+    measure.update(table);
+    const QList<double> widths = shareWidths(measure.d->natural, measure.d->floor, d->area.width());
     const qsizetype count = table.columns.size();
-    QList<double> natural(count, 0.0);
-    QList<double> floor(count, 0.0);
-    for (qsizetype c = 0; c < count; ++c) {
-        floor[c] = d->boldText.width(headingOf(table.columns.at(c))) + d->padding;
-        natural[c] = floor[c];
-    }
-    for (const QVariantList& row : table.rows) {
-        for (qsizetype c = 0; c < count && c < row.size(); ++c) {
-            const double width = d->rowText.valueWidth(row.at(c)) + d->padding;
-            if (width > natural.at(c))
-                natural[c] = width;
-        }
-    }
-    const QList<double> widths = shareWidths(natural, floor, d->area.width());
     double x = 0;
     for (qsizetype c = 0; c < count; ++c) {
         Column column;
