@@ -12,11 +12,12 @@
 
 namespace Bench {
 
-// Fills the schedule; more, when given, sets further fields of each job (by its position) as
-// it is added.
-inline void buildFullSchedule(clsSchedule& s, const std::function<void(clsSchedule&, int)>& more = {})
+// Fills the schedule (jobs: how many, all the store holds by default); more, when given, sets
+// further fields of each job (by its position) as it is added.
+inline void buildFullSchedule(clsSchedule& s, const std::function<void(clsSchedule&, int)>& more = {},
+                              int jobs = clsSchedule::kMaxJobs)
 {
-    for (int i = 0; i < clsSchedule::kMaxJobs; ++i) {
+    for (int i = 0; i < jobs; ++i) {
         s.AddNew();
         s.setName(QStringLiteral("Monthly sales by region %1").arg(i));
         s.setFile(QStringLiteral("/srv/reports/sales%1.rpt").arg(i));
@@ -33,7 +34,7 @@ inline void buildFullSchedule(clsSchedule& s, const std::function<void(clsSchedu
             more(s, i);
     }
     for (int i = 0; i < clsSchedule::kMaxParameters; ++i)
-        s.ParmUpdate(QString::number(i % clsSchedule::kMaxJobs + 1), QStringLiteral("Parameter%1").arg(i),
+        s.ParmUpdate(QString::number(i % jobs + 1), QStringLiteral("Parameter%1").arg(i),
                      QStringLiteral("String"), QStringLiteral("North|South"), QString());
 }
 

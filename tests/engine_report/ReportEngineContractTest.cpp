@@ -467,6 +467,28 @@ TEST_P(EngineTest, TypedFieldsKeepTheTextsThatAreNoValues)
     EXPECT_FALSE(rows.at(4).at(2).isValid());
 }
 
+TEST_P(EngineTest, TextColumnsKeepEveryCharacter)
+{
+    // Texts longer than a bound value's buffer, of characters of several bytes, and a leading
+    // byte order mark come whole, whichever way the driver's texts are read.
+    const QString accents(300, u'\u00e9');
+    const QString bom = QStringLiteral("\ufeffmarked");
+    OwnTable table(directConnectionString(), m_dir.path(), m_dir.path() + QStringLiteral("/Data/sample.db"), 1,
+                   {QStringLiteral("2, 1, '2026-12-15', '%1'").arg(accents),
+                    QStringLiteral("3, 1, '2026-12-15', '%1'").arg(bom),
+                    // Made by the database: the driver would have to pass it in a statement.
+                    QStringLiteral("4, 1, '2026-12-15', %1(128512) || ' ' || %1(8364)")
+                        .arg(GetParam() == Backend::SQLite ? QStringLiteral("char") : QStringLiteral("chr"))});
+    auto report = m_app.openReport(table.reportPath());
+    pointAtBackend(*report, testEnv("QX_PG_PASSWORD"));
+    report->readRecords();
+    const QList<QVariantList>& rows = report->data().rows;
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.at(1).at(3), QVariant(accents));
+    EXPECT_EQ(rows.at(2).at(3), QVariant(bom));
+    EXPECT_EQ(rows.at(3).at(3), QVariant(QStringLiteral("\U0001F600 \u20ac")));
+}
+
 TEST_P(EngineTest, AStreamedExportWritesWhatTheWholeReadWrites)
 {
     // More rows than one share of a read, so the file is written in several steps.

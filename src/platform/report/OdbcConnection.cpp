@@ -5,10 +5,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringDecoder>
 #include <QTime>
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -189,12 +191,26 @@ QVariant readText(Statement& statement, SQLUSMALLINT column, std::vector<SQLWCHA
 // A column the report reads as a number, date, time or truth value comes as narrow text, which
 // spares the driver a conversion to UTF-16 for every value: such values are ASCII in any code
 // page. A value with any other byte, or one that does not convert, is read again as UTF-16, so
-// a driver's code page never changes what the report sees.
+// a driver's code page never changes what the report sees. Text columns come narrow too from a
+// driver whose narrow text is UTF-8 whatever the machine's code page (the SQLite driver); a
+// value that is not valid UTF-8 is read again as UTF-16.
 constexpr SQLULEN kMaxBoundChars = 256;
+constexpr SQLLEN kMaxUtf8Bytes = 4; // bytes of one character in UTF-8
 
-bool readsAsNarrow(QMetaType::Type type)
+bool isTyped(QMetaType::Type type)
 {
     return type != QMetaType::QString && type != QMetaType::UnknownType;
+}
+
+// True when the driver of the connection gives narrow text in UTF-8.
+bool narrowTextIsUtf8(SQLHDBC dbc)
+{
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, name, SQLSMALLINT(sizeof(name)), &length)))
+        return false;
+    const qsizetype units = std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), std::size(name) - 1);
+    return fromWide(name, units).contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive);
 }
 
 class BoundRows
@@ -224,12 +240,15 @@ public:
             SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
             return nullptr;
         }
+        const bool utf8 = narrowTextIsUtf8(dbc);
         rows->m_columns.resize(sizes.size());
         for (size_t c = 0; c < sizes.size(); ++c) {
             Column& column = rows->m_columns[c];
             column.type = qsizetype(c) < types.size() ? types.at(qsizetype(c)) : QMetaType::QString;
-            column.narrow = readsAsNarrow(column.type);
-            column.width = SQLLEN(sizes[c] == 0 ? kMaxBoundChars : std::min(sizes[c], kMaxBoundChars)) + 1;
+            column.utf8 = utf8 && column.type == QMetaType::QString;
+            column.narrow = isTyped(column.type) || column.utf8;
+            const SQLLEN characters = SQLLEN(sizes[c] == 0 ? kMaxBoundChars : std::min(sizes[c], kMaxBoundChars));
+            column.width = (column.utf8 ? characters * kMaxUtf8Bytes : characters) + 1;
             const SQLLEN unit = column.narrow ? SQLLEN(sizeof(SQLCHAR)) : SQLLEN(sizeof(SQLWCHAR));
             column.bytes.resize(size_t(column.width * unit) * kBlockRows);
             column.lengths.resize(kBlockRows);
@@ -263,6 +282,12 @@ public:
                 values[c] = readText(statement, SQLUSMALLINT(c + 1), chunk, column.type);
                 continue;
             }
+            if (column.utf8) {
+                values[c] = fromUtf8(column, units);
+                if (!values[c].isValid())
+                    values[c] = readText(statement, SQLUSMALLINT(c + 1), chunk, column.type);
+                continue;
+            }
             if (column.narrow) {
                 values[c] = fromNarrow(column, units);
                 if (!values[c].isValid())
@@ -283,7 +308,8 @@ private:
     {
         QMetaType::Type type = QMetaType::QString;
         bool narrow = false; // bound as SQL_C_CHAR
-        SQLLEN width = 0;    // characters a value holds, its terminator included
+        bool utf8 = false;   // a text column bound narrow: its bytes are UTF-8
+        SQLLEN width = 0;    // units (bytes when narrow) a value holds, its terminator included
         std::vector<char> bytes;
         std::vector<SQLLEN> lengths;
     };
@@ -303,6 +329,23 @@ private:
             QString::fromRawData(reinterpret_cast<const QChar*>(text), length), column.type);
         // A text that did not convert points into this buffer: it is read again instead.
         return converted.typeId() == QMetaType::QString ? QVariant() : converted;
+    }
+
+    // The text of a narrow text column, or an invalid QVariant when its bytes are not UTF-8.
+    static QVariant fromUtf8(const Column& column, qsizetype length)
+    {
+        const char* bytes = column.bytes.data();
+        const auto* end = reinterpret_cast<const unsigned char*>(bytes) + length;
+        if (std::all_of(reinterpret_cast<const unsigned char*>(bytes), end,
+                        [](unsigned char b) { return b < 0x80; }))
+            return QString::fromLatin1(bytes, length);
+        // A leading byte order mark is part of the value, as on the wide path.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QString text = decoder(QByteArrayView(bytes, length));
+        if (decoder.hasError())
+            return QVariant();
+        return text;
     }
 
     BoundRows() = default;

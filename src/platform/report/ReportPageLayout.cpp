@@ -249,6 +249,7 @@ struct ReportPageLayout::Private
     void drawText(QPainter& painter, FastText& text, double left, double width, double y, double line,
                   const QString& value, Qt::Alignment align) const;
     QList<Column> measure(const ReportTable& shown);
+    static QList<Column> place(const ReportTable& shown, const QList<double>& widths);
 
     const ReportTable& table;
     QPageLayout page;
@@ -267,16 +268,84 @@ struct ReportPageLayout::Private
     mutable FastText titleText;
 };
 
-ReportPageLayout::ReportPageLayout(const ReportTable& table) : d(std::make_unique<Private>(table))
+// The widest text of each column (heading and values) over the rows measured so far, in the
+// fonts a layout of the table uses.
+struct ReportPageLayout::ColumnMeasure::Private
+{
+    // Fits the table's page and columns; a table of another shape starts again.
+    void follow(const ReportTable& table)
+    {
+        const qsizetype count = table.columns.size();
+        if (rowText && table.landscape == landscape && table.rowsPerPage == rowsPerPage &&
+            count == floor.size() && measuredRows <= table.rows.size())
+            return;
+        landscape = table.landscape;
+        rowsPerPage = table.rowsPerPage;
+        measuredRows = 0;
+        const double line = lineHeight(table, pageLayout(table.landscape).paintRectPixels(kResolutionDpi).toRectF());
+        padding = line * kCellPadding;
+        rowText = std::make_unique<FastText>(makeFont(line * kFontToLine, false));
+        FastText bold(makeFont(line * kFontToLine, true));
+        floor = QList<double>(count, 0.0);
+        for (qsizetype c = 0; c < count; ++c)
+            floor[c] = bold.width(headingOf(table.columns.at(c))) + padding;
+        natural = floor;
+    }
+
+    void update(const ReportTable& table)
+    {
+        follow(table);
+        const qsizetype count = natural.size();
+        for (qsizetype r = measuredRows; r < table.rows.size(); ++r) {
+            const QVariantList& row = table.rows.at(r);
+            for (qsizetype c = 0; c < count && c < row.size(); ++c) {
+                const double width = rowText->valueWidth(row.at(c)) + padding;
+                if (width > natural.at(c))
+                    natural[c] = width;
+            }
+        }
+        measuredRows = table.rows.size();
+    }
+
+    bool landscape = false;
+    int rowsPerPage = 0;
+    qsizetype measuredRows = 0;
+    double padding = 0;
+    std::unique_ptr<FastText> rowText;
+    QList<double> natural;
+    QList<double> floor;
+};
+
+ReportPageLayout::ColumnMeasure::ColumnMeasure() : d(std::make_unique<Private>()) {}
+
+ReportPageLayout::ColumnMeasure::~ColumnMeasure() = default;
+
+void ReportPageLayout::ColumnMeasure::reset()
+{
+    d = std::make_unique<Private>();
+}
+
+void ReportPageLayout::ColumnMeasure::update(const ReportTable& table)
+{
+    d->update(table);
+}
+
+double ReportPageLayout::lineHeight(const ReportTable& table, const QRectF& area)
+{
+    const int lines = std::max(1, table.rowsPerPage) + kFooterLines;
+    const double maxLine = kMaxLinePoints * kResolutionDpi / 72.0;
+    // Title and headings take their own lines above the rows.
+    return std::min(maxLine, area.height() / (lines + kTitleScale + 1 + 2 * kHeadingGap));
+}
+
+ReportPageLayout::ReportPageLayout(const ReportTable& table, ColumnMeasure* measured)
+    : d(std::make_unique<Private>(table))
 {
     d->page = pageLayout(table.landscape);
     d->area = d->page.paintRectPixels(kResolutionDpi).toRectF();
     d->pages = drawnPages(table);
 
-    const int lines = std::max(1, table.rowsPerPage) + kFooterLines;
-    const double maxLine = kMaxLinePoints * kResolutionDpi / 72.0;
-    // Title and headings take their own lines above the rows.
-    d->line = std::min(maxLine, d->area.height() / (lines + kTitleScale + 1 + 2 * kHeadingGap));
+    d->line = lineHeight(table, d->area);
     d->padding = d->line * kCellPadding;
     d->rowFont = makeFont(d->line * kFontToLine, false);
     d->boldFont = makeFont(d->line * kFontToLine, true);
@@ -285,7 +354,12 @@ ReportPageLayout::ReportPageLayout(const ReportTable& table) : d(std::make_uniqu
     d->boldText = FastText(d->boldFont);
     d->titleText = FastText(d->titleFont);
 
-    d->columns = d->measure(table);
+    // Only the rows not measured yet are measured now: a reader that measured its rows as they
+    // arrived leaves nothing to do.
+    ColumnMeasure own;
+    ColumnMeasure& measure = measured ? *measured : own;
+    measure.update(table);
+    d->columns = d->place(table, shareWidths(measure.d->natural, measure.d->floor, d->area.width()));
     for (const ReportTable& subreport : table.subreports)
         d->subreportColumns.append(d->measure(subreport));
 }
@@ -307,7 +381,14 @@ QList<ReportPageLayout::Column> ReportPageLayout::Private::measure(const ReportT
                 natural[c] = width;
         }
     }
-    const QList<double> widths = shareWidths(natural, floor, area.width());
+    return place(shown, shareWidths(natural, floor, area.width()));
+}
+
+// The columns of one table side by side at these widths.
+QList<ReportPageLayout::Column> ReportPageLayout::Private::place(const ReportTable& shown,
+                                                                 const QList<double>& widths)
+{
+    const qsizetype count = shown.columns.size();
     QList<Column> result;
     double x = 0;
     for (qsizetype c = 0; c < count; ++c) {

@@ -17,7 +17,7 @@ class QPainter;
 // "Page n of m" over them all.
 //
 // Column widths come from the widest text of each column (heading and values) over the whole
-// report, measured once when the layout is made; spare width is shared out between the columns,
+// report, measured when the layout is made or as the rows arrive (ColumnMeasure); spare width is shared out between the columns,
 // and when the texts do not fit, the widest columns give way and their long texts are cut with
 // an ellipsis inside the column. Headings keep their whole width whenever all of them fit.
 //
@@ -37,8 +37,28 @@ public:
         bool alignRight = false;
     };
 
+    // The widest text of each column, measured a share of rows at a time while a report is
+    // read, so that the layout made after its last row has nothing left to measure.
+    class ColumnMeasure
+    {
+    public:
+        ColumnMeasure();
+        ~ColumnMeasure();
+        // Forgets every row measured: the next update measures the table from its first row.
+        void reset();
+        // Measures the rows the table gained since the last update (all of them when the page or
+        // the columns changed).
+        void update(const ReportTable& table);
+
+    private:
+        friend class ReportPageLayout;
+        struct Private;
+        std::unique_ptr<Private> d;
+    };
+
     // Needs the application's font system (a QGuiApplication). The table must outlive the layout.
-    explicit ReportPageLayout(const ReportTable& table);
+    // With `measured`, the widths come from it, brought up to the table's rows first.
+    explicit ReportPageLayout(const ReportTable& table, ColumnMeasure* measured = nullptr);
     ~ReportPageLayout();
     ReportPageLayout(const ReportPageLayout&) = delete;
     ReportPageLayout& operator=(const ReportPageLayout&) = delete;
@@ -58,6 +78,8 @@ public:
     void drawPage(QPainter& painter, int number) const;
 
 private:
+    static double lineHeight(const ReportTable& table, const QRectF& area);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

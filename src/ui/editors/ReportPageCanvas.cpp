@@ -19,6 +19,7 @@ ReportPageCanvas::~ReportPageCanvas() = default;
 void ReportPageCanvas::setReport(Report* report)
 {
     m_layout.reset();
+    m_measure.reset();
     m_report = report;
     m_page = 1;
     resize(sizeHint());
@@ -29,7 +30,7 @@ void ReportPageCanvas::relayout()
 {
     m_layout.reset();
     if (m_report)
-        m_layout = std::make_unique<ReportPageLayout>(m_report->data());
+        m_layout = std::make_unique<ReportPageLayout>(m_report->data(), &m_measure);
     resize(sizeHint());
     update();
 }
@@ -37,7 +38,14 @@ void ReportPageCanvas::relayout()
 void ReportPageCanvas::clearLayout()
 {
     m_layout.reset();
+    m_measure.reset();
     update();
+}
+
+void ReportPageCanvas::measureNewRows()
+{
+    if (m_report)
+        m_measure.update(m_report->data());
 }
 
 int ReportPageCanvas::layoutPageCount() const

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "platform/report/ReportPageLayout.h"
+
 #include <QWidget>
 
 #include <memory>
 
 class Report;
-class ReportPageLayout;
 
 // One page of a report drawn by the layout the PDF export draws with, at a zoom, on a white
-// sheet. The layout measures the rows it is made over, so it is made again only when asked
-// (the first rows of a read, its end, a page beyond the rows it knows).
+// sheet. The layout is made again only when asked (the first rows of a read, its end, a page
+// beyond the rows it knows); the column widths it needs are measured as the rows arrive.
 class ReportPageCanvas : public QWidget
 {
     Q_OBJECT
@@ -21,8 +22,10 @@ public:
     void setReport(Report* report);
     // Lays the report's present rows out again.
     void relayout();
-    // Forgets the layout before the report's rows are replaced.
+    // Forgets the layout and the measured rows before the report's rows are replaced.
     void clearLayout();
+    // Measures the rows read since the last call, for the next layout.
+    void measureNewRows();
     // The pages the present layout holds (0 without one).
     int layoutPageCount() const;
 
@@ -41,6 +44,7 @@ private:
 
     Report* m_report = nullptr;
     std::unique_ptr<ReportPageLayout> m_layout;
+    ReportPageLayout::ColumnMeasure m_measure;
     int m_page = 1;
     int m_zoom = 100;
 };

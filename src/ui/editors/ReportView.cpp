@@ -173,6 +173,8 @@ void ReportView::readStep()
         elapsed.start();
         do {
             more = m_report->readMore(kRowsPerShare);
+            // Measured now, within the step, so the end of the read has no rows left to measure.
+            m_canvas->measureNewRows();
             if (!m_firstPageShown && m_report->data().rows.size() >= firstPage)
                 break;
         } while (more && elapsed.elapsed() < kStepMs);

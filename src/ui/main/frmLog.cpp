@@ -167,7 +167,8 @@ void frmLog::ViewLog(int16_t filter)
         if (!rule.accepts(log))
             continue;
         const int32_t pages = log.Pages();
-        rows.push_back({log.LogDate(),
+        // The start is parsed only for a sort: the default view needs none of it.
+        rows.push_back({m_sortOrder != 0 ? log.LogDate() : QxDate(),
                         {log.ReportID(), log.LogDateTxt(), log.FinishDateTxt(), log.LogText(),
                          pages > 0 ? QString::number(pages) : QString()}});
     }

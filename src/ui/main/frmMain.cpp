@@ -17,13 +17,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -381,13 +385,18 @@ void frmMain::SetSchedule(int32_t colour, int16_t row)
 
 void frmMain::RefreshRow(int16_t row)
 {
+    rewriteRow(row);
+    m_nextEvent = qxShared::Schedule().NextReportRun();
+}
+
+void frmMain::rewriteRow(int16_t row)
+{
     if (row < 1 || row > m_fgView->rowCount())
         return;
     clsSchedule& schedule = qxShared::Schedule();
     schedule.Find(gridText(row, 0));
     if (schedule.Found())
         writeRow(row - 1);
-    m_nextEvent = schedule.NextReportRun();
 }
 
 void frmMain::paintCell(int row, int col, const QColor& colour)
@@ -436,19 +445,22 @@ void frmMain::SortGrid(int16_t key)
         return;
     m_iSortKey = key;
     if (key >= 0 && key < kSortKeys) {
-        for (int i = 1; i <= n - 1; ++i) {
-            for (int j = 1; j <= n - 1 - i; ++j) {
-                if (sortText(j) > sortText(j + 1)) {
-                    for (int c = 0; c < kGridColumns; ++c) {
-                        QTableWidgetItem* a = m_fgView->item(j - 1, c);
-                        QTableWidgetItem* b = m_fgView->item(j, c);
-                        const QString t = a->text();
-                        a->setText(b->text());
-                        b->setText(t);
-                    }
-                }
-            }
-        }
+        // Each row's key is worked out once; a stable sort keeps rows of equal keys in the order
+        // they had, as the grid always has.
+        const int rows = n - 1;
+        std::vector<std::pair<QString, int>> keys;
+        keys.reserve(rows);
+        for (int row = 1; row <= rows; ++row)
+            keys.emplace_back(sortText(row), row - 1);
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<QStringList> texts(rows);
+        for (int row = 0; row < rows; ++row)
+            for (int c = 0; c < kGridColumns; ++c)
+                texts[row].append(m_fgView->item(row, c)->text());
+        for (int row = 0; row < rows; ++row)
+            for (int c = 0; c < kGridColumns; ++c)
+                m_fgView->item(row, c)->setText(texts[keys[row].second].at(c));
     }
     updateSortChecks();
     StoreSortOrder();
@@ -696,8 +708,20 @@ void frmMain::changeEvent(QEvent* event)
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !m_loaded)
         return;
     if (iRefreshRow == -1) {
-        for (int row = 1; row < gridRows(); ++row)
-            RefreshRow(static_cast<int16_t>(row));
+        // Every row at once: each job is found through one index, and the next event, which is
+        // worked out over all jobs, once for the whole refresh.
+        clsSchedule& schedule = qxShared::Schedule();
+        QHash<QString, int16_t> rowOfId;
+        for (int16_t i = schedule.Count() - 1; i >= 0; --i)
+            rowOfId.insert(schedule.rowField(i, clsSchedule::kReportID), i); // the first, as Find
+        for (int row = 1; row < gridRows(); ++row) {
+            const auto found = rowOfId.constFind(gridText(row, 0));
+            if (found == rowOfId.constEnd())
+                continue;
+            schedule.setPosition(*found);
+            writeRow(row - 1);
+        }
+        m_nextEvent = schedule.NextReportRun();
     } else {
         RefreshRow(iRefreshRow == 0 ? int16_t(1) : iRefreshRow);
     }

@@ -168,6 +168,7 @@ private:
     void sendSupportMail(const QString& title, const QString& doneText, const QString& subject,
                          const QString& message, const QStringList& attachments);
     void writeRow(int row); // table row from the store's current job
+    void rewriteRow(int16_t row); // RefreshRow without working out the next event
     void fgView_CurrentCellChanged(int row, int col, int previousRow, int previousCol);
     void paintCell(int row, int col, const QColor& colour);
     QString sortText(int row) const;
