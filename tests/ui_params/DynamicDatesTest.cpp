@@ -68,7 +68,7 @@ TEST_F(DynamicDatesTest, StoredValuesOutsideTheListsStayUntilChanged)
     child<QPushButton>(w, "cmdSave")->click();
     EXPECT_EQ(schedule().WeekStart(), 9);
     EXPECT_EQ(schedule().MonthLen(), 5);
-    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.xml")).contains("<Week-Start>9</Week-Start>"));
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("<Week-Start>9</Week-Start>"));
 
     QComboBox* week = child<QComboBox>(w, "cmbThisWeek");
     week->setCurrentIndex(1);
@@ -160,7 +160,7 @@ TEST_F(DynamicDatesTest, ATodayAdjustmentThatIsNoWholeNumberOfDaysIsRefused)
             EXPECT_EQ(box.text, QStringLiteral("The today adjustment must be a whole number of days from -32768 to 32767"));
         EXPECT_EQ(schedule().AdjToday(), 4);
         EXPECT_EQ(schedule().WeekStart(), 3);
-        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.xml"))));
+        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
     }
 }
 

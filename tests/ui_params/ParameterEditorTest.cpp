@@ -436,8 +436,7 @@ TEST_F(ParameterEditorTest, SaveWithTheParameterTableFullStoresNothingAndSaysSo)
     const QString id = addJob(params());
     const QString other = addJob(params(), QStringLiteral("Other"));
     clsSchedule& schedule = qxShared::Schedule();
-    // Every row taken (rows freed earlier first), then two given back: fewer than the report's
-    // parameters.
+    // Every row taken (rows freed earlier first): the one value the user changes has no room.
     const QString spare = addJob(params(), QStringLiteral("Spare"));
     for (int n = 0; schedule.ParmCount() < clsSchedule::kMaxParameters - 2; ++n)
         schedule.ParmUpdate(other, QStringLiteral("P%1").arg(n), QStringLiteral("12"), QStringLiteral("v"),
@@ -445,7 +444,6 @@ TEST_F(ParameterEditorTest, SaveWithTheParameterTableFullStoresNothingAndSaysSo)
     for (const char* name : {"S1", "S2"})
         schedule.ParmUpdate(spare, QLatin1String(name), QStringLiteral("12"), QStringLiteral("v"), QString());
     ASSERT_EQ(schedule.ParmCount(), clsSchedule::kMaxParameters);
-    schedule.ParmRemove(spare);
     const int rowsBefore = schedule.ParmCount();
     const QString schedulePath = ProgramFolder::file(QStringLiteral("Quilvex.XML"));
     QFile::remove(schedulePath);
@@ -453,7 +451,9 @@ TEST_F(ParameterEditorTest, SaveWithTheParameterTableFullStoresNothingAndSaysSo)
     frmPList w;
     w.LoadTables(id);
     select(w, kMinAmount);
-    child<QLineEdit>(w, "txtPList")->setText(QStringLiteral("250"));
+    QLineEdit* value = child<QLineEdit>(w, "txtPList");
+    value->selectAll();
+    QTest::keyClicks(value, QStringLiteral("250"));
     m_messages.shown.clear();
     child<QPushButton>(w, "cmdSave")->click();
 

@@ -40,25 +40,6 @@ QString kindName(Formula::Kind kind)
     return QStringLiteral("a value");
 }
 
-QMetaType::Type typeOfParameter(int valueType)
-{
-    switch (valueType) {
-    case ParameterField::Number:
-    case ParameterField::Currency:
-        return QMetaType::Double;
-    case ParameterField::Boolean:
-        return QMetaType::Bool;
-    case ParameterField::Date:
-        return QMetaType::QDate;
-    case ParameterField::DateTime:
-        return QMetaType::QDateTime;
-    case ParameterField::Time:
-        return QMetaType::QTime;
-    default:
-        return QMetaType::QString;
-    }
-}
-
 Formula::Kind kindOfParameter(int valueType)
 {
     switch (valueType) {
@@ -599,7 +580,7 @@ void bindNode(Node& node, const Formula::Context& context)
             Value taken = Value::of(value, node.kind);
             // A value given in another type (a number as text) counts as what it reads as.
             if (taken.null)
-                taken = Value::of(ReportValue::fromVariant(value, typeOfParameter(field->valueType())),
+                taken = Value::of(ReportValue::fromVariant(value, ParameterField::metaTypeOf(field->valueType())),
                                   node.kind);
             node.values << taken;
         }

@@ -30,3 +30,22 @@ QList<QVariant> ParameterField::effectiveValues() const
 {
     return m_current.isEmpty() ? m_defaults : m_current;
 }
+
+QMetaType::Type ParameterField::metaTypeOf(int valueType)
+{
+    switch (valueType) {
+    case Number:
+    case Currency:
+        return QMetaType::Double;
+    case Boolean:
+        return QMetaType::Bool;
+    case Date:
+        return QMetaType::QDate;
+    case DateTime:
+        return QMetaType::QDateTime;
+    case Time:
+        return QMetaType::QTime;
+    default:
+        return QMetaType::QString;
+    }
+}

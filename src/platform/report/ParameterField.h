@@ -25,6 +25,8 @@ public:
     QString name() const { return m_name; } // without "{?" and "}"
     QString formulaName() const;            // "{?" + name + "}"
     int valueType() const { return m_valueType; }
+    // The kind of value a field of that value type holds (QString for text and unknown types).
+    static QMetaType::Type metaTypeOf(int valueType);
     bool enableMultipleValues() const { return m_multipleValues; }
     QString prompt() const { return m_prompt; }
     QList<QVariant> defaultValues() const { return m_defaults; }

@@ -78,25 +78,6 @@ ParameterField* findParameter(const QList<ParameterField*>& parameters, const QS
     return nullptr;
 }
 
-QMetaType::Type bindType(int valueType)
-{
-    switch (valueType) {
-    case ParameterField::Number:
-    case ParameterField::Currency:
-        return QMetaType::Double;
-    case ParameterField::Boolean:
-        return QMetaType::Bool;
-    case ParameterField::Date:
-        return QMetaType::QDate;
-    case ParameterField::DateTime:
-        return QMetaType::QDateTime;
-    case ParameterField::Time:
-        return QMetaType::QTime;
-    default:
-        return QMetaType::QString;
-    }
-}
-
 } // namespace
 
 ReportQuery ReportQuery::build(const ReportDefinition& definition, const QList<DatabaseTable*>& tables,
@@ -137,7 +118,7 @@ ReportQuery ReportQuery::build(const ReportDefinition& definition, const QList<D
             throw ReportError(ReportError::MissingValue,
                               QStringLiteral("No value given for parameter %1").arg(parameter->name()));
         const QString field = builder.column(condition.field);
-        const QMetaType::Type type = bindType(parameter->valueType());
+        const QMetaType::Type type = ParameterField::metaTypeOf(parameter->valueType());
         if (op == QLatin1String("in") || (values.size() > 1 && (op == u'=' || op == QLatin1String("<>")))) {
             QStringList markers;
             for (const QVariant& value : values) {
