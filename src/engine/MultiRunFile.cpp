@@ -4,12 +4,11 @@
 #include "store/TextFile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace {
 const QString kCommentMark = QStringLiteral("//");
 constexpr int kShortestComment = 3; // "//" alone is no comment
-const QByteArray kLineEnd = "\r\n";
 
 MultiRunFile::Line parseFields(const QString& text, bool malformedWhenWrong)
 {
@@ -118,14 +117,22 @@ QString MultiRunFile::lineText(const Row& row)
     return quoted.join(u',');
 }
 
-bool MultiRunFile::write(const QString& path, const QList<Row>& rows)
+bool MultiRunFile::write(const QString& path, const QList<Row>& rows, bool* savedAsUtf8)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // A definition written before keeps its encoding and the line end of every line kept; a new
+    // one is written as the Windows program wrote them, Windows-1252 with CR LF.
+    TextFile::Text was;
+    if (QFileInfo::exists(path) && !TextFile::read(path, &was))
         return false;
+    QStringList pieces;
     for (const Row& row : rows)
-        file.write(lineText(row).toUtf8() + kLineEnd);
-    return file.commit();
+        pieces << lineText(row);
+    pieces << QString(); // the last line ends with its line end
+    TextFile::Encoding written = was.encoding;
+    const QByteArray bytes = TextFile::encode(TextFile::compose(pieces, was), was.encoding, &written);
+    if (savedAsUtf8)
+        *savedAsUtf8 = written != was.encoding && written == TextFile::Encoding::Utf8WithBom;
+    return TextFile::write(path, bytes);
 }
 
 QString MultiRunFile::defaultPath(const QString& reportFile)

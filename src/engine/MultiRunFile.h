@@ -42,8 +42,10 @@ bool readLines(const QString& path, QStringList* lines, QString* error);
 QList<Row> readEditorRows(const QString& path);
 // The first item of the file read with quote-aware parsing: the parameter the file controls.
 QString controlledParameter(const QString& path);
-// Rewrites the whole file; false when it cannot be written.
-bool write(const QString& path, const QList<Row>& rows);
+// Rewrites the whole file, in the encoding it was read in and with the line end of every line
+// kept (a new file: Windows-1252, CR LF); false when it cannot be read or written.
+// *savedAsUtf8 says whether characters Windows-1252 cannot hold made it UTF-8 with a mark.
+bool write(const QString& path, const QList<Row>& rows, bool* savedAsUtf8 = nullptr);
 // One row's line text, without the line end.
 QString lineText(const Row& row);
 // The proposed file for a report: its folder, its base name and "-mr.txt".

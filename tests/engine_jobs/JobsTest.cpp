@@ -479,6 +479,43 @@ TEST(MultiRunFileTest, ReadersAgreeAndDifferAsDocumented)
     EXPECT_EQ(MultiRun::summaryText(5, 2), QStringLiteral("MultiRun Completed (5 reports and  2 errors)"));
 }
 
+// A definition written again keeps how it was written: its encoding and each kept line's line
+// end; a new one is Windows-1252 with CR LF, and only a character Windows-1252 lacks makes it
+// UTF-8 with a byte order mark.
+TEST(MultiRunFileTest, TheWriterKeepsTheFilesEncodingAndLineEnds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Caf\u00e9-mr.txt"));
+    const auto row = [](const char* value) {
+        return MultiRunFile::Row{false, {}, {"{?Region}", QString::fromUtf8(value), "D", "CSV File", "a.csv", ""}};
+    };
+    const auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray first = "\"{?Region}\",\"caf\xe9\",\"D\",\"CSV File\",\"a.csv\",\"\"";
+    const QByteArray second = "\"{?Region}\",\"Nord\",\"D\",\"CSV File\",\"a.csv\",\"\"";
+    const QByteArray added = "\"{?Region}\",\"S\xfc\x64\",\"D\",\"CSV File\",\"a.csv\",\"\"";
+
+    bool utf8 = true;
+    ASSERT_TRUE(MultiRunFile::write(path, {row("café")}, &utf8));
+    EXPECT_FALSE(utf8);
+    EXPECT_EQ(bytes(), first + "\r\n");
+
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(first + "\n" + second + "\n");
+    }
+    ASSERT_TRUE(MultiRunFile::write(path, {row("café"), row("Nord"), row("Süd")}, &utf8));
+    EXPECT_FALSE(utf8);
+    EXPECT_EQ(bytes(), first + "\n" + second + "\n" + added + "\n");
+
+    ASSERT_TRUE(MultiRunFile::write(path, {row("café"), row("\u20ac\u0141")}, &utf8));
+    EXPECT_TRUE(utf8);
+    EXPECT_TRUE(bytes().startsWith("\xef\xbb\xbf\"{?Region}\",\"caf\xc3\xa9\""));
+}
+
 TEST(MultiRunFileTest, WriterRoundTripsThroughTheReaders)
 {
     QTemporaryDir dir;

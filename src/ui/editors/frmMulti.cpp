@@ -837,11 +837,17 @@ bool frmMulti::writeDefinition(const QString& path, const QString& parameter, co
                               row.value(kFormat), row.value(kDestination), row.value(kExtra)};
         lines.append(MultiRunFile::Row{false, QString(), fields});
     }
-    if (!MultiRunFile::write(path, lines)) {
+    bool savedAsUtf8 = false;
+    if (!MultiRunFile::write(path, lines, &savedAsUtf8)) {
         Messages::show(kTitle,
                        QStringLiteral("The multi-run file %1 could not be written.").arg(m_sControlFile));
         return false;
     }
+    if (savedAsUtf8)
+        Messages::show(kTitle,
+                       QStringLiteral("The definition holds characters that Windows-1252 cannot hold, so ") +
+                           m_sControlFile + QStringLiteral(" was saved as UTF-8."),
+                       MessageService::Information);
     return true;
 }
 
