@@ -85,9 +85,11 @@ TEST_F(FormulaTest, EvaluatesEachKindOfFormulaOnARow)
         {"{Orders.ShippedAt} > {Orders.OrderDate}", true, false},
         {"{Orders.Paid}", true, false},
         {"{Orders.Paid} = True", true, false},
-        {"not {Orders.Paid}", false, true},
-        {"NOT ({Orders.Amount} > 2000)", false, true},
-        {"not {Orders.Amount} > 2000 or {Orders.Paid}", true, true},
+        // As in SQL, "not" of a null is no truth either, so it keeps no row.
+        {"not {Orders.Paid}", false, false},
+        {"NOT ({Orders.Amount} > 2000)", false, false},
+        {"not {Orders.Amount} > 2000 or {Orders.Paid}", true, false},
+        {"not not {Orders.Paid}", true, false},
         {"{Orders.Amount} > 3000 or {Orders.Status} = \"Open\" and {Orders.Paid}", true, false},
         {"({Orders.Amount} > 3000 or {Orders.Status} = \"Open\") and not {Orders.Paid}", false, false},
         {"{Orders.Status} = {?Status}", true, false},   // one of several values
@@ -131,6 +133,8 @@ TEST_F(FormulaTest, RejectsWhatDoesNotReadOrFitWithWhereAndWhy)
         {"{?} = 1", "A parameter name is missing at position 1"},
         {"{Orders.Status} = \"Open", "The text at position 19 is not closed"},
         {"{Orders.OrderDate} = Date(2026,2,30)", "The date at position 22 does not exist"},
+        {"{Orders.OrderDate} = Date(233333333333026,2,1)", "The date at position 22 does not exist"},
+        {"{Orders.OrderDate} = Date(2026.5,2,1)", "The date at position 22 does not exist"},
         {"{Orders.OrderDate} = Date(2026,2)", "A ',' is missing at position 33"},
         {"{Orders.Amount} = = 1", "A value is expected at position 19"},
         {"{Orders.Amount} > 1 = True", "The text from position 21 is not part of the formula"},
@@ -160,4 +164,70 @@ TEST_F(FormulaTest, RejectsWhatDoesNotReadOrFitWithWhereAndWhy)
         EXPECT_EQ(message, QString::fromUtf8(c.message));
         EXPECT_EQ(number, ReportError::BadFormula);
     }
+}
+
+TEST_F(FormulaTest, NestingDeeperThanTheLimitFailsTheReadingAndLongRunsRead)
+{
+    const QString term = QStringLiteral("{Orders.Amount} > 2000");
+    auto nested = [&](int depth) { return QString(depth, u'(') + term + QString(depth, u')'); };
+    struct Case
+    {
+        QString formula;
+        const char* message; // empty: reads, binds and holds on the row
+    };
+    const Case cases[] = {
+        {nested(Formula::kMaxNesting), ""},
+        {nested(Formula::kMaxNesting + 1),
+         "The formula nests more than 100 parentheses deep at position 101"},
+        {nested(100000), "The formula nests more than 100 parentheses deep at position 101"},
+        {QString(200000, u'('), "The formula nests more than 100 parentheses deep at position 101"},
+        {QStringLiteral("not (") .repeated(5000) + term + QString(5000, u')'),
+         "The formula nests more than 100 parentheses deep at position 505"},
+        // Flat runs of tens of thousands of terms are no deeper than one.
+        {QStringList(50000, term).join(QStringLiteral(" and ")), ""},
+        {QStringList(50000, QStringLiteral("{Orders.Amount} < 0")).join(QStringLiteral(" or ")) +
+             QStringLiteral(" or ") + term,
+         ""},
+        {QStringLiteral("not ").repeated(100000) + term, ""},
+        {QStringList(20000, QStringLiteral("not not ") + term).join(QStringLiteral(" and not not ")), ""},
+    };
+    const QVariantList row = {2500.0, QString("Open"), QDate(2026, 3, 14), true, QVariant()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula.left(60).toStdString());
+        int number = 0;
+        bool held = false;
+        const QString message = errorOf(
+            [&] {
+                Formula formula = Formula::parse(c.formula);
+                formula.bind(context());
+                held = formula.holds(row);
+            },
+            &number);
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+        if (message.isEmpty())
+            EXPECT_TRUE(held);
+        else
+            EXPECT_EQ(number, ReportError::BadFormula);
+    }
+}
+
+TEST_F(FormulaTest, AParameterWithoutValuesFailsOnlyAReadsBinding)
+{
+    ParameterField none{"None", ParameterField::Text, true, "", {}};
+    Formula::Context c = context();
+    c.parameter = [&](const QString&) { return &none; };
+    Formula formula = Formula::parse("{Orders.Status} = {?None}");
+    formula.bind(c); // a formula set before its values are given
+    EXPECT_FALSE(formula.holds({2500.0, QString("Open"), QVariant(), QVariant(), QVariant()}));
+    c.parameterValuesRequired = true;
+    int number = 0;
+    EXPECT_EQ(errorOf([&] { formula.bind(c); }, &number), "No value given for parameter None");
+    EXPECT_EQ(number, ReportError::MissingValue);
+    // A value given as text to a number parameter counts as the number it reads as.
+    ParameterField least{"Least", ParameterField::Number, false, "", {QString("2000")}};
+    c.parameter = [&](const QString&) { return &least; };
+    Formula above = Formula::parse("{Orders.Amount} > {?Least}");
+    above.bind(c);
+    EXPECT_TRUE(above.holds({2500.0, QVariant(), QVariant(), QVariant(), QVariant()}));
+    EXPECT_FALSE(above.holds({1500.0, QVariant(), QVariant(), QVariant(), QVariant()}));
 }

@@ -727,3 +727,49 @@ TEST_F(JobsTest, MultiRunGoesOnAfterALineThatCannotBeRead)
 }
 
 } // namespace
+
+// A report whose selection formula is nested too deep, or names a parameter that has no value,
+// is a failed run with the engine's reason; a flat formula of many thousands of terms runs.
+TEST_F(JobsTest, ASelectionFormulaThatCannotBeReadFailsTheRunAndALongOneRuns)
+{
+    const QString term = QStringLiteral("{Orders.Amount} &gt; 0");
+    struct Case
+    {
+        const char* name;
+        QString formula; // as written in the report file
+        QString expected;
+    };
+    const Case cases[] = {
+        {"nested deep", QString(20000, u'(') + term + QString(20000, u')'),
+         QStringLiteral("Job: ERROR: (20533) The formula nests more than 100 parentheses deep at position 101 ")},
+        {"unclosed", QString(100000, u'('),
+         QStringLiteral("Job: ERROR: (20533) The formula nests more than 100 parentheses deep at position 101 ")},
+        {"no value", QStringLiteral("{Orders.Status} = {?Unset}"),
+         QStringLiteral("Job: ERROR: (20531) No value given for parameter Unset ")},
+        {"flat", QStringList(20000, term).join(QStringLiteral(" and not not ")),
+         QStringLiteral("Job: Successful output to ")},
+    };
+    const QString source = QString::fromUtf8(readFile(QStringLiteral("Reports/OrdersByRegion.rpt")));
+    ASSERT_TRUE(source.contains(QStringLiteral("  <Alert ")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = source;
+        text.replace(QStringLiteral("  <Alert "),
+                     QStringLiteral("  <Parameter name=\"Unset\" type=\"12\" multiple=\"No\" prompt=\"none\"/>\n"
+                                    "  <SelectionFormula>") +
+                         c.formula + QStringLiteral("</SelectionFormula>\n  <Alert "));
+        writeText(QStringLiteral("Reports/Formula.rpt"), text.toUtf8());
+        QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        const QString out = pathOf(QStringLiteral("Out/f.csv"));
+        QFile::remove(out);
+        const QString id = addJob(QStringLiteral("Job"), report(QStringLiteral("Formula")), QStringLiteral("D"),
+                                  QStringLiteral("CSV File"), out);
+        basQuilvex7::RunScheduleItem(id);
+        const QList<Record> log = records();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].text.startsWith(c.expected)) << qPrintable(log[0].text);
+        EXPECT_EQ(log[0].reportId, id);
+        EXPECT_EQ(QFileInfo::exists(out), c.expected.contains(QStringLiteral("Successful")));
+        EXPECT_FALSE(basQuilvex7::JobRunActive());
+    }
+}

@@ -1,5 +1,6 @@
 // The report viewer and its triggered alert list, driven through their controls.
 #include "TestSupport.h"
+#include "platform/report/ExportText.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/report/Report.h"
 #include "store/SharedStores.h"
@@ -14,7 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
@@ -24,6 +30,10 @@ namespace {
 // Counted on sample/Data/sample.db: the report's default regions North and South.
 const int kNorthSouth = 35;
 const int kNorthSouthAbove2000 = 8;
+// Counted on sample/Data/sample.db for "Customers and their large orders".
+const int kCustomers = 12;
+const int kNorthCustomers = 3;
+const int kLargeOrders = 44;
 
 void copyInto(const QString& from, const QString& to)
 {
@@ -345,4 +355,129 @@ TEST_F(ViewerTest, AnUntitledReportIsCaptionedByItsFileAndNoAlertsListsNone)
     EXPECT_EQ(viewer->view()->recordCount(), kNorthSouth);
     EXPECT_EQ(viewer->cRpt()->alertRecordCount(1), kNorthSouthAbove2000);
     EXPECT_EQ(viewer->alertList(), nullptr);
+}
+
+// What the viewer draws, page by page as the user turns them: each page of the canvas is drawn
+// into a PDF page and read back as text lines.
+QStringList viewedLines(ReportView* view, const QString& path)
+{
+    auto* canvas = view->findChild<QWidget*>(QStringLiteral("pgCanvas"));
+    view->findChild<QToolButton*>(QStringLiteral("cmdFirstPage"))->click();
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(canvas->logicalDpiX());
+        writer.setPageMargins(QMarginsF());
+        writer.setPageSize(QPageSize(canvas->size() * 72.0 / canvas->logicalDpiX(), QPageSize::Point));
+        QPainter painter(&writer);
+        for (int page = 1; page <= view->pageCount(); ++page) {
+            if (page > 1) {
+                view->findChild<QToolButton*>(QStringLiteral("cmdNextPage"))->click();
+                writer.newPage();
+            }
+            EXPECT_EQ(view->currentPage(), page);
+            canvas->render(&painter);
+        }
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    return QString::fromUtf8(text.readAllStandardOutput()).split(u'\n');
+}
+
+// How many of the lines show the row's cells in order, blanks between them.
+int linesShowing(const QStringList& lines, const QVariantList& row)
+{
+    QStringList cells;
+    for (const QVariant& value : row)
+        cells << QRegularExpression::escape(ExportText::cellText(value));
+    const QRegularExpression shown(QStringLiteral("(^|\\s)") + cells.join(QStringLiteral("\\s+")) +
+                                   QStringLiteral("(\\s|$)"));
+    int count = 0;
+    for (const QString& line : lines)
+        count += shown.match(line).hasMatch();
+    return count;
+}
+
+TEST_F(ViewerTest, TheSubreportsRowsAppearOnTheViewersPages)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    QPointer<frmCrystal> viewer = frmCrystal::open(QStringLiteral("Reports/CustomerOrders.rpt"));
+    ASSERT_TRUE(viewer);
+    ReportView* view = viewer->view();
+    ASSERT_EQ(view->progress(), PrintingStatus::Completed);
+    viewer->resize(1000, 700);
+    struct Case
+    {
+        const char* condition; // an alert's narrowing of the main report; empty: none
+        int customers;
+        int pages; // the customers' page, then the orders' two pages of 40 rows
+    };
+    const Case cases[] = {
+        {"", kCustomers, 3},
+        {"{Customers.Region} = \"North\"", kNorthCustomers, 3},
+        {"", kCustomers, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        viewer->SetAlertSelection(QString::fromUtf8(c.condition), QStringLiteral("Region"));
+        EXPECT_EQ(view->recordCount(), c.customers);
+        ASSERT_EQ(view->pageCount(), c.pages);
+        const ReportTable& data = viewer->cRpt()->data();
+        ASSERT_EQ(data.subreports.size(), 1);
+        // The orders stay as the exports show them, whatever narrows the customers.
+        ASSERT_EQ(data.subreports.at(0).rows.size(), kLargeOrders);
+        const QStringList lines = viewedLines(view, artefact("viewer-subreport.pdf"));
+        EXPECT_EQ(lines.filter(QStringLiteral("Orders of 1,000 or more")).size(), 2); // on both its pages
+        EXPECT_EQ(lines.filter(QStringLiteral("Customers and their large orders")).size(), 1);
+        EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("Page \\d of %1").arg(c.pages))).size(),
+                  c.pages);
+        for (const QVariantList& row : data.rows)
+            EXPECT_EQ(linesShowing(lines, row), 1) << row.at(1).toString().toStdString();
+        for (const QVariantList& row : data.subreports.at(0).rows)
+            EXPECT_EQ(linesShowing(lines, row), 1) << row.at(0).toString().toStdString();
+    }
+    view->showPage(3);
+    viewer->grab().save(artefact("viewer-subreport.png"));
+}
+
+// A selection formula the engine cannot take shows the viewer's error, not "no records", and
+// the program goes on.
+TEST_F(ViewerTest, AFormulaTooDeepOrWithoutItsParametersValueShowsTheError)
+{
+    struct Case
+    {
+        QString formula;
+        const char* status;
+    };
+    const Case cases[] = {
+        {QString(50000, u'(') + QStringLiteral("{Orders.Amount} &gt; 0") + QString(50000, u')'),
+         "The report could not be read: The formula nests more than 100 parentheses deep at position 101"},
+        {QString(100000, u'('),
+         "The report could not be read: The formula nests more than 100 parentheses deep at position 101"},
+        {QStringLiteral("{Orders.Status} = {?Unset}"),
+         "The report could not be read: No value given for parameter Unset"},
+        {QStringList(20000, QStringLiteral("not {Orders.Amount} &lt; 0")).join(QStringLiteral(" and ")),
+         "Records: 35"},
+    };
+    const QString original = QString::fromUtf8(readFile("Reports/OrdersByRegion.rpt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        writeText("Reports/OrdersByRegion.rpt", original.toUtf8());
+        editReport("OrdersByRegion.rpt", "  <Alert ",
+                   "  <Parameter name=\"Unset\" type=\"12\" multiple=\"No\" prompt=\"none\"/>\n"
+                   "  <SelectionFormula>" +
+                       c.formula + "</SelectionFormula>\n  <Alert ");
+        QPointer<frmCrystal> viewer = frmCrystal::open(QStringLiteral("Reports/OrdersByRegion.rpt"));
+        ASSERT_TRUE(viewer);
+        ReportView* view = viewer->view();
+        const bool fails = !QString::fromUtf8(c.status).startsWith(QStringLiteral("Records"));
+        EXPECT_EQ(view->progress(), fails ? PrintingStatus::Failed : PrintingStatus::Completed);
+        EXPECT_TRUE(child<QLabel>(view, "lblStatus")->text().startsWith(QString::fromUtf8(c.status)))
+            << child<QLabel>(view, "lblStatus")->text().toStdString();
+        EXPECT_FALSE(child<QLabel>(view, "lblNoRecords")->isVisible());
+        viewer->close();
+        settle();
+        EXPECT_FALSE(viewer);
+    }
 }

@@ -128,7 +128,7 @@ int waitForJob(const QString& printer, int jobId, int timeoutMs)
 
 int pageCount(const ReportTable& table)
 {
-    return int(paginate(table).size());
+    return int(drawnPages(table).size());
 }
 
 } // namespace CupsPrint

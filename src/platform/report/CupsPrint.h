@@ -36,7 +36,7 @@ bool isOver(int progressCode);
 // Polls progress() until the job is over (3, 4 or 5) or timeoutMs passes (then returns the last
 // progress read).
 int waitForJob(const QString& printer, int jobId, int timeoutMs);
-// Pages of the printed report, from the page model.
+// Pages of the printed report, as drawn: its own pages, then its subreports'.
 int pageCount(const ReportTable& table);
 
 } // namespace CupsPrint

@@ -2,14 +2,19 @@
 
 #include "platform/report/ParameterField.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportValue.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 constexpr double kMsecsPerDay = 86400000.0;
+constexpr double kLargestYear = 1e6; // beyond any year a formula means, well inside an int
 
 [[noreturn]] void reject(const QString& message)
 {
@@ -35,6 +40,25 @@ QString kindName(Formula::Kind kind)
     return QStringLiteral("a value");
 }
 
+QMetaType::Type typeOfParameter(int valueType)
+{
+    switch (valueType) {
+    case ParameterField::Number:
+    case ParameterField::Currency:
+        return QMetaType::Double;
+    case ParameterField::Boolean:
+        return QMetaType::Bool;
+    case ParameterField::Date:
+        return QMetaType::QDate;
+    case ParameterField::DateTime:
+        return QMetaType::QDateTime;
+    case ParameterField::Time:
+        return QMetaType::QTime;
+    default:
+        return QMetaType::QString;
+    }
+}
+
 Formula::Kind kindOfParameter(int valueType)
 {
     switch (valueType) {
@@ -54,7 +78,8 @@ Formula::Kind kindOfParameter(int valueType)
 }
 
 // One value as the evaluator compares it: dates and date-times as a day count with the time
-// as its fraction, times as milliseconds of the day.
+// as its fraction, times as milliseconds of the day. A value that is not of its kind (a text the
+// engine kept in a number, date or Boolean field) is no value of that kind: it is null.
 struct Value
 {
     Formula::Kind kind = Formula::Kind::Unknown;
@@ -67,13 +92,17 @@ struct Value
         Value value;
         if (v.isNull() || !v.isValid())
             return value;
+        const Formula::Kind held = Formula::kindOf(QMetaType::Type(v.typeId()));
         if (kind == Formula::Kind::Unknown)
-            kind = Formula::kindOf(QMetaType::Type(v.typeId()));
+            kind = held == Formula::Kind::Unknown ? Formula::Kind::Text : held;
+        if (kind != Formula::Kind::Text && held != kind)
+            return value;
         value.kind = kind;
         value.null = false;
         switch (kind) {
         case Formula::Kind::Number:
             value.number = v.toDouble();
+            value.null = std::isnan(value.number);
             break;
         case Formula::Kind::Boolean:
             value.number = v.toBool() ? 1 : 0;
@@ -81,6 +110,7 @@ struct Value
         case Formula::Kind::Date:
             if (v.typeId() == QMetaType::QDateTime) {
                 const QDateTime at = v.toDateTime();
+                value.null = !at.isValid();
                 value.number =
                     double(at.date().toJulianDay()) + at.time().msecsSinceStartOfDay() / kMsecsPerDay;
             } else {
@@ -105,12 +135,21 @@ struct Value
     }
 };
 
+// A truth as SQL has it: a comparison with a null is neither true nor false, and a row is kept
+// only when the whole formula is true.
+enum class Truth { False, True, Unknown };
+
+Truth truthOf(bool holds)
+{
+    return holds ? Truth::True : Truth::False;
+}
+
 enum class Op { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 
-bool compare(const Value& a, const Value& b, Op op)
+Truth compare(const Value& a, const Value& b, Op op)
 {
     if (a.null || b.null || a.kind != b.kind)
-        return false;
+        return Truth::Unknown;
     int order = 0;
     if (a.kind == Formula::Kind::Text)
         order = a.text.compare(b.text);
@@ -118,19 +157,19 @@ bool compare(const Value& a, const Value& b, Op op)
         order = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
     switch (op) {
     case Op::Equal:
-        return order == 0;
+        return truthOf(order == 0);
     case Op::NotEqual:
-        return order != 0;
+        return truthOf(order != 0);
     case Op::Less:
-        return order < 0;
+        return truthOf(order < 0);
     case Op::LessEqual:
-        return order <= 0;
+        return truthOf(order <= 0);
     case Op::Greater:
-        return order > 0;
+        return truthOf(order > 0);
     case Op::GreaterEqual:
-        return order >= 0;
+        return truthOf(order >= 0);
     }
-    return false;
+    return Truth::Unknown;
 }
 
 } // namespace
@@ -147,8 +186,10 @@ struct Formula::Node
     int column = -1;
     QList<Value> values; // a parameter's values, taken at binding
     Op op = Op::Equal;
-    std::unique_ptr<Node> left;
-    std::unique_ptr<Node> right;
+    bool negated = true; // of a Not: false when an even run of "not" stands before its operand
+    // A comparison's two sides, the operand of a Not, or every operand of one run of "and" or
+    // "or": a long run stays one level deep however many terms it has.
+    std::vector<std::unique_ptr<Node>> operands;
 
     // The operand's values on this row: a parameter may hold several.
     QList<Value> operand(const QVariantList& row) const
@@ -159,34 +200,64 @@ struct Formula::Node
             return values;
         if (type == Field)
             return {Value::of(column >= 0 && column < row.size() ? row.at(column) : QVariant(), kind)};
-        return {Value::of(truth(row), Kind::Boolean)};
+        const Truth t = truth(row);
+        return {t == Truth::Unknown ? Value() : Value::of(t == Truth::True, Kind::Boolean)};
     }
 
-    bool truth(const QVariantList& row) const
+    Truth truth(const QVariantList& row) const
     {
         switch (type) {
-        case And:
-            return left->truth(row) && right->truth(row);
-        case Or:
-            return left->truth(row) || right->truth(row);
-        case Not:
-            return !left->truth(row);
+        case And: {
+            Truth result = Truth::True;
+            for (const auto& each : operands) {
+                const Truth t = each->truth(row);
+                if (t == Truth::False)
+                    return Truth::False;
+                if (t == Truth::Unknown)
+                    result = Truth::Unknown;
+            }
+            return result;
+        }
+        case Or: {
+            Truth result = Truth::False;
+            for (const auto& each : operands) {
+                const Truth t = each->truth(row);
+                if (t == Truth::True)
+                    return Truth::True;
+                if (t == Truth::Unknown)
+                    result = Truth::Unknown;
+            }
+            return result;
+        }
+        case Not: {
+            const Truth t = operands.front()->truth(row);
+            if (t == Truth::Unknown || !negated)
+                return t;
+            return t == Truth::True ? Truth::False : Truth::True;
+        }
         case Compare: {
-            const QList<Value> a = left->operand(row);
-            const QList<Value> b = right->operand(row);
+            const QList<Value> a = operands.at(0)->operand(row);
+            const QList<Value> b = operands.at(1)->operand(row);
             if (a.isEmpty() || b.isEmpty())
-                return false;
+                return Truth::Unknown;
             // Several values of a parameter: "=" holds when one of them matches, "<>" when none
-            // does; the other comparisons take the first value, as the report's query does.
+            // does (SQL's IN and NOT IN); the other comparisons take the first value, as the
+            // report's query does.
             if (op == Op::Equal || op == Op::NotEqual) {
-                bool any = false;
+                bool match = false;
+                bool unknown = false;
                 for (const Value& x : a) {
-                    for (const Value& y : b)
-                        any = any || compare(x, y, Op::Equal);
+                    for (const Value& y : b) {
+                        const Truth t = compare(x, y, Op::Equal);
+                        match = match || t == Truth::True;
+                        unknown = unknown || t == Truth::Unknown;
+                    }
                 }
-                if (op == Op::Equal)
-                    return any;
-                return !any && compare(a.first(), b.first(), Op::NotEqual);
+                if (match)
+                    return truthOf(op == Op::Equal);
+                if (unknown)
+                    return Truth::Unknown;
+                return truthOf(op == Op::NotEqual);
             }
             return compare(a.first(), b.first(), op);
         }
@@ -194,11 +265,12 @@ struct Formula::Node
         case Field:
         case Parameter: {
             const QList<Value> v = operand(row);
-            return !v.isEmpty() && !v.first().null && v.first().kind == Kind::Boolean &&
-                   v.first().number != 0;
+            if (v.isEmpty() || v.first().null || v.first().kind != Kind::Boolean)
+                return Truth::Unknown;
+            return truthOf(v.first().number != 0);
         }
         }
-        return false;
+        return Truth::Unknown;
     }
 };
 
@@ -264,47 +336,60 @@ private:
             reject(QStringLiteral("A '%1' is missing at position %2").arg(c).arg(m_pos + 1));
     }
 
-    std::unique_ptr<Node> binary(Node::Type type, int position, std::unique_ptr<Node> left,
-                                 std::unique_ptr<Node> right)
+    std::unique_ptr<Node> logical(Node::Type type, int position, std::unique_ptr<Node> first)
     {
         auto node = std::make_unique<Node>();
         node->type = type;
         node->position = position;
         node->kind = Formula::Kind::Boolean;
-        node->left = std::move(left);
-        node->right = std::move(right);
+        node->operands.push_back(std::move(first));
         return node;
     }
 
+    // One run of "or" (and of "and" below) is one node holding all its terms, read in a loop:
+    // only parentheses make the tree deeper.
     std::unique_ptr<Node> disjunction()
     {
-        auto left = conjunction();
+        auto first = conjunction();
+        std::unique_ptr<Node> node;
         for (;;) {
             const int position = int(m_pos) + 1;
             if (!takeWord("or"))
-                return left;
-            left = binary(Node::Or, position, std::move(left), conjunction());
+                return node ? std::move(node) : std::move(first);
+            if (!node)
+                node = logical(Node::Or, position, std::move(first));
+            node->operands.push_back(conjunction());
         }
     }
 
     std::unique_ptr<Node> conjunction()
     {
-        auto left = negation();
+        auto first = negation();
+        std::unique_ptr<Node> node;
         for (;;) {
             const int position = int(m_pos) + 1;
             if (!takeWord("and"))
-                return left;
-            left = binary(Node::And, position, std::move(left), negation());
+                return node ? std::move(node) : std::move(first);
+            if (!node)
+                node = logical(Node::And, position, std::move(first));
+            node->operands.push_back(negation());
         }
     }
 
+    // "not" binds looser than a comparison, as in SQL: "not {A} > 1" is "not ({A} > 1)". A run
+    // of them is one node that negates when the run is odd.
     std::unique_ptr<Node> negation()
     {
         skipBlanks();
         const int position = int(m_pos) + 1;
-        if (takeWord("not"))
-            return binary(Node::Not, position, negation(), nullptr);
-        return comparison();
+        int count = 0;
+        while (takeWord("not"))
+            ++count;
+        if (count == 0)
+            return comparison();
+        auto node = logical(Node::Not, position, comparison());
+        node->negated = count % 2 == 1;
+        return node;
     }
 
     std::unique_ptr<Node> comparison()
@@ -320,7 +405,8 @@ private:
         for (const auto& [symbol, op] : operators) {
             if (QStringView(m_text).mid(m_pos).startsWith(symbol)) {
                 m_pos += symbol.size();
-                auto node = binary(Node::Compare, position, std::move(left), primary());
+                auto node = logical(Node::Compare, position, std::move(left));
+                node->operands.push_back(primary());
                 node->op = op;
                 return node;
             }
@@ -336,9 +422,15 @@ private:
             reject(QStringLiteral("A value is expected at position %1").arg(position));
         const QChar c = m_text.at(m_pos);
         if (c == u'(') {
+            // Each level of parentheses costs the reading, binding and evaluation some stack.
+            if (++m_depth > Formula::kMaxNesting)
+                reject(QStringLiteral("The formula nests more than %1 parentheses deep at position %2")
+                           .arg(Formula::kMaxNesting)
+                           .arg(position));
             ++m_pos;
             auto inner = disjunction();
             expectChar(u')');
+            --m_depth;
             return inner;
         }
         if (c == u'{')
@@ -414,8 +506,12 @@ private:
         expectChar(u',');
         const double day = number();
         expectChar(u')');
+        // Whole numbers of a calendar's range only: a number beyond an int has no int to be.
+        auto whole = [](double part) { return std::abs(part) < kLargestYear && part == std::trunc(part); };
+        if (!whole(year) || !whole(month) || !whole(day))
+            reject(QStringLiteral("The date at position %1 does not exist").arg(position));
         const QDate date{int(year), int(month), int(day)};
-        if (!date.isValid() || year != int(year) || month != int(month) || day != int(day))
+        if (!date.isValid())
             reject(QStringLiteral("The date at position %1 does not exist").arg(position));
         return literal(position, Formula::Kind::Date, date);
     }
@@ -447,6 +543,7 @@ private:
 
     const QString& m_text;
     qsizetype m_pos = 0;
+    int m_depth = 0; // parentheses open at the position
 };
 
 void collect(const Node* node, Node::Type type, QStringList* names)
@@ -460,8 +557,8 @@ void collect(const Node* node, Node::Type type, QStringList* names)
         if (!known)
             names->append(node->name);
     }
-    collect(node->left.get(), type, names);
-    collect(node->right.get(), type, names);
+    for (const auto& each : node->operands)
+        collect(each.get(), type, names);
 }
 
 QString describe(const Node& node)
@@ -493,27 +590,37 @@ void bindNode(Node& node, const Formula::Context& context)
             reject(QStringLiteral("The report has no parameter {?%1}").arg(node.name));
         node.kind = kindOfParameter(field->valueType());
         node.values.clear();
-        for (const QVariant& value : field->effectiveValues())
-            node.values << Value::of(value, node.kind);
+        const QList<QVariant> values = field->effectiveValues();
+        // As the query's conditions: a read cannot compare with a parameter that has no value.
+        if (values.isEmpty() && context.parameterValuesRequired)
+            throw ReportError(ReportError::MissingValue,
+                              QStringLiteral("No value given for parameter %1").arg(field->name()));
+        for (const QVariant& value : values) {
+            Value taken = Value::of(value, node.kind);
+            // A value given in another type (a number as text) counts as what it reads as.
+            if (taken.null)
+                taken = Value::of(ReportValue::fromVariant(value, typeOfParameter(field->valueType())),
+                                  node.kind);
+            node.values << taken;
+        }
         return;
     }
     case Node::Compare: {
-        bindNode(*node.left, context);
-        bindNode(*node.right, context);
-        const Formula::Kind a = node.left->kind;
-        const Formula::Kind b = node.right->kind;
+        const Node& left = *node.operands.at(0);
+        bindNode(*node.operands.at(0), context);
+        bindNode(*node.operands.at(1), context);
+        const Formula::Kind a = left.kind;
+        const Formula::Kind b = node.operands.at(1)->kind;
         if (a != Formula::Kind::Unknown && b != Formula::Kind::Unknown && a != b)
             reject(QStringLiteral("%1 is %2 and cannot be compared with %3 at position %4")
-                       .arg(describe(*node.left), kindName(a), kindName(b))
+                       .arg(describe(left), kindName(a), kindName(b))
                        .arg(node.position));
         return;
     }
     case Node::And:
     case Node::Or:
     case Node::Not:
-        for (Node* operand : {node.left.get(), node.right.get()}) {
-            if (!operand)
-                continue;
+        for (const auto& operand : node.operands) {
             bindNode(*operand, context);
             if (operand->kind != Formula::Kind::Boolean && operand->kind != Formula::Kind::Unknown)
                 reject(QStringLiteral("A Boolean is expected at position %1, not %2")
@@ -569,7 +676,7 @@ void Formula::bind(const Context& context)
 
 bool Formula::holds(const QVariantList& row) const
 {
-    return !m_root || m_root->truth(row);
+    return !m_root || m_root->truth(row) == Truth::True;
 }
 
 Formula::Kind Formula::kindOf(QMetaType::Type type)

@@ -30,15 +30,23 @@ public:
         QList<QMetaType::Type> columnTypes;
         // The report's parameter of that name (letter case ignored), or nullptr.
         std::function<const ParameterField*(const QString& name)> parameter;
+        // A read: a parameter the formula reads that has neither current nor default values
+        // fails the binding (MissingValue), as a condition of the query does.
+        bool parameterValuesRequired = false;
     };
+
+    // The deepest nesting of parentheses a formula may have: reading, binding and evaluating
+    // each level take stack, and a file may hold any text.
+    static constexpr int kMaxNesting = 100;
 
     Formula();
     ~Formula();
     Formula(Formula&&) noexcept;
     Formula& operator=(Formula&&) noexcept;
 
-    // Reads the text. Throws ReportError (BadFormula) with a message naming the position.
-    // Blank text is the empty formula, which holds for every row.
+    // Reads the text. Throws ReportError (BadFormula) with a message naming the position, also
+    // for parentheses nested deeper than kMaxNesting. Runs of "and", "or" and "not" of any
+    // length read. Blank text is the empty formula, which holds for every row.
     static Formula parse(const QString& text);
 
     bool isEmpty() const;
@@ -50,11 +58,13 @@ public:
 
     // Ties the references to the context's columns and parameters (the parameters' values as
     // they are now) and checks the kinds: comparisons of like values, Booleans for and, or, not
-    // and the result. Throws ReportError (BadFormula) naming what does not fit.
+    // and the result. Throws ReportError (BadFormula) naming what does not fit, and
+    // (MissingValue) for a parameter without values when the context requires them.
     void bind(const Context& context);
 
-    // The formula's verdict on one row of a bound formula. A comparison with a null value is
-    // false; a null Boolean field is false.
+    // The formula's verdict on one row of a bound formula: true when it holds. As in SQL, a
+    // comparison with a null value (or with a value not of its field's kind) is unknown, "not"
+    // of unknown is unknown, and unknown keeps no row.
     bool holds(const QVariantList& row) const;
 
     static Kind kindOf(QMetaType::Type type);

@@ -57,6 +57,7 @@ void RecordSelection::bind(const QList<ReportFieldDefinition>& fields, const QSt
     };
     context.columnTypes = columnTypes;
     context.parameter = parameter;
+    context.parameterValuesRequired = true;
     m_selection.bind(context);
     for (size_t i = 0; i < m_alerts.size(); ++i) {
         m_alertCounts[i] = 0;

@@ -29,7 +29,8 @@ public:
 
     // Ties the formulas to the fetched columns: the fields, then the extra columns in order,
     // with the types of all of them, and to the report's parameters. Throws ReportError
-    // (BadFormula) when the selection formula does not fit them.
+    // (BadFormula) when the selection formula does not fit them, (MissingValue) when it reads a
+    // parameter that has no values; an alert that fails so counts no records.
     void bind(const QList<ReportFieldDefinition>& fields, const QStringList& extraColumns,
               const QList<QMetaType::Type>& columnTypes,
               const std::function<const ParameterField*(const QString&)>& parameter);

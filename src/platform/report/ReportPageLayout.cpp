@@ -248,12 +248,15 @@ struct ReportPageLayout::Private
 
     void drawText(QPainter& painter, FastText& text, double left, double width, double y, double line,
                   const QString& value, Qt::Alignment align) const;
+    QList<Column> measure(const ReportTable& shown);
+    static QList<Column> place(const ReportTable& shown, const QList<double>& widths);
 
     const ReportTable& table;
     QPageLayout page;
     QRectF area; // printable area, dots from the page's top left
     QList<ReportPage> pages;
     QList<Column> columns;
+    QList<QList<Column>> subreportColumns; // of each subreport, in its order
     double line = 0;
     double padding = 0;
     QFont rowFont;
@@ -340,7 +343,7 @@ ReportPageLayout::ReportPageLayout(const ReportTable& table, ColumnMeasure* meas
 {
     d->page = pageLayout(table.landscape);
     d->area = d->page.paintRectPixels(kResolutionDpi).toRectF();
-    d->pages = paginate(table);
+    d->pages = drawnPages(table);
 
     d->line = lineHeight(table, d->area);
     d->padding = d->line * kCellPadding;
@@ -356,17 +359,47 @@ ReportPageLayout::ReportPageLayout(const ReportTable& table, ColumnMeasure* meas
     ColumnMeasure own;
     ColumnMeasure& measure = measured ? *measured : own;
     measure.update(table);
-    const QList<double> widths = shareWidths(measure.d->natural, measure.d->floor, d->area.width());
-    const qsizetype count = table.columns.size();
+    d->columns = d->place(table, shareWidths(measure.d->natural, measure.d->floor, d->area.width()));
+    for (const ReportTable& subreport : table.subreports)
+        d->subreportColumns.append(d->measure(subreport));
+}
+
+// The columns of one table: the widest text of each over all its rows, measured once.
+QList<ReportPageLayout::Column> ReportPageLayout::Private::measure(const ReportTable& shown)
+{
+    const qsizetype count = shown.columns.size();
+    QList<double> natural(count, 0.0);
+    QList<double> floor(count, 0.0);
+    for (qsizetype c = 0; c < count; ++c) {
+        floor[c] = boldText.width(headingOf(shown.columns.at(c))) + padding;
+        natural[c] = floor[c];
+    }
+    for (const QVariantList& row : shown.rows) {
+        for (qsizetype c = 0; c < count && c < row.size(); ++c) {
+            const double width = rowText.valueWidth(row.at(c)) + padding;
+            if (width > natural.at(c))
+                natural[c] = width;
+        }
+    }
+    return place(shown, shareWidths(natural, floor, area.width()));
+}
+
+// The columns of one table side by side at these widths.
+QList<ReportPageLayout::Column> ReportPageLayout::Private::place(const ReportTable& shown,
+                                                                 const QList<double>& widths)
+{
+    const qsizetype count = shown.columns.size();
+    QList<Column> result;
     double x = 0;
     for (qsizetype c = 0; c < count; ++c) {
         Column column;
         column.left = x;
         column.width = widths.at(c);
-        column.alignRight = ExportText::isNumeric(table.columns.at(c).type);
+        column.alignRight = ExportText::isNumeric(shown.columns.at(c).type);
         x += column.width;
-        d->columns.append(column);
+        result.append(column);
     }
+    return result;
 }
 
 ReportPageLayout::~ReportPageLayout() = default;
@@ -440,7 +473,9 @@ void ReportPageLayout::drawPage(QPainter& painter, int number) const
     if (number < 1 || number > d->pages.size())
         return;
     const ReportPage& page = d->pages.at(number - 1);
-    const ReportTable& table = d->table;
+    const bool own = page.subreport < 0 || page.subreport >= d->table.subreports.size();
+    const ReportTable& table = own ? d->table : d->table.subreports.at(page.subreport);
+    const QList<Column>& columns = own ? d->columns : d->subreportColumns.at(page.subreport);
     const double width = d->area.width();
     const double line = d->line;
     const double pad = d->padding;
@@ -456,8 +491,8 @@ void ReportPageLayout::drawPage(QPainter& painter, int number) const
                     column.alignRight ? Qt::AlignRight : Qt::AlignLeft);
     };
     painter.setFont(d->boldFont);
-    for (qsizetype c = 0; c < d->columns.size(); ++c)
-        cell(d->boldText, d->columns.at(c), headingOf(table.columns.at(c)));
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        cell(d->boldText, columns.at(c), headingOf(table.columns.at(c)));
     y += line;
     painter.drawLine(QPointF(0, y), QPointF(width, y));
     y += line * kHeadingGap;
@@ -465,8 +500,8 @@ void ReportPageLayout::drawPage(QPainter& painter, int number) const
     painter.setFont(d->rowFont);
     for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r) {
         const QVariantList& row = table.rows.at(r);
-        for (qsizetype c = 0; c < d->columns.size() && c < row.size(); ++c)
-            cell(d->rowText, d->columns.at(c), ExportText::cellText(row.at(c)));
+        for (qsizetype c = 0; c < columns.size() && c < row.size(); ++c)
+            cell(d->rowText, columns.at(c), ExportText::cellText(row.at(c)));
         y += line;
     }
 

@@ -12,8 +12,9 @@
 class QPainter;
 
 // The pages of a report as every drawn output shows them (the PDF document, the printer through
-// it, the report viewer): A4 in the report's orientation, the pages of the page model, each with
-// the title, the column headings, its rows and "Page n of m".
+// it, the report viewer): A4 in the report's orientation, the pages of drawnPages() (the report's
+// own, then each subreport's), each with its table's title, column headings and rows, and
+// "Page n of m" over them all.
 //
 // Column widths come from the widest text of each column (heading and values) over the whole
 // report, measured when the layout is made or as the rows arrive (ColumnMeasure); spare width is shared out between the columns,
@@ -70,7 +71,7 @@ public:
 
     int pageCount() const;
     const QList<ReportPage>& pages() const;
-    const QList<Column>& columns() const;
+    const QList<Column>& columns() const; // of the report's own pages
     double lineHeight() const;
 
     // Draws page `number` (from 1); other numbers draw nothing.

@@ -2,19 +2,38 @@
 
 #include <algorithm>
 
-QList<ReportPage> paginate(const ReportTable& table)
+namespace {
+
+// Appends the pages of rowCount rows of one table, rowsPerPage on each.
+void appendPages(QList<ReportPage>* pages, qsizetype rowCount, int rowsPerPage, int subreport)
 {
-    const int perPage = std::max(1, table.rowsPerPage);
-    QList<ReportPage> pages;
+    const int perPage = std::max(1, rowsPerPage);
     int first = 0;
     do {
         ReportPage page;
-        page.number = int(pages.size()) + 1;
+        page.number = int(pages->size()) + 1;
         page.firstRow = first;
-        page.rowCount = std::min(perPage, int(table.rows.size()) - first);
-        pages.append(page);
+        page.rowCount = int(std::min<qsizetype>(perPage, rowCount - first));
+        page.subreport = subreport;
+        pages->append(page);
         first += perPage;
-    } while (first < table.rows.size());
+    } while (first < rowCount);
+}
+
+} // namespace
+
+QList<ReportPage> paginate(const ReportTable& table)
+{
+    QList<ReportPage> pages;
+    appendPages(&pages, table.rows.size(), table.rowsPerPage, -1);
+    return pages;
+}
+
+QList<ReportPage> drawnPages(const ReportTable& table)
+{
+    QList<ReportPage> pages = paginate(table);
+    for (qsizetype i = 0; i < table.subreports.size(); ++i)
+        appendPages(&pages, table.subreports.at(i).rows.size(), table.rowsPerPage, int(i));
     return pages;
 }
 

@@ -234,7 +234,7 @@ bool ReportView::hasNoRecords() const
 
 int ReportView::pageCount() const
 {
-    return m_report ? int(paginate(m_report->data()).size()) : 0;
+    return m_report ? int(drawnPages(m_report->data()).size()) : 0;
 }
 
 void ReportView::showPage(int number)
