@@ -1,6 +1,10 @@
 // The PDF export of a 100,000-row report (2,500 pages) against a small cairo program drawing the
 // same table (cairo_table), both as processes: time and peak memory in paired runs taken in
-// turn, and our memory at a quarter of the pages to show it stays flat in the page count. Then
+// turn, and our memory at a quarter of the pages to show it stays flat in the page count. Beside
+// them the same export as a scheduled job: the program itself (quilvexmanager, offscreen) started
+// on a program folder holding one due job that reads the same rows from a SQLite database and
+// writes the PDF, timed from its start until the file is there, then stopped; and the same job
+// writing CSV, for its peak memory. Then
 // the Excel workbook export against the CSV export of the same rows by a trivial writer, and,
 // with --office when LibreOffice is installed, LibreOffice converting that CSV to the same two
 // formats (minutes).
@@ -12,6 +16,8 @@
 #include "platform/report/XlsExport.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,10 +26,14 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,6 +87,181 @@ Run spawn(const std::vector<QByteArray>& command, const QString& scratch)
     return Bench::spawn(command, QString(), scratch);
 }
 
+// The scheduled job. The program's heartbeat ticks first 6 seconds after start and runs the due
+// job inside that tick; the tick writes the live-status page before it starts the job.
+constexpr double kTimerMs = 6000;
+constexpr int kJobTimeoutMs = 600000;
+constexpr int kPollMs = 2;
+
+// The bench table's rows in a SQLite database, for the job's report to read.
+bool makeDatabase(const QString& db, int rows)
+{
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {db});
+    process.write(QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name TEXT, Units INTEGER, "
+                                 "Amount REAL, Day DATE, Region TEXT);\n"
+                                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+                                 "INSERT INTO Bench SELECT i, 'Customer ' || i, i % 977, i * 1.25,\n"
+                                 "  date('2020-01-01', '+' || (i % 2000) || ' days'),\n"
+                                 "  CASE i % 4 WHEN 0 THEN 'North' WHEN 1 THEN 'South' WHEN 2 THEN 'East' "
+                                 "ELSE 'West' END FROM n;\n")
+                      .arg(rows - 1)
+                      .toUtf8());
+    process.closeWriteChannel();
+    return process.waitForFinished(kJobTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// The report the job runs: the bench table's title, columns and 40 rows a page.
+bool writeReport(const QString& path, const QString& db)
+{
+    return writeFile(path, QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<QuilvexReport version="2">
+  <Title>Bench report</Title>
+  <PaperOrientation>Portrait</PaperOrientation>
+  <RowsPerPage>40</RowsPerPage>
+  <Table name="Bench" dll="odbc" location="Bench">
+    <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
+    <Property name="Database">%1</Property>
+  </Table>
+  <Query>
+    <Field name="Name" heading="Name" source="Bench.Name" type="Text" width="16"/>
+    <Field name="Units" heading="Units" source="Bench.Units" type="Integer" width="8"/>
+    <Field name="Amount" heading="Amount" source="Bench.Amount" type="Number" width="12"/>
+    <Field name="Day" heading="Day" source="Bench.Day" type="Date" width="11"/>
+    <Field name="Region" heading="Region" source="Bench.Region" type="Text" width="10"/>
+  </Query>
+</QuilvexReport>
+)")
+                               .arg(db.toHtmlEscaped())
+                               .toUtf8());
+}
+
+// A fresh program folder holding one job, due an hour ago, that writes the report in the format
+// to the output file. The schedule is active and runs without asking at start.
+bool makeHome(const QString& home, const QString& report, const QString& output, const QString& format)
+{
+    if (!QDir(home).removeRecursively() || !QDir().mkpath(home))
+        return false;
+    const QString due =
+        QDateTime::currentDateTime().addSecs(-3600).toString(QStringLiteral("dd-MMM-yyyy HH:mm"));
+    return writeFile(home + QStringLiteral("/Quilvex.XML"),
+                     QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Schedule>\r\n"
+                                    "<Current_Version>\r\n<AutoRun>Set</AutoRun>\r\n"
+                                    "<Schedule_State>Active</Schedule_State>\r\n"
+                                    "<BackupDate>01-Jan-2099 00:00</BackupDate>\r\n"
+                                    "<BackupFrequency>Never</BackupFrequency>\r\n</Current_Version>\r\n"
+                                    "<Report_Schedule>\r\n<Report>\r\n<ReportID>1</ReportID>\r\n"
+                                    "<ReportName>Bench report</ReportName>\r\n<ReportFile>%1</ReportFile>\r\n"
+                                    "<ReportSchedule>Y</ReportSchedule>\r\n"
+                                    "<ReportFrequency>Day(s)</ReportFrequency>\r\n<FreqTimes>1</FreqTimes>\r\n"
+                                    "<ReportDest>D</ReportDest>\r\n<ReportLocation>%2</ReportLocation>\r\n"
+                                    "<ReportFormat>%3</ReportFormat>\r\n<NextRun>%4</NextRun>\r\n"
+                                    "</Report>\r\n</Report_Schedule>\r\n</Schedule>\r\n")
+                         .arg(report.toHtmlEscaped(), output.toHtmlEscaped(), format, due)
+                         .toUtf8());
+}
+
+// A PDF file is complete once it ends with its end-of-file mark (the export also writes it under
+// another name and renames it, so this is a second guard).
+bool pdfComplete(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 8)
+        return false;
+    file.seek(file.size() - 8);
+    return file.read(8).contains("%%EOF");
+}
+
+bool exists(const QString& path)
+{
+    return QFileInfo::exists(path);
+}
+
+struct JobRun
+{
+    Bench::Run run;     // from the program's start until the job's file is complete
+    double tickMs = 0;  // from the first tick (its live-status page) until then
+};
+
+// The program started on the folder, as a user starts it, under GNU time for its peak memory;
+// stopped once done() holds.
+JobRun runJob(const QByteArray& program, const QString& home, const QString& scratch,
+              const std::function<bool()>& done)
+{
+    JobRun job;
+    qputenv("QUILVEX_HOME", QFile::encodeName(home));
+    const QByteArray peakFile = QFile::encodeName(scratch) + "/job-peak.txt";
+    const QByteArray errors = QFile::encodeName(scratch) + "/job-errors.txt";
+    const bool measured = QFileInfo(QString::fromLatin1(Bench::kTimeProgram)).isExecutable();
+    std::vector<QByteArray> arguments = {program};
+    if (measured)
+        arguments.insert(arguments.begin(), {Bench::kTimeProgram, "-f", "%M", "-o", peakFile});
+    std::vector<char*> argv;
+    for (const QByteArray& a : arguments)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const QString status = home + QStringLiteral("/Web/livestat.htm");
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto since = [&start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started) {
+        std::fprintf(stderr, "%s failed to start\n", argv[0]);
+        return job;
+    }
+    double tickAt = 0;
+    bool exited = false;
+    int statusCode = 0;
+    while (since() < kJobTimeoutMs) {
+        if (tickAt == 0 && exists(status))
+            tickAt = since();
+        if (done()) {
+            job.run.ms = since();
+            job.run.ok = true;
+            break;
+        }
+        if (waitpid(pid, &statusCode, WNOHANG) == pid) {
+            exited = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    job.tickMs = job.run.ok && tickAt > 0 ? job.run.ms - tickAt : 0;
+    if (!exited) {
+        // The program runs on until stopped; under GNU time it is time's child, and time writes
+        // the peak once it is gone.
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+        if (measured && children.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& child : children.readAll().simplified().split(' '))
+                if (child.toInt() > 0)
+                    kill(child.toInt(), SIGKILL);
+        } else {
+            kill(pid, SIGKILL);
+        }
+        waitpid(pid, &statusCode, 0);
+    }
+    QFile peak(QFile::decodeName(peakFile));
+    if (measured && peak.open(QIODevice::ReadOnly))
+        job.run.peakMb = peak.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
+    if (!job.run.ok)
+        std::fprintf(stderr, "the scheduled job did not finish; see %s\n", errors.constData());
+    return job;
+}
+
 void line(const char* what, const std::vector<double>& values, const char* unit)
 {
     const Bench::Figures f = Bench::figures(values);
@@ -111,8 +296,46 @@ int main(int argc, char** argv)
     const QByteArray count = QByteArray::number(rows);
     const QString pdf = dir.filePath(QStringLiteral("bench.pdf"));
     const QString cairoPdf = dir.filePath(QStringLiteral("cairo.pdf"));
+    // The scheduled job's program, folder and data.
+    QString program = qEnvironmentVariable("QX_BENCH_PROGRAM");
+    if (program.isEmpty())
+        program = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/quilvexmanager");
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString jobReport = dir.filePath(QStringLiteral("bench.rpt"));
+    const QString jobPdf = dir.filePath(QStringLiteral("job.pdf"));
+    const QString jobCsv = dir.filePath(QStringLiteral("job.csv"));
+    const QString jobLog = home + QStringLiteral("/QuilvexLog.XML");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("runtime"))));
+    QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const bool jobs = QFileInfo(program).isExecutable() &&
+                      makeDatabase(dir.filePath(QStringLiteral("bench.db")), rows) &&
+                      writeReport(jobReport, dir.filePath(QStringLiteral("bench.db")));
+    const QByteArray programPath = QFile::encodeName(QFileInfo(program).canonicalFilePath());
+    auto pdfJob = [&] {
+        QFile::remove(jobPdf);
+        if (!makeHome(home, jobReport, jobPdf, QStringLiteral("Acrobat File")))
+            return JobRun();
+        return runJob(programPath, home, dir.path(), [&] { return exists(jobPdf) && pdfComplete(jobPdf); });
+    };
+    // The CSV job is done once its run is in the run log (the file alone could still be written).
+    auto csvJob = [&] {
+        QFile::remove(jobCsv);
+        if (!makeHome(home, jobReport, jobCsv, QStringLiteral("CSV File")))
+            return JobRun();
+        return runJob(programPath, home, dir.path(), [&] {
+            QFile log(jobLog);
+            return exists(jobCsv) && log.open(QIODevice::ReadOnly) && log.readAll().contains("<LogReportID>1<");
+        });
+    };
+    if (!jobs)
+        std::printf("quilvexmanager (%s) or sqlite3 missing: no scheduled-job runs\n", qPrintable(program));
+
     if (QFileInfo(cairo).isExecutable()) {
         std::vector<double> ours, theirs, ratio, oursMb, theirsMb, ownMb, quarterOwnMb;
+        std::vector<double> jobMs, jobLessTimer, jobTick, jobMb, csvJobMb, jobRatio, jobTickRatio, jobToCsvMb;
         for (int round = 0; round < rounds; ++round) {
             const Run o = spawn({self, "--pdf-child", count, QFile::encodeName(pdf)}, dir.path());
             const Run c = spawn({QFile::encodeName(cairo), count, QFile::encodeName(cairoPdf)}, dir.path());
@@ -122,7 +345,26 @@ int main(int argc, char** argv)
             ratio.push_back(c.ms > 0 ? o.ms / c.ms : 0);
             oursMb.push_back(o.peakMb);
             theirsMb.push_back(c.peakMb);
+            if (jobs) {
+                const JobRun j = pdfJob();
+                ok = ok && j.run.ok;
+                jobMs.push_back(j.run.ms);
+                jobLessTimer.push_back(j.run.ms - kTimerMs);
+                jobTick.push_back(j.tickMs);
+                jobMb.push_back(j.run.peakMb);
+                jobRatio.push_back(c.ms > 0 ? (j.run.ms - kTimerMs) / c.ms : 0);
+                jobTickRatio.push_back(c.ms > 0 ? j.tickMs / c.ms : 0);
+            }
         }
+        // The CSV job's peak memory, the yardstick of the PDF job's.
+        for (int round = 0; jobs && round < std::min(rounds, 3); ++round) {
+            const JobRun j = csvJob();
+            ok = ok && j.run.ok;
+            csvJobMb.push_back(j.run.peakMb);
+        }
+        if (!csvJobMb.empty())
+            for (const double mb : jobMb)
+                jobToCsvMb.push_back(mb / Bench::figures(csvJobMb).median);
         // The export's own memory: its peak less that of the same rows without the export.
         for (int round = 0; round < std::min(rounds, 3); ++round) {
             for (const int n : {rows, rows / 4}) {
@@ -141,6 +383,19 @@ int main(int argc, char** argv)
         line("  of it the export's own", ownMb, "MB");
         line("  the export's own at 1/4 the pages", quarterOwnMb, "MB");
         line("cairo program peak memory", theirsMb, "MB");
+        if (jobs) {
+            std::printf("PDF as a scheduled job: the program started on a folder with one due job\n");
+            line("start until the file is complete", jobMs, "ms");
+            line("  less the 6 s timer", jobLessTimer, "ms");
+            line("  from the first tick", jobTick, "ms");
+            line("ratio job less timer / cairo", jobRatio, "(goal 1.0)");
+            line("ratio job from tick / cairo", jobTickRatio, "(goal 1.0)");
+            line("PDF job peak memory", jobMb, "MB");
+            line("CSV job peak memory (same rows)", csvJobMb, "MB");
+            line("ratio PDF job / CSV job memory", jobToCsvMb, "(goal 2)");
+            std::printf("  sizes: job PDF %lld, job CSV %lld bytes\n", qlonglong(QFileInfo(jobPdf).size()),
+                        qlonglong(QFileInfo(jobCsv).size()));
+        }
         std::printf("  sizes: ours %lld, cairo %lld bytes\n", qlonglong(QFileInfo(pdf).size()),
                     qlonglong(QFileInfo(cairoPdf).size()));
     } else {

@@ -1,8 +1,11 @@
 #include "WriterTestSupport.h"
 
 #include "platform/report/PdfExport.h"
+#include "platform/report/ReportError.h"
 
 #include "TestSupport.h"
+
+#include <QRegularExpression>
 
 using namespace WriterTest;
 
@@ -78,6 +81,59 @@ TEST_F(PdfExportTest, ValuesOfEveryKindAndFailures)
     error.clear();
     EXPECT_FALSE(PdfExport::write(table, pathOf(QStringLiteral("no/such/folder/x.pdf")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The document without its creation time, which differs between two writes.
+QByteArray withoutDates(QByteArray bytes)
+{
+    static const QRegularExpression date(QStringLiteral("D:\\d{14}[^)<]*"));
+    return QString::fromLatin1(bytes).replace(date, QString()).toLatin1();
+}
+
+// Rows written as they are read make the same document as the whole table, subreports after
+// the report's own pages; one page's rows are held at a time.
+TEST_F(PdfExportTest, StreamedRowsMakeTheWholeTablesDocument)
+{
+    struct Case
+    {
+        const char* name;
+        ReportTable table;
+        int share;
+    };
+    ReportTable withSubreports = numberedTable(95, 40, false);
+    withSubreports.subreports << numberedTable(3, 40, false) << mixedTable();
+    withSubreports.subreports.front().title = QStringLiteral("First subreport");
+    const Case cases[] = {
+        {"three pages in shares of 7 rows", numberedTable(95, 40, true), 7},
+        {"values of every kind", mixedTable(), 1},
+        {"subreports after the pages", withSubreports, 40},
+        {"no rows", numberedTable(0, 40, false), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString whole = pathOf(QStringLiteral("whole.pdf"));
+        const QString streamed = pathOf(QStringLiteral("streamed.pdf"));
+        QString error;
+        ASSERT_TRUE(PdfExport::write(c.table, whole, &error)) << qPrintable(error);
+        ReportTable shown = c.table;
+        shown.rows.clear();
+        {
+            const std::unique_ptr<ReportExport::RowStream> stream = PdfExport::open(streamed);
+            stream->begin(shown);
+            for (qsizetype r = 0; r < c.table.rows.size(); r += c.share) {
+                stream->write(shown, c.table.rows.mid(r, c.share));
+            }
+            stream->finish(shown);
+        }
+        EXPECT_EQ(pdfInfo(streamed).pages, pdfInfo(whole).pages);
+        EXPECT_EQ(pdfText(streamed), pdfText(whole));
+        const QByteArray bytes = readFile(QStringLiteral("streamed.pdf"));
+        ASSERT_TRUE(bytes.startsWith("%PDF-"));
+        EXPECT_EQ(withoutDates(bytes), withoutDates(readFile(QStringLiteral("whole.pdf"))));
+    }
+
+    // A file that cannot be made fails at once, and leaves nothing behind.
+    EXPECT_THROW(PdfExport::open(pathOf(QStringLiteral("no/such/folder/x.pdf"))), ReportError);
 }
 
 } // namespace

@@ -89,6 +89,7 @@ bool streams(int formatType)
     case ExportOptions::Text:
     case ExportOptions::TabSeparatedText:
     case ExportOptions::PaginatedText:
+    case ExportOptions::Pdf:
         return true;
     default:
         return false;
@@ -111,6 +112,8 @@ std::unique_ptr<RowStream> openStream(const ExportOptions& options)
         return DelimitedExport::openTabText(path);
     case ExportOptions::PaginatedText:
         return TextExport::openPaginated(path, options);
+    case ExportOptions::Pdf:
+        return PdfExport::open(path);
     default:
         throw ReportError(
             ReportError::UnknownFormat,
@@ -120,7 +123,8 @@ std::unique_ptr<RowStream> openStream(const ExportOptions& options)
 
 void write(const ReportTable& table, const ExportOptions& options)
 {
-    if (streams(options.formatType)) {
+    // A PDF of rows already held is drawn from them, without the stream's scratch file.
+    if (streams(options.formatType) && options.formatType != ExportOptions::Pdf) {
         const std::unique_ptr<RowStream> stream = openStream(options);
         stream->begin(table);
         stream->write(table, table.rows);

@@ -39,7 +39,7 @@ public:
     virtual void finish(const ReportTable& table) = 0; // what follows the rows (subreports)
 };
 
-// True for the format types a RowStream writes: the delimited and the fixed-width texts.
+// True for the format types a RowStream writes: the delimited and the fixed-width texts, and PDF.
 bool streams(int formatType);
 // The stream of the options' format type; throws as write() does, and UnknownFormat for a type
 // that streams() refuses. Opening makes the temporary file beside the target.

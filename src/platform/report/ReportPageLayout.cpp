@@ -272,12 +272,13 @@ struct ReportPageLayout::Private
 // fonts a layout of the table uses.
 struct ReportPageLayout::ColumnMeasure::Private
 {
-    // Fits the table's page and columns; a table of another shape starts again.
-    void follow(const ReportTable& table)
+    // Fits the table's page and columns; a table of another shape starts again, and so does one
+    // that lost rows when it holds the rows measured.
+    void follow(const ReportTable& table, bool held = true)
     {
         const qsizetype count = table.columns.size();
         if (rowText && table.landscape == landscape && table.rowsPerPage == rowsPerPage &&
-            count == floor.size() && measuredRows <= table.rows.size())
+            count == floor.size() && (!held || measuredRows <= table.rows.size()))
             return;
         landscape = table.landscape;
         rowsPerPage = table.rowsPerPage;
@@ -295,16 +296,27 @@ struct ReportPageLayout::ColumnMeasure::Private
     void update(const ReportTable& table)
     {
         follow(table);
+        measure(table.rows, measuredRows);
+        measuredRows = table.rows.size();
+    }
+
+    void add(const ReportTable& table, const QList<QVariantList>& rows)
+    {
+        follow(table, false);
+        measure(rows, 0);
+    }
+
+    void measure(const QList<QVariantList>& rows, qsizetype from)
+    {
         const qsizetype count = natural.size();
-        for (qsizetype r = measuredRows; r < table.rows.size(); ++r) {
-            const QVariantList& row = table.rows.at(r);
+        for (qsizetype r = from; r < rows.size(); ++r) {
+            const QVariantList& row = rows.at(r);
             for (qsizetype c = 0; c < count && c < row.size(); ++c) {
                 const double width = rowText->valueWidth(row.at(c)) + padding;
                 if (width > natural.at(c))
                     natural[c] = width;
             }
         }
-        measuredRows = table.rows.size();
     }
 
     bool landscape = false;
@@ -330,6 +342,11 @@ void ReportPageLayout::ColumnMeasure::update(const ReportTable& table)
     d->update(table);
 }
 
+void ReportPageLayout::ColumnMeasure::add(const ReportTable& table, const QList<QVariantList>& rows)
+{
+    d->add(table, rows);
+}
+
 double ReportPageLayout::lineHeight(const ReportTable& table, const QRectF& area)
 {
     const int lines = std::max(1, table.rowsPerPage) + kFooterLines;
@@ -341,18 +358,8 @@ double ReportPageLayout::lineHeight(const ReportTable& table, const QRectF& area
 ReportPageLayout::ReportPageLayout(const ReportTable& table, ColumnMeasure* measured)
     : d(std::make_unique<Private>(table))
 {
-    d->page = pageLayout(table.landscape);
-    d->area = d->page.paintRectPixels(kResolutionDpi).toRectF();
     d->pages = drawnPages(table);
-
-    d->line = lineHeight(table, d->area);
-    d->padding = d->line * kCellPadding;
-    d->rowFont = makeFont(d->line * kFontToLine, false);
-    d->boldFont = makeFont(d->line * kFontToLine, true);
-    d->titleFont = makeFont(d->line * kTitleScale * kFontToLine, true);
-    d->rowText = FastText(d->rowFont);
-    d->boldText = FastText(d->boldFont);
-    d->titleText = FastText(d->titleFont);
+    setUp(table);
 
     // Only the rows not measured yet are measured now: a reader that measured its rows as they
     // arrived leaves nothing to do.
@@ -362,6 +369,31 @@ ReportPageLayout::ReportPageLayout(const ReportTable& table, ColumnMeasure* meas
     d->columns = d->place(table, shareWidths(measure.d->natural, measure.d->floor, d->area.width()));
     for (const ReportTable& subreport : table.subreports)
         d->subreportColumns.append(d->measure(subreport));
+}
+
+ReportPageLayout::ReportPageLayout(const ReportTable& table, qsizetype rowCount, ColumnMeasure& measured)
+    : d(std::make_unique<Private>(table))
+{
+    d->pages = drawnPages(table, rowCount);
+    setUp(table);
+    measured.d->follow(table, false); // the headings, when no row came
+    d->columns = d->place(table, shareWidths(measured.d->natural, measured.d->floor, d->area.width()));
+    for (const ReportTable& subreport : table.subreports)
+        d->subreportColumns.append(d->measure(subreport));
+}
+
+void ReportPageLayout::setUp(const ReportTable& table)
+{
+    d->page = pageLayout(table.landscape);
+    d->area = d->page.paintRectPixels(kResolutionDpi).toRectF();
+    d->line = lineHeight(table, d->area);
+    d->padding = d->line * kCellPadding;
+    d->rowFont = makeFont(d->line * kFontToLine, false);
+    d->boldFont = makeFont(d->line * kFontToLine, true);
+    d->titleFont = makeFont(d->line * kTitleScale * kFontToLine, true);
+    d->rowText = FastText(d->rowFont);
+    d->boldText = FastText(d->boldFont);
+    d->titleText = FastText(d->titleFont);
 }
 
 // The columns of one table: the widest text of each over all its rows, measured once.
@@ -470,11 +502,25 @@ void ReportPageLayout::Private::drawText(QPainter& painter, FastText& text, doub
 
 void ReportPageLayout::drawPage(QPainter& painter, int number) const
 {
+    draw(painter, number, nullptr);
+}
+
+void ReportPageLayout::drawPage(QPainter& painter, int number, const QList<QVariantList>& rows) const
+{
+    draw(painter, number, &rows);
+}
+
+// Draws a page; the rows of the report's own pages come from ownRows when given (the page's
+// rows alone), else from the table.
+void ReportPageLayout::draw(QPainter& painter, int number, const QList<QVariantList>* ownRows) const
+{
     if (number < 1 || number > d->pages.size())
         return;
     const ReportPage& page = d->pages.at(number - 1);
     const bool own = page.subreport < 0 || page.subreport >= d->table.subreports.size();
     const ReportTable& table = own ? d->table : d->table.subreports.at(page.subreport);
+    const QList<QVariantList>& rows = own && ownRows ? *ownRows : table.rows;
+    const int offset = own && ownRows ? page.firstRow : 0;
     const QList<Column>& columns = own ? d->columns : d->subreportColumns.at(page.subreport);
     const double width = d->area.width();
     const double line = d->line;
@@ -498,8 +544,8 @@ void ReportPageLayout::drawPage(QPainter& painter, int number) const
     y += line * kHeadingGap;
 
     painter.setFont(d->rowFont);
-    for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r) {
-        const QVariantList& row = table.rows.at(r);
+    for (int r = page.firstRow; r < page.firstRow + page.rowCount && r - offset < rows.size(); ++r) {
+        const QVariantList& row = rows.at(r - offset);
         for (qsizetype c = 0; c < columns.size() && c < row.size(); ++c)
             cell(d->rowText, columns.at(c), ExportText::cellText(row.at(c)));
         y += line;

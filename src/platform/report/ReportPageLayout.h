@@ -49,6 +49,9 @@ public:
         // Measures the rows the table gained since the last update (all of them when the page or
         // the columns changed).
         void update(const ReportTable& table);
+        // Measures rows of the table that it does not hold (a writer that passes its rows on);
+        // not to be mixed with update().
+        void add(const ReportTable& table, const QList<QVariantList>& rows);
 
     private:
         friend class ReportPageLayout;
@@ -59,6 +62,9 @@ public:
     // Needs the application's font system (a QGuiApplication). The table must outlive the layout.
     // With `measured`, the widths come from it, brought up to the table's rows first.
     explicit ReportPageLayout(const ReportTable& table, ColumnMeasure* measured = nullptr);
+    // The layout of rowCount rows of the report's own that the table does not hold, measured by
+    // add(); each of their pages is drawn from its rows (the subreports' from the table).
+    ReportPageLayout(const ReportTable& table, qsizetype rowCount, ColumnMeasure& measured);
     ~ReportPageLayout();
     ReportPageLayout(const ReportPageLayout&) = delete;
     ReportPageLayout& operator=(const ReportPageLayout&) = delete;
@@ -76,9 +82,13 @@ public:
 
     // Draws page `number` (from 1); other numbers draw nothing.
     void drawPage(QPainter& painter, int number) const;
+    // The same for a page of the report's own rows drawn from `rows`, the page's rows alone.
+    void drawPage(QPainter& painter, int number, const QList<QVariantList>& rows) const;
 
 private:
     static double lineHeight(const ReportTable& table, const QRectF& area);
+    void setUp(const ReportTable& table);
+    void draw(QPainter& painter, int number, const QList<QVariantList>* ownRows) const;
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -31,7 +31,13 @@ QList<ReportPage> paginate(const ReportTable& table)
 
 QList<ReportPage> drawnPages(const ReportTable& table)
 {
-    QList<ReportPage> pages = paginate(table);
+    return drawnPages(table, table.rows.size());
+}
+
+QList<ReportPage> drawnPages(const ReportTable& table, qsizetype rowCount)
+{
+    QList<ReportPage> pages;
+    appendPages(&pages, rowCount, table.rowsPerPage, -1);
     for (qsizetype i = 0; i < table.subreports.size(); ++i)
         appendPages(&pages, table.subreports.at(i).rows.size(), table.rowsPerPage, int(i));
     return pages;

@@ -42,5 +42,7 @@ QList<ReportPage> paginate(const ReportTable& table);
 // pages, then for each subreport in order its pages of the same number of rows under its own
 // title and headings (one page when it has no rows), numbered on from the report's.
 QList<ReportPage> drawnPages(const ReportTable& table);
+// The same for rowCount rows of the report's own, its rows not held (the subreports' are).
+QList<ReportPage> drawnPages(const ReportTable& table, qsizetype rowCount);
 // The number of pages paginate() makes of rowCount rows of the table's layout.
 int pageCount(const ReportTable& table, qsizetype rowCount);
