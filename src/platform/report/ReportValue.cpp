@@ -149,8 +149,11 @@ QVariant fromText(const QString& text, QMetaType::Type type)
         const qlonglong number = text.trimmed().toLongLong(&ok);
         if (ok)
             return number;
+        // A whole number the field cannot hold is no value of its kind: its text is kept.
+        constexpr double kBeyondLongLong = 9223372036854775808.0; // 2 to the power 63
         const double real = text.trimmed().toDouble(&ok);
-        return ok ? QVariant(qlonglong(real)) : QVariant(text);
+        return ok && real > -kBeyondLongLong && real < kBeyondLongLong ? QVariant(qlonglong(real))
+                                                                       : QVariant(text);
     }
     case QMetaType::Double: {
         bool negative = false;
