@@ -19,6 +19,15 @@ bool hasFontSystem()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// The document's resolution, title, creator and pages, the same however it is written.
+void setUp(QPdfWriter& writer, const ReportTable& table, const ReportPageLayout& layout)
+{
+    writer.setResolution(ReportPageLayout::kResolutionDpi);
+    writer.setTitle(table.title);
+    writer.setCreator(QStringLiteral("QuilvexMANAGER"));
+    writer.setPageLayout(layout.pageLayout());
+}
+
 // The document written row by row: the page count and the column widths are known only once
 // every row is in, so the rows wait in a scratch file, measured as they come, and the pages are
 // drawn from it at the end, one page's rows held at a time. The subreports' pages follow, drawn
@@ -58,10 +67,7 @@ public:
         {
             const ReportPageLayout layout(table, m_rows, m_measure);
             QPdfWriter writer(&m_file);
-            writer.setResolution(ReportPageLayout::kResolutionDpi);
-            writer.setTitle(table.title);
-            writer.setCreator(QStringLiteral("QuilvexMANAGER"));
-            writer.setPageLayout(layout.pageLayout());
+            setUp(writer, table, layout);
             QPainter painter;
             if (!painter.begin(&writer))
                 throw ReportError(ReportError::ExportFailed,
@@ -132,10 +138,7 @@ bool write(const ReportTable& table, const QString& path, QString* error)
     {
         const ReportPageLayout layout(table);
         QPdfWriter writer(&file);
-        writer.setResolution(ReportPageLayout::kResolutionDpi);
-        writer.setTitle(table.title);
-        writer.setCreator(QStringLiteral("QuilvexMANAGER"));
-        writer.setPageLayout(layout.pageLayout());
+        setUp(writer, table, layout);
         QPainter painter;
         if (!painter.begin(&writer))
             return fail(QStringLiteral("Cannot start the PDF document %1").arg(path));
