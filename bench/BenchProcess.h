@@ -33,17 +33,32 @@ inline const QByteArray kTimeProgram = "/usr/bin/time";
 
 // Runs the command (standard output into output when one is given) and waits for it; scratch
 // takes GNU time's note of the peak.
-inline Run spawn(const std::vector<QByteArray>& command, const QString& output, const QString& scratch)
+// The command run under GNU time, which notes its peak memory in peakFile, when GNU time is
+// there; else the command alone.
+inline std::vector<QByteArray> measuredCommand(const std::vector<QByteArray>& command, const QByteArray& peakFile)
 {
     std::vector<QByteArray> arguments = command;
-    const QByteArray peakFile = QFile::encodeName(scratch) + "/peak.txt";
-    const bool measured = QFileInfo(QString::fromLatin1(kTimeProgram)).isExecutable();
-    if (measured)
+    if (QFileInfo(QString::fromLatin1(kTimeProgram)).isExecutable())
         arguments.insert(arguments.begin(), {kTimeProgram, "-f", "%M", "-o", peakFile});
+    return arguments;
+}
+
+// The argument vector of arguments for exec, pointing into them.
+inline std::vector<char*> argvOf(const std::vector<QByteArray>& arguments)
+{
     std::vector<char*> argv;
     for (const QByteArray& a : arguments)
         argv.push_back(const_cast<char*>(a.constData()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+inline Run spawn(const std::vector<QByteArray>& command, const QString& output, const QString& scratch)
+{
+    const QByteArray peakFile = QFile::encodeName(scratch) + "/peak.txt";
+    const bool measured = QFileInfo(QString::fromLatin1(kTimeProgram)).isExecutable();
+    const std::vector<QByteArray> arguments = measuredCommand(command, peakFile);
+    std::vector<char*> argv = argvOf(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const QByteArray out = QFile::encodeName(output);

@@ -200,13 +200,8 @@ JobRun runJob(const QByteArray& program, const QString& home, const QString& scr
     const QByteArray peakFile = QFile::encodeName(scratch) + "/job-peak.txt";
     const QByteArray errors = QFile::encodeName(scratch) + "/job-errors.txt";
     const bool measured = QFileInfo(QString::fromLatin1(Bench::kTimeProgram)).isExecutable();
-    std::vector<QByteArray> arguments = {program};
-    if (measured)
-        arguments.insert(arguments.begin(), {Bench::kTimeProgram, "-f", "%M", "-o", peakFile});
-    std::vector<char*> argv;
-    for (const QByteArray& a : arguments)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
+    const std::vector<QByteArray> arguments = Bench::measuredCommand({program}, peakFile);
+    std::vector<char*> argv = Bench::argvOf(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

@@ -58,6 +58,11 @@ void ProgramFolderTest::copyData(const QString& dataName, const QString& targetN
     copyRecursively(testDataPath(dataName), pathOf(target));
 }
 
+void ProgramFolderTest::copySample(const QString& subfolder)
+{
+    copyRecursively(QStringLiteral(QX_SOURCE_DIR "/sample/") + subfolder, pathOf(subfolder));
+}
+
 void ProgramFolderTest::writeText(const QString& name, const QByteArray& content)
 {
     QString p = pathOf(name);

@@ -31,6 +31,8 @@ protected:
 
     // Copies a file or folder from tests/data into the program folder.
     void copyData(const QString& dataName, const QString& targetName = QString());
+    // Copies a folder of the shipped sample (e.g. "Reports") into the program folder.
+    void copySample(const QString& subfolder);
     void writeText(const QString& name, const QByteArray& content);
     QByteArray readFile(const QString& name) const;
 

@@ -68,12 +68,8 @@ protected:
         MultiRunTest::SetUp();
         if (testEnv("QX_SMTP_HOST").isEmpty())
             GTEST_SKIP() << "needs the SMTP test server (scripts/services.sh)";
-        const QString sample = QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/");
-        for (const char* sub : {"Reports", "Data"}) {
-            QDir().mkpath(pathOf(QLatin1String(sub)));
-            for (const QFileInfo& info : QDir(sample + QLatin1String(sub)).entryInfoList(QDir::Files))
-                QFile::copy(info.filePath(), pathOf(QLatin1String(sub)) + u'/' + info.fileName());
-        }
+        for (const char* sub : {"Reports", "Data"})
+            copySample(QLatin1String(sub));
         for (const char* name : {"Output", "SMTP", "Multirun", "Web"})
             QDir(folder()).mkpath(QString::fromLatin1(name));
         clsSchedule& s = qxShared::Schedule();

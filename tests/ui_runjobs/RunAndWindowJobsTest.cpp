@@ -73,12 +73,8 @@ public:
     {
         CommandsTest::SetUp();
         setNow(2026, 12, 14, 9, 0);
-        const QString sample = QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/");
-        for (const char* sub : {"Reports", "Data"}) {
-            QDir().mkpath(pathOf(QLatin1String(sub)));
-            for (const QFileInfo& info : QDir(sample + QLatin1String(sub)).entryInfoList(QDir::Files))
-                QFile::copy(info.filePath(), pathOf(QLatin1String(sub)) + u'/' + info.fileName());
-        }
+        for (const char* sub : {"Reports", "Data"})
+            copySample(QLatin1String(sub));
         for (const char* name : {"Output", "SMTP", "Multirun", "Out"})
             QDir(folder()).mkpath(QString::fromLatin1(name));
         clsSchedule& s = qxShared::Schedule();
@@ -342,8 +338,9 @@ TEST_P(RunAndWindowTest, TheRunAndTheWindowKeepTheirOwnJobs)
     }
     EXPECT_TRUE(texts.filter(QLatin1String(run.success)).size() == 1) << texts.join(u'\n').toStdString();
     EXPECT_EQ(job(running).LastRun(), QStringLiteral("14-Dec-2026 09:00"));
-    if (!m_member.isEmpty())
+    if (!m_member.isEmpty()) {
         EXPECT_EQ(job(m_member).LastRun(), QStringLiteral("14-Dec-2026 09:00"));
+    }
 
     // The other job never ran, and the window's save is in it.
     EXPECT_EQ(job(m_other).LastRun(), QString());
