@@ -4,11 +4,11 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "store/DTReg.h"
+#include "store/LogCsv.h"
 #include "store/SharedStores.h"
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/LogCsv.h"
 #include "ui/main/LogFilter.h"
 #include "ui/main/frmLogSetting.h"
 

@@ -1,7 +1,7 @@
 #include "ui/main/frmTextView.h"
 
 #include "platform/MessageService.h"
-#include "ui/main/RtfText.h"
+#include "store/RtfText.h"
 
 #include <QCloseEvent>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/main/LogCsv.h"
+#include "store/LogCsv.h"
 
 #include "platform/ProgramFolder.h"
 #include "store/clsLog.h"

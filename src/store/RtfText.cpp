@@ -1,4 +1,4 @@
-#include "ui/main/RtfText.h"
+#include "store/RtfText.h"
 
 #include <QStringDecoder>
 
