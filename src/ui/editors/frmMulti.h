@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/MultiRunRules.h"
 #include "store/clsViewer.h"
-#include "ui/editors/MultiRunRules.h"
 
 #include "ui/WindowBase.h"
 #include <QList>

@@ -5,6 +5,7 @@
 #include "core/QxError.h"
 #include "engine/Heartbeat.h"
 #include "engine/JobDispatch.h"
+#include "engine/JobFieldRules.h"
 #include "platform/MessageService.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
@@ -17,7 +18,6 @@
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
 #include "ui/main/FirstRunPreview.h"
-#include "ui/main/JobFieldRules.h"
 #include "ui/main/OutputFileRules.h"
 
 #include <QAction>

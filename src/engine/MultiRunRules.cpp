@@ -1,4 +1,4 @@
-#include "ui/editors/MultiRunRules.h"
+#include "engine/MultiRunRules.h"
 
 #include "engine/ExportFormats.h"
 #include "engine/ReportParameters.h"

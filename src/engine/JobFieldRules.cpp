@@ -1,4 +1,4 @@
-#include "ui/main/JobFieldRules.h"
+#include "engine/JobFieldRules.h"
 
 #include "core/NumberText.h"
 #include "store/CommonFile.h"

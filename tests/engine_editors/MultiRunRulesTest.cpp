@@ -1,9 +1,7 @@
 // The multi-run editor's rules without its window.
-#include "ui/editors/MultiRunRules.h"
+#include "engine/MultiRunRules.h"
 
 #include <gtest/gtest.h>
-
-#include "MultiRunTestSupport.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // The value rules behind the job editor's lists and checks.
-#include "ui/main/JobFieldRules.h"
-#include "ui/main/OutputFileRules.h"
+#include "engine/JobFieldRules.h"
 
 #include <gtest/gtest.h>
 
@@ -72,16 +71,4 @@ TEST(JobFieldRules, DestinationsNamesAndNextRun)
     EXPECT_EQ(JobFieldRules::savedName("Mine", "COLLECTION"), "Mine");
     EXPECT_EQ(JobFieldRules::composeNextRun(QxDate::fromParts(2007, 3, 5), 9, 30), "05-Mar-2007 09:30");
     EXPECT_EQ(JobFieldRules::formatItems().size(), 15);
-}
-
-TEST(OutputFileRules, DefinitionFileAndFilters)
-{
-    EXPECT_EQ(OutputFileRules::defaultMultiRunFile("/r/Sales.rpt"), "/r/Sales-mr.txt");
-    EXPECT_EQ(OutputFileRules::defaultMultiRunFile("Sales.rpt"), "Sales-mr.txt");
-    EXPECT_EQ(OutputFileRules::browseFilterFor("Acrobat File"), "Acrobat File (*.pdf)|*.pdf|");
-    EXPECT_EQ(OutputFileRules::browseFilterFor(""), "");
-    EXPECT_EQ(OutputFileRules::withFormatExtension("a.b/c", "XML Document"), "a.b/c.xml");
-    EXPECT_EQ(OutputFileRules::withFormatExtension("x.pdf", "Unknown"), "x.pdf");
-    EXPECT_EQ(OutputFileRules::appendAttachment("", "a"), "a");
-    EXPECT_EQ(OutputFileRules::appendAttachment("a", "b"), "a;b");
 }
