@@ -115,6 +115,39 @@ bool isComment(const GridRow& row)
     return row.value(kOutput).isEmpty() && row.value(kExtra) == kComment;
 }
 
+FileRows rowsOfFile(const QList<MultiRunFile::Row>& lines)
+{
+    FileRows file;
+    for (const MultiRunFile::Row& line : lines) {
+        if (line.comment) {
+            file.rows.append({line.text, QString(), QString(), QString(), kComment});
+            continue;
+        }
+        file.lastParameter = line.fields.value(0);
+        if (!file.parameters.contains(file.lastParameter))
+            file.parameters.append(file.lastParameter);
+        file.rows.append({line.fields.value(1), MultiRunFile::outputKindText(line.fields.value(2)),
+                          line.fields.value(3), line.fields.value(4), line.fields.value(5)});
+    }
+    return file;
+}
+
+QList<MultiRunFile::Row> fileOfRows(const QList<GridRow>& rows, const QString& parameter)
+{
+    QList<MultiRunFile::Row> lines;
+    for (const GridRow& row : rows) {
+        if (isComment(row)) {
+            if (!row.value(kValue).isEmpty())
+                lines.append(MultiRunFile::Row{true, row.value(kValue), {}});
+            continue;
+        }
+        QStringList fields = {parameter,          row.value(kValue),       row.value(kOutput).left(1),
+                              row.value(kFormat), row.value(kDestination), row.value(kExtra)};
+        lines.append(MultiRunFile::Row{false, QString(), fields});
+    }
+    return lines;
+}
+
 Header headerOf(const QList<GridRow>& rows)
 {
     Header header;

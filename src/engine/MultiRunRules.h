@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/MultiRunFile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,19 @@ int preselected(const QStringList& items, const QString& cell);
 
 // A row is a comment when its output kind is empty and its last written column says "Comment".
 bool isComment(const GridRow& row);
+
+// A definition file's rows as the grid shows them: a comment line becomes a comment row, a value
+// line its value, output kind, format, destination and extra.
+struct FileRows
+{
+    QList<GridRow> rows;
+    QStringList parameters; // the different parameters the value lines set, in order of first use
+    QString lastParameter;  // the last value line's, empty when there is none
+};
+FileRows rowsOfFile(const QList<MultiRunFile::Row>& lines);
+// The grid's rows as the definition file's, every value line setting `parameter`: the output
+// kind stored by its first letter, a comment row without text left out.
+QList<MultiRunFile::Row> fileOfRows(const QList<GridRow>& rows, const QString& parameter);
 
 // The kind and format shown above a file's rows: row 1's, or "Custom" when a later row differs.
 struct Header

@@ -1,6 +1,8 @@
 // The multi-run editor's rules without its window.
 #include "engine/MultiRunRules.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +59,56 @@ TEST(MultiRunRulesTest, HeaderFollowsTheRows)
         EXPECT_EQ(header.format, QString::fromLatin1(c.format));
         EXPECT_EQ(outputIndexFor(header.kind), c.outputIndex);
     }
+}
+
+MultiRunFile::Row valueLine(const QStringList& fields)
+{
+    return MultiRunFile::Row{false, QString(), fields};
+}
+
+MultiRunFile::Row commentLine(const char* text)
+{
+    return MultiRunFile::Row{true, QString::fromUtf8(text), {}};
+}
+
+// The lines a file of these rows holds.
+QStringList linesOf(const QList<MultiRunFile::Row>& rows)
+{
+    QStringList lines;
+    for (const MultiRunFile::Row& row : rows)
+        lines << MultiRunFile::lineText(row);
+    return lines;
+}
+
+// A file read into the grid and the grid written back: each kind of line, the parameters the
+// lines set, and one parameter for every line written.
+TEST(MultiRunRulesTest, FileLinesBecomeGridRowsAndBack)
+{
+    const QList<MultiRunFile::Row> read = {
+        commentLine("North first"),
+        valueLine({"Region", "North", "E", "Acrobat File", "a@x", "Sales {?Region}"}),
+        valueLine({"Area", "South", "D", "CSV File", "out/south.csv", ""}),
+        valueLine({"Region", "East", "B", "CSV File", "b@x", ""}),
+        valueLine({"Region", "West", "P", "", "<printers.lst>", ""}),
+    };
+    const FileRows file = rowsOfFile(read);
+    EXPECT_EQ(file.rows, (QList<GridRow>{comment("North first"),
+                                         row("North", "EMail", "Acrobat File", "a@x", "Sales {?Region}"),
+                                         row("South", "Disk File", "CSV File", "out/south.csv"),
+                                         row("East", "Both", "CSV File", "b@x"),
+                                         row("West", "Printer", "", "<printers.lst>")}));
+    EXPECT_EQ(file.parameters, (QStringList{"Region", "Area"}));
+    EXPECT_EQ(file.lastParameter, "Region");
+    EXPECT_TRUE(rowsOfFile({commentLine("only")}).lastParameter.isEmpty());
+
+    QList<GridRow> edited = file.rows;
+    edited.append(comment("")); // a comment row left empty is not written
+    EXPECT_EQ(
+        linesOf(fileOfRows(edited, QStringLiteral("Region"))),
+        (QStringList{R"(//North first)", R"("Region","North","E","Acrobat File","a@x","Sales {?Region}")",
+                     R"("Region","South","D","CSV File","out/south.csv","")",
+                     R"("Region","East","B","CSV File","b@x","")",
+                     R"("Region","West","P","","<printers.lst>","")"}));
 }
 
 TEST(MultiRunRulesTest, TheFilesParameterIsSelectedOrAdded)

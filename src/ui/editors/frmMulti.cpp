@@ -357,23 +357,13 @@ void frmMulti::LoadMultiRun()
     }
     probe.close();
 
-    QList<GridRow> rows;
-    QString lastParameter;
-    for (const MultiRunFile::Row& line : MultiRunFile::readEditorRows(definition)) {
-        if (line.comment) {
-            rows.append({line.text, QString(), QString(), QString(), kComment});
-            continue;
-        }
-        lastParameter = line.fields.value(0);
-        if (!m_fileParameters.contains(lastParameter))
-            m_fileParameters.append(lastParameter);
-        rows.append({line.fields.value(1), MultiRunFile::outputKindText(line.fields.value(2)),
-                     line.fields.value(3), line.fields.value(4), line.fields.value(5)});
-    }
+    const FileRows file = rowsOfFile(MultiRunFile::readEditorRows(definition));
+    const QList<GridRow>& rows = file.rows;
+    m_fileParameters = file.parameters;
     setRows(rows);
 
     QStringList listed = parameterItems();
-    const int selected = selectParameter(listed, lastParameter);
+    const int selected = selectParameter(listed, file.lastParameter);
     setParameterItems(listed, selected);
     cmbParameter_Click();
 
@@ -826,19 +816,8 @@ bool frmMulti::writeDefinition(const QString& path, const QString& parameter, co
             MessageService::AnswerCancel)
             return false;
     }
-    QList<MultiRunFile::Row> lines;
-    for (const GridRow& row : grid) {
-        if (isComment(row)) {
-            if (!row.value(kValue).isEmpty())
-                lines.append(MultiRunFile::Row{true, row.value(kValue), {}});
-            continue;
-        }
-        QStringList fields = {parameter,          row.value(kValue),       row.value(kOutput).left(1),
-                              row.value(kFormat), row.value(kDestination), row.value(kExtra)};
-        lines.append(MultiRunFile::Row{false, QString(), fields});
-    }
     bool savedAsUtf8 = false;
-    if (!MultiRunFile::write(path, lines, &savedAsUtf8)) {
+    if (!MultiRunFile::write(path, fileOfRows(grid, parameter), &savedAsUtf8)) {
         Messages::show(kTitle,
                        QStringLiteral("The multi-run file %1 could not be written.").arg(m_sControlFile));
         return false;
