@@ -188,32 +188,77 @@ QString LogonReport(Report& report, const QString& reportId)
     return LogonReport(report, reportId, CurrentLogonList());
 }
 
+bool ForEachTable(Report& report, const std::function<bool(DatabaseTable& table, bool inSubreport)>& visit)
+{
+    const std::function<bool(Report&, bool)> walk = [&visit, &walk](Report& from, bool inSubreport) {
+        for (int t = 1; t <= from.databaseTableCount(); ++t)
+            if (!visit(from.databaseTable(t), inSubreport))
+                return false;
+        for (int s = 1; s <= from.sectionCount(); ++s) {
+            ReportSection& section = from.section(s);
+            for (int o = 1; o <= section.reportObjectCount(); ++o) {
+                ReportObject& object = section.reportObject(o);
+                if (object.kind() == ReportObject::SubreportObject && !walk(*object.openSubreport(), true))
+                    return false;
+            }
+        }
+        return true;
+    };
+    return walk(report, false);
+}
+
+NewConnections AddMissingConnections(Report& report, clsConnect& store)
+{
+    const int16_t storedRows = store.Count();
+    const auto removeAdded = [&store, storedRows] {
+        for (int16_t row = store.Count() - 1; row >= storedRows; --row)
+            store.Delete(row);
+    };
+    bool full = false;
+    try {
+        ForEachTable(report, [&store, &full](DatabaseTable& table, bool) {
+            const QString driver = table.dllName();
+            const QString server = table.serverName();
+            const QString database = table.databaseName();
+            if (store.Find(driver, server, database))
+                return true;
+            if (store.Count() >= clsConnect::kMaxRows) {
+                full = true;
+                return false;
+            }
+            store.AddNew();
+            store.setDLL(driver);
+            store.setServer(server);
+            store.setDatabase(database);
+            store.setUser(table.connectionPropertyValue(QStringLiteral("User ID")));
+            return true;
+        });
+    } catch (...) {
+        removeAdded();
+        throw;
+    }
+    if (full) {
+        removeAdded();
+        return NewConnections::StoreFull;
+    }
+    return store.Count() > storedRows ? NewConnections::Added : NewConnections::None;
+}
+
 QString LogonReport(Report& report, const QString& reportId, LogonList& logons)
 {
     LogonError.clear();
-    for (int t = 1; t <= report.databaseTableCount(); ++t) {
-        DatabaseTable& table = report.databaseTable(t);
-        if (!logonTable(table, reportId, logons)) {
-            LogonError = QStringLiteral("Cannot connect to ") + table.name();
-            return LogonError;
+    // A subreport's logons join the main report's list, so all are logged off together.
+    ForEachTable(report, [&reportId, &logons](DatabaseTable& table, bool inSubreport) {
+        if (logonTable(table, reportId, logons))
+            return true;
+        LogonError = QStringLiteral("Cannot connect to ") + table.name();
+        if (inSubreport) {
+            const QString error = LogonError;
+            Messages::show(QStringLiteral("DB Connection"), error, MessageService::Warning);
+            LogonError = error;
         }
-    }
-    for (int s = 1; s <= report.sectionCount(); ++s) {
-        ReportSection& section = report.section(s);
-        for (int o = 1; o <= section.reportObjectCount(); ++o) {
-            ReportObject& object = section.reportObject(o);
-            if (object.kind() != ReportObject::SubreportObject)
-                continue;
-            // The subreport's logons join the main report's list, so all are logged off together.
-            LogonReport(*object.openSubreport(), reportId, logons);
-            if (!LogonError.isEmpty()) {
-                const QString error = LogonError;
-                Messages::show(QStringLiteral("DB Connection"), error, MessageService::Warning);
-                LogonError = error;
-                return LogonError;
-            }
-        }
-    }
+        return false;
+    });
     return LogonError;
 }
 

@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <functional>
+
 class DatabaseTable;
 class Report;
+class clsConnect;
 
 // Database logon of a report's tables and subreports from the stored connections.
 namespace Connect9 {
@@ -16,6 +19,20 @@ extern QString LogonError;
 
 // The logon list of the run in progress; outside every run, the list that windows share.
 LogonList& CurrentLogonList();
+
+// Visits every table of the report and of its subreports (subreports within subreports too), in
+// the engine's order: the report's own tables, then each subreport's in section and object order.
+// `inSubreport` says whether the table belongs to a subreport. Stops at the first table `visit`
+// gives false for, and returns false then.
+bool ForEachTable(Report& report, const std::function<bool(DatabaseTable& table, bool inSubreport)>& visit);
+
+// What Test Connection found in a report.
+enum class NewConnections { None, Added, StoreFull };
+// Adds to the store every connection a table of the report or of its subreports names that it
+// lacks: driver, server, database and user, without a password; the store is not saved. When the
+// store fills up (StoreFull) or the report throws on a walk (thrown on), the rows added go again,
+// so the store is as it was.
+NewConnections AddMissingConnections(Report& report, clsConnect& store);
 
 // Logs on every table of the report and of its subreports, in the engine's order: gathers each
 // table's server, database and user from its connection properties, applies the table map of

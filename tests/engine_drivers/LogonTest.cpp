@@ -15,6 +15,7 @@
 #include "store/clsMap.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -167,6 +168,97 @@ TEST_F(LogonTest, AFailedTableStopsTheLogon)
     EXPECT_EQ(m_messages.shown[0].text, "Cannot connect to CustomerList");
     EXPECT_EQ(m_messages.shown[0].icon, MessageService::Warning);
     EXPECT_EQ(Connect9::LogonError, "Cannot connect to CustomerList");
+}
+
+// The sales report whose subreport holds a subreport of its own: the three levels name three
+// databases, the deepest with a user.
+const QString kSubreportEnd = QStringLiteral("        </Query>\n      </QuilvexReport>");
+QString nestedSubreportEnd(const QString& deepDatabase)
+{
+    return QStringLiteral("        </Query>\n"
+                          "        <Section name=\"Details\">\n"
+                          "          <Subreport name=\"Inner\">\n"
+                          "            <QuilvexReport version=\"2\">\n"
+                          "              <Table name=\"Deepest\" dll=\"odbc\" location=\"Customers\">\n"
+                          "                <Property name=\"Connection String\">Driver=SQLite3;</Property>\n"
+                          "                <Property name=\"Server\">files</Property>\n"
+                          "                <Property name=\"Database\">%1</Property>\n"
+                          "                <Property name=\"User ID\">deep</Property>\n"
+                          "              </Table>\n"
+                          "              <Query from=\"Deepest\"><Field name=\"Name\" "
+                          "source=\"Deepest.name\"/></Query>\n"
+                          "            </QuilvexReport>\n"
+                          "          </Subreport>\n"
+                          "        </Section>\n"
+                          "      </QuilvexReport>")
+        .arg(deepDatabase);
+}
+
+// Test Connection and the run's logon walk the same tables: the report's own, then each
+// subreport's, subreports within subreports too.
+TEST_F(LogonTest, TestConnectionAddsEachConnectionTheStoreLacksOnce)
+{
+    const QString path =
+        reportWith(QStringLiteral("Nested.rpt"),
+                   {{kSubreportDatabase,
+                     QStringLiteral("<Property name=\"Database\">./sales.db</Property>\n        </Table>")},
+                    {kSubreportEnd, nestedSubreportEnd(QStringLiteral("deep.db"))}});
+    RunContext run;
+    Report& report = run.openReport(path);
+    QStringList visited;
+    EXPECT_TRUE(Connect9::ForEachTable(report, [&visited](DatabaseTable& table, bool inSubreport) {
+        visited << table.name() + (inSubreport ? QStringLiteral(" (sub)") : QString());
+        return true;
+    }));
+    EXPECT_EQ(visited, (QStringList{"Orders", "Customers", "CustomerList (sub)", "Deepest (sub)"}));
+    visited.clear();
+    EXPECT_FALSE(Connect9::ForEachTable(report, [&visited](DatabaseTable& table, bool) {
+        visited << table.name();
+        return table.name() != u"CustomerList";
+    }));
+    EXPECT_EQ(visited, (QStringList{"Orders", "Customers", "CustomerList"}));
+
+    clsConnect& store = qxShared::Connect();
+    EXPECT_EQ(Connect9::AddMissingConnections(report, store), Connect9::NewConnections::Added);
+    ASSERT_EQ(store.Count(), 3);
+    const char* expected[][2] = {{"sales.db", ""}, {"./sales.db", ""}, {"deep.db", "deep"}};
+    for (int16_t row = 0; row < 3; ++row) {
+        store.Locate(row);
+        EXPECT_EQ(store.DLL(), "odbc");
+        EXPECT_EQ(store.Server(), "files");
+        EXPECT_EQ(store.Database(), QLatin1String(expected[row][0]));
+        EXPECT_EQ(store.User(), QLatin1String(expected[row][1]));
+        EXPECT_EQ(store.Password(), "");
+    }
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Connect.XML")))) << "not saved";
+    EXPECT_EQ(Connect9::AddMissingConnections(report, store), Connect9::NewConnections::None);
+    EXPECT_EQ(store.Count(), 3);
+
+    // Room for one row but not for the two missing: the store is left as it was.
+    store.Delete(2);
+    store.Delete(1);
+    while (store.Count() < clsConnect::kMaxRows - 1) {
+        store.AddNew();
+        store.setDatabase(QStringLiteral("other%1.db").arg(store.Count()));
+    }
+    EXPECT_EQ(Connect9::AddMissingConnections(report, store), Connect9::NewConnections::StoreFull);
+    EXPECT_EQ(store.Count(), clsConnect::kMaxRows - 1);
+    store.Locate(int16_t(store.Count() - 1));
+    EXPECT_EQ(store.Database(), QStringLiteral("other%1.db").arg(clsConnect::kMaxRows - 1));
+}
+
+// A table deep in the subreports that cannot connect stops the logon and is shown once.
+TEST_F(LogonTest, AFailedTableInANestedSubreportIsShownOnce)
+{
+    const QString path = reportWith(QStringLiteral("DeepFails.rpt"),
+                                    {{kSubreportEnd, nestedSubreportEnd(QStringLiteral("gone.db"))}});
+    RunContext run;
+    EXPECT_EQ(Connect9::LogonReport(run.openReport(path), QString::fromLatin1(kReportId)),
+              "Cannot connect to Deepest");
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].title, "DB Connection");
+    EXPECT_EQ(m_messages.shown[0].text, "Cannot connect to Deepest");
+    EXPECT_EQ(Connect9::LogonError, "Cannot connect to Deepest");
 }
 
 TEST_F(LogonTest, TableMapsRewriteLocationsAndNamesBeforeTheLookup)

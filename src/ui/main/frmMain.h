@@ -96,9 +96,6 @@ public:
     void mnuKnowledge_Click();
     void mnuSendXML_Click();
     void mnuSendConnectDB_Click();
-    // True when a stored connection matches; otherwise adds one (password empty) and gives false.
-    bool TestServer(const QString& driver, const QString& server, const QString& database,
-                    const QString& user);
     // The access password of the connection editor; true when none is set or it was entered.
     bool AccessPasswordGate();
 

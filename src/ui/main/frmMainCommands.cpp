@@ -7,11 +7,8 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
-#include "platform/report/DatabaseTable.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
-#include "platform/report/ReportObject.h"
-#include "platform/report/ReportSection.h"
 #include "store/CommonFile.h"
 #include "store/DTReg.h"
 #include "engine/MainWindowLink.h"
@@ -66,10 +63,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Test Connection met a full connection store: the rows it added go again.
-struct ConnectionStoreFull
-{};
 
 const QString kYes = QStringLiteral("Yes");
 const QString kLineBreak = QStringLiteral("\r\n");
@@ -552,22 +545,6 @@ void frmMain::mnuRunNow_Click()
     RefreshRow(static_cast<int16_t>(gridRowOf(id)));
 }
 
-bool frmMain::TestServer(const QString& driver, const QString& server, const QString& database,
-                         const QString& user)
-{
-    clsConnect& connect = qxShared::Connect();
-    if (connect.Find(driver, server, database))
-        return true;
-    if (connect.Count() >= clsConnect::kMaxRows)
-        throw ConnectionStoreFull();
-    connect.AddNew();
-    connect.setDLL(driver);
-    connect.setServer(server);
-    connect.setDatabase(database);
-    connect.setUser(user);
-    return false;
-}
-
 void frmMain::mnuTestConnection_Click()
 {
     const QString title = QStringLiteral("Test Connection");
@@ -586,47 +563,25 @@ void frmMain::mnuTestConnection_Click()
         return;
     if (!AccessPasswordGate())
         return;
-    clsConnect& connect = qxShared::Connect();
-    const int16_t storedRows = connect.Count();
-    bool added = false;
-    const auto testTables = [this, &added](Report& report) {
-        for (int t = 1; t <= report.databaseTableCount(); ++t) {
-            DatabaseTable& table = report.databaseTable(t);
-            if (!TestServer(table.dllName(), table.serverName(), table.databaseName(),
-                            table.connectionPropertyValue(QStringLiteral("User ID"))))
-                added = true;
-        }
-    };
+    Connect9::NewConnections found = Connect9::NewConnections::None;
     {
         // Objects of its own, released here: a run's report is never touched.
         ReportApplication application;
         try {
             std::unique_ptr<Report> report = application.openReport(file);
-            testTables(*report);
-            for (int s = 1; s <= report->sectionCount(); ++s) {
-                ReportSection& section = report->section(s);
-                for (int o = 1; o <= section.reportObjectCount(); ++o) {
-                    ReportObject& object = section.reportObject(o);
-                    if (object.kind() == ReportObject::SubreportObject)
-                        if (Report* subreport = object.openSubreport())
-                            testTables(*subreport);
-                }
-            }
+            // The stored connections stay as they were when this fails or the store is full.
+            found = Connect9::AddMissingConnections(*report, qxShared::Connect());
         } catch (const std::exception& error) {
-            // The stored connections stay as they were: rows added before the failure go again.
-            for (int16_t row = connect.Count() - 1; row >= storedRows; --row)
-                connect.Delete(row);
             Messages::show(title, QStringLiteral("The report cannot be opened: ") + file + kLineBreak +
                                       QString::fromUtf8(error.what()));
             return;
-        } catch (const ConnectionStoreFull&) {
-            for (int16_t row = connect.Count() - 1; row >= storedRows; --row)
-                connect.Delete(row);
+        }
+        if (found == Connect9::NewConnections::StoreFull) {
             Messages::show(title, ConnectionRecords::storeFullMessage(), MessageService::Warning);
             return;
         }
     }
-    if (added) {
+    if (found == Connect9::NewConnections::Added) {
         Messages::show(title, QStringLiteral("New connections added to connections form"));
         openConnectionEditor();
     } else {
