@@ -5,6 +5,7 @@
 #include "core/QxError.h"
 #include "engine/Heartbeat.h"
 #include "engine/JobDispatch.h"
+#include "engine/JobFieldMap.h"
 #include "engine/JobFieldRules.h"
 #include "platform/MessageService.h"
 #include "platform/Printers.h"
@@ -798,68 +799,55 @@ bool frmSchedule::SaveSchedule()
         return false;
     }
 
-    ScheduleJob job = ownJob();
-    const QString file = m_txtReportFile->text();
-    job.setName(JobFieldRules::savedName(m_txtReportName->text(), file));
-    job.setFile(file);
     m_fgCollection->hide();
-
-    // The next run is written only when the user changed it, so a run made meanwhile stays.
-    if (m_whenTouched) {
-        if (m_optRun[1]->isChecked()) {
-            job.setSchedule(QStringLiteral("Y"));
-            job.setNextRun(JobFieldRules::composeNextRun(
-                QxDate::fromQDate(m_dtDay->date()), m_cmbHour->currentIndex(), m_cmbMin->currentIndex()));
-        } else {
-            job.setSchedule(m_optRun[2]->isChecked() ? QStringLiteral("C") : QStringLiteral("N"));
-            job.setNextRun(QString());
-        }
+    JobFieldMap::Fields fields;
+    fields.name = m_txtReportName->text();
+    fields.file = m_txtReportFile->text();
+    fields.whenChanged = m_whenTouched;
+    if (m_optRun[1]->isChecked()) {
+        fields.schedule = QStringLiteral("Y");
+        fields.nextRun = JobFieldRules::composeNextRun(QxDate::fromQDate(m_dtDay->date()),
+                                                       m_cmbHour->currentIndex(), m_cmbMin->currentIndex());
+    } else {
+        fields.schedule = m_optRun[2]->isChecked() ? QStringLiteral("C") : QStringLiteral("N");
     }
-
-    job.setReportDescription(savedText(m_txtDesc));
-    job.setFreqTimes(m_txtEvery->text());
-    job.setFrequency(savedChoice(m_cmbWhen, m_keptFrequency));
-    job.setDest(m_cmbDest->currentText().left(1));
-    job.setLocation(m_txtOutput->text());
-    job.setOutputFormat(savedChoice(m_cmbFormat, m_keptFormat));
-    job.setNoRecords(savedChoice(m_cmbNoRecs, m_keptNoRecs));
-    job.setNotifyTo(m_cmbNotifyTo->currentText());
-    job.setNotifyMsg(savedText(m_txtNotifyMsg));
-    job.setErrorTo(m_cmbErrorTo->currentText());
-    job.setErrorMsg(savedText(m_txtErrorMsg));
+    fields.description = savedText(m_txtDesc);
+    fields.freqTimes = m_txtEvery->text();
+    fields.frequency = savedChoice(m_cmbWhen, m_keptFrequency);
+    fields.destination = m_sDest;
+    fields.location = m_txtOutput->text();
+    fields.outputFormat = savedChoice(m_cmbFormat, m_keptFormat);
+    fields.noRecords = savedChoice(m_cmbNoRecs, m_keptNoRecs);
+    fields.notifyTo = m_cmbNotifyTo->currentText();
+    fields.notifyMsg = savedText(m_txtNotifyMsg);
+    fields.errorTo = m_cmbErrorTo->currentText();
+    fields.errorMsg = savedText(m_txtErrorMsg);
 
     int16_t copies = 0;
     JobFieldRules::copiesValue(m_txtPRCopies->text(), &copies); // checked above for P and M
-    if (m_sDest == u"P" || m_sDest == u"M") {
-        job.setPrinter(savedChoice(m_cmbPrinter, m_keptPrinter));
-        job.setPrinterCopies(copies);
-        job.setPrinterOrient(savedChoice(m_cmbOrient, m_keptOrient));
-    }
-    if (m_sDest == u"E") {
-        job.setEmail(m_txtMail->text());
-        job.setRptToCC(m_txtMailCC->text());
-        job.setRptToBCC(m_txtMailBCC->text());
-        job.setRptFrom(m_txtMailFrom->text());
-        job.setRptSubject(m_txtMailSubject->text());
-        job.setRptMessage(savedText(m_txtMailMessage));
-        job.setMailAttach(savedText(m_txtAttachFiles));
-    } else if (m_sDest == u"M") {
-        job.setPrompt(m_txtMRFile->text());
-        job.setMailAttach(savedText(m_txtAttachfilesMR));
-        job.setMultiRunLineSuccessTo(m_cmbMultiSuccessTo->currentText());
-        job.setMultiRunLineSuccessMsg(savedText(m_txtMultiSuccessMsg));
-        job.setMultiRunLineErrorTo(m_cmbMultiErrorTo->currentText());
-        job.setMultiRunLineErrorMsg(savedText(m_txtMultiErrorMsg));
-    } else if (m_sDest != u"D" && m_sDest != u"P") {
-        job.setLocation(QString());
-    }
+    fields.printer = savedChoice(m_cmbPrinter, m_keptPrinter);
+    fields.copies = copies;
+    fields.orientation = savedChoice(m_cmbOrient, m_keptOrient);
+    fields.email = m_txtMail->text();
+    fields.cc = m_txtMailCC->text();
+    fields.bcc = m_txtMailBCC->text();
+    fields.from = m_txtMailFrom->text();
+    fields.subject = m_txtMailSubject->text();
+    fields.message = savedText(m_txtMailMessage);
+    fields.attachments = savedText(m_txtAttachFiles);
+    fields.definitionFile = m_txtMRFile->text();
+    fields.multiRunAttachments = savedText(m_txtAttachfilesMR);
+    fields.lineSuccessTo = m_cmbMultiSuccessTo->currentText();
+    fields.lineSuccessMsg = savedText(m_txtMultiSuccessMsg);
+    fields.lineErrorTo = m_cmbMultiErrorTo->currentText();
+    fields.lineErrorMsg = savedText(m_txtMultiErrorMsg);
 
-    job.setEMailAttach(
-        QLatin1String(m_optAttach->isChecked() ? JobFieldRules::kAttached : JobFieldRules::kInBody));
-    job.setHTMLPages(
-        QLatin1String(m_optOnePage->isChecked() ? JobFieldRules::kOnePage : JobFieldRules::kSeparatePages));
-    job.setRetainData(m_chkRetain->isChecked() ? QStringLiteral("Yes") : QString());
-    job.setDateStamp(m_chkDateStamp->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    fields.attached = m_optAttach->isChecked();
+    fields.onePage = m_optOnePage->isChecked();
+    fields.retainData = m_chkRetain->isChecked();
+    fields.dateStamp = m_chkDateStamp->isChecked();
+    ScheduleJob job = ownJob();
+    JobFieldMap::save(fields, job);
 
     if (!WindowSupport::saveSchedule(this))
         return false;
