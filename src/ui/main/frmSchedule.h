@@ -23,6 +23,7 @@ class QTabWidget;
 class QTableWidget;
 class QWindow;
 class ScheduleJob;
+class clsSchedule;
 
 // The job editor: one job of the schedule with its file, first run and repeat, run state,
 // destination with its fields, export format, no-records rule and notices. Modeless, one
@@ -78,6 +79,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The openers every editor shares, and the schedule it edits.
+    static Links& links();
+    static clsSchedule& schedule();
+
     void buildWindow();
     void buildMenus(QMenuBar* bar);
     QWidget* buildTopArea();
