@@ -30,8 +30,8 @@ bool ForEachTable(Report& report, const std::function<bool(DatabaseTable& table,
 enum class NewConnections { None, Added, StoreFull };
 // Adds to the store every connection a table of the report or of its subreports names that it
 // lacks: driver, server, database and user, without a password; the store is not saved. When the
-// store fills up (StoreFull) or the report throws on a walk (thrown on), the rows added go again,
-// so the store is as it was.
+// store fills up (StoreFull), or reading a subreport throws (the exception passes on), the rows
+// added go again, so the store is as it was.
 NewConnections AddMissingConnections(Report& report, clsConnect& store);
 
 // Logs on every table of the report and of its subreports, in the engine's order: gathers each
