@@ -4,7 +4,9 @@
 #include "DialogFixture.h"
 
 #include "platform/ProgramFolder.h"
+#include "store/DTReg.h"
 #include "store/SharedStores.h"
+#include "store/clsLog.h"
 #include "store/clsSchedule.h"
 #include "ui/main/frmBackup.h"
 #include "ui/main/frmBusinessCal.h"
@@ -85,6 +87,27 @@ protected:
         s.setBusinessEndMin(99);
         s.setBusinessSchedule(400);
         s.setHolList(QString());
+        s.setExcelFormat(QString());
+        s.setTextFormatCPI(QStringLiteral("40"));
+        s.setTextFormatPage(QStringLiteral("many"));
+        s.setStartTime(QStringLiteral("soon"));
+        DTReg::SaveAppSetting(QStringLiteral("Viewer"), QStringLiteral("WindowState"), QStringLiteral("7"));
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Zoom"), QStringLiteral("huge"));
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Output"), QStringLiteral("Paper"));
+
+        // A run log with settings no box offers, as the program loads it at start.
+        clsLog& log = qxShared::Log();
+        log.setVDeleteLog(-5);
+        log.setSCheckRetain(QStringLiteral("Q"));
+        log.setWebLogSetting(QStringLiteral("Fortnight"));
+        log.setDtDeleteLog(QxDate::fromParts(2099, 1, 1));
+        log.AddNew();
+        log.setReportID(QStringLiteral("1"));
+        log.setLogDate(QxDate::fromParts(2026, 12, 1, 8, 0));
+        log.setLogText(QStringLiteral("Successful"));
+        log.Save();
+        log.Clear();
+        log.Load(pathOf(QStringLiteral("QuilvexLog.XML")));
 
         const QString longList = longAddresses();
         for (const char* dest : {"D", "E", "P", "M", "X"}) {
@@ -196,16 +219,6 @@ TEST_F(OpenAndSaveTest, EveryWindowSavedWithoutAnEditChangesNoFile)
         {"business calendar",
          [](const QMap<QString, QString>&) -> QWidget* { return &frmBusinessCal::showWindow(); }, "cmdSave"},
         {"backup", [](const QMap<QString, QString>&) -> QWidget* { return &frmBackup::showWindow(); }, "cmdSave"},
-    };
-    checkWindows(windows);
-}
-
-// Still writing on a save without an edit: the log settings write the run log and its status
-// page, the export formats an empty Excel version as "Excel", the output settings rewrite the
-// per-user settings file, the timer writes the live status page.
-TEST_F(OpenAndSaveTest, DISABLED_SettingsWindowsThatStillWriteWithoutAnEdit)
-{
-    const Window windows[] = {
         {"log settings", [](const QMap<QString, QString>&) -> QWidget* { return &frmLogSetting::showWindow(); },
          "cmdSave"},
         {"export formats", [](const QMap<QString, QString>&) -> QWidget* { return &frmFormat::showWindow(); },
