@@ -265,6 +265,7 @@ void frmSchedule::buildMenus(QMenuBar* bar)
     // The Output menu picks the destination as the list does, so the code saved is always the
     // one whose fields are written.
     const auto pick = [this](const QString& code) {
+        m_keptDest.keep = false;
         m_cmbDest->setCurrentIndex(JobFieldRules::destinationIndex(JobFieldRules::destinationItems(), code));
         SetDestination(code);
     };
@@ -507,8 +508,10 @@ void frmSchedule::connectControls()
     connect(m_cmdScheduleLast, &QPushButton::clicked, this, [this] { navigate(2); });
 
     connect(m_cmbDest, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_bLoading)
-            SetDestination(m_cmbDest->currentText());
+        if (m_bLoading)
+            return;
+        m_keptDest.keep = false;
+        SetDestination(m_cmbDest->currentText());
     });
     connect(m_cmbFormat, &QComboBox::currentIndexChanged, this, &frmSchedule::formatChanged);
     connect(m_cmbWhen, &QComboBox::currentIndexChanged, this, [this] {
@@ -698,6 +701,11 @@ void frmSchedule::showJob(const QString& reportId)
 
     m_cmbDest->setCurrentIndex(
         JobFieldRules::destinationIndex(JobFieldRules::destinationItems(), job.Dest()));
+    // A code the list does not name shows "Disk File" and is saved back as stored until the
+    // user picks a destination: the run does with it what it did before.
+    m_keptDest.value = job.Dest();
+    m_keptDest.keep = !m_keptDest.value.isEmpty() &&
+                      !m_cmbDest->currentText().startsWith(m_keptDest.value.at(0));
     showChoice(m_cmbFormat, JobFieldRules::formatItems(), job.OutputFormat(), 0, &m_keptFormat);
     // An empty location shows the default path the run works out, greyed; it is written only
     // when the user types or browses one.
@@ -819,7 +827,7 @@ bool frmSchedule::SaveSchedule()
     job.setReportDescription(savedText(m_txtDesc));
     job.setFreqTimes(m_txtEvery->text());
     job.setFrequency(savedChoice(m_cmbWhen, m_keptFrequency));
-    job.setDest(m_cmbDest->currentText().left(1));
+    job.setDest(m_keptDest.keep ? m_keptDest.value : m_cmbDest->currentText().left(1));
     job.setLocation(m_txtOutput->text());
     job.setOutputFormat(savedChoice(m_cmbFormat, m_keptFormat));
     job.setNoRecords(savedChoice(m_cmbNoRecs, m_keptNoRecs));
@@ -865,8 +873,8 @@ bool frmSchedule::SaveSchedule()
         return false;
     m_bSaved = true;
     m_whenTouched = false;
-    m_keptFrequency.keep = m_keptFormat.keep = m_keptNoRecs.keep = m_keptOrient.keep = m_keptPrinter.keep =
-        false;
+    // A kept value stays kept: the store holds it as before, and the next save writes it again
+    // unless the user picks an item meanwhile.
     return true;
 }
 

@@ -206,6 +206,7 @@ private:
     KeptValue m_keptNoRecs;
     KeptValue m_keptOrient;
     KeptValue m_keptPrinter;
+    KeptValue m_keptDest; // a stored code the list does not name, shown as "Disk File"
     bool m_locationStoredEmpty = false; // the job runs to the default output path
     QPointer<QWindow> m_lastFocus;
     QHash<const QPlainTextEdit*, QString> m_storedTexts;
