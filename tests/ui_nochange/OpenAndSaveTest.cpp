@@ -139,7 +139,7 @@ protected:
                 {S::kSchedule, QStringLiteral("Y")},
                 {S::kNextRun, QStringLiteral("20-Dec-2026 08:15")},
                 {S::kFrequency, QStringLiteral("Fortnightly")},
-                {S::kFreqTimes, QStringLiteral("2")},
+                {S::kFreqTimes, QStringLiteral("abc")},
                 {S::kOutputFormat, QStringLiteral("Quantum Format")},
                 {S::kPrinterOrient, QStringLiteral("Sideways")},
                 {S::kEmail, longList},

@@ -513,6 +513,8 @@ void frmSchedule::connectControls()
         m_keptDest.keep = false;
         SetDestination(m_cmbDest->currentText());
     });
+    // Picking the item already shown is a choice too.
+    connect(m_cmbDest, &QComboBox::activated, this, [this] { m_keptDest.keep = false; });
     connect(m_cmbFormat, &QComboBox::currentIndexChanged, this, &frmSchedule::formatChanged);
     connect(m_cmbWhen, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_bLoading)
@@ -765,6 +767,7 @@ void frmSchedule::showJob(const QString& reportId)
     showText(m_txtMultiSuccessMsg, job.MultiRunLineSuccessMsg());
     showText(m_txtMultiErrorMsg, job.MultiRunLineErrorMsg());
 
+    m_shownChecked.take({m_txtEvery, m_cmbWhen, m_txtPRCopies, m_cmbDest});
     m_bSaved = true;
     WindowSupport::showSavedJob(m_reportId);
     m_whenTouched = false;
@@ -800,6 +803,8 @@ bool frmSchedule::SaveSchedule()
     input.frequency = m_cmbWhen->currentText();
     input.repeatCount = m_txtEvery->text();
     input.copies = m_txtPRCopies->text();
+    input.repeatCountEdited = m_shownChecked.changed(m_txtEvery) || m_shownChecked.changed(m_cmbWhen);
+    input.copiesEdited = m_shownChecked.changed(m_txtPRCopies) || m_shownChecked.changed(m_cmbDest);
     const QString refused = JobFieldRules::refusal(input);
     if (!refused.isEmpty()) {
         Messages::show(QLatin1String(JobFieldRules::kRefusalTitle), refused, MessageService::Critical);
@@ -840,7 +845,8 @@ bool frmSchedule::SaveSchedule()
     JobFieldRules::copiesValue(m_txtPRCopies->text(), &copies); // checked above for P and M
     if (m_sDest == u"P" || m_sDest == u"M") {
         job.setPrinter(savedChoice(m_cmbPrinter, m_keptPrinter));
-        job.setPrinterCopies(copies);
+        if (input.copiesEdited)
+            job.setPrinterCopies(copies);
         job.setPrinterOrient(savedChoice(m_cmbOrient, m_keptOrient));
     }
     if (m_sDest == u"E") {
@@ -873,6 +879,7 @@ bool frmSchedule::SaveSchedule()
         return false;
     m_bSaved = true;
     m_whenTouched = false;
+    m_shownChecked.take({m_txtEvery, m_cmbWhen, m_txtPRCopies, m_cmbDest});
     // A kept value stays kept: the store holds it as before, and the next save writes it again
     // unless the user picks an item meanwhile.
     return true;
