@@ -17,7 +17,7 @@ void save(const Fields& fields, ScheduleJob& job)
     job.setReportDescription(fields.description);
     job.setFreqTimes(fields.freqTimes);
     job.setFrequency(fields.frequency);
-    job.setDest(fields.destination);
+    job.setDest(fields.keptDestination.isEmpty() ? fields.destination : fields.keptDestination);
     job.setLocation(fields.location);
     job.setOutputFormat(fields.outputFormat);
     job.setNoRecords(fields.noRecords);
@@ -29,7 +29,8 @@ void save(const Fields& fields, ScheduleJob& job)
     const QString& dest = fields.destination;
     if (dest == u"P" || dest == u"M") {
         job.setPrinter(fields.printer);
-        job.setPrinterCopies(fields.copies);
+        if (fields.copiesChanged)
+            job.setPrinterCopies(fields.copies);
         job.setPrinterOrient(fields.orientation);
     }
     if (dest == u"E") {

@@ -26,6 +26,9 @@ struct Fields
     QString freqTimes;
     QString frequency;
     QString destination; // the code in force: "D", "E", "P" or "M"
+    // A stored code the list does not name, written back as it was until the user picks one;
+    // the fields are still those of the destination in force.
+    QString keptDestination;
     QString location;
     QString outputFormat;
     QString noRecords;
@@ -36,6 +39,7 @@ struct Fields
     // The printer, for "P" and "M".
     QString printer;
     int16_t copies = 0;
+    bool copiesChanged = true; // copies are written only when the user changed them
     QString orientation;
     // The e-mail, for "E".
     QString email;

@@ -164,12 +164,14 @@ QString refusal(const SaveInput& input)
         if (input.mailAddress.isEmpty() && input.destination == u"E")
             return QStringLiteral("Email Address is blank");
     }
-    if (input.frequency != QLatin1String(kOnce) && !repeatCountValid(input.repeatCount))
+    if (input.repeatCountEdited && input.frequency != QLatin1String(kOnce) &&
+        !repeatCountValid(input.repeatCount))
         return QStringLiteral("Then every must be a whole number from %1 to %2")
             .arg(kLowestRepeat)
             .arg(kHighestRepeat);
     int16_t copies = 0;
-    if ((input.destination == u"P" || input.destination == u"M") && !copiesValue(input.copies, &copies))
+    if (input.copiesEdited && (input.destination == u"P" || input.destination == u"M") &&
+        !copiesValue(input.copies, &copies))
         return QStringLiteral("Copies must be a whole number from %1 to %2")
             .arg(kLowestCopies)
             .arg(kHighestCopies);

@@ -81,6 +81,10 @@ struct SaveInput
     QString frequency;
     QString repeatCount;
     QString copies;
+    // Whether the user changed what each check reads: a stored value the user did not touch is
+    // kept as it is and never blocks the save.
+    bool repeatCountEdited = true; // the repeat count or the frequency
+    bool copiesEdited = true;      // the copies or the destination
 };
 
 // The message that refuses the save, or an empty text when it may go ahead. Every check runs

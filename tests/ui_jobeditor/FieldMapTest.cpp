@@ -106,7 +106,7 @@ TEST_F(JobEditorTest, LoadThenSaveKeepsEveryFieldOrRewritesItAsTheEditorShowsIt)
           {S::kPrinterCopies, ""},
           {S::kPrinterOrient, "Sideways"},
           {S::kFrequency, "M"}},
-         {{S::kPrinterCopies, "1"}, {S::kFrequency, "Month(s)"}}},
+         {{S::kFrequency, "Month(s)"}}},
         {"multi-run with the proposed definition file",
          {{S::kDest, "M"},
           {S::kPrompt, ""},
@@ -122,7 +122,8 @@ TEST_F(JobEditorTest, LoadThenSaveKeepsEveryFieldOrRewritesItAsTheEditorShowsIt)
          {{S::kName, "Report Collection"}}},
         {"frequency the list does not know", {{S::kFrequency, "w"}}, {}},
         {"empty frequency", {{S::kFrequency, ""}, {S::kFreqTimes, ""}}, {}},
-        {"destination code the list does not know", {{S::kDest, "X"}}, {{S::kDest, "D"}}},
+        // Shown as "Disk File", kept until the user picks a destination.
+        {"destination code the list does not know", {{S::kDest, "X"}}, {}},
     };
     for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +266,15 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
          setText("txtEvery", "40000"),
          "Then every must be a whole number from 1 to 32767"},
         {"repeat count of a job that runs once", {{S::kFrequency, "Once"}}, setText("txtEvery", "abc"), ""},
+        // A stored count the user did not touch is kept and blocks nothing, until the user picks a
+        // frequency that repeats.
+        {"stored repeat count not a number, untouched", {{S::kFreqTimes, "abc"}}, setText("txtEvery", "abc"), ""},
+        {"stored repeat count not a number, a repeating frequency picked",
+         {{S::kFreqTimes, "abc"}, {S::kFrequency, "Once"}},
+         [](JobEditorTest& t, frmSchedule& w) {
+             QTest::keyClick(t.child<QComboBox>(w, "cmbWhen"), Qt::Key_Down);
+         },
+         "Then every must be a whole number from 1 to 32767"},
         {"copies too many for a printer job",
          {{S::kDest, "P"}},
          setText("txtPRCopies", "40000"),

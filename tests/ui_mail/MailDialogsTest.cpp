@@ -182,6 +182,30 @@ TEST_F(MailDialogsTest, SmtpSettingsSaveStoresAndWritesTheScheduleFile)
     EXPECT_FALSE(file.contains(">pw<")) << "the password is not stored in the clear";
 }
 
+// Values no save would accept as typed (an empty server, port 0, an authentication other than
+// "Yes") are kept, and block nothing, while the user changes another box.
+TEST_F(MailDialogsTest, SmtpSettingsSaveChecksAndStoresOnlyWhatTheUserChanged)
+{
+    clsSchedule& s = qxShared::Schedule();
+    s.setSSMTPServer(QString());
+    s.setSMTPPort(0);
+    s.setSMTPAuthentication(QStringLiteral("yes"));
+    QPointer<frmSMTP> dialog = new frmSMTP;
+    dialog->show();
+    QLineEdit* from = child<QLineEdit>(dialog, "txtFrom");
+    QTest::mouseClick(from, Qt::LeftButton);
+    QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(from, QStringLiteral("reports@example.org"));
+    QTest::mouseClick(child<QPushButton>(dialog, "cmdSave"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_messages.shown.isEmpty()) << shownTexts().join(u'\n').toStdString();
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(s.sSMTPFrom(), QStringLiteral("reports@example.org"));
+    EXPECT_EQ(s.sSMTPServer(), QString());
+    EXPECT_EQ(s.SMTPPort(), 0);
+    EXPECT_EQ(s.SMTPAuthentication(), QStringLiteral("yes"));
+}
+
 TEST_F(MailDialogsTest, SmtpSettingsExitStoresNothing)
 {
     QPointer<frmSMTP> dialog = new frmSMTP;

@@ -4,27 +4,41 @@
 #include "DialogFixture.h"
 
 #include "platform/ProgramFolder.h"
+#include "store/DTReg.h"
 #include "store/SharedStores.h"
+#include "store/clsConnect.h"
+#include "store/clsLog.h"
+#include "store/clsMap.h"
 #include "store/clsSchedule.h"
 #include "ui/main/frmBackup.h"
 #include "ui/main/frmBusinessCal.h"
 #include "ui/main/frmDates.h"
+#include "ui/main/frmDomain.h"
 #include "ui/main/frmFormat.h"
 #include "ui/main/frmLogSetting.h"
 #include "ui/main/frmPList.h"
+#include "ui/main/frmSMTP.h"
 #include "ui/main/frmSchedule.h"
 #include "ui/main/frmSetTimer.h"
 #include "ui/main/frmSettings.h"
+#include "ui/main/frmTableMap.h"
+#include "ui/editors/frmConnect.h"
+#include "ui/editors/frmList.h"
+#include "ui/editors/frmMulti.h"
+#include "ui/editors/frmPack.h"
 #include "ui/CommonDialog.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -35,7 +49,12 @@ using S = clsSchedule;
 // fields (e-mail attachment, HTML pages, date stamp, retain data) are stored by the fixture in
 // the form the editor writes them.
 const QStringList kWrittenOnEverySave = {
-    QStringLiteral("SMTPPassword"), // scrambled anew on every save of the schedule file
+    QStringLiteral("SMTPPassword"),    // scrambled anew on every save of the schedule file
+    QStringLiteral("ConnectPassword"), // scrambled anew on every save of the connection file
+};
+// Files a window writes on every save whatever was edited; no run reads them.
+const QStringList kFilesWrittenOnEverySave = {
+    QStringLiteral("MultiForm.XML"), // the multi-run editor's place, size and column widths
 };
 
 struct Window
@@ -85,6 +104,27 @@ protected:
         s.setBusinessEndMin(99);
         s.setBusinessSchedule(400);
         s.setHolList(QString());
+        s.setExcelFormat(QString());
+        s.setTextFormatCPI(QStringLiteral("40"));
+        s.setTextFormatPage(QStringLiteral("many"));
+        s.setStartTime(QStringLiteral("soon"));
+        DTReg::SaveAppSetting(QStringLiteral("Viewer"), QStringLiteral("WindowState"), QStringLiteral("7"));
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Zoom"), QStringLiteral("huge"));
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Output"), QStringLiteral("Paper"));
+
+        // A run log with settings no box offers, as the program loads it at start.
+        clsLog& log = qxShared::Log();
+        log.setVDeleteLog(-5);
+        log.setSCheckRetain(QStringLiteral("Q"));
+        log.setWebLogSetting(QStringLiteral("Fortnight"));
+        log.setDtDeleteLog(QxDate::fromParts(2099, 1, 1));
+        log.AddNew();
+        log.setReportID(QStringLiteral("1"));
+        log.setLogDate(QxDate::fromParts(2026, 12, 1, 8, 0));
+        log.setLogText(QStringLiteral("Successful"));
+        log.Save();
+        log.Clear();
+        log.Load(pathOf(QStringLiteral("QuilvexLog.XML")));
 
         const QString longList = longAddresses();
         for (const char* dest : {"D", "E", "P", "M", "X"}) {
@@ -99,7 +139,7 @@ protected:
                 {S::kSchedule, QStringLiteral("Y")},
                 {S::kNextRun, QStringLiteral("20-Dec-2026 08:15")},
                 {S::kFrequency, QStringLiteral("Fortnightly")},
-                {S::kFreqTimes, QStringLiteral("2")},
+                {S::kFreqTimes, QStringLiteral("abc")},
                 {S::kOutputFormat, QStringLiteral("Quantum Format")},
                 {S::kPrinterOrient, QStringLiteral("Sideways")},
                 {S::kEmail, longList},
@@ -112,7 +152,57 @@ protected:
             for (const auto& [field, value] : fields)
                 s.setRowField(row, field, value);
         }
+        // A collection of a listed job and one that is gone.
+        s.AddNew();
+        m_jobs.insert(QStringLiteral("collection"), s.ReportID());
+        s.setName(longList);
+        s.setFile(QStringLiteral("COLLECTION"));
+        s.setSchedule(QStringLiteral("N"));
+        for (const QString& member : {m_jobs.value(QStringLiteral("D")), QStringLiteral("99")}) {
+            s.NewCollectionItem();
+            s.setCollectionID(m_jobs.value(QStringLiteral("collection")));
+            s.setCollectionItem(member);
+        }
+
+        // Mail settings no save would accept as typed, and one long domain among empty ones.
+        s.setSSMTPServer(QString());
+        s.setSSMTPFrom(QString());
+        s.setSMTPPort(0);
+        s.setSMTPDelay(-3);
+        s.setSMTPAuthentication(QStringLiteral("yes"));
+        s.setSMTPPassword(QStringLiteral("secret"));
+        s.setTestMessageTo(longList);
+        s.SaveDomain(3, longList);
         s.Save(pathOf(QStringLiteral("Quilvex.xml")));
+
+        // Table maps: an empty row, one that names no table to replace, one with a long name.
+        clsMap& map = qxShared::Map();
+        map.Clear();
+        for (const auto& [report, original, replacement] :
+             {std::tuple{QString(), QString(), QString()},
+              std::tuple{QString(), QString(), QStringLiteral("sales_2026")},
+              std::tuple{m_jobs.value(QStringLiteral("D")), longList, QStringLiteral("x")}}) {
+            map.AddNew();
+            map.setReportID(report);
+            map.setOriginalTable(original);
+            map.setNewTable(replacement);
+        }
+        map.Save();
+
+        // A connection with empty fields and a long database.
+        clsConnect& connections = qxShared::Connect();
+        connections.Clear();
+        connections.setConnectFile(pathOf(QStringLiteral("Connect.XML")));
+        connections.AddNew();
+        connections.setServer(QStringLiteral("NoSuchSource"));
+        connections.setDatabase(longList);
+        connections.Save();
+
+        // A hand-written multi-run definition (an indented line, a blank after the last quote)
+        // and a list of weekday entries, an empty line and a long entry.
+        writeText(QStringLiteral("Reports/Params-mr.txt"),
+                  "  \"{?Region}\",\"North\",\"D\",\"CSV File\",\"a.csv\",\"\" \r\n//note\r\n");
+        writeText(QStringLiteral("Odd.lst"), "monday 09:00\r\n\r\n" + longList.toUtf8() + "\r\n");
     }
 
     static QString longAddresses()
@@ -131,6 +221,8 @@ protected:
         QDirIterator it(folder(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
+            if (kFilesWrittenOnEverySave.contains(it.fileName()))
+                continue;
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 continue;
@@ -144,30 +236,53 @@ protected:
         return all;
     }
 
+    static void save(QWidget& w, const char* name)
+    {
+        // The window's Save button, or its File menu's Save.
+        if (auto* button = w.findChild<QPushButton*>(QLatin1String(name)))
+            button->click();
+        else if (auto* item = w.findChild<QAction*>(QLatin1String(name)))
+            item->trigger();
+        else
+            ADD_FAILURE() << "no " << name;
+    }
+
+    static void expectSameFiles(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after)
+    {
+        EXPECT_EQ(after.keys(), before.keys());
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const QByteArray now = after.value(it.key());
+            if (now == it.value())
+                continue;
+            // Name the first difference, not 45,000 characters.
+            int at = 0;
+            while (at < now.size() && at < it.value().size() && now[at] == it.value()[at])
+                ++at;
+            ADD_FAILURE() << qPrintable(it.key()) << " changed at byte " << at << ": was \""
+                          << it.value().mid(qMax(0, at - 60), 120).toStdString() << "\", now \""
+                          << now.mid(qMax(0, at - 60), 120).toStdString() << '"';
+        }
+    }
+
+    // Each window is saved without an edit; one that stays open is saved a second time.
     template <size_t N> void checkWindows(const Window (&windows)[N])
     {
         for (const Window& window : windows) {
             SCOPED_TRACE(window.name);
             const QMap<QString, QByteArray> before = files();
-            QWidget* w = window.open(m_jobs);
+            QPointer<QWidget> w = window.open(m_jobs);
             ASSERT_NE(w, nullptr);
-            click(*w, window.save);
+            save(*w, window.save);
             EXPECT_TRUE(takeMessages().isEmpty());
-            const QMap<QString, QByteArray> after = files();
-            EXPECT_EQ(after.keys(), before.keys());
-            for (auto it = before.cbegin(); it != before.cend(); ++it) {
-                const QByteArray now = after.value(it.key());
-                if (now == it.value())
-                    continue;
-                // Name the first difference, not 45,000 characters.
-                int at = 0;
-                while (at < now.size() && at < it.value().size() && now[at] == it.value()[at])
-                    ++at;
-                ADD_FAILURE() << qPrintable(it.key()) << " changed at byte " << at << ": was \""
-                              << it.value().mid(qMax(0, at - 60), 120).toStdString() << "\", now \""
-                              << now.mid(qMax(0, at - 60), 120).toStdString() << '"';
+            expectSameFiles(before, files());
+            if (w && w->isVisible()) {
+                SCOPED_TRACE("saved again");
+                save(*w, window.save);
+                EXPECT_TRUE(takeMessages().isEmpty());
+                expectSameFiles(before, files());
             }
-            w->close();
+            if (w)
+                w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
@@ -196,16 +311,6 @@ TEST_F(OpenAndSaveTest, EveryWindowSavedWithoutAnEditChangesNoFile)
         {"business calendar",
          [](const QMap<QString, QString>&) -> QWidget* { return &frmBusinessCal::showWindow(); }, "cmdSave"},
         {"backup", [](const QMap<QString, QString>&) -> QWidget* { return &frmBackup::showWindow(); }, "cmdSave"},
-    };
-    checkWindows(windows);
-}
-
-// Still writing on a save without an edit: the log settings write the run log and its status
-// page, the export formats an empty Excel version as "Excel", the output settings rewrite the
-// per-user settings file, the timer writes the live status page.
-TEST_F(OpenAndSaveTest, DISABLED_SettingsWindowsThatStillWriteWithoutAnEdit)
-{
-    const Window windows[] = {
         {"log settings", [](const QMap<QString, QString>&) -> QWidget* { return &frmLogSetting::showWindow(); },
          "cmdSave"},
         {"export formats", [](const QMap<QString, QString>&) -> QWidget* { return &frmFormat::showWindow(); },
@@ -213,6 +318,44 @@ TEST_F(OpenAndSaveTest, DISABLED_SettingsWindowsThatStillWriteWithoutAnEdit)
         {"output settings", [](const QMap<QString, QString>&) -> QWidget* { return &frmSettings::showWindow(); },
          "cmdSave"},
         {"timer", [](const QMap<QString, QString>&) -> QWidget* { return &frmSetTimer::showWindow(); }, "cmdSave"},
+        {"job editor, unknown destination", editor("X"), "cmdApply"},
+        {"table mapping",
+         [](const QMap<QString, QString>& jobs) -> QWidget* {
+             return &frmTableMap::showWindow(jobs.value(QStringLiteral("D")), QStringLiteral("Reports/Params.rpt"));
+         },
+         "mnuSave"},
+        {"multi-run editor",
+         [](const QMap<QString, QString>& jobs) -> QWidget* {
+             return &frmMulti::openJob(jobs.value(QStringLiteral("M")));
+         },
+         "cmdSave"},
+        {"list editor",
+         [](const QMap<QString, QString>&) -> QWidget* {
+             QString name = QStringLiteral("Odd.lst");
+             return &frmList::openListFile(name, QStringLiteral("Date"));
+         },
+         "mnuSave"},
+        {"collection editor",
+         [](const QMap<QString, QString>& jobs) -> QWidget* {
+             return &frmPack::openCollection(jobs.value(QStringLiteral("collection")));
+         },
+         "mnuSaveCollection"},
+        {"connection editor", [](const QMap<QString, QString>&) -> QWidget* { return frmConnect::open(nullptr, true); },
+         "mnuSave"},
+        {"SMTP settings",
+         [](const QMap<QString, QString>&) -> QWidget* {
+             auto* w = new frmSMTP;
+             w->show();
+             return w;
+         },
+         "cmdSave"},
+        {"domain shortcuts",
+         [](const QMap<QString, QString>&) -> QWidget* {
+             auto* w = new frmDomain;
+             w->show();
+             return w;
+         },
+         "cmdSave"},
     };
     checkWindows(windows);
 }

@@ -54,11 +54,11 @@ TEST_F(ExportFormatTest, LoadShowsTheStoredOptions)
         EXPECT_EQ(child<QComboBox>(w, "cmbExcel")->count(), 2);
         EXPECT_EQ(text(w, "txtCPI"), QStringLiteral("12"));
         EXPECT_EQ(text(w, "txtPage"), QStringLiteral("60"));
-        // Saving unchanged keeps every option as it was.
+        // Saving unchanged keeps every option as it was stored, an empty one too.
         click(w, "cmdSave");
         const clsSchedule& s = qxShared::Schedule();
-        EXPECT_EQ(s.ExcelFormat(), QString::fromLatin1(c.excelShown));
-        EXPECT_EQ(s.CrystalFormat(), QString::fromLatin1(c.crystalShown));
+        EXPECT_EQ(s.ExcelFormat(), QString::fromLatin1(c.excel));
+        EXPECT_EQ(s.CrystalFormat(), QString::fromLatin1(c.crystal));
     }
 }
 

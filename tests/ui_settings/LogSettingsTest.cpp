@@ -120,6 +120,27 @@ TEST_F(LogSettingsTest, ARetentionThatIsNoWholeNumberInRangeStoresNothing)
     }
 }
 
+// Only what the user changed is checked and stored: a stored retention no box would accept and
+// a review and web-log value the lists do not know stay as they were; with no change, Save
+// writes nothing.
+TEST_F(LogSettingsTest, SaveStoresOnlyWhatTheUserChanged)
+{
+    setSettings(-5, QStringLiteral("Q"), QStringLiteral("Fortnight"));
+    frmLogSetting w;
+    w.show();
+    press(w, "cmdSave");
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("QuilvexLog.XML"))));
+
+    typeKeys(w, "cmbReview", QStringLiteral("Daily"));
+    press(w, "cmdSave");
+    EXPECT_TRUE(takeMessages().isEmpty());
+    const QByteArray file = readFile(QStringLiteral("QuilvexLog.XML"));
+    for (const char* element : {"<RetainLog>-5</RetainLog>", "<CheckRetainLog>D</CheckRetainLog>",
+                                "<WebLogSetting>Fortnight</WebLogSetting>"})
+        EXPECT_TRUE(file.contains(element)) << element;
+}
+
 // A check date of today runs the retention check at once; the reloaded log no longer holds the
 // removed entries, and a second save finds the check date moved on.
 TEST_F(LogSettingsTest, ACheckDueTodayRemovesOldEntriesAtOnce)

@@ -19,11 +19,12 @@ protected:
     }
 };
 
-TEST_F(OutputSettingsTest, WithNothingStoredItOpensNormalOnTheScreenAtFullZoom)
+// With nothing stored the report viewer opens full screen, and the dialog shows it so.
+TEST_F(OutputSettingsTest, WithNothingStoredItOpensFullScreenOnTheScreenAtFullZoom)
 {
     frmSettings w;
     w.show();
-    EXPECT_TRUE(child<QRadioButton>(w, "Option1")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(w, "Option2")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(w, "Option3")->isChecked());
     EXPECT_FALSE(child<QComboBox>(w, "cbxPrinter")->isVisible());
     EXPECT_EQ(text(w, "txtZoom"), QStringLiteral("100"));
@@ -50,8 +51,9 @@ TEST_F(OutputSettingsTest, LoadAndSaveTheViewerChoices)
     const Case cases[] = {
         {"0", "Screen", "150", false, false, "0", "150", "Screen"},
         {"2", "Printer", "0", true, true, "2", "100", "Printer"},
-        {"1", "Paper", "", true, true, "2", "100", "Printer"},
-        {"0", "screen", "", false, true, "0", "100", "Printer"},
+        // A state or output the options do not name is kept unless the user picks another.
+        {"1", "Paper", "", true, true, "1", "100", "Paper"},
+        {"0", "screen", "", false, true, "0", "100", "screen"},
         {"0", "Screen", " 75 ", false, false, "0", "75", "Screen"},
     };
     for (const Case& c : cases) {

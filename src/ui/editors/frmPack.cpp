@@ -76,6 +76,7 @@ frmPack::frmPack(QWidget* parent)
     connect(m_fgTable, &QTableWidget::currentCellChanged, this, &frmPack::onCurrentCellChanged);
 
     buildMenus();
+    WindowSupport::allowLongValues(*this);
 }
 
 void frmPack::buildMenus()

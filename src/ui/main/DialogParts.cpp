@@ -5,6 +5,8 @@
 #include "store/CommonFile.h"
 #include "ui/main/SettingValues.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -80,6 +82,42 @@ bool readMoment(const QDate& day, QComboBox* hour, QComboBox* minute, const QStr
                    MessageService::Warning);
     (hourOk ? minute : hour)->setFocus();
     return false;
+}
+
+void ShownValues::take(std::initializer_list<const QWidget*> controls)
+{
+    m_values.clear();
+    for (const QWidget* control : controls)
+        m_values.insert(control, valueOf(control));
+}
+
+bool ShownValues::changed(const QWidget* control) const
+{
+    return valueOf(control) != m_values.value(control);
+}
+
+bool ShownValues::anyChanged() const
+{
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        if (changed(it.key()))
+            return true;
+    }
+    return false;
+}
+
+QString ShownValues::valueOf(const QWidget* control)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    if (const auto* box = qobject_cast<const QLineEdit*>(control))
+        return box->text();
+    if (const auto* picker = qobject_cast<const QDateEdit*>(control))
+        return picker->date().toString(Qt::ISODate);
+    if (const auto* check = qobject_cast<const QCheckBox*>(control))
+        return QString::number(check->checkState());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    return QString();
 }
 
 } // namespace DialogParts

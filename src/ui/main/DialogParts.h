@@ -2,8 +2,11 @@
 
 #include "core/QxDate.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <initializer_list>
 
 class QComboBox;
 class QDateEdit;
@@ -30,5 +33,19 @@ void fillAndSelect(QComboBox* combo, const QStringList& entries, const QString& 
 // The day at the hour and minute of the two boxes; false, after telling the user and focusing
 // the box to fix, when either is not a whole number in its range.
 bool readMoment(const QDate& day, QComboBox* hour, QComboBox* minute, const QString& title, QxDate* when);
+
+// What a dialog's controls showed when it was loaded, so that Save stores only what the user
+// changed: the text of a box, list or date picker, the state of a check or option button.
+class ShownValues
+{
+public:
+    void take(std::initializer_list<const QWidget*> controls);
+    bool changed(const QWidget* control) const;
+    bool anyChanged() const;
+
+private:
+    static QString valueOf(const QWidget* control);
+    QHash<const QWidget*, QString> m_values;
+};
 
 } // namespace DialogParts

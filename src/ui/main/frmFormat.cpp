@@ -85,12 +85,13 @@ void frmFormat::FillFormats()
     showStored(m_cmbCrystal, kCrystalEntries, schedule.CrystalFormat());
     m_txtPage->setText(schedule.TextFormatPage());
     m_txtCPI->setText(schedule.TextFormatCPI());
+    m_shown.take({m_cmbExcel, m_cmbCrystal, m_txtCPI, m_txtPage});
 }
 
 bool frmFormat::checkNumber(QLineEdit* box, int lowest, int highest, const QString& numberText,
                             const QString& numberTitle, const QString& rangeText, const QString& rangeTitle)
 {
-    if (box->text().isEmpty())
+    if (!m_shown.changed(box) || box->text().isEmpty())
         return true;
     constexpr int64_t kAnyNumber = std::numeric_limits<int64_t>::max();
     if (!NumberText::wholeNumberIn(box->text(), -kAnyNumber, kAnyNumber)) {
@@ -106,7 +107,9 @@ bool frmFormat::checkNumber(QLineEdit* box, int lowest, int highest, const QStri
 
 void frmFormat::cmdSave_Click()
 {
-    // Both boxes are checked before anything is stored.
+    // Both boxes are checked before anything is stored. Only what the user changed is checked
+    // and stored: a stored value the boxes do not offer (an empty version, which the export reads
+    // as its usual one, or a number out of range) stays as the export uses it.
     if (!checkNumber(m_txtCPI, kLowestCPI, kHighestCPI, QStringLiteral("Text CPI must be a whole number"),
                      QStringLiteral("CPI value error"), QStringLiteral("Text CPI must be between 8 and 16"),
                      QStringLiteral("CPI range error")) ||
@@ -117,10 +120,14 @@ void frmFormat::cmdSave_Click()
                      QStringLiteral("Page range error")))
         return;
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.setTextFormatCPI(m_txtCPI->text());
-    schedule.setTextFormatPage(m_txtPage->text());
-    schedule.setExcelFormat(m_cmbExcel->currentText());
-    schedule.setCrystalFormat(m_cmbCrystal->currentText());
+    if (m_shown.changed(m_txtCPI))
+        schedule.setTextFormatCPI(m_txtCPI->text());
+    if (m_shown.changed(m_txtPage))
+        schedule.setTextFormatPage(m_txtPage->text());
+    if (m_shown.changed(m_cmbExcel))
+        schedule.setExcelFormat(m_cmbExcel->currentText());
+    if (m_shown.changed(m_cmbCrystal))
+        schedule.setCrystalFormat(m_cmbCrystal->currentText());
     if (!WindowSupport::saveSchedule(this))
         return;
     close();

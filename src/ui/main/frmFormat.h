@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/WindowBase.h"
+#include "ui/main/DialogParts.h"
 
 class QComboBox;
 class QGroupBox;
@@ -40,4 +41,5 @@ private:
     QLineEdit* m_txtPage;
     QPushButton* m_cmdSave;
     QPushButton* m_cmdExit;
+    DialogParts::ShownValues m_shown;
 };

@@ -70,6 +70,7 @@ void frmLogSetting::Form_Load()
     m_txtRetain->setText(QString::number(log.vDeleteLog()));
     m_dtDelete->setDate(log.dtDeleteLog().date());
     FillLists();
+    m_shown.take({m_txtRetain, m_dtDelete, m_cmbReview, m_cmbWebLog});
 }
 
 void frmLogSetting::FillLists()
@@ -95,31 +96,41 @@ void frmLogSetting::FillLists()
 
 void frmLogSetting::cmdSave_Click()
 {
-    const std::optional<int64_t> days = NumberText::wholeNumberIn(m_txtRetain->text(), 0, kLongestRetention);
-    if (!days) {
-        Messages::show(QStringLiteral("Retention value error"),
-                       QStringLiteral("Retain Log File entries must be a whole number of days from 0 to %1")
-                           .arg(kLongestRetention),
-                       MessageService::Warning);
-        m_txtRetain->setFocus();
+    // Only what the user changed is checked and stored, and nothing is written when nothing
+    // changed: a stored value the boxes cannot show stays as the log uses it, and a save without
+    // an edit runs no retention check.
+    if (!m_shown.anyChanged())
         return;
+    std::optional<int64_t> days;
+    if (m_shown.changed(m_txtRetain)) {
+        days = NumberText::wholeNumberIn(m_txtRetain->text(), 0, kLongestRetention);
+        if (!days) {
+            Messages::show(QStringLiteral("Retention value error"),
+                           QStringLiteral("Retain Log File entries must be a whole number of days from 0 to %1")
+                               .arg(kLongestRetention),
+                           MessageService::Warning);
+            m_txtRetain->setFocus();
+            return;
+        }
     }
     clsLog& log = qxShared::Log();
-    log.setVDeleteLog(int32_t(*days));
-    log.setDtDeleteLog(QxDate::fromQDate(m_dtDelete->date()));
-    const QString review = m_cmbReview->currentText();
-    log.setSCheckRetain(review == log.sCheckRetain() ? review : review.left(1));
-    QString web = m_cmbWebLog->currentText();
-    const int entry = [&] {
+    if (days)
+        log.setVDeleteLog(int32_t(*days));
+    if (m_shown.changed(m_dtDelete))
+        log.setDtDeleteLog(QxDate::fromQDate(m_dtDelete->date()));
+    if (m_shown.changed(m_cmbReview))
+        log.setSCheckRetain(m_cmbReview->currentText().left(1));
+    if (m_shown.changed(m_cmbWebLog)) {
+        QString web = m_cmbWebLog->currentText();
         const QStringList entries = webLogEntries();
-        for (int i = 0; i < entries.size(); ++i)
-            if (entries[i].compare(web, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }();
-    if (entry >= 0)
-        web = webLogValues()[entry];
-    log.setWebLogSetting(web);
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries[i].compare(web, Qt::CaseInsensitive) == 0) {
+                web = webLogValues()[i];
+                break;
+            }
+        }
+        log.setWebLogSetting(web);
+    }
     const bool saved = WindowSupport::save(this, [&log] { log.Save(); },
                                            QStringLiteral("The settings in effect stay those of the file; your "
                                                           "entries are kept in this window."));
@@ -127,8 +138,8 @@ void frmLogSetting::cmdSave_Click()
     // that could not be written are not in effect either.
     log.Clear();
     log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
-    if (!saved)
-        return;
+    if (saved)
+        m_shown.take({m_txtRetain, m_dtDelete, m_cmbReview, m_cmbWebLog});
 }
 
 void frmLogSetting::cmdExit_Click()

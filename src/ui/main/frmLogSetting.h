@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/WindowBase.h"
+#include "ui/main/DialogParts.h"
 
 class QComboBox;
 class QDateEdit;
@@ -39,4 +40,5 @@ private:
     QComboBox* m_cmbWebLog;
     QPushButton* m_cmdSave;
     QPushButton* m_cmdExit;
+    DialogParts::ShownValues m_shown;
 };

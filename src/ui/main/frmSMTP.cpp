@@ -121,6 +121,7 @@ frmSMTP::frmSMTP(QWidget* parent)
     connect(m_cmdSave, &QPushButton::clicked, this, &frmSMTP::cmdSave_Click);
     connect(m_cmdTest, &QPushButton::clicked, this, &frmSMTP::cmdTest_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmSMTP::cmdExit_Click);
+    WindowSupport::allowLongValues(*this);
     Form_Load();
 }
 
@@ -140,6 +141,8 @@ void frmSMTP::Form_Load()
     m_txtUser->setText(schedule.SMTPUser());
     m_txtPassword->setText(schedule.SMTPPassword());
     m_txtPort->setText(QString::number(schedule.SMTPPort()));
+    m_shown.take({m_txtServer, m_txtFrom, m_txtTestTo, m_txtMessage, m_txtDelay, m_chkSecure, m_txtUser,
+                  m_txtPassword, m_txtPort});
 }
 
 void frmSMTP::chkSecure_Click()
@@ -156,16 +159,17 @@ bool frmSMTP::requireText(QLineEdit* box, const QString& message)
     return false;
 }
 
-bool frmSMTP::checkBoxes(bool testAddressNeeded)
+bool frmSMTP::checkBoxes(bool testAddressNeeded, bool onlyChanged)
 {
-    if (!requireText(m_txtServer, QStringLiteral("Please enter a server name")))
+    const auto checked = [&](const QLineEdit* box) { return !onlyChanged || m_shown.changed(box); };
+    if (checked(m_txtServer) && !requireText(m_txtServer, QStringLiteral("Please enter a server name")))
         return false;
-    if (!requireText(m_txtFrom, QStringLiteral("Please enter your email address")))
+    if (checked(m_txtFrom) && !requireText(m_txtFrom, QStringLiteral("Please enter your email address")))
         return false;
     if (testAddressNeeded &&
         !requireText(m_txtTestTo, QStringLiteral("Please enter a destination address for the test message")))
         return false;
-    if (!NumberText::wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort)) {
+    if (checked(m_txtPort) && !NumberText::wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort)) {
         Messages::show(kTitle, QStringLiteral("Please enter the port as a whole number from %1 to %2")
                                    .arg(kLowestPort)
                                    .arg(kHighestPort));
@@ -174,7 +178,7 @@ bool frmSMTP::checkBoxes(bool testAddressNeeded)
     }
     // A delay that is no number at all keeps the stored one; a number must be a whole one that fits.
     double delay = 0;
-    if (NumberText::wholeNumber(m_txtDelay->text(), &delay) &&
+    if (checked(m_txtDelay) && NumberText::wholeNumber(m_txtDelay->text(), &delay) &&
         !NumberText::wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay)) {
         Messages::show(kTitle, QStringLiteral("Please enter the delay as a whole number of seconds from %1 to %2")
                                    .arg(kLowestDelay)
@@ -187,21 +191,35 @@ bool frmSMTP::checkBoxes(bool testAddressNeeded)
 
 void frmSMTP::cmdSave_Click()
 {
-    if (!checkBoxes(false))
+    // Only what the user changed is checked and stored: a stored value no save would accept as
+    // typed (an empty server, a port out of range, an authentication other than "Yes") stays as
+    // the mail delivery reads it.
+    if (!checkBoxes(false, true))
         return;
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.setSSMTPServer(m_txtServer->text());
-    schedule.setSSMTPFrom(m_txtFrom->text());
-    schedule.setTestMessageTo(m_txtTestTo->text());
-    schedule.setSSMTPMessage(m_txtMessage->text());
-    if (const std::optional<int64_t> delay =
-            NumberText::wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay))
-        schedule.setSMTPDelay(static_cast<int16_t>(*delay));
-    schedule.setSMTPAuthentication(m_chkSecure->isChecked() ? kYes : kNo);
-    schedule.setSMTPUser(m_txtUser->text());
-    schedule.setSMTPPassword(m_txtPassword->text());
-    schedule.setSMTPPort(
-        static_cast<int32_t>(NumberText::wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort).value()));
+    const auto changed = [this](const QWidget* control) { return m_shown.changed(control); };
+    if (changed(m_txtServer))
+        schedule.setSSMTPServer(m_txtServer->text());
+    if (changed(m_txtFrom))
+        schedule.setSSMTPFrom(m_txtFrom->text());
+    if (changed(m_txtTestTo))
+        schedule.setTestMessageTo(m_txtTestTo->text());
+    if (changed(m_txtMessage))
+        schedule.setSSMTPMessage(m_txtMessage->text());
+    if (changed(m_txtDelay)) {
+        if (const std::optional<int64_t> delay =
+                NumberText::wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay))
+            schedule.setSMTPDelay(static_cast<int16_t>(*delay));
+    }
+    if (changed(m_chkSecure))
+        schedule.setSMTPAuthentication(m_chkSecure->isChecked() ? kYes : kNo);
+    if (changed(m_txtUser))
+        schedule.setSMTPUser(m_txtUser->text());
+    if (changed(m_txtPassword))
+        schedule.setSMTPPassword(m_txtPassword->text());
+    if (changed(m_txtPort))
+        schedule.setSMTPPort(static_cast<int32_t>(
+            NumberText::wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort).value()));
     if (!WindowSupport::saveSchedule(this))
         return;
     close();
@@ -209,7 +227,7 @@ void frmSMTP::cmdSave_Click()
 
 void frmSMTP::cmdTest_Click()
 {
-    if (!checkBoxes(true))
+    if (!checkBoxes(true, false))
         return;
     // A message of the scheduler may be on the wire (this click came inside its wait): the test
     // goes out once it is done.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/WindowBase.h"
+#include "ui/main/DialogParts.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -29,7 +30,8 @@ public:
 private:
     void Form_Load();
     // The checks of Save and Test; false after telling the user and focusing the box to fix.
-    bool checkBoxes(bool testAddressNeeded);
+    // Save checks only the boxes the user changed (onlyChanged).
+    bool checkBoxes(bool testAddressNeeded, bool onlyChanged);
     bool requireText(QLineEdit* box, const QString& message);
     void sendTest();
 
@@ -47,4 +49,5 @@ private:
     QPushButton* m_cmdSave;
     QPushButton* m_cmdExit;
     QLabel* m_lSpoolcount;
+    DialogParts::ShownValues m_shown;
 };

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include "ui/WindowBase.h"
+#include "ui/main/DialogParts.h"
 
 #include <functional>
 
@@ -211,6 +212,8 @@ private:
     KeptValue m_keptNoRecs;
     KeptValue m_keptOrient;
     KeptValue m_keptPrinter;
+    KeptValue m_keptDest; // a stored code the list does not name, shown as "Disk File"
+    DialogParts::ShownValues m_shownChecked; // what the save's checks read, as last loaded or saved
     bool m_locationStoredEmpty = false; // the job runs to the default output path
     QPointer<QWindow> m_lastFocus;
     QHash<const QPlainTextEdit*, QString> m_storedTexts;

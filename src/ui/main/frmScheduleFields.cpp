@@ -179,6 +179,11 @@ void frmSchedule::showJob(const QString& reportId)
 
     m_cmbDest->setCurrentIndex(
         JobFieldRules::destinationIndex(JobFieldRules::destinationItems(), job.Dest()));
+    // A code the list does not name shows "Disk File" and is saved back as stored until the
+    // user picks a destination: the run does with it what it did before.
+    m_keptDest.value = job.Dest();
+    m_keptDest.keep = !m_keptDest.value.isEmpty() &&
+                      !m_cmbDest->currentText().startsWith(m_keptDest.value.at(0));
     showChoice(m_cmbFormat, JobFieldRules::formatItems(), job.OutputFormat(), 0, &m_keptFormat);
     // An empty location shows the default path the run works out, greyed; it is written only
     // when the user types or browses one.
@@ -238,6 +243,7 @@ void frmSchedule::showJob(const QString& reportId)
     showText(m_txtMultiSuccessMsg, job.MultiRunLineSuccessMsg());
     showText(m_txtMultiErrorMsg, job.MultiRunLineErrorMsg());
 
+    m_shownChecked.take({m_txtEvery, m_cmbWhen, m_txtPRCopies, m_cmbDest});
     m_bSaved = true;
     WindowSupport::showSavedJob(m_reportId);
     m_whenTouched = false;
@@ -273,6 +279,8 @@ bool frmSchedule::SaveSchedule()
     input.frequency = m_cmbWhen->currentText();
     input.repeatCount = m_txtEvery->text();
     input.copies = m_txtPRCopies->text();
+    input.repeatCountEdited = m_shownChecked.changed(m_txtEvery) || m_shownChecked.changed(m_cmbWhen);
+    input.copiesEdited = m_shownChecked.changed(m_txtPRCopies) || m_shownChecked.changed(m_cmbDest);
     const QString refused = JobFieldRules::refusal(input);
     if (!refused.isEmpty()) {
         Messages::show(QLatin1String(JobFieldRules::kRefusalTitle), refused, MessageService::Critical);
@@ -295,6 +303,8 @@ bool frmSchedule::SaveSchedule()
     fields.freqTimes = m_txtEvery->text();
     fields.frequency = savedChoice(m_cmbWhen, m_keptFrequency);
     fields.destination = m_sDest;
+    if (m_keptDest.keep)
+        fields.keptDestination = m_keptDest.value;
     fields.location = m_txtOutput->text();
     fields.outputFormat = savedChoice(m_cmbFormat, m_keptFormat);
     fields.noRecords = savedChoice(m_cmbNoRecs, m_keptNoRecs);
@@ -307,6 +317,7 @@ bool frmSchedule::SaveSchedule()
     JobFieldRules::copiesValue(m_txtPRCopies->text(), &copies); // checked above for P and M
     fields.printer = savedChoice(m_cmbPrinter, m_keptPrinter);
     fields.copies = copies;
+    fields.copiesChanged = input.copiesEdited;
     fields.orientation = savedChoice(m_cmbOrient, m_keptOrient);
     fields.email = m_txtMail->text();
     fields.cc = m_txtMailCC->text();
@@ -333,7 +344,8 @@ bool frmSchedule::SaveSchedule()
         return false;
     m_bSaved = true;
     m_whenTouched = false;
-    m_keptFrequency.keep = m_keptFormat.keep = m_keptNoRecs.keep = m_keptOrient.keep = m_keptPrinter.keep =
-        false;
+    m_shownChecked.take({m_txtEvery, m_cmbWhen, m_txtPRCopies, m_cmbDest});
+    // A kept value stays kept: the store holds it as before, and the next save writes it again
+    // unless the user picks an item meanwhile.
     return true;
 }

@@ -159,6 +159,7 @@ void frmSchedule::buildMenus(QMenuBar* bar)
     // The Output menu picks the destination as the list does, so the code saved is always the
     // one whose fields are written.
     const auto pick = [this](const QString& code) {
+        m_keptDest.keep = false;
         m_cmbDest->setCurrentIndex(JobFieldRules::destinationIndex(JobFieldRules::destinationItems(), code));
         SetDestination(code);
     };
@@ -401,9 +402,13 @@ void frmSchedule::connectControls()
     connect(m_cmdScheduleLast, &QPushButton::clicked, this, [this] { navigate(2); });
 
     connect(m_cmbDest, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_bLoading)
-            SetDestination(m_cmbDest->currentText());
+        if (m_bLoading)
+            return;
+        m_keptDest.keep = false;
+        SetDestination(m_cmbDest->currentText());
     });
+    // Picking the item already shown is a choice too.
+    connect(m_cmbDest, &QComboBox::activated, this, [this] { m_keptDest.keep = false; });
     connect(m_cmbFormat, &QComboBox::currentIndexChanged, this, &frmSchedule::formatChanged);
     connect(m_cmbWhen, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_bLoading)

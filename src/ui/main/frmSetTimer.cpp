@@ -85,6 +85,14 @@ void frmSetTimer::Form_Load()
     load(m_start, schedule.StartTime(), schedule.StartTimedt());
     load(m_stop, schedule.StopTime(), schedule.StopTimedt());
     showTimes();
+    m_shown.take({m_start.set, m_start.day, m_start.hour, m_start.minute, m_stop.set, m_stop.day, m_stop.hour,
+                  m_stop.minute});
+}
+
+bool frmSetTimer::changed(const TimeControls& c) const
+{
+    return m_shown.changed(c.set) || m_shown.changed(c.day) || m_shown.changed(c.hour) ||
+           m_shown.changed(c.minute);
 }
 
 void frmSetTimer::load(const TimeControls& c, const QString& stored, const QxDate& when)
@@ -119,22 +127,31 @@ void frmSetTimer::chkSetStop_Click()
 
 void frmSetTimer::cmdSave_Click()
 {
-    QString texts[2];
+    // Only a time the user changed is read and stored: a stored time the boxes cannot show (a
+    // text that is no date) stays as the tick reads it. The status page, which names the times,
+    // is rewritten only when one of them changed.
+    clsSchedule& schedule = qxShared::Schedule();
+    QString texts[2] = {schedule.StartTime(), schedule.StopTime()};
+    bool anyChanged = false;
     int i = 0;
     for (const TimeControls* c : {&m_start, &m_stop}) {
-        if (c->set->checkState() == Qt::Checked) {
-            QxDate when;
-            if (!readMoment(c->day->date(), c->hour, c->minute, kTitle, &when))
-                return;
-            texts[i] = timeText(when);
+        if (changed(*c)) {
+            anyChanged = true;
+            texts[i].clear();
+            if (c->set->checkState() == Qt::Checked) {
+                QxDate when;
+                if (!readMoment(c->day->date(), c->hour, c->minute, kTitle, &when))
+                    return;
+                texts[i] = timeText(when);
+            }
         }
         ++i;
     }
-    clsSchedule& schedule = qxShared::Schedule();
     schedule.setStartTime(texts[0]);
     schedule.setStopTime(texts[1]);
     const bool saved = WindowSupport::saveSchedule(this);
-    schedule.SaveWeb(false);
+    if (anyChanged)
+        schedule.SaveWeb(false);
     if (!saved)
         return;
     close();

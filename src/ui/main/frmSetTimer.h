@@ -3,6 +3,7 @@
 #include "core/QxDate.h"
 
 #include "ui/WindowBase.h"
+#include "ui/main/DialogParts.h"
 
 class QCheckBox;
 class QComboBox;
@@ -40,9 +41,12 @@ private:
     void Form_Load();
     void load(const TimeControls& c, const QString& stored, const QxDate& when);
     void showTimes();
+    // Whether the user changed the set box, day, hour or minute of that time.
+    bool changed(const TimeControls& c) const;
 
     TimeControls m_start;
     TimeControls m_stop;
     QPushButton* m_cmdSave;
     QPushButton* m_cmdExit;
+    DialogParts::ShownValues m_shown;
 };

@@ -6,6 +6,7 @@
 #include "store/DTReg.h"
 #include "core/NumberText.h"
 #include "ui/WindowSupport.h"
+#include "ui/editors/ViewerGeometry.h"
 #include "ui/main/DialogParts.h"
 
 #include <QComboBox>
@@ -120,14 +121,16 @@ void frmSettings::FillPrinters()
 void frmSettings::Form_Load()
 {
     FillPrinters();
-    const bool normal = DTReg::GetAppSetting(kViewer, QStringLiteral("WindowState"), QStringLiteral("0")) ==
-                        QLatin1String("0");
-    (normal ? m_Option1 : m_Option2)->setChecked(true);
+    // The state the report viewer opens in: with nothing stored, full screen.
+    ViewerGeometry viewer;
+    viewer.load();
+    (viewer.state() == ViewerGeometry::Normal ? m_Option1 : m_Option2)->setChecked(true);
     const bool screen = DTReg::GetAppSetting(kSystem, QStringLiteral("Report Output"), kScreen) == kScreen;
     (screen ? m_Option3 : m_Option4)->setChecked(true);
     m_cbxPrinter->setVisible(!screen);
     m_txtZoom->setText(DTReg::GetAppSetting(kSystem, QStringLiteral("Report Zoom"), QStringLiteral("100")));
     m_DTPicker1->setDate(qxToday().date());
+    m_shown.take({m_Option1, m_txtZoom, m_Option3, m_cbxPrinter});
 }
 
 void frmSettings::changeEvent(QEvent* event)
@@ -151,26 +154,35 @@ void frmSettings::Option4_Click()
 
 void frmSettings::cmdSave_Click()
 {
-    // An empty box stands for the default zoom, as 0 does.
-    const QString zoomText = m_txtZoom->text().trimmed().isEmpty() ? QStringLiteral("0") : m_txtZoom->text();
-    const std::optional<int64_t> number = NumberText::wholeNumberIn(
-        zoomText, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
-    if (!number) {
-        Messages::show(QStringLiteral("Output Settings"),
-                       QStringLiteral("Zoom must be a whole number from %1 to %2")
-                           .arg(std::numeric_limits<int16_t>::min())
-                           .arg(std::numeric_limits<int16_t>::max()),
-                       MessageService::Warning);
-        m_txtZoom->setFocus();
-        return;
+    // Only what the user changed is checked and stored: a stored zoom or output the dialog
+    // cannot show stays as it is, and nothing is written when nothing changed.
+    int zoom = 0;
+    if (m_shown.changed(m_txtZoom)) {
+        // An empty box stands for the default zoom, as 0 does.
+        const QString zoomText =
+            m_txtZoom->text().trimmed().isEmpty() ? QStringLiteral("0") : m_txtZoom->text();
+        const std::optional<int64_t> number = NumberText::wholeNumberIn(
+            zoomText, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+        if (!number) {
+            Messages::show(QStringLiteral("Output Settings"),
+                           QStringLiteral("Zoom must be a whole number from %1 to %2")
+                               .arg(std::numeric_limits<int16_t>::min())
+                               .arg(std::numeric_limits<int16_t>::max()),
+                           MessageService::Warning);
+            m_txtZoom->setFocus();
+            return;
+        }
+        zoom = *number == 0 ? kDefaultZoom : int(*number);
     }
-    const int zoom = *number == 0 ? kDefaultZoom : int(*number);
-    DTReg::SaveAppSetting(kViewer, QStringLiteral("WindowState"),
-                          m_Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("2"));
-    DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Zoom"), QString::number(zoom));
-    DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Output"),
-                          m_Option3->isChecked() ? kScreen : QStringLiteral("Printer"));
-    if (m_cbxPrinter->currentIndex() >= 0)
+    if (m_shown.changed(m_Option1))
+        DTReg::SaveAppSetting(kViewer, QStringLiteral("WindowState"),
+                              m_Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("2"));
+    if (m_shown.changed(m_txtZoom))
+        DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Zoom"), QString::number(zoom));
+    if (m_shown.changed(m_Option3))
+        DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Output"),
+                              m_Option3->isChecked() ? kScreen : QStringLiteral("Printer"));
+    if (m_shown.changed(m_cbxPrinter) && m_cbxPrinter->currentIndex() >= 0)
         DTReg::SaveAppSetting(kSystem, QStringLiteral("Printer"), m_cbxPrinter->currentText());
     close();
 }

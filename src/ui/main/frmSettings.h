@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/WindowBase.h"
+#include "ui/main/DialogParts.h"
 
 class QComboBox;
 class QDateEdit;
@@ -43,4 +44,5 @@ private:
     QDateEdit* m_DTPicker1;
     QPushButton* m_cmdSave;
     QPushButton* m_cmdExit;
+    DialogParts::ShownValues m_shown;
 };

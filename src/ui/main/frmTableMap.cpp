@@ -107,7 +107,8 @@ void frmTableMap::FillGrid()
     for (int c = 0; c < kColumns; ++c)
         m_fgTables->setColumnWidth(c, std::max(pixels(kColumnTwips[c]),
                                                m_fgTables->horizontalHeader()->sectionSizeHint(c)));
-    for (const TableMaps::Row& row : TableMaps::sharedRows())
+    m_loadedRows = TableMaps::sharedRows();
+    for (const TableMaps::Row& row : m_loadedRows)
         appendRow(row.reportId, row.originalTable, row.newTable);
 }
 
@@ -156,7 +157,7 @@ void frmTableMap::mnuSave_Click()
                          GridEditing::cellText(m_fgTables, r, 2)});
     QList<TableMaps::Row> rows;
     QString message;
-    if (!TableMapRows::rowsToStore(gridRows, &rows, &message)) {
+    if (!TableMapRows::rowsToStore(gridRows, m_loadedRows, &rows, &message)) {
         Messages::show(kTitle, message, MessageService::Warning);
         return;
     }

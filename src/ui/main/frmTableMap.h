@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TableMaps.h"
 #include "ui/WindowBase.h"
 
 class GridEditing;
@@ -41,4 +42,5 @@ private:
     QTableWidget* m_fgTables;
     QLineEdit* m_txtEdit;
     GridEditing* m_editing;
+    QList<TableMaps::Row> m_loadedRows; // the shared map as the grid was filled from it
 };
