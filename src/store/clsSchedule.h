@@ -427,7 +427,6 @@ private:
     static void MergeAddressList(QString& list, const QString& addition);
     void WriteReport(int16_t row);
     void WriteParameter();
-    void applySetting(int element, int number, const QString& value); // one settings element
     bool load(const QString& fileName, bool merging);
     void commitPendingParameter();
     void readReportID(const QString& reportId);

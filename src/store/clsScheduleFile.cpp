@@ -32,51 +32,9 @@ const QString kParameterLine = QStringLiteral("<Parameter>");
 const QString kParameterEndLine = QStringLiteral("</Parameter>");
 constexpr int kLastYearWithoutDate = 1900;
 
-// Settings elements and the job elements that are not plain fields.
+// What a line of the file does: a setting, a default mail domain, a job or a command.
 enum class Element {
-    Application,
-    AutoRun,
-    ScheduleState,
-    StartTime,
-    StopTime,
-    SMTPServer,
-    SMTPFrom,
-    TestMessageTo,
-    SMTPPort,
-    SMTPStdMessage,
-    SMTPDelay,
-    SMTPMethod,
-    SMTPApplication,
-    SMTPAuthentication,
-    SMTPUser,
-    SMTPPassword,
-    TodayAdjust,
-    WeekStart,
-    MonthLength,
-    PeriodOne,
-    YearStart,
-    ExcelFormat,
-    CrystalFormat,
-    TextFormatPage,
-    TextFormatCPI,
-    BusinessWeek,
-    BusinessMonth,
-    HolidayList,
-    BusinessHourStart,
-    BusinessHourEnd,
-    BusinessHourSchedule,
-    LastReportID,
-    LastReport,
-    LastReportMsg,
-    LastReportDate,
-    BackupDate,
-    BackupFrequency,
-    BackupPrevious,
-    BackupPreviousFile,
-    BackupLastPurge,
-    BackupManualDate,
-    BackupManualFile,
-    BackupPurge,
+    Setting,
     Domain,
     ReportID,
     DeleteReportID,
@@ -149,12 +107,198 @@ const JobElement kJobElements[] = {
 };
 constexpr int kFirstOptionalJobElement = 22; // Custom-Calendar-File
 
-// The element names as texts, made once rather than on every save.
-const std::vector<QString>& jobElementNames()
+// "#####": digits without leading zeros, empty for 0.
+QString hashFormat(int64_t value)
+{
+    return value == 0 ? QString() : QString::number(value);
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<int16_t> wholeInt16(const QString& text)
+{
+    double value = 0;
+    if (!NumberText::wholeNumber(text, &value))
+        return std::nullopt;
+    return NumberText::toInt16(value);
+}
+
+std::optional<QxDate> dateOf(const QString& text)
+{
+    QxDate date;
+    if (!DateText::parse(text, &date))
+        return std::nullopt;
+    return date;
+}
+
+// ---- Program-wide settings ---------------------------------------------------------------------
+
+// When a settings element is written.
+enum class Written {
+    Always,
+    WhenGiven,      // only when its text is not empty
+    WithLastReport, // only when the store holds a last report
+};
+
+// A settings element: its text as the store gives it and how a text read goes back into the
+// store. A text that does not read as the setting's kind leaves the setting as it was, and so
+// does a number no 16- or 32-bit value holds (the reader throws QxError).
+struct SettingElement
+{
+    const char* name;
+    QString (*write)(const clsSchedule&);
+    void (*read)(clsSchedule&, const QString&); // none: written only
+    Written written = Written::Always;
+    bool block = false;
+};
+
+using S = clsSchedule;
+
+template <auto get> QString asText(const clsSchedule& s)
+{
+    return (s.*get)();
+}
+
+template <auto get> QString asHash(const clsSchedule& s)
+{
+    return hashFormat((s.*get)());
+}
+
+template <auto get> QString asNumber(const clsSchedule& s)
+{
+    return QString::number((s.*get)());
+}
+
+template <auto get> QString asDate(const clsSchedule& s)
+{
+    return DateText::formatDateTime((s.*get)());
+}
+
+// Empty for a date in 1900 or before: no date was set.
+template <auto get> QString asLaterDate(const clsSchedule& s)
+{
+    const QxDate date = (s.*get)();
+    return date.year() > kLastYearWithoutDate ? DateText::formatDateTime(date) : QString();
+}
+
+template <auto getHour, auto getMinute> QString asHourMinute(const clsSchedule& s)
+{
+    return twoDigits((s.*getHour)()) + u':' + twoDigits((s.*getMinute)());
+}
+
+template <auto set> void fromText(clsSchedule& s, const QString& value)
+{
+    (s.*set)(value);
+}
+
+// A text setting that holds a whole number.
+template <auto set> void fromNumberText(clsSchedule& s, const QString& value)
+{
+    if (NumberText::isWholeNumber(value))
+        (s.*set)(value);
+}
+
+template <auto set> void fromWholeNumber(clsSchedule& s, const QString& value)
+{
+    if (auto n = wholeInt16(value))
+        (s.*set)(*n);
+}
+
+template <auto set> void fromLeadingNumber(clsSchedule& s, const QString& value)
+{
+    (s.*set)(NumberText::toInt16(NumberText::leadingNumber(value)));
+}
+
+template <auto set> void fromDate(clsSchedule& s, const QString& value)
+{
+    if (auto d = dateOf(value))
+        (s.*set)(*d);
+}
+
+// "hh:mm" into hour and minute; without ":" nothing changes.
+template <auto setHour, auto setMinute> void fromHourMinute(clsSchedule& s, const QString& value)
+{
+    const int colon = value.indexOf(u':');
+    if (colon < 0)
+        return;
+    const int16_t h = NumberText::toInt16(NumberText::leadingNumber(value.left(colon)));
+    const int16_t m = NumberText::toInt16(NumberText::leadingNumber(value.mid(colon + 1)));
+    (s.*setHour)(h);
+    (s.*setMinute)(m);
+}
+
+// The settings in the order and under the names the file keeps them.
+const SettingElement kSettingElements[] = {
+    {"Application", [](const S&) { return kProductName; }, fromText<&S::setSAppName>},
+    {"ApplicationVersion",
+     [](const S&) {
+         return QStringLiteral("%1.%2 (%3)")
+             .arg(XMLCode::kVersionMajor)
+             .arg(XMLCode::kVersionMinor)
+             .arg(XMLCode::kVersionRevision);
+     },
+     nullptr},
+    {"AutoRun", [](const S& s) { return s.bAutoRun() ? kAutoRunValue : QString(); },
+     [](S& s, const QString&) { s.setBAutoRun(true); }, Written::WhenGiven},
+    {"Schedule_State", [](const S& s) { return s.bRunning() ? kActiveState : kStoppedState; },
+     [](S& s, const QString& value) { s.setBRunning(value == kActiveState); }},
+    {"StartTime", asText<&S::StartTime>, fromText<&S::setStartTime>},
+    {"StopTime", asText<&S::StopTime>, fromText<&S::setStopTime>},
+    {"SMTP-Server", asText<&S::sSMTPServer>, fromText<&S::setSSMTPServer>, Written::WhenGiven},
+    // A port outside 1 to 65535 is not taken; the stored one stays.
+    {"SMTP-Port", asHash<&S::SMTPPort>,
+     [](S& s, const QString& value) { s.setSMTPPort(NumberText::toPort(value)); }},
+    {"SMTP-From", asText<&S::sSMTPFrom>, fromText<&S::setSSMTPFrom>, Written::WhenGiven},
+    // Written even when 0, so a delay of 0 reads back as 0 rather than as "unchanged".
+    {"SMTPDelay", asNumber<&S::SMTPDelay>, fromWholeNumber<&S::setSMTPDelay>},
+    {"TestMessageTo", asText<&S::TestMessageTo>, fromText<&S::setTestMessageTo>, Written::WhenGiven},
+    {"SMTP-StdMessage", asText<&S::sSMTPMessage>, fromText<&S::setSSMTPMessage>, Written::Always, true},
+    {"SMTPMethod", asText<&S::SMTPMethod>, fromText<&S::setSMTPMethod>},
+    {"SMTPApplication", asText<&S::SMTPApplication>, fromText<&S::setSMTPApplication>},
+    {"SMTPAuthentication", asText<&S::SMTPAuthentication>, fromText<&S::setSMTPAuthentication>},
+    {"SMTPUser", asText<&S::SMTPUser>, fromText<&S::setSMTPUser>},
+    {"SMTPPassword", [](const S& s) { return XMLCode::ScramblePassword(s.SMTPPassword()); },
+     [](S& s, const QString& value) { s.setSMTPPassword(XMLCode::UnscramblePassword(value)); }},
+    {"Today-Adjust", asHash<&S::AdjToday>, fromWholeNumber<&S::setAdjToday>},
+    {"Week-Start", asHash<&S::WeekStart>, fromWholeNumber<&S::setWeekStart>},
+    {"Month-Length", asHash<&S::MonthLen>, fromWholeNumber<&S::setMonthLen>},
+    {"Year-Start", asLaterDate<&S::YearStart>, fromDate<&S::setYearStart>, Written::WhenGiven},
+    {"Period-One", asLaterDate<&S::Period1>, fromDate<&S::setPeriod1>, Written::WhenGiven},
+    {"Excel-Format", asText<&S::ExcelFormat>, fromText<&S::setExcelFormat>},
+    {"Text-FormatCPI", asText<&S::TextFormatCPI>, fromNumberText<&S::setTextFormatCPI>},
+    {"Text-FormatPage", asText<&S::TextFormatPage>, fromNumberText<&S::setTextFormatPage>},
+    {"Crystal-Format", asText<&S::CrystalFormat>, fromText<&S::setCrystalFormat>},
+    {"Business-Week", asText<&S::BusinessWeek>, fromText<&S::setBusinessWeek>},
+    {"Business-Month", asText<&S::BusinessMonth>, fromText<&S::setBusinessMonth>},
+    {"BusinessHour-Start", asHourMinute<&S::BusinessStartHr, &S::BusinessStartMin>,
+     fromHourMinute<&S::setBusinessStartHr, &S::setBusinessStartMin>},
+    {"BusinessHour-End", asHourMinute<&S::BusinessEndHr, &S::BusinessEndMin>,
+     fromHourMinute<&S::setBusinessEndHr, &S::setBusinessEndMin>},
+    {"BusinessHour-Schedule", asNumber<&S::BusinessSchedule>, fromLeadingNumber<&S::setBusinessSchedule>},
+    {"Holiday-List", asText<&S::HolList>, fromText<&S::setHolList>},
+    {"LastReportID", asText<&S::LastReportID>, fromText<&S::setLastReportID>, Written::WithLastReport},
+    {"LastReport", asText<&S::LastReport>, fromText<&S::setLastReport>, Written::WithLastReport},
+    {"LastReportDate", asDate<&S::LastReportTime>, fromDate<&S::setLastReportTime>, Written::WithLastReport},
+    {"LastReportMsg", asText<&S::LastReportMsg>, fromText<&S::setLastReportMsg>, Written::WithLastReport},
+    {"BackupDate", asDate<&S::BackupDate>, fromDate<&S::setBackupDate>},
+    {"BackupFrequency", asText<&S::BackupFrequency>, fromText<&S::setBackupFrequency>},
+    {"BackupPrevious", asText<&S::BackupPrevious>, fromText<&S::setBackupPrevious>},
+    {"BackupPreviousFile", asText<&S::BackupPreviousFile>, fromText<&S::setBackupPreviousFile>},
+    {"BackupPurge", asNumber<&S::BackupPurge>, fromWholeNumber<&S::setBackupPurge>},
+    {"BackupLastPurge", asText<&S::BackupLastPurge>, fromText<&S::setBackupLastPurge>},
+    {"BackupManualDate", asText<&S::BackupManualDate>, fromText<&S::setBackupManualDate>},
+    {"BackupManualFile", asText<&S::BackupManualFile>, fromText<&S::setBackupManualFile>},
+};
+
+// The element names of a table as texts, made once rather than on every save.
+template <const auto& table> const std::vector<QString>& elementNames()
 {
     static const std::vector<QString> names = [] {
         std::vector<QString> v;
-        for (const JobElement& element : kJobElements)
+        for (const auto& element : table)
             v.push_back(QString::fromLatin1(element.name));
         return v;
     }();
@@ -192,58 +336,18 @@ const ActionTable& actions()
 {
     static const ActionTable table = [] {
         ActionTable t;
-        const std::pair<const char*, Element> settings[] = {
-            {"Application", Element::Application},
-            {"AutoRun", Element::AutoRun},
-            {"Schedule_State", Element::ScheduleState},
-            {"StartTime", Element::StartTime},
-            {"StopTime", Element::StopTime},
-            {"SMTP-Server", Element::SMTPServer},
-            {"SMTP-From", Element::SMTPFrom},
-            {"TestMessageTo", Element::TestMessageTo},
-            {"SMTP-Port", Element::SMTPPort},
-            {"SMTPDelay", Element::SMTPDelay},
-            {"SMTPMethod", Element::SMTPMethod},
-            {"SMTPApplication", Element::SMTPApplication},
-            {"SMTPAuthentication", Element::SMTPAuthentication},
-            {"SMTPUser", Element::SMTPUser},
-            {"SMTPPassword", Element::SMTPPassword},
-            {"Today-Adjust", Element::TodayAdjust},
-            {"Week-Start", Element::WeekStart},
-            {"Month-Length", Element::MonthLength},
-            {"Period-One", Element::PeriodOne},
-            {"Year-Start", Element::YearStart},
-            {"Excel-Format", Element::ExcelFormat},
-            {"Crystal-Format", Element::CrystalFormat},
-            {"Text-FormatPage", Element::TextFormatPage},
-            {"Text-FormatCPI", Element::TextFormatCPI},
-            {"Business-Week", Element::BusinessWeek},
-            {"Business-Month", Element::BusinessMonth},
-            {"Holiday-List", Element::HolidayList},
-            {"BusinessHour-Start", Element::BusinessHourStart},
-            {"BusinessHour-End", Element::BusinessHourEnd},
-            {"BusinessHour-Schedule", Element::BusinessHourSchedule},
-            {"LastReportID", Element::LastReportID},
-            {"LastReport", Element::LastReport},
-            {"LastReportMsg", Element::LastReportMsg},
-            {"LastReportDate", Element::LastReportDate},
-            {"BackupDate", Element::BackupDate},
-            {"BackupFrequency", Element::BackupFrequency},
-            {"BackupPrevious", Element::BackupPrevious},
-            {"BackupPreviousFile", Element::BackupPreviousFile},
-            {"BackupLastPurge", Element::BackupLastPurge},
-            {"BackupManualDate", Element::BackupManualDate},
-            {"BackupManualFile", Element::BackupManualFile},
-            {"BackupPurge", Element::BackupPurge},
-            {"ReportID", Element::ReportID},
-            {"DeleteReportID", Element::DeleteReportID},
-            {"LoadNewFile", Element::LoadNewFile},
-            {"LoadNewFolder", Element::LoadNewFolder},
+        for (int i = 0; i < int(std::size(kSettingElements)); ++i) {
+            const SettingElement& setting = kSettingElements[i];
+            if (setting.read)
+                t.insert(tagOf(setting.name), Action{Element::Setting, i, setting.block});
+        }
+        const std::pair<const char*, Element> commands[] = {
+            {"ReportID", Element::ReportID},       {"DeleteReportID", Element::DeleteReportID},
+            {"LoadNewFile", Element::LoadNewFile}, {"LoadNewFolder", Element::LoadNewFolder},
             {"Collection", Element::Collection},
         };
-        for (const auto& [name, element] : settings)
+        for (const auto& [name, element] : commands)
             t.insert(tagOf(name), Action{element});
-        t.insert(tagOf("SMTP-StdMessage"), Action{Element::SMTPStdMessage, 0, true});
         for (int n = 0; n < clsSchedule::kDomainCount; ++n)
             t.insert(QStringLiteral("<Domain_%1>").arg(n), Action{Element::Domain, n});
         for (const JobElement& job : kJobElements) {
@@ -263,45 +367,6 @@ const ActionTable& actions()
         return t;
     }();
     return table;
-}
-
-// "#####": digits without leading zeros, empty for 0.
-QString hashFormat(int64_t value)
-{
-    return value == 0 ? QString() : QString::number(value);
-}
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-std::optional<int16_t> wholeInt16(const QString& text)
-{
-    double value = 0;
-    if (!NumberText::wholeNumber(text, &value))
-        return std::nullopt;
-    return NumberText::toInt16(value);
-}
-
-std::optional<QxDate> dateOf(const QString& text)
-{
-    QxDate date;
-    if (!DateText::parse(text, &date))
-        return std::nullopt;
-    return date;
-}
-
-// "hh:mm" into hour and minute; without ":" nothing changes.
-void readHourMinute(const QString& value, int16_t& hour, int16_t& minute)
-{
-    const int colon = value.indexOf(u':');
-    if (colon < 0)
-        return;
-    const int16_t h = NumberText::toInt16(NumberText::leadingNumber(value.left(colon)));
-    const int16_t m = NumberText::toInt16(NumberText::leadingNumber(value.mid(colon + 1)));
-    hour = h;
-    minute = m;
 }
 
 // A value line "<Tag>value</Tag>" that holds no reference and no CDATA reads as its plain text;
@@ -376,65 +441,19 @@ void clsSchedule::Save(const QString& fileName)
                                 XMLCode::FileAccess::Private);
 
     XMLCode::XMLOpenTag(QStringLiteral("Current_Version"));
-    XMLCode::XMLWriteElement(QStringLiteral("Application"), kProductName);
-    XMLCode::XMLWriteElement(QStringLiteral("ApplicationVersion"), QStringLiteral("%1.%2 (%3)")
-                                                                       .arg(XMLCode::kVersionMajor)
-                                                                       .arg(XMLCode::kVersionMinor)
-                                                                       .arg(XMLCode::kVersionRevision));
-    if (m_bAutoRun)
-        XMLCode::XMLWriteElement(QStringLiteral("AutoRun"), kAutoRunValue);
-    XMLCode::XMLWriteElement(QStringLiteral("Schedule_State"), m_bRunning ? kActiveState : kStoppedState);
-    XMLCode::XMLWriteElement(QStringLiteral("StartTime"), m_StartTime);
-    XMLCode::XMLWriteElement(QStringLiteral("StopTime"), m_StopTime);
-    if (!m_sSMTPServer.isEmpty())
-        XMLCode::XMLWriteElement(QStringLiteral("SMTP-Server"), m_sSMTPServer);
-    XMLCode::XMLWriteElement(QStringLiteral("SMTP-Port"), hashFormat(m_SMTPPort));
-    if (!m_sSMTPFrom.isEmpty())
-        XMLCode::XMLWriteElement(QStringLiteral("SMTP-From"), m_sSMTPFrom);
-    // Written even when 0, so a delay of 0 reads back as 0 rather than as "unchanged".
-    XMLCode::XMLWriteElement(QStringLiteral("SMTPDelay"), QString::number(m_SMTPDelay));
-    if (!m_TestMessageTo.isEmpty())
-        XMLCode::XMLWriteElement(QStringLiteral("TestMessageTo"), m_TestMessageTo);
-    XMLCode::XMLWriteBlockElement(QStringLiteral("SMTP-StdMessage"), m_sSMTPMessage);
-    XMLCode::XMLWriteElement(QStringLiteral("SMTPMethod"), m_SMTPMethod);
-    XMLCode::XMLWriteElement(QStringLiteral("SMTPApplication"), m_SMTPApplication);
-    XMLCode::XMLWriteElement(QStringLiteral("SMTPAuthentication"), m_SMTPAuthentication);
-    XMLCode::XMLWriteElement(QStringLiteral("SMTPUser"), m_SMTPUser);
-    XMLCode::XMLWriteElement(QStringLiteral("SMTPPassword"), XMLCode::ScramblePassword(m_SMTPPassword));
-    XMLCode::XMLWriteElement(QStringLiteral("Today-Adjust"), hashFormat(m_AdjToday));
-    XMLCode::XMLWriteElement(QStringLiteral("Week-Start"), hashFormat(m_WeekStart));
-    XMLCode::XMLWriteElement(QStringLiteral("Month-Length"), hashFormat(m_MonthLen));
-    if (m_YearStart.year() > kLastYearWithoutDate)
-        XMLCode::XMLWriteElement(QStringLiteral("Year-Start"), DateText::formatDateTime(m_YearStart));
-    if (m_Period1.year() > kLastYearWithoutDate)
-        XMLCode::XMLWriteElement(QStringLiteral("Period-One"), DateText::formatDateTime(m_Period1));
-    XMLCode::XMLWriteElement(QStringLiteral("Excel-Format"), m_ExcelFormat);
-    XMLCode::XMLWriteElement(QStringLiteral("Text-FormatCPI"), m_TextFormatCPI);
-    XMLCode::XMLWriteElement(QStringLiteral("Text-FormatPage"), m_TextFormatPage);
-    XMLCode::XMLWriteElement(QStringLiteral("Crystal-Format"), m_CrystalFormat);
-    XMLCode::XMLWriteElement(QStringLiteral("Business-Week"), m_BusinessWeek);
-    XMLCode::XMLWriteElement(QStringLiteral("Business-Month"), m_BusinessMonth);
-    XMLCode::XMLWriteElement(QStringLiteral("BusinessHour-Start"),
-                             twoDigits(m_BusinessStartHr) + u':' + twoDigits(m_BusinessStartMin));
-    XMLCode::XMLWriteElement(QStringLiteral("BusinessHour-End"),
-                             twoDigits(m_BusinessEndHr) + u':' + twoDigits(m_BusinessEndMin));
-    XMLCode::XMLWriteElement(QStringLiteral("BusinessHour-Schedule"), QString::number(m_BusinessSchedule));
-    XMLCode::XMLWriteElement(QStringLiteral("Holiday-List"), m_HolList);
-    if (!m_LastReport.isEmpty()) {
-        XMLCode::XMLWriteElement(QStringLiteral("LastReportID"), m_LastReportID);
-        XMLCode::XMLWriteElement(QStringLiteral("LastReport"), m_LastReport);
-        XMLCode::XMLWriteElement(QStringLiteral("LastReportDate"),
-                                 DateText::formatDateTime(m_LastReportTime));
-        XMLCode::XMLWriteElement(QStringLiteral("LastReportMsg"), m_LastReportMsg);
+    for (int i = 0; i < int(std::size(kSettingElements)); ++i) {
+        const SettingElement& setting = kSettingElements[i];
+        if (setting.written == Written::WithLastReport && m_LastReport.isEmpty())
+            continue;
+        const QString value = setting.write(*this);
+        if (setting.written == Written::WhenGiven && value.isEmpty())
+            continue;
+        const QString& name = elementNames<kSettingElements>()[i];
+        if (setting.block)
+            XMLCode::XMLWriteBlockElement(name, value);
+        else
+            XMLCode::XMLWriteElement(name, value);
     }
-    XMLCode::XMLWriteElement(QStringLiteral("BackupDate"), DateText::formatDateTime(m_BackupDate));
-    XMLCode::XMLWriteElement(QStringLiteral("BackupFrequency"), m_BackupFrequency);
-    XMLCode::XMLWriteElement(QStringLiteral("BackupPrevious"), m_BackupPrevious);
-    XMLCode::XMLWriteElement(QStringLiteral("BackupPreviousFile"), m_BackupPreviousFile);
-    XMLCode::XMLWriteElement(QStringLiteral("BackupPurge"), QString::number(m_BackupPurge));
-    XMLCode::XMLWriteElement(QStringLiteral("BackupLastPurge"), m_BackupLastPurge);
-    XMLCode::XMLWriteElement(QStringLiteral("BackupManualDate"), m_BackupManualDate);
-    XMLCode::XMLWriteElement(QStringLiteral("BackupManualFile"), m_BackupManualFile);
     XMLCode::XMLCloseTag(QStringLiteral("Current_Version"));
 
     XMLCode::XMLOpenTag(QStringLiteral("Report_Schedule"));
@@ -493,7 +512,7 @@ void clsSchedule::WriteReport(int16_t row)
         } else if (i >= kFirstOptionalJobElement && value.isEmpty()) {
             continue;
         }
-        const QString& name = jobElementNames()[i];
+        const QString& name = elementNames<kJobElements>()[i];
         if (element.block)
             XMLCode::XMLPutBlockElement(name, value);
         else
@@ -700,12 +719,15 @@ void clsSchedule::applyLine(QStringView rawLine)
         if (m_collectionRow >= 0 && m_collectionRow < kMaxCollections)
             m_collections[m_collectionRow][action.number] = value;
         return;
-    default:
+    case Element::Setting:
         try {
-            applySetting(int(action.element), action.number, value);
+            kSettingElements[action.number].read(*this, value);
         } catch (const QxError&) {
             // A setting whose number no 16- or 32-bit value holds stays as it was.
         }
+        return;
+    case Element::Domain:
+        m_domains[action.number] = value;
         return;
     }
 }
@@ -820,158 +842,6 @@ void clsSchedule::readReportID(const QString& reportId)
     ++m_count;
     jobsChanged();
     m_load->jobIndex->insert(reportId, m_position);
-}
-
-void clsSchedule::applySetting(int element, int number, const QString& value)
-{
-    switch (Element(element)) {
-    case Element::Application:
-        m_sAppName = value;
-        break;
-    case Element::AutoRun:
-        m_bAutoRun = true;
-        break;
-    case Element::ScheduleState:
-        m_bRunning = value == kActiveState;
-        break;
-    case Element::StartTime:
-        m_StartTime = value;
-        break;
-    case Element::StopTime:
-        m_StopTime = value;
-        break;
-    case Element::SMTPServer:
-        m_sSMTPServer = value;
-        break;
-    case Element::SMTPFrom:
-        m_sSMTPFrom = value;
-        break;
-    case Element::TestMessageTo:
-        m_TestMessageTo = value;
-        break;
-    case Element::SMTPPort:
-        // A port outside 1 to 65535 is not taken; the stored one stays.
-        m_SMTPPort = NumberText::toPort(value);
-        break;
-    case Element::SMTPStdMessage:
-        m_sSMTPMessage = value;
-        break;
-    case Element::SMTPDelay:
-        if (auto n = wholeInt16(value))
-            m_SMTPDelay = *n;
-        break;
-    case Element::SMTPMethod:
-        m_SMTPMethod = value;
-        break;
-    case Element::SMTPApplication:
-        m_SMTPApplication = value;
-        break;
-    case Element::SMTPAuthentication:
-        m_SMTPAuthentication = value;
-        break;
-    case Element::SMTPUser:
-        m_SMTPUser = value;
-        break;
-    case Element::SMTPPassword:
-        m_SMTPPassword = XMLCode::UnscramblePassword(value);
-        break;
-    case Element::TodayAdjust:
-        if (auto n = wholeInt16(value))
-            m_AdjToday = *n;
-        break;
-    case Element::WeekStart:
-        if (auto n = wholeInt16(value))
-            m_WeekStart = *n;
-        break;
-    case Element::MonthLength:
-        if (auto n = wholeInt16(value))
-            m_MonthLen = *n;
-        break;
-    case Element::PeriodOne:
-        if (auto d = dateOf(value))
-            m_Period1 = *d;
-        break;
-    case Element::YearStart:
-        if (auto d = dateOf(value))
-            m_YearStart = *d;
-        break;
-    case Element::ExcelFormat:
-        m_ExcelFormat = value;
-        break;
-    case Element::CrystalFormat:
-        m_CrystalFormat = value;
-        break;
-    case Element::TextFormatPage:
-        if (NumberText::isWholeNumber(value))
-            m_TextFormatPage = value;
-        break;
-    case Element::TextFormatCPI:
-        if (NumberText::isWholeNumber(value))
-            m_TextFormatCPI = value;
-        break;
-    case Element::BusinessWeek:
-        m_BusinessWeek = value;
-        break;
-    case Element::BusinessMonth:
-        m_BusinessMonth = value;
-        break;
-    case Element::HolidayList:
-        m_HolList = value;
-        break;
-    case Element::BusinessHourStart:
-        readHourMinute(value, m_BusinessStartHr, m_BusinessStartMin);
-        break;
-    case Element::BusinessHourEnd:
-        readHourMinute(value, m_BusinessEndHr, m_BusinessEndMin);
-        break;
-    case Element::BusinessHourSchedule:
-        m_BusinessSchedule = NumberText::toInt16(NumberText::leadingNumber(value));
-        break;
-    case Element::LastReportID:
-        m_LastReportID = value;
-        break;
-    case Element::LastReport:
-        m_LastReport = value;
-        break;
-    case Element::LastReportMsg:
-        m_LastReportMsg = value;
-        break;
-    case Element::LastReportDate:
-        if (auto d = dateOf(value))
-            m_LastReportTime = *d;
-        break;
-    case Element::BackupDate:
-        if (auto d = dateOf(value))
-            m_BackupDate = *d;
-        break;
-    case Element::BackupFrequency:
-        m_BackupFrequency = value;
-        break;
-    case Element::BackupPrevious:
-        m_BackupPrevious = value;
-        break;
-    case Element::BackupPreviousFile:
-        m_BackupPreviousFile = value;
-        break;
-    case Element::BackupLastPurge:
-        m_BackupLastPurge = value;
-        break;
-    case Element::BackupManualDate:
-        m_BackupManualDate = value;
-        break;
-    case Element::BackupManualFile:
-        m_BackupManualFile = value;
-        break;
-    case Element::BackupPurge:
-        if (auto n = wholeInt16(value))
-            m_BackupPurge = *n;
-        break;
-    case Element::Domain:
-        m_domains[number] = value;
-        break;
-    default:
-        break;
-    }
 }
 
 // ---- Folder of reports --------------------------------------------------------------------------

@@ -595,3 +595,17 @@ TEST_F(ScheduleFileTest, ReadTagsAppliesOneLineAndLeavesItUnescaped)
     s.ReadTags(block);
     EXPECT_EQ(s.ReportDescription(), q("one line"));
 }
+
+TEST_F(ScheduleFileTest, EverySettingReadsAndWritesBackByteForByte)
+{
+    // Every settings element with a value other than its default, those written only when set
+    // included: the file read and written again is the same to the byte.
+    QFile golden(testDataPath(QStringLiteral("store_schedule/every-setting.xml")));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QByteArray bytes = golden.readAll();
+    writeText(QStringLiteral("Quilvex.XML"), bytes);
+    clsSchedule s;
+    s.Load(scheduleFile());
+    s.Save(pathOf(QStringLiteral("again.xml")));
+    EXPECT_EQ(withoutMachineLines(readFile(QStringLiteral("again.xml"))).toStdString(), bytes.toStdString());
+}
