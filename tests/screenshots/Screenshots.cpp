@@ -178,6 +178,16 @@ int main(int argc, char** argv)
         picture(window, QString::fromLatin1(name) + QStringLiteral(".png"));
     }
     {
+        // A definition with a row of each kind and a comment, as a user's would have.
+        QFile definition(folder + QStringLiteral("/Reports/OrdersByRegion-mr.txt"));
+        if (definition.open(QIODevice::WriteOnly))
+            definition.write("//Each region to its own destination\r\n"
+                             "\"{?Region}\",\"North\",\"D\",\"CSV File\",\"Output/North.csv\",\"\"\r\n"
+                             "\"{?Region}\",\"East\",\"D\",\"Acrobat File\",\"Output/East.pdf\",\"\"\r\n"
+                             "\"{?Region}\",\"South\",\"E\",\"Excel Worksheet\",\"south@example.test\","
+                             "\"South orders\"\r\n"
+                             "\"{?Region}\",\"West\",\"P\",\"\",\"<printers.lst>\",\"2\"\r\n");
+        definition.close();
         frmMulti multi;
         multi.LoadForm(firstJob);
         picture(multi, QStringLiteral("multirun-editor.png"));
