@@ -343,7 +343,10 @@ void frmMulti::spanComment(int row)
 {
     if (row < 0 || row >= m_fgMulti->rowCount())
         return;
-    const bool comment = isComment(rows().at(row));
+    GridRow cells;
+    for (int c = 0; c < kWrittenColumns; ++c)
+        cells << cell(row, c);
+    const bool comment = isComment(cells);
     const bool spanned = m_fgMulti->columnSpan(row, kValue) > 1;
     if (comment != spanned)
         m_fgMulti->setSpan(row, kValue, 1, comment ? int(kExtra) : 1);
