@@ -3,7 +3,6 @@
 #include "core/NumberText.h"
 #include "store/CommonFile.h"
 
-#include <cmath>
 
 namespace JobFieldRules {
 
@@ -136,10 +135,10 @@ int destinationIndex(const QStringList& items, const QString& code)
 
 bool copiesValue(const QString& text, int16_t* copies)
 {
-    const double rounded = NumberText::roundHalfEven(NumberText::leadingNumber(text));
-    if (!std::isfinite(rounded) || rounded < kLowestCopies || rounded > kHighestCopies)
+    const std::optional<int64_t> number = NumberText::wholeNumberIn(text, kLowestCopies, kHighestCopies);
+    if (!number)
         return false;
-    *copies = static_cast<int16_t>(rounded);
+    *copies = static_cast<int16_t>(*number);
     return true;
 }
 

@@ -16,7 +16,7 @@ inline constexpr int kHours = 24;
 inline constexpr int kMinutes = 60;
 inline constexpr int kLowestRepeat = 1;
 inline constexpr int kHighestRepeat = 32767;
-inline constexpr int kLowestCopies = 0;
+inline constexpr int kLowestCopies = 1;
 inline constexpr int kHighestCopies = 32767;
 
 inline constexpr auto kOnce = "Once";
@@ -59,8 +59,8 @@ Choice keptChoice(const QStringList& items, const QString& stored, int emptyInde
 // Destination: the first item whose first character equals the code; "Disk File" when none.
 int destinationIndex(const QStringList& items, const QString& code);
 
-// Copies: the number at the start of the text, halves rounded to even; 0 without a number.
-// False when the result does not fit the stored 16-bit range of 0 to 32767.
+// Copies: a whole number from 1 to 32767 and nothing else ("3 copies", "2.5" and the empty text
+// are refused, not cut or rounded); false, leaving *copies alone, otherwise.
 bool copiesValue(const QString& text, int16_t* copies);
 
 // The repeat count: a whole number from 1 to 32767.

@@ -27,10 +27,17 @@
 #include "ui/main/frmSetTimer.h"
 #include "ui/main/frmSettings.h"
 #include "ui/main/frmTextView.h"
+#include "ui/editors/frmConnect.h"
 #include "ui/editors/frmList.h"
 #include "ui/editors/frmMulti.h"
+#include "ui/editors/frmPack.h"
+#include "ui/editors/frmPackList.h"
+#include "ui/main/frmPList.h"
+#include "ui/main/frmTableMap.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,7 +184,64 @@ int main(int argc, char** argv)
         window.setAttribute(Qt::WA_DeleteOnClose);
         picture(window, QString::fromLatin1(name) + QStringLiteral(".png"));
     }
+
+    // A collection of the first two jobs, for the editors that show collections.
+    schedule.AddNew();
+    const QString collection = schedule.ReportID();
+    schedule.setName(QStringLiteral("Month end"));
+    schedule.setFile(QStringLiteral("COLLECTION"));
+    schedule.MoveFirst();
+    schedule.MoveNext(firstJob);
+    const QString secondJob = schedule.ReportID();
+    for (const QString& member : {firstJob, secondJob}) {
+        schedule.NewCollectionItem();
+        schedule.setCollectionID(collection);
+        schedule.setCollectionItem(member);
+    }
+    // The job editor on each destination tab, and in a collection.
+    const std::pair<const char*, int> destinations[] = {
+        {"job-editor-email", 1}, {"job-editor-printer", 2}, {"job-editor-multirun", 3}};
+    for (const auto& [name, index] : destinations) {
+        frmSchedule& editor = frmSchedule::open(firstJob);
+        editor.setAttribute(Qt::WA_DeleteOnClose);
+        if (auto* destination = editor.findChild<QComboBox*>(QStringLiteral("cmbDest")))
+            destination->setCurrentIndex(index);
+        picture(editor, QString::fromLatin1(name) + QStringLiteral(".png"));
+    }
     {
+        frmSchedule& editor = frmSchedule::open(firstJob);
+        editor.setAttribute(Qt::WA_DeleteOnClose);
+        if (auto* inCollection = editor.findChild<QRadioButton*>(QStringLiteral("optRun(2)")))
+            inCollection->setChecked(true);
+        picture(editor, QStringLiteral("job-editor-collection.png"));
+    }
+    const std::pair<const char*, std::function<QWidget&()>> editors[] = {
+        {"parameters", [&]() -> QWidget& { return frmPList::openJob(firstJob); }},
+        {"table-mapping",
+         [&]() -> QWidget& {
+             return frmTableMap::showWindow(firstJob, QStringLiteral("Reports/OrdersByRegion.rpt"));
+         }},
+        {"collection-editor", [&]() -> QWidget& { return frmPack::openCollection(collection); }},
+        {"add-to-collection",
+         [&]() -> QWidget& { return frmPackList::openFor(collection, QStringLiteral("Month end")); }},
+        {"connections", []() -> QWidget& { return *frmConnect::open(nullptr, true); }},
+    };
+    for (const auto& [name, open] : editors) {
+        QWidget& window = open();
+        window.setAttribute(Qt::WA_DeleteOnClose);
+        picture(window, QString::fromLatin1(name) + QStringLiteral(".png"));
+    }
+    {
+        // A definition with a row of each kind and a comment, as a user's would have.
+        QFile definition(folder + QStringLiteral("/Reports/OrdersByRegion-mr.txt"));
+        if (definition.open(QIODevice::WriteOnly))
+            definition.write("//Each region to its own destination\r\n"
+                             "\"{?Region}\",\"North\",\"D\",\"CSV File\",\"Output/North.csv\",\"\"\r\n"
+                             "\"{?Region}\",\"East\",\"D\",\"Acrobat File\",\"Output/East.pdf\",\"\"\r\n"
+                             "\"{?Region}\",\"South\",\"E\",\"Excel Worksheet\",\"south@example.test\","
+                             "\"South orders\"\r\n"
+                             "\"{?Region}\",\"West\",\"P\",\"\",\"<printers.lst>\",\"2\"\r\n");
+        definition.close();
         frmMulti multi;
         multi.LoadForm(firstJob);
         picture(multi, QStringLiteral("multirun-editor.png"));

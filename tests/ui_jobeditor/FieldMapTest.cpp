@@ -278,8 +278,11 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         {"copies too many for a printer job",
          {{S::kDest, "P"}},
          setText("txtPRCopies", "40000"),
-         "Copies must be a whole number from 0 to 32767"},
-        {"copies with a word after the number", {{S::kDest, "P"}}, setText("txtPRCopies", "3 copies"), ""},
+         "Copies must be a whole number from 1 to 32767"},
+        {"copies with a word after the number",
+         {{S::kDest, "P"}},
+         setText("txtPRCopies", "3 copies"),
+         "Copies must be a whole number from 1 to 32767"},
         {"copies of a disk job are not looked at", {}, setText("txtPRCopies", "40000"), ""},
         {"job removed while the editor was open",
          {},
@@ -313,6 +316,56 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
             EXPECT_EQ(field(id, S::kName), QStringLiteral("Sales")); // nothing written, not even the name
         }
     }
+}
+
+// The copies box takes a whole number and nothing else, as every box that asks for a count: a
+// text that only starts with one is refused with nothing stored, never cut to its number.
+TEST_F(JobEditorTest, TypedCopiesMustBeAWholeNumber)
+{
+    struct Typed
+    {
+        const char* text;
+        const char* stored; // empty: refused
+    };
+    const Typed cases[] = {
+        {"3abc", ""}, {"2.5", ""}, {"2.5e1", ""}, {"", ""}, {"0", ""},
+        {"40000", ""}, {"-2", ""}, {"12", "12"}, {" 7 ", "7"}, {"32767", "32767"},
+    };
+    const QString refusal = QStringLiteral("Copies must be a whole number from 1 to 32767");
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString id = addJob(withBase({{S::kDest, "P"}, {S::kPrinterCopies, "2"}}, salesReport()));
+        writeText(QStringLiteral("Quilvex.XML"), "before");
+        frmSchedule& w = frmSchedule::open(id);
+        QLineEdit* copies = child<QLineEdit>(w, "txtPRCopies");
+        ASSERT_EQ(copies->text(), QStringLiteral("2"));
+        copies->setFocus();
+        QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(copies, Qt::Key_Delete);
+        QTest::keyClicks(copies, QLatin1String(c.text));
+        m_messages.shown.clear();
+        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        if (*c.stored) {
+            EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
+            EXPECT_EQ(field(id, S::kPrinterCopies), QLatin1String(c.stored));
+            continue;
+        }
+        ASSERT_EQ(m_messages.shown.size(), 1);
+        EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Not Saved"));
+        EXPECT_EQ(m_messages.shown[0].text, refusal);
+        EXPECT_EQ(field(id, S::kPrinterCopies), QStringLiteral("2"));
+        EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), QByteArray("before"));
+        EXPECT_TRUE(w.isVisible());
+        w.close();
+        m_messages.shown.clear();
+    }
+    // A box left as it was shown never stands in the way: a stored count the rule would refuse
+    // shows as the count the run uses.
+    const QString id = addJob(withBase({{S::kDest, "P"}, {S::kPrinterCopies, "0"}}, salesReport()));
+    frmSchedule& w = frmSchedule::open(id);
+    m_messages.shown.clear();
+    QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+    EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
 }
 
 TEST_F(JobEditorTest, ARefusedSaveStopsNavigationAndRunNow)

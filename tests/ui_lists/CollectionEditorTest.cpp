@@ -348,6 +348,47 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     EXPECT_EQ(column(SingleWindow<frmPack>::current()->grid(), frmPack::kIdColumn), QStringList({y, other}));
 }
 
+// Opened fresh, the collection editor and the picker show every name and file whole, on one line.
+TEST_F(CollectionEditorTest, NamesAndFilesShowWholeWhenTheWindowsOpen)
+{
+    const QString coll = addJob(QStringLiteral("Month end"), QStringLiteral("N"), QStringLiteral("COLLECTION"));
+    const QString first = addJob(QStringLiteral("Customers and large orders of the northern region"),
+                                 QStringLiteral("C"), QStringLiteral("Reports/Regional/CustomerOrdersNorth.rpt"));
+    const QString second = addJob(QStringLiteral("Cancelled orders"), QStringLiteral("C"),
+                                  QStringLiteral("Reports/OrdersByStatusAndRegionWithTotals.rpt"));
+    addMember(coll, first);
+    addMember(coll, second);
+    // The picker opens with the view chosen last: all jobs.
+    trigger(frmPackList::openFor(coll, QStringLiteral("Month end")), "mnuViewAll");
+    SingleWindow<frmPackList>::current()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmPack& editor = frmPack::openCollection(coll);
+    frmPackList& picker = frmPackList::openFor(coll, QStringLiteral("Month end"));
+    QCoreApplication::processEvents();
+    const struct
+    {
+        const char* window;
+        QTableWidget* grid;
+        int name;
+        int file;
+    } grids[] = {{"editor", editor.grid(), frmPack::kNameColumn, frmPack::kFileColumn},
+                 {"picker", picker.grid(), frmPackList::kNameColumn, frmPackList::kFileColumn}};
+    for (const auto& g : grids) {
+        SCOPED_TRACE(g.window);
+        ASSERT_GE(g.grid->rowCount(), 2);
+        EXPECT_FALSE(g.grid->wordWrap());
+        for (int r = 0; r < g.grid->rowCount(); ++r) {
+            for (const int c : {g.name, g.file}) {
+                const QModelIndex index = g.grid->model()->index(r, c);
+                EXPECT_GE(g.grid->visualRect(index).width(), g.grid->sizeHintForIndex(index).width())
+                    << g.grid->item(r, c)->text().toStdString();
+                EXPECT_LE(g.grid->visualRect(index).right(), g.grid->viewport()->width())
+                    << g.grid->item(r, c)->text().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(CollectionEditorTest, AFullCollectionTableRefusesTheWholeAdd)
 {
     const QString coll = addJob(QStringLiteral("Big"), QStringLiteral("N"), QStringLiteral("COLLECTION"));

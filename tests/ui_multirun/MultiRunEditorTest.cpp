@@ -476,6 +476,141 @@ TEST_F(MultiRunEditorTest, EscClosesOnlyThePickerAndClosingAsksAboutUnsavedRows)
     EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("MultiForm.XML"))));
 }
 
+// Esc on the grid itself is the window's Esc: with nothing open it closes the window, asking
+// first when rows were edited; inside a cell's editor it does nothing.
+TEST_F(MultiRunEditorTest, EscOnTheGridClosesTheWindowAskingAboutUnsavedRows)
+{
+    const QByteArray definition = "\"{?Region}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n"
+                                  "\"{?Region}\",\"2\",\"D\",\"CSV File\",\"b.csv\",\"\"\r\n";
+    struct Case
+    {
+        const char* name;
+        bool edit;
+        MessageService::Answer answer;
+        bool closes;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"nothing edited", false, MessageService::AnswerCancel, true, false},
+        {"edited, Cancel", true, MessageService::AnswerCancel, false, false},
+        {"edited, No", true, MessageService::AnswerNo, true, false},
+        {"edited, Yes", true, MessageService::AnswerYes, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(QStringLiteral("Runs/r.txt"), definition);
+        QFile::remove(pathOf(QStringLiteral("MultiForm.XML")));
+        const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
+        QPointer<frmMulti> w = new frmMulti;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->LoadForm(id);
+        w->show();
+        QApplication::setActiveWindow(w);
+        QTableWidget* table = grid(*w);
+        const auto clickCell = [table](int row, int column) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualRect(table->model()->index(row, column)).center());
+        };
+        m_messages.shown.clear();
+        clickCell(0, kDestination);
+        if (c.edit) {
+            QTest::keyClick(table, Qt::Key_N);
+            QLineEdit* editor = child<QLineEdit>(*w, "txtEdit");
+            ASSERT_TRUE(editor->isVisible());
+            QTest::keyClicks(editor, QStringLiteral("ew.csv"));
+            QTest::keyClick(editor, Qt::Key_Escape);
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(editor->isVisible()) << "Esc in the cell's editor neither closes nor cancels";
+            clickCell(1, kDestination);
+            EXPECT_EQ(w->rows()[0][kDestination], "new.csv");
+        }
+        answerAll(c.answer);
+        QTest::keyClick(table, Qt::Key_Escape);
+        EXPECT_EQ(messageTexts(), c.edit ? QStringList{QStringLiteral("Do you wish to save changes?")}
+                                         : QStringList{});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.isNull(), c.closes);
+        const QByteArray written = readFile(QStringLiteral("Runs/r.txt"));
+        if (c.saved)
+            EXPECT_TRUE(written.contains("\"new.csv\"")) << written.toStdString();
+        else
+            EXPECT_EQ(written, definition);
+        EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("MultiForm.XML"))));
+        if (w) {
+            answerAll(MessageService::AnswerNo);
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
+// Esc on the combined-values sub-grid puts it away and leaves the window open.
+TEST_F(MultiRunEditorTest, EscOnTheSubGridPutsItAway)
+{
+    writeText(QStringLiteral("Runs/all.txt"),
+              "\"*ALL*\",\"{?From}01-Jan-2024\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
+    const QString id = addJob(QStringLiteral("Reports/TwoParams.rpt"), QStringLiteral("Runs/all.txt"));
+    frmMulti w;
+    w.LoadForm(id);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTableWidget* table = grid(w);
+    QTableWidget* list = child<QTableWidget>(w, "fgList");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, kValue)).center());
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(child<QLineEdit>(w, "txtMEdit")->isVisible());
+    EXPECT_EQ(w.rows()[0][kValue], "{?From}01-Jan-2024");
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+}
+
+// At the first start every heading and value shows whole: the columns grow to them, and a
+// comment's text runs across the empty cells of its row.
+TEST_F(MultiRunEditorTest, AtTheFirstStartHeadingsAndValuesShowWhole)
+{
+    writeText(QStringLiteral("Runs/r.txt"),
+              "//Each region to its own destination, checked every morning\r\n"
+              "\"{?Region}\",\"North\",\"D\",\"Tab Separated Values\",\"Output/North.tsv\",\"\"\r\n"
+              "\"{?Region}\",\"South\",\"E\",\"Acrobat File\",\"south@example.test\","
+              "\"South orders for the regional manager\"\r\n");
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
+    frmMulti w;
+    w.LoadForm(id);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTableWidget* table = grid(w);
+    const auto fits = [table](int row, int column) {
+        const QModelIndex index = table->model()->index(row, column);
+        return table->visualRect(index).width() >= table->sizeHintForIndex(index).width();
+    };
+    for (int c = 0; c < kWrittenColumns; ++c) {
+        EXPECT_GE(table->columnWidth(c), table->horizontalHeader()->sectionSizeHint(c)) << heading(w, c).toStdString();
+        for (int r = 1; r < table->rowCount(); ++r)
+            EXPECT_TRUE(fits(r, c)) << r << "," << c;
+    }
+    EXPECT_EQ(table->columnSpan(0, kValue), int(kExtra));
+    EXPECT_TRUE(fits(0, kValue));
+    EXPECT_TRUE(fits(0, kExtra));
+
+    // A new comment spans its row; a subject typed into it makes it a value row again.
+    child<QAction>(w, "mnuNewComment")->trigger();
+    const int added = table->rowCount() - 1;
+    EXPECT_EQ(table->columnSpan(added, kValue), int(kExtra));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Right);
+    ASSERT_EQ(table->currentColumn(), int(kExtra));
+    QTest::keyClick(table, Qt::Key_X);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(1, kDestination)).center());
+    EXPECT_EQ(w.rows()[added][kExtra], "x");
+    EXPECT_EQ(table->columnSpan(added, kValue), 1);
+    w.close();
+}
+
 // A click anywhere on the grid, its empty part too, puts the combined-values sub-grid away, so
 // it never covers the rows below it.
 TEST_F(MultiRunEditorTest, AClickOnTheGridHidesTheSubGrid)

@@ -11,8 +11,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace {
+
+constexpr int kLineEditMargin = 2; // a line edit keeps this much free on each side of its text
 
 class ExportFormatTest : public DialogTest
 {
@@ -43,6 +46,8 @@ TEST_F(ExportFormatTest, LoadShowsTheStoredOptions)
         // Versions the lists do not know are shown as they are and kept.
         {"Excel 8.0 Extended", "Crystal Reports 7.0", "Excel 8.0 Extended", "Crystal Reports 7.0"},
         {"excel data", "crystal reports", "excel data", "crystal reports"},
+        {"Excel 97-2003 Workbook", "Crystal Reports 9.0 Developer Edition", "Excel 97-2003 Workbook",
+         "Crystal Reports 9.0 Developer Edition"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.excel);
@@ -54,6 +59,14 @@ TEST_F(ExportFormatTest, LoadShowsTheStoredOptions)
         EXPECT_EQ(child<QComboBox>(w, "cmbExcel")->count(), 2);
         EXPECT_EQ(text(w, "txtCPI"), QStringLiteral("12"));
         EXPECT_EQ(text(w, "txtPage"), QStringLiteral("60"));
+        // Each shows whole, however much longer than the entries.
+        w.show();
+        for (const char* name : {"cmbExcel", "cmbCrystal"}) {
+            const QLineEdit* edit = child<QComboBox>(w, name)->lineEdit();
+            EXPECT_GE(edit->contentsRect().width() - 2 * kLineEditMargin,
+                      edit->fontMetrics().horizontalAdvance(edit->text()))
+                << name;
+        }
         // Saving unchanged keeps every option as it was stored, an empty one too.
         click(w, "cmdSave");
         const clsSchedule& s = qxShared::Schedule();

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,6 +51,8 @@ constexpr int kFirstHeightTwips = 5130;
 constexpr int kSubGridInsetTwips = 200;
 constexpr int kSubGridColumnInsetTwips = 50;
 constexpr int kSubGridHeightTwips = 1215;
+// At the first start a column grows to its heading and values, but no wider than this.
+constexpr int kWidestFittedColumnTwips = 5000;
 constexpr std::array<int, kColumnCount> kDefaultWidths = {1100, 1100, 2100, 2100, 1100, 500};
 const QStringList kHeadings = {QStringLiteral("Value"),       QStringLiteral("Output to"),
                                QStringLiteral("Format"),      QStringLiteral("Destination"),
@@ -112,6 +115,8 @@ frmMulti::frmMulti(QWidget* parent)
     m_fgMulti->setColumnCount(kColumnCount);
     m_fgMulti->verticalHeader()->hide();
     m_fgMulti->setSelectionMode(QAbstractItemView::NoSelection);
+    // A value too long for its column shows on one line, never half a second line.
+    m_fgMulti->setWordWrap(false);
     m_fgList->setColumnCount(2);
     m_fgList->horizontalHeader()->hide();
     m_fgList->verticalHeader()->hide();
@@ -158,6 +163,12 @@ frmMulti::frmMulti(QWidget* parent)
     m_listEdit = new GridEditing(m_fgList, m_txtMEdit, listOptions, this);
     m_fgMulti->installEventFilter(this);
     m_fgMulti->viewport()->installEventFilter(this);
+    m_fgList->installEventFilter(this);
+    // A comment's text runs across the empty cells of its row.
+    connect(m_fgMulti, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        if (column == kOutput || column == kExtra)
+            spanComment(row);
+    });
     // The sub-grid's name column never becomes the current cell.
     connect(m_fgList, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
         if (row >= 0 && column == 0)
@@ -260,11 +271,14 @@ void frmMulti::LoadForm(const QString& reportId)
     m_cmbFormat->clear();
     m_cmbFormat->addItems(outputFormats());
     m_cmbFormat->setCurrentIndex(0);
+    m_layoutStored = QFileInfo::exists(ProgramFolder::file(kLayoutFile));
     setColumnWidths();
-    placeFromLayout();
     m_lRun[6]->show();
     m_cmbFormat->show();
     LoadMultiRun();
+    // Placed once the rows are in: at the first start the columns grow to fit them first.
+    fitColumns();
+    placeFromLayout();
     m_savedState = editedState();
 }
 
@@ -274,7 +288,7 @@ void frmMulti::placeFromLayout()
                        pixels(m_oLayout.lHeight));
     // A stored layout is taken as it is when it fits the screens; without one the window opens
     // at the size its content needs. A stored size that does not fit is never taken.
-    if (QFileInfo::exists(ProgramFolder::file(kLayoutFile)) && WindowPlace::fitsSize(stored.size()))
+    if (m_layoutStored && WindowPlace::fitsSize(stored.size()))
         resize(stored.size());
     else
         setFirstSize(kFirstWidthTwips, kFirstHeightTwips, {m_fgMulti});
@@ -290,6 +304,52 @@ void frmMulti::setColumnWidths()
             *width = kDefaultWidths[c];
         m_fgMulti->setColumnWidth(c, pixels(*width));
     }
+}
+
+void frmMulti::fitColumns()
+{
+    // Only at the first start: stored column widths are the user's.
+    if (m_layoutStored)
+        return;
+    const int widest = pixels(kWidestFittedColumnTwips);
+    const int gridLine = m_fgMulti->showGrid() ? 1 : 0;
+    const auto hintWidth = [this, gridLine](int row, int column) {
+        return m_fgMulti->sizeHintForIndex(m_fgMulti->model()->index(row, column)).width() + gridLine;
+    };
+    for (int c = 0; c < kWrittenColumns; ++c) {
+        int width = m_fgMulti->horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < m_fgMulti->rowCount(); ++r) {
+            if (m_fgMulti->columnSpan(r, c) == 1 && m_fgMulti->rowSpan(r, c) == 1)
+                width = qMax(width, hintWidth(r, c));
+        }
+        if (width > m_fgMulti->columnWidth(c))
+            m_fgMulti->setColumnWidth(c, qMin(width, widest));
+    }
+    // A comment spans the columns before the subject; the first of them takes what it lacks.
+    for (int r = 0; r < m_fgMulti->rowCount(); ++r) {
+        const int span = m_fgMulti->columnSpan(r, kValue);
+        if (span <= 1)
+            continue;
+        int spanWidth = 0;
+        for (int c = 0; c < span; ++c)
+            spanWidth += m_fgMulti->columnWidth(c);
+        const int lacking = hintWidth(r, kValue) - spanWidth;
+        if (lacking > 0)
+            m_fgMulti->setColumnWidth(kValue, qMin(m_fgMulti->columnWidth(kValue) + lacking, widest));
+    }
+}
+
+void frmMulti::spanComment(int row)
+{
+    if (row < 0 || row >= m_fgMulti->rowCount())
+        return;
+    GridRow cells;
+    for (int c = 0; c < kWrittenColumns; ++c)
+        cells << cell(row, c);
+    const bool comment = isComment(cells);
+    const bool spanned = m_fgMulti->columnSpan(row, kValue) > 1;
+    if (comment != spanned)
+        m_fgMulti->setSpan(row, kValue, 1, comment ? int(kExtra) : 1);
 }
 
 void frmMulti::setHeadings()
@@ -694,6 +754,13 @@ void frmMulti::destinationBrowse(int row)
 
 bool frmMulti::eventFilter(QObject* watched, QEvent* event)
 {
+    // Esc on either grid is the window's Esc, not a key that opens the cell's editor: it puts an
+    // open picker or sub-grid away, and with none open closes the window.
+    if ((watched == m_fgMulti || watched == m_fgList) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
     // A click anywhere on the grid, its empty part too, puts the combined-values sub-grid away.
     if (watched == m_fgMulti->viewport() && event->type() == QEvent::MouseButtonPress && m_fgList->isVisible()) {
         m_listEdit->cancel();
@@ -724,6 +791,7 @@ void frmMulti::cmdBrowse_Click()
     m_lRun[4]->setText(m_sControlFile);
     m_lRun[4]->setToolTip(m_sControlFile);
     LoadMultiRun();
+    fitColumns();
     m_savedState = editedState();
 }
 

@@ -71,6 +71,10 @@ private:
     void SaveLayout();
     void setHeadings();
     void setColumnWidths();
+    // At the first start, widens the columns to their headings and values.
+    void fitColumns();
+    // A comment row's text spans the cells before its subject; a value row spans nothing.
+    void spanComment(int row);
     void setRows(const QList<MultiRunRules::GridRow>& rows);
     void appendRow(const MultiRunRules::GridRow& row);
     void setParameterItems(const QStringList& items, int selected);
@@ -118,5 +122,6 @@ private:
     int m_pickRow = -1;
     int m_iAllRow = -1;
     clsViewer m_oLayout;
+    bool m_layoutStored = false; // "MultiForm.XML" was there when the window loaded
     QStringList m_savedState; // editedState() as loaded or last saved
 };

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCaption = QStringLiteral("Report Collection");
@@ -116,9 +118,13 @@ void frmPack::buildMenus()
 
 frmPack& frmPack::openCollection(const QString& reportId)
 {
+    const bool wasOpen = SingleWindow<frmPack>::current() != nullptr;
     frmPack& window = SingleWindow<frmPack>::show();
     if (WindowSupport::job(reportId).exists())
         window.loadCollection(reportId);
+    // A window just opened is as wide as its members' names and files need.
+    if (!wasOpen)
+        window.setFirstSize(kFirstWidthTwips, kFirstHeightTwips, {window.m_fgTable});
     return window;
 }
 
@@ -182,6 +188,11 @@ void frmPack::LoadMembers()
         m_fgTable->setItem(r, kFileColumn, readOnlyItem(m.file));
         m_fgTable->setItem(r, kRowColumn, readOnlyItem(QString::number(m.tableRow)));
     }
+    // No heading, name or file is cut or wrapped: a column is at least as wide as what it shows.
+    m_fgTable->setWordWrap(false);
+    for (int c = 0; c < kRowColumn; ++c)
+        m_fgTable->setColumnWidth(c, std::max({m_fgTable->columnWidth(c), static_cast<const QAbstractItemView*>(m_fgTable)->sizeHintForColumn(c),
+                                           m_fgTable->horizontalHeader()->sectionSizeHint(c)}));
 }
 
 int frmPack::currentStep() const

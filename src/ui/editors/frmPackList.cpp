@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCaption = QStringLiteral("Add Reports to Collection");
@@ -39,18 +41,27 @@ frmPackList::frmPackList(QWidget* parent) : QxMainWindow(parent), m_fgList(new Q
 {
     setObjectName(QStringLiteral("frmPackList"));
     setWindowTitle(kCaption);
-    setFirstSize(kFirstWidthTwips, kFirstHeightTwips);
     m_fgList->setObjectName(QStringLiteral("fgList"));
     m_fgList->verticalHeader()->hide();
     m_fgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fgList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_fgList->setWordWrap(false);
     m_fgList->setColumnCount(kColumnCount);
     for (int c = 0; c < kColumnCount; ++c)
         m_fgList->setColumnWidth(c, pixels(kColumnTwips[c]));
     setCentralWidget(m_fgList);
+    m_fgList->viewport()->installEventFilter(this);
     connect(m_fgList, &QTableWidget::cellClicked, this, [this](int row, int) { toggleMark(row); });
     buildMenus();
     FillReportList();
+    // The window opens wide enough for the longest name and file, each column taking half the
+    // spare width as when it is resized.
+    int each = pixels(kColumnTwips[kNameColumn]);
+    for (const int c : {kNameColumn, kFileColumn})
+        each = std::max({each, static_cast<const QAbstractItemView*>(m_fgList)->sizeHintForColumn(c), m_fgList->horizontalHeader()->sectionSizeHint(c)});
+    for (const int c : {kNameColumn, kFileColumn})
+        m_fgList->setColumnWidth(c, each + pixels(kColumnMarginTwips));
+    setFirstSize(kFirstWidthTwips, kFirstHeightTwips, {m_fgList});
 }
 
 void frmPackList::buildMenus()
@@ -183,9 +194,16 @@ void frmPackList::mnuHelp_Click()
         qxShared::ShellOpenDocument(help);
 }
 
-void frmPackList::resizeEvent(QResizeEvent* event)
+bool frmPackList::eventFilter(QObject* watched, QEvent* event)
 {
-    QMainWindow::resizeEvent(event);
+    // The grid's own size, not the window's: the grid is laid out after the window resizes.
+    if (watched == m_fgList->viewport() && event->type() == QEvent::Resize)
+        shareSpareWidth();
+    return QxMainWindow::eventFilter(watched, event);
+}
+
+void frmPackList::shareSpareWidth()
+{
     // The spare width goes to the Name and File columns in equal parts.
     const int margin = pixels(kColumnMarginTwips);
     const int spare = m_fgList->viewport()->width() - m_fgList->columnWidth(kIdColumn);

@@ -39,7 +39,8 @@ public:
 private:
     void buildMenus();
     void FillReportList();
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void shareSpareWidth();
     QStringList markedIds() const;
 
     // The view belongs to the one picker, not to a window instance: it survives closing.

@@ -68,7 +68,19 @@ void fillAndSelect(QComboBox* combo, const QStringList& entries, const QString& 
         return;
     }
     combo->setCurrentIndex(-1);
-    combo->setEditText(fallback < 0 ? text : QString());
+    if (fallback >= 0) {
+        combo->setEditText(QString());
+        return;
+    }
+    combo->setEditText(text);
+    // A kept text longer than every entry still shows whole: the box grows by what it lacks.
+    const QFontMetrics metrics = combo->fontMetrics();
+    int widestEntry = 0;
+    for (const QString& entry : entries)
+        widestEntry = qMax(widestEntry, metrics.horizontalAdvance(entry));
+    const int lacking = metrics.horizontalAdvance(text) - widestEntry;
+    if (lacking > 0)
+        combo->setMinimumWidth(combo->sizeHint().width() + lacking);
 }
 
 bool readMoment(const QDate& day, QComboBox* hour, QComboBox* minute, const QString& title, QxDate* when)
