@@ -20,6 +20,7 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -49,12 +50,6 @@ constexpr FilterItem kFilters[LogFilter::kFilterCount] = {
     {"mnuFilterAll", "&All Reports"},    {"mnuFilterCurrent", "&Current Report"},
     {"mnuFilterToday", "&Today"},        {"mnuFilterYesterday", "&Yesterday"},
     {"mnuFilterThisWeek", "&This Week"}, {"mnuFilter7days", "&Prior 7 days"},
-};
-
-struct Row
-{
-    QxDate start;
-    LogListModel::Row cells;
 };
 
 QAction* action(QMenu* menu, const char* name, const QString& caption)
@@ -156,26 +151,30 @@ void frmLog::ViewLog(int16_t filter)
         Messages::show(QStringLiteral("Empty log File"), QStringLiteral("No Entries in Log"));
         return;
     }
-    std::vector<Row> rows;
-    rows.reserve(log.Count());
+    std::vector<LogListModel::Row> rows;
+    rows.reserve(size_t(log.Count()));
+    std::vector<QxDate> starts; // parsed only for a sort: the default view needs none of them
     for (int16_t i = 0; i < log.Count(); ++i) {
         log.Locate(i);
         if (!rule.accepts(log))
             continue;
-        // The start is parsed only for a sort: the default view needs none of it.
-        rows.push_back({m_sortOrder != 0 ? log.LogDate() : QxDate(),
-                        {log.ReportID(), log.LogDateTxt(), log.FinishDateTxt(), log.LogText(), log.Pages()}});
+        if (m_sortOrder != 0)
+            starts.push_back(log.LogDate());
+        rows.push_back({log.ReportID(), log.LogDateTxt(), log.FinishDateTxt(), log.LogText(), log.Pages()});
     }
-    if (m_sortOrder != 0)
-        std::stable_sort(rows.begin(), rows.end(), [this](const Row& a, const Row& b) {
-            return m_sortOrder == 1 ? a.start < b.start : b.start < a.start;
+    if (m_sortOrder != 0) {
+        std::vector<size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [this, &starts](size_t a, size_t b) {
+            return m_sortOrder == 1 ? starts[a] < starts[b] : starts[b] < starts[a];
         });
-
-    std::vector<LogListModel::Row> cells;
-    cells.reserve(rows.size());
-    for (Row& row : rows)
-        cells.push_back(std::move(row.cells));
-    m_rows->setRows(std::move(cells));
+        std::vector<LogListModel::Row> sorted;
+        sorted.reserve(rows.size());
+        for (size_t i : order)
+            sorted.push_back(std::move(rows[i]));
+        rows.swap(sorted);
+    }
+    m_rows->setRows(std::move(rows));
 }
 
 void frmLog::sortByStart(bool ascending)
