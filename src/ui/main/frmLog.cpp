@@ -140,7 +140,10 @@ void frmLog::Form_Load()
 void frmLog::ViewLog(int16_t filter)
 {
     m_filter = filter;
-    DTReg::SaveAppSettingNumber(kSection, QStringLiteral("Filter"), filter);
+    // Written only when it changes: every write rewrites and flushes the settings file, which
+    // would cost more than filling the grid.
+    if (DTReg::GetAppSetting(kSection, QStringLiteral("Filter"), QString()) != QString::number(filter))
+        DTReg::SaveAppSettingNumber(kSection, QStringLiteral("Filter"), filter);
     const LogFilter rule(filter, qxNow(), qxShared::Schedule().ReportID());
     for (int16_t n = 0; n < LogFilter::kFilterCount; ++n)
         m_mnuFilter[n]->setChecked(n == filter);
