@@ -51,6 +51,9 @@ FrozenColumnTable::FrozenColumnTable(QWidget* parent) : QTableView(parent), m_fr
     m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A click on its header selects no column: the header covers the table's first one, whose
+    // click a row-wise table ignores too.
+    m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_frozen->setShowGrid(false); // each cell draws its own header border
     m_frozen->setWordWrap(false);
     m_frozen->setItemDelegate(new HeaderLikeDelegate(m_frozen));
