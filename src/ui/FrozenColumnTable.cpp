@@ -38,11 +38,30 @@ public:
     }
 };
 
+// The fixed column's header: its one section stands first among the table's sections, so it keeps
+// the border toward the next one that a lone section would not draw.
+class FrozenHeader : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->position == QStyleOptionHeader::OnlyOneSection)
+            option->position = QStyleOptionHeader::Beginning;
+        else if (option->position == QStyleOptionHeader::End)
+            option->position = QStyleOptionHeader::Middle;
+    }
+};
+
 } // namespace
 
 FrozenColumnTable::FrozenColumnTable(QWidget* parent) : QTableView(parent), m_frozen(new QTableView(this))
 {
     m_frozen->setObjectName(QStringLiteral("frozenColumn"));
+    m_frozen->setHorizontalHeader(new FrozenHeader(Qt::Horizontal, m_frozen));
     // Keys go to the table; the first column shows its current cell through the shared selection.
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->viewport()->installEventFilter(this);
