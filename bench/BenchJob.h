@@ -44,21 +44,22 @@ inline bool makeHome(const QString& home, const QString& report, const QString& 
         return false;
     const QString due =
         QDateTime::currentDateTime().addSecs(-3600).toString(QStringLiteral("dd-MMM-yyyy HH:mm"));
-    return writeFile(home + QStringLiteral("/Quilvex.XML"),
-                     QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Schedule>\r\n"
-                                    "<Current_Version>\r\n<AutoRun>Set</AutoRun>\r\n"
-                                    "<Schedule_State>Active</Schedule_State>\r\n"
-                                    "<BackupDate>01-Jan-2099 00:00</BackupDate>\r\n"
-                                    "<BackupFrequency>Never</BackupFrequency>\r\n</Current_Version>\r\n"
-                                    "<Report_Schedule>\r\n<Report>\r\n<ReportID>1</ReportID>\r\n"
-                                    "<ReportName>Bench report</ReportName>\r\n<ReportFile>%1</ReportFile>\r\n"
-                                    "<ReportSchedule>Y</ReportSchedule>\r\n"
-                                    "<ReportFrequency>Day(s)</ReportFrequency>\r\n<FreqTimes>1</FreqTimes>\r\n"
-                                    "<ReportDest>D</ReportDest>\r\n<ReportLocation>%2</ReportLocation>\r\n"
-                                    "<ReportFormat>%3</ReportFormat>\r\n<NextRun>%4</NextRun>\r\n"
-                                    "</Report>\r\n</Report_Schedule>\r\n</Schedule>\r\n")
-                         .arg(report.toHtmlEscaped(), output.toHtmlEscaped(), format, due)
-                         .toUtf8());
+    return writeFile(
+        home + QStringLiteral("/Quilvex.XML"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Schedule>\r\n"
+                       "<Current_Version>\r\n<AutoRun>Set</AutoRun>\r\n"
+                       "<Schedule_State>Active</Schedule_State>\r\n"
+                       "<BackupDate>01-Jan-2099 00:00</BackupDate>\r\n"
+                       "<BackupFrequency>Never</BackupFrequency>\r\n</Current_Version>\r\n"
+                       "<Report_Schedule>\r\n<Report>\r\n<ReportID>1</ReportID>\r\n"
+                       "<ReportName>Bench report</ReportName>\r\n<ReportFile>%1</ReportFile>\r\n"
+                       "<ReportSchedule>Y</ReportSchedule>\r\n"
+                       "<ReportFrequency>Day(s)</ReportFrequency>\r\n<FreqTimes>1</FreqTimes>\r\n"
+                       "<ReportDest>D</ReportDest>\r\n<ReportLocation>%2</ReportLocation>\r\n"
+                       "<ReportFormat>%3</ReportFormat>\r\n<NextRun>%4</NextRun>\r\n"
+                       "</Report>\r\n</Report_Schedule>\r\n</Schedule>\r\n")
+            .arg(report.toHtmlEscaped(), output.toHtmlEscaped(), format, due)
+            .toUtf8());
 }
 
 inline bool exists(const QString& path)

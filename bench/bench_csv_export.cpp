@@ -144,11 +144,11 @@ int main(int argc, char** argv)
     QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
     QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const bool jobs =
-        QFileInfo(program).isExecutable() &&
-        Bench::writeFile(jobReport, QString::fromUtf8(kReport)
-                                        .replace(QStringLiteral(">bench.db<"), u'>' + db.toHtmlEscaped() + u'<')
-                                        .toUtf8());
+    const bool jobs = QFileInfo(program).isExecutable() &&
+                      Bench::writeFile(jobReport, QString::fromUtf8(kReport)
+                                                      .replace(QStringLiteral(">bench.db<"),
+                                                               u'>' + db.toHtmlEscaped() + u'<')
+                                                      .toUtf8());
     const QByteArray programPath = QFile::encodeName(QFileInfo(program).canonicalFilePath());
     // The job is done once its run is in the run log (the file alone could still be written).
     auto csvJob = [&] {

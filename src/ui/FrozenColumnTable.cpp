@@ -33,7 +33,8 @@ public:
         if (option.state & QStyle::State_Selected)
             header.state |= QStyle::State_On; // as the header shows a selected row
         const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, &header, widget);
-        header.text = item.fontMetrics.elidedText(item.text, Qt::ElideRight, option.rect.width() - 2 * margin);
+        header.text =
+            item.fontMetrics.elidedText(item.text, Qt::ElideRight, option.rect.width() - 2 * margin);
         style->drawControl(QStyle::CE_Header, &header, painter, widget);
     }
 };
@@ -81,10 +82,11 @@ FrozenColumnTable::FrozenColumnTable(QWidget* parent) : QTableView(parent), m_fr
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &FrozenColumnTable::columnResized);
-    connect(m_frozen->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        if (column == 0)
-            setColumnWidth(0, width); // the user drags the fixed column's header
-    });
+    connect(m_frozen->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) {
+                if (column == 0)
+                    setColumnWidth(0, width); // the user drags the fixed column's header
+            });
     connect(verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int row, int, int height) { m_frozen->setRowHeight(row, height); });
     connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
@@ -162,8 +164,9 @@ bool FrozenColumnTable::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QPointF position = mouse->position() + shift;
-        QMouseEvent moved(mouse->type(), position, viewport()->mapTo(window(), position), mouse->globalPosition(),
-                          mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+        QMouseEvent moved(mouse->type(), position, viewport()->mapTo(window(), position),
+                          mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers(),
+                          mouse->pointingDevice());
         if (event->type() == QEvent::MouseButtonPress)
             setFocus(Qt::MouseFocusReason);
         QCoreApplication::sendEvent(viewport(), &moved);

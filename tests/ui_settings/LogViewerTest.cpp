@@ -214,7 +214,8 @@ TEST_F(LogViewerTest, FirstOpeningShowsEveryColumnWholeAndTheGridStretches)
     EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
 
     w.close();
-    EXPECT_EQ(DTReg::GetAppSetting(frmLog::kSection, QStringLiteral("ColDesc"), QString()), QStringLiteral("3000"));
+    EXPECT_EQ(DTReg::GetAppSetting(frmLog::kSection, QStringLiteral("ColDesc"), QString()),
+              QStringLiteral("3000"));
 }
 
 // The first column stays at the left, drawn over the table, while the others scroll sideways by
@@ -263,7 +264,8 @@ TEST_F(LogViewerTest, FirstColumnStaysWhileTheOthersScroll)
 
     // A click on the fixed column selects the row; Shift+Down adds the next.
     const int row = fixed->rowAt(fixed->viewport()->height() / 2);
-    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, fixed->visualRect(model->index(row, 0)).center());
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {},
+                      fixed->visualRect(model->index(row, 0)).center());
     EXPECT_EQ(grid->selectionModel()->selectedRows(), QModelIndexList{model->index(row, 0)});
     QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 2);
