@@ -5,7 +5,11 @@
 // paired runs of time and peak memory, and the ratios. The engine and the C floor also time their
 // own work (from before the connection to the file closed and the connection gone), so the ratio
 // of the export itself shows apart from the start of each program: a scheduled run happens in a
-// program that has long started.
+// program that has long started. Beside them the same rows as a scheduled job: the program itself
+// (quilvexmanager, offscreen) started on a program folder holding one due job that writes them as
+// CSV, timed from its start until the run is in the run log, less the 6-second timer, and from
+// its first tick.
+#include "BenchJob.h"
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
@@ -14,6 +18,7 @@
 #include "platform/report/ReportApplication.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +57,7 @@ const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 const char* const kQuery = "SELECT OrderID, OrderDate, Customer, Amount, Status FROM Orders ORDER BY OrderID";
 
+using Bench::JobRun;
 using Bench::Run;
 using Bench::spawn;
 
@@ -124,6 +130,40 @@ int main(int argc, char** argv)
         return 1;
     report.close();
 
+    // The scheduled job's program and its report, reading the same database.
+    QString program = qEnvironmentVariable("QX_BENCH_PROGRAM");
+    if (program.isEmpty())
+        program = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/quilvexmanager");
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString jobReport = dir.filePath(QStringLiteral("job.rpt"));
+    const QString jobCsv = dir.filePath(QStringLiteral("job.csv"));
+    const QString jobLog = home + QStringLiteral("/QuilvexLog.XML");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("runtime"))));
+    QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const bool jobs = QFileInfo(program).isExecutable() &&
+                      Bench::writeFile(jobReport, QString::fromUtf8(kReport)
+                                                      .replace(QStringLiteral(">bench.db<"),
+                                                               u'>' + db.toHtmlEscaped() + u'<')
+                                                      .toUtf8());
+    const QByteArray programPath = QFile::encodeName(QFileInfo(program).canonicalFilePath());
+    // The job is done once its run is in the run log (the file alone could still be written).
+    auto csvJob = [&] {
+        QFile::remove(jobCsv);
+        if (!Bench::makeHome(home, jobReport, jobCsv, QStringLiteral("CSV File")))
+            return JobRun();
+        return Bench::runJob(programPath, home, dir.path(), [&] {
+            QFile log(jobLog);
+            return Bench::exists(jobCsv) && log.open(QIODevice::ReadOnly) &&
+                   log.readAll().contains("<LogReportID>1<");
+        });
+    };
+    if (!jobs)
+        std::printf("quilvexmanager (%s) missing: no scheduled-job runs\n", qPrintable(program));
+
     QString floor = qEnvironmentVariable("QX_BENCH_FLOOR");
     if (floor.isEmpty())
         floor = QCoreApplication::applicationDirPath() + QStringLiteral("/odbc_csv_floor");
@@ -144,6 +184,7 @@ int main(int argc, char** argv)
     const QString floorOut = dir.filePath(QStringLiteral("floor.out"));
     std::vector<double> engineMs, floorMs, shellMs, engineMb, floorMb, shellMb, toFloor, toShell, memToFloor;
     std::vector<double> engineWork, floorWork, workToFloor, floorToShell;
+    std::vector<double> jobLessTimer, jobTick, jobMb, jobToFloor, jobTickToFloor;
     bool ok = true;
     for (int round = 0; round < rounds; ++round) {
         const Run e = spawn(engineRun, engineOut, dir.path());
@@ -163,6 +204,15 @@ int main(int argc, char** argv)
         toShell.push_back(s.ms > 0 ? e.ms / s.ms : 0);
         floorToShell.push_back(s.ms > 0 ? f.ms / s.ms : 0);
         memToFloor.push_back(f.peakMb > 0 ? e.peakMb / f.peakMb : 0);
+        if (jobs) {
+            const JobRun j = csvJob();
+            ok = ok && j.run.ok;
+            jobLessTimer.push_back(j.run.ms - Bench::kTimerMs);
+            jobTick.push_back(j.tickMs);
+            jobMb.push_back(j.run.peakMb);
+            jobToFloor.push_back(f.ms > 0 ? (j.run.ms - Bench::kTimerMs) / f.ms : 0);
+            jobTickToFloor.push_back(f.ms > 0 ? j.tickMs / f.ms : 0);
+        }
     }
     auto line = [](const char* what, const std::vector<double>& values, const char* unit) {
         const Bench::Figures f = Bench::figures(values);
@@ -182,9 +232,17 @@ int main(int argc, char** argv)
     line("ratio engine / sqlite3, whole process", toShell, "(goal 1.6)");
     line("ratio C floor / sqlite3, whole process", floorToShell, "(what ODBC itself costs)");
     line("memory engine / C floor", memToFloor, "(goal 2)");
-    std::printf("  sizes: engine %lld, floor %lld, sqlite3 %lld bytes\n",
+    if (jobs) {
+        std::printf("CSV as a scheduled job: the program started on a folder with one due job\n");
+        line("start until the run is logged, less 6 s", jobLessTimer, "ms");
+        line("  from the first tick", jobTick, "ms");
+        line("scheduled job peak memory", jobMb, "MB");
+        line("ratio job less timer / C floor process", jobToFloor, "(goal 1.15)");
+        line("ratio job from tick / C floor process", jobTickToFloor, "(goal 1.15)");
+    }
+    std::printf("  sizes: engine %lld, floor %lld, sqlite3 %lld, scheduled job %lld bytes\n",
                 qlonglong(QFileInfo(engineCsv).size()), qlonglong(QFileInfo(floorCsv).size()),
-                qlonglong(QFileInfo(shellCsv).size()));
+                qlonglong(QFileInfo(shellCsv).size()), qlonglong(QFileInfo(jobCsv).size()));
     // A path on the command line keeps the engine's file, to compare the bytes across changes.
     if (argc > 1 && !smoke) {
         QFile::remove(QString::fromLocal8Bit(argv[1]));

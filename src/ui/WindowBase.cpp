@@ -9,7 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace {
 constexpr int kNotStored = -1;
@@ -24,12 +24,12 @@ QRect screensArea()
 }
 
 // The width a grid needs to show every column at its width.
-int gridWidth(const QTableWidget& grid)
+int gridWidth(const QTableView& grid)
 {
     int width = 2 * grid.frameWidth();
     if (grid.verticalHeader()->isVisible())
         width += grid.verticalHeader()->width();
-    for (int c = 0; c < grid.columnCount(); ++c)
+    for (int c = 0; c < grid.horizontalHeader()->count(); ++c)
         if (!grid.isColumnHidden(c))
             width += grid.columnWidth(c);
     if (grid.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
@@ -86,7 +86,7 @@ void WindowPlace::store(const QWidget& window, const QString& section)
 }
 
 QSize WindowPlace::firstSize(const QWidget& window, const QSize& pixels,
-                             std::initializer_list<const QTableWidget*> grids)
+                             std::initializer_list<const QTableView*> grids)
 {
     QSize wanted = pixels.expandedTo(window.sizeHint());
     if (const auto* main = qobject_cast<const QMainWindow*>(&window)) {
@@ -95,7 +95,7 @@ QSize WindowPlace::firstSize(const QWidget& window, const QSize& pixels,
             wanted.setWidth(qMax(wanted.width(), bar->sizeHint().width()));
         }
     }
-    for (const QTableWidget* grid : grids) {
+    for (const QTableView* grid : grids) {
         // The grid grows by what the window adds around it.
         const int around = qMax(0, window.sizeHint().width() - grid->sizeHint().width());
         wanted.setWidth(qMax(wanted.width(), gridWidth(*grid) + around));

@@ -11,7 +11,7 @@
 #include <utility>
 
 class QHBoxLayout;
-class QTableWidget;
+class QTableView;
 
 // Window sizes, places and column widths are kept in twips, as the program always kept them:
 // 1440 twips an inch at 96 pixels an inch.
@@ -41,7 +41,7 @@ void store(const QWidget& window, const QString& section);
 // The size a window opens at when no layout is stored: the given size, grown to what its
 // content needs (every menu of its menu bar, every grid column at its width), at most the
 // screen's available size.
-QSize firstSize(const QWidget& window, const QSize& pixels, std::initializer_list<const QTableWidget*> grids = {});
+QSize firstSize(const QWidget& window, const QSize& pixels, std::initializer_list<const QTableView*> grids = {});
 
 } // namespace WindowPlace
 
@@ -75,7 +75,7 @@ protected:
 
     // The first-start size in twips, grown to what the content needs and clamped to the screen.
     void setFirstSize(int widthTwips, int heightTwips,
-                      std::initializer_list<const QTableWidget*> grids = {})
+                      std::initializer_list<const QTableView*> grids = {})
     {
         this->resize(WindowPlace::firstSize(*this, QSize(pixels(widthTwips), pixels(heightTwips)), grids));
     }

@@ -9,6 +9,7 @@
 #include "store/clsSchedule.h"
 #include "ui/main/frmLog.h"
 #include "ui/main/frmLogSetting.h"
+#include "ui/FrozenColumnTable.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -18,8 +19,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QHeaderView>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTest>
+#include <QTableView>
 
 #include <functional>
 
@@ -79,6 +82,11 @@ protected:
     }
 
     QAction* action(frmLog& w, const char* name) { return w.findChild<QAction*>(QLatin1String(name)); }
+    static int rows(const QTableView* grid) { return grid->model()->rowCount(); }
+    static QString cell(const QTableView* grid, int row, int column)
+    {
+        return grid->model()->index(row, column).data().toString();
+    }
 
     std::vector<Generated> m_generated;
 };
@@ -130,13 +138,13 @@ TEST_F(LogViewerTest, FiltersByReportAndStartDate)
             schedule.setPosition(-1);
         frmLog w;
         w.ViewLog(c.filter);
-        QTableWidget* grid = w.grid();
+        QTableView* grid = w.grid();
         int expected = 0;
         for (const Generated& g : m_generated)
             expected += g.id != QLatin1String("DEL") && c.listed(g, shift);
-        EXPECT_EQ(grid->rowCount(), expected);
-        for (int r = 0; r < grid->rowCount(); ++r)
-            ASSERT_NE(grid->item(r, 0)->text(), QStringLiteral("DEL"));
+        EXPECT_EQ(rows(grid), expected);
+        for (int r = 0; r < rows(grid); ++r)
+            ASSERT_NE(cell(grid, r, 0), QStringLiteral("DEL"));
         for (int n = 0; n < 6; ++n) {
             const char* names[] = {"mnuFilterAll",       "mnuFilterCurrent",  "mnuFilterToday",
                                    "mnuFilterYesterday", "mnuFilterThisWeek", "mnuFilter7days"};
@@ -153,35 +161,128 @@ TEST_F(LogViewerTest, ListsTheFieldsOfEachEntryInLogOrder)
     makeLog();
     frmLog w;
     w.ViewLog(0);
-    QTableWidget* grid = w.grid();
-    ASSERT_EQ(grid->columnCount(), 5);
+    QTableView* grid = w.grid();
+    ASSERT_EQ(grid->model()->columnCount(), 5);
     const QStringList headers = {"ID", "Start", "Finish", "Description", "Pages"};
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), headers[c]);
+        EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
     clsLog& log = qxShared::Log();
     for (int r : {0, 1, 3, 2500, log.Count() - 1}) {
         log.Locate(int16_t(r));
-        EXPECT_EQ(grid->item(r, 0)->text(), log.ReportID());
-        EXPECT_EQ(grid->item(r, 1)->text(), log.LogDateTxt());
-        EXPECT_EQ(grid->item(r, 2)->text(), log.FinishDateTxt());
-        EXPECT_EQ(grid->item(r, 3)->text(), log.LogText());
+        EXPECT_EQ(cell(grid, r, 0), log.ReportID());
+        EXPECT_EQ(cell(grid, r, 1), log.LogDateTxt());
+        EXPECT_EQ(cell(grid, r, 2), log.FinishDateTxt());
+        EXPECT_EQ(cell(grid, r, 3), log.LogText());
         // A page count of 0 shows nothing.
-        EXPECT_EQ(grid->item(r, 4)->text(), log.Pages() > 0 ? QString::number(log.Pages()) : QString());
+        EXPECT_EQ(cell(grid, r, 4), log.Pages() > 0 ? QString::number(log.Pages()) : QString());
     }
     action(w, "mnuSortDescending")->trigger();
-    EXPECT_EQ(grid->item(0, 1)->text(), log.LogDateTxt()); // the last entry is the newest
+    EXPECT_EQ(cell(grid, 0, 1), log.LogDateTxt()); // the last entry is the newest
     w.resize(900, 400);
     screenshot(w, QStringLiteral("frmLog"));
 }
 
-// With no stored place the viewer opens wide enough for every column at its width.
-TEST_F(LogViewerTest, FirstOpeningShowsEveryColumnWhole)
+// With no stored place the viewer opens wide enough for every column at its width. The
+// description column takes the room a wider window gives and hands it back when the window
+// shrinks, never below its own width; the widths stored are the user's, not that room.
+TEST_F(LogViewerTest, FirstOpeningShowsEveryColumnWholeAndTheGridStretches)
 {
     makeLog();
     frmLog w;
     w.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.grid()->horizontalScrollBar()->maximum(), 0) << w.width();
+    QTableView* grid = w.grid();
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << w.width();
+    const int own = grid->columnWidth(3);
+    EXPECT_EQ(own, 3000 / 15);
+    auto used = [grid] {
+        int sum = 0;
+        for (int c = 0; c < 5; ++c)
+            sum += grid->columnWidth(c);
+        return sum;
+    };
+
+    w.resize(w.width() + 250, w.height());
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid->columnWidth(3), own);
+    EXPECT_EQ(used(), grid->viewport()->width());
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+
+    w.resize(w.width() - 500, w.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->columnWidth(3), own);
+    EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
+
+    w.close();
+    EXPECT_EQ(DTReg::GetAppSetting(frmLog::kSection, QStringLiteral("ColDesc"), QString()),
+              QStringLiteral("3000"));
+}
+
+// The first column stays at the left, drawn over the table, while the others scroll sideways by
+// keys; its rows scroll with the table's, a click on it selects its row, and dragging its
+// header's edge sets the column's width.
+TEST_F(LogViewerTest, FirstColumnStaysWhileTheOthersScroll)
+{
+    makeLog();
+    frmLog w;
+    w.show();
+    w.resize(360, 300);
+    QCoreApplication::processEvents();
+    QTableView* grid = w.grid();
+    auto* fixed = w.findChild<QTableView*>(QStringLiteral("frozenColumn"));
+    ASSERT_TRUE(fixed);
+    QAbstractItemModel* model = grid->model();
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(2, 1)).center());
+    EXPECT_EQ(grid->currentIndex(), model->index(2, 1));
+    QTest::keyClick(grid, Qt::Key_End); // to the last column
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    QCoreApplication::processEvents();
+    const QModelIndex current = grid->currentIndex();
+    ASSERT_EQ(current.column(), 4);
+    ASSERT_GT(current.row(), 2);
+    EXPECT_GT(grid->horizontalScrollBar()->value(), 0);
+    EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+    EXPECT_LT(grid->columnViewportPosition(0), 0) << "the table's own first column scrolled away";
+
+    // At the table's left shows the fixed column, level with the table's rows.
+    EXPECT_TRUE(fixed->isVisible());
+    EXPECT_EQ(grid->childAt(grid->viewport()->geometry().topLeft() + QPoint(4, 4)), fixed->viewport());
+    EXPECT_EQ(fixed->viewport()->mapTo(grid, QPoint()), grid->viewport()->mapTo(grid, QPoint()));
+    const int y = grid->visualRect(current).center().y();
+    EXPECT_EQ(fixed->indexAt(QPoint(4, y)), model->index(current.row(), 0));
+    clsLog& log = qxShared::Log();
+    log.Locate(int16_t(current.row()));
+    EXPECT_EQ(cell(grid, current.row(), 0), log.ReportID());
+    screenshot(w, QStringLiteral("frmLog-scrolled"));
+
+    // Back to the second column: it comes out from under the fixed one.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(grid, Qt::Key_Left);
+    ASSERT_EQ(grid->currentIndex().column(), 1);
+    EXPECT_GE(grid->visualRect(grid->currentIndex()).left(), grid->columnWidth(0));
+
+    // A click on the fixed column selects the row; Shift+Down adds the next.
+    const int row = fixed->rowAt(fixed->viewport()->height() / 2);
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {},
+                      fixed->visualRect(model->index(row, 0)).center());
+    EXPECT_EQ(grid->selectionModel()->selectedRows(), QModelIndexList{model->index(row, 0)});
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 2);
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(row + 1, QModelIndex()));
+
+    // The fixed column's header covers the table's: its edge sets the column's width.
+    QHeaderView* header = fixed->horizontalHeader();
+    const int before = grid->columnWidth(0);
+    const QPoint edge(header->sectionViewportPosition(0) + header->sectionSize(0) - 1, header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header->viewport(), edge + QPoint(30, 0));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(30, 0));
+    EXPECT_EQ(grid->columnWidth(0), before + 30);
+    EXPECT_EQ(fixed->width(), before + 30);
+    w.close();
+    EXPECT_EQ(DTReg::GetAppSetting(frmLog::kSection, QStringLiteral("ColID"), QString()),
+              QString::number((before + 30) * 15));
 }
 
 // The place is stored on every resize of the shown window, not only on close; closing while
@@ -217,7 +318,7 @@ TEST_F(LogViewerTest, AnEmptyLogSaysSoAndExportsNothing)
     writeText(QStringLiteral("QuilvexLog.csv"), "earlier export\r\n");
     frmLog w;
     EXPECT_EQ(takeMessages(), QStringList{"Empty log File: No Entries in Log"});
-    EXPECT_EQ(w.grid()->rowCount(), 0);
+    EXPECT_EQ(rows(w.grid()), 0);
     action(w, "mnuFileExport")->trigger();
     EXPECT_EQ(takeMessages(), QStringList{"Log File Export: No log entries to display"});
     EXPECT_EQ(readFile(QStringLiteral("QuilvexLog.csv")), QByteArray("earlier export\r\n"));
@@ -294,7 +395,7 @@ TEST_F(LogViewerTest, ClearAsksFirstAndEmptiesTheFile)
     action(w, "mnuFileClear")->trigger();
     EXPECT_EQ(takeMessages().size(), 1);
     EXPECT_EQ(qxShared::Log().Count(), 0);
-    EXPECT_EQ(w.grid()->rowCount(), 0);
+    EXPECT_EQ(rows(w.grid()), 0);
     EXPECT_FALSE(readFile(QStringLiteral("QuilvexLog.XML")).contains("<QuilvexLog>"));
 }
 
@@ -319,7 +420,7 @@ TEST_F(LogViewerTest, ClearThatCannotWriteKeepsTheOldFileAndSaysSo)
                                            ProgramFolder::file(QStringLiteral("QuilvexLog.XML"))))
             << messages[1].toStdString();
         EXPECT_TRUE(messages[1].endsWith(QStringLiteral("The log file could not be emptied; its entries are kept.")));
-        EXPECT_EQ(w.grid()->rowCount(), before);
+        EXPECT_EQ(rows(w.grid()), before);
         return;
     }
     makeLog();
@@ -355,10 +456,10 @@ TEST_F(LogViewerTest, RefreshShowsWhatOthersWroteAndTheWindowStateIsKept)
     log.setLogDate(qxNow());
     log.setLogText(QStringLiteral("Late run"));
     log.Save();
-    EXPECT_EQ(w.grid()->rowCount(), kDays * kPerDay);
+    EXPECT_EQ(rows(w.grid()), kDays * kPerDay);
     action(w, "mnuRefresh")->trigger();
-    ASSERT_EQ(w.grid()->rowCount(), kDays * kPerDay + 1);
-    EXPECT_EQ(w.grid()->item(kDays * kPerDay, 3)->text(), QStringLiteral("Late run"));
+    ASSERT_EQ(rows(w.grid()), kDays * kPerDay + 1);
+    EXPECT_EQ(cell(w.grid(), kDays * kPerDay, 3), QStringLiteral("Late run"));
 
     w.grid()->setColumnWidth(3, 400);
     w.close();

@@ -8,17 +8,19 @@
 #include "store/SharedStores.h"
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
+#include "ui/FrozenColumnTable.h"
 #include "ui/WindowSupport.h"
 #include "ui/main/LogFilter.h"
+#include "ui/main/LogListModel.h"
 #include "ui/main/frmLogSetting.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenuBar>
-#include <QTableWidget>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -29,15 +31,13 @@ constexpr int kDefaultHeightTwips = 2520;
 
 struct Column
 {
-    const char* header;
     const char* key;
     int defaultTwips;
 };
 constexpr Column kColumnInfo[frmLog::kColumns] = {
-    {"ID", "ColID", 1980},       {"Start", "ColStart", 1980},
-    {"Finish", "ColStop", 1980}, {"Description", "ColDesc", 3000},
-    {"Pages", "ColPages", 980},
+    {"ColID", 1980}, {"ColStart", 1980}, {"ColStop", 1980}, {"ColDesc", 3000}, {"ColPages", 980},
 };
+constexpr int kDescriptionColumn = 3; // takes the room the window has beyond the columns' widths
 
 constexpr int kMaxColumnTwips = 32767 * 15; // no wider than the widest window
 
@@ -52,12 +52,6 @@ constexpr FilterItem kFilters[LogFilter::kFilterCount] = {
     {"mnuFilterThisWeek", "&This Week"}, {"mnuFilter7days", "&Prior 7 days"},
 };
 
-struct Row
-{
-    QxDate start;
-    std::array<QString, frmLog::kColumns> cells;
-};
-
 QAction* action(QMenu* menu, const char* name, const QString& caption)
 {
     QAction* a = menu->addAction(caption);
@@ -67,12 +61,13 @@ QAction* action(QMenu* menu, const char* name, const QString& caption)
 
 } // namespace
 
-frmLog::frmLog(QWidget* parent) : QxMainWindow(parent, kSection), m_fgView(new QTableWidget(this))
+frmLog::frmLog(QWidget* parent)
+    : QxMainWindow(parent, kSection), m_rows(new LogListModel(this)), m_fgView(new FrozenColumnTable(this))
 {
     setObjectName(QStringLiteral("frmLog"));
     setWindowTitle(QStringLiteral("View Log"));
     m_fgView->setObjectName(QStringLiteral("fgView"));
-    m_fgView->setColumnCount(kColumns);
+    m_fgView->setModel(m_rows);
     m_fgView->verticalHeader()->hide();
     m_fgView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fgView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -133,6 +128,7 @@ void frmLog::Form_Load()
                                                      kColumnInfo[c].defaultTwips, 0, kMaxColumnTwips);
         m_fgView->setColumnWidth(c, std::max(1, pixels(twips)));
     }
+    m_fgView->setFillColumn(kDescriptionColumn);
     setFirstSize(kDefaultWidthTwips, kDefaultHeightTwips, {m_fgView});
     restorePlace();
     if (DTReg::GetAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Normal")) ==
@@ -144,53 +140,44 @@ void frmLog::Form_Load()
 void frmLog::ViewLog(int16_t filter)
 {
     m_filter = filter;
-    DTReg::SaveAppSettingNumber(kSection, QStringLiteral("Filter"), filter);
+    // Written only when it changes: every write rewrites and flushes the settings file, which
+    // would cost more than filling the grid.
+    if (DTReg::GetAppSetting(kSection, QStringLiteral("Filter"), QString()) != QString::number(filter))
+        DTReg::SaveAppSettingNumber(kSection, QStringLiteral("Filter"), filter);
     const LogFilter rule(filter, qxNow(), qxShared::Schedule().ReportID());
     for (int16_t n = 0; n < LogFilter::kFilterCount; ++n)
         m_mnuFilter[n]->setChecked(n == filter);
 
-    m_fgView->setRowCount(0);
-    QStringList headers;
-    for (const Column& c : kColumnInfo)
-        headers << QString::fromLatin1(c.header);
-    m_fgView->setHorizontalHeaderLabels(headers);
-
+    m_rows->clear();
     clsLog& log = qxShared::Log();
     if (log.Count() < 1) {
         Messages::show(QStringLiteral("Empty log File"), QStringLiteral("No Entries in Log"));
         return;
     }
-    std::vector<Row> rows;
-    rows.reserve(log.Count());
+    std::vector<LogListModel::Row> rows;
+    rows.reserve(size_t(log.Count()));
+    std::vector<QxDate> starts; // parsed only for a sort: the default view needs none of them
     for (int16_t i = 0; i < log.Count(); ++i) {
         log.Locate(i);
         if (!rule.accepts(log))
             continue;
-        const int32_t pages = log.Pages();
-        // The start is parsed only for a sort: the default view needs none of it.
-        rows.push_back({m_sortOrder != 0 ? log.LogDate() : QxDate(),
-                        {log.ReportID(), log.LogDateTxt(), log.FinishDateTxt(), log.LogText(),
-                         pages > 0 ? QString::number(pages) : QString()}});
+        if (m_sortOrder != 0)
+            starts.push_back(log.LogDate());
+        rows.push_back({log.ReportID(), log.LogDateTxt(), log.FinishDateTxt(), log.LogText(), log.Pages()});
     }
-    if (m_sortOrder != 0)
-        std::stable_sort(rows.begin(), rows.end(), [this](const Row& a, const Row& b) {
-            return m_sortOrder == 1 ? a.start < b.start : b.start < a.start;
+    if (m_sortOrder != 0) {
+        std::vector<size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [this, &starts](size_t a, size_t b) {
+            return m_sortOrder == 1 ? starts[a] < starts[b] : starts[b] < starts[a];
         });
-
-    m_fgView->setUpdatesEnabled(false);
-    m_fgView->setRowCount(int(rows.size()));
-    const QBrush fixedColumn = palette().button();
-    for (int r = 0; r < int(rows.size()); ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            auto* item = new QTableWidgetItem(rows[r].cells[c]);
-            if (c == 0) {
-                item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
-                item->setBackground(fixedColumn);
-            }
-            m_fgView->setItem(r, c, item);
-        }
+        std::vector<LogListModel::Row> sorted;
+        sorted.reserve(rows.size());
+        for (size_t i : order)
+            sorted.push_back(std::move(rows[i]));
+        rows.swap(sorted);
     }
-    m_fgView->setUpdatesEnabled(true);
+    m_rows->setRows(std::move(rows));
 }
 
 void frmLog::sortByStart(bool ascending)
@@ -212,7 +199,7 @@ void frmLog::mnuFileClear_Click()
     // the file holds, so a failed write never leaves an empty list over a full file.
     log.Clear();
     log.Load(ProgramFolder::file(kLogFile));
-    m_fgView->setRowCount(0);
+    m_rows->clear();
     if (!saved)
         ViewLog(m_filter);
 }
@@ -272,7 +259,7 @@ void frmLog::storeWindowState()
     storePlaceAndState();
     for (int c = 0; c < kColumns; ++c)
         DTReg::SaveAppSettingNumber(kSection, QString::fromLatin1(kColumnInfo[c].key),
-                                    twips(m_fgView->columnWidth(c)));
+                                    twips(m_fgView->ownWidth(c)));
 }
 
 void frmLog::resizeEvent(QResizeEvent* event)

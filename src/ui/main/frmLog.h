@@ -5,8 +5,9 @@
 #include <array>
 #include <cstdint>
 
+class FrozenColumnTable;
+class LogListModel;
 class QAction;
-class QTableWidget;
 
 // "View Log": the run log in a grid, filtered by report or by start date, with its export to
 // QuilvexLog.csv, Clear, Refresh, Save and the log settings. One instance, opened by showWindow().
@@ -29,7 +30,7 @@ public:
     // and refills the grid.
     void ViewLog(int16_t filter);
     int16_t filter() const { return m_filter; }
-    QTableWidget* grid() const { return m_fgView; }
+    FrozenColumnTable* grid() const { return m_fgView; }
 
     void mnuFileClear_Click();
     void mnuFileExport_Click();
@@ -48,7 +49,8 @@ private:
     void storeWindowState();
     void storePlaceAndState();
 
-    QTableWidget* m_fgView;
+    LogListModel* m_rows;
+    FrozenColumnTable* m_fgView;
     std::array<QAction*, 6> m_mnuFilter{};
     int16_t m_filter = 0;
     int m_sortOrder = 0; // 0 log order, 1 ascending start, 2 descending start
