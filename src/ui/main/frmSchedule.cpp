@@ -15,6 +15,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
+#include "ui/DialogParts.h"
 #include "ui/WindowSupport.h"
 #include "ui/main/FirstRunPreview.h"
 #include "ui/main/JobFieldRules.h"
@@ -47,6 +48,8 @@
 #include <algorithm>
 #include <exception>
 
+using namespace DialogParts;
+
 namespace {
 
 const QString kCaptionPrefix = QStringLiteral("Edit schedule for Item ");
@@ -72,17 +75,6 @@ clsSchedule& schedule()
     return qxShared::Schedule();
 }
 
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const char* name)
-{
-    return named(new QLineEdit(parent), name);
-}
-
 QPlainTextEdit* textBox(QWidget* parent, const char* name)
 {
     auto* box = named(new QPlainTextEdit(parent), name);
@@ -92,18 +84,7 @@ QPlainTextEdit* textBox(QWidget* parent, const char* name)
 
 QComboBox* list(QWidget* parent, const char* name, bool typed = false)
 {
-    auto* box = named(new QComboBox(parent), name);
-    box->setEditable(typed);
-    if (typed)
-        box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    return b;
+    return typed ? editableCombo(parent, QString::fromLatin1(name)) : named(new QComboBox(parent), name);
 }
 
 QPushButton* browseButton(QWidget* parent, const char* name)

@@ -6,7 +6,7 @@
 #include "store/DTReg.h"
 #include "core/NumberText.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/DialogParts.h"
+#include "ui/DialogParts.h"
 
 #include <QComboBox>
 #include <QDateEdit>

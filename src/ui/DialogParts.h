@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The controls the windows build again and again, each named for findChild.
+namespace DialogParts {
+
+// The widget, or action, given its object name.
+template <class W> W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& caption = QString());
+QLineEdit* lineEdit(QWidget* parent, const QString& name);
+// A button that Enter in another control does not press.
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
+// A drop-down that accepts typed text as well as its entries.
+QComboBox* editableCombo(QWidget* parent, const QString& name);
+// A date picker showing dates as 05-Mar-2007 whatever the machine's language.
+QDateEdit* datePicker(QWidget* parent, const QString& name);
+
+// Replaces the entries and selects the first one equal to the text (letter case included);
+// none equal: the entry at fallback, or, with fallback -1, the text itself as the box's text.
+void fillAndSelect(QComboBox* combo, const QStringList& entries, const QString& text, int fallback);
+
+} // namespace DialogParts
