@@ -23,18 +23,6 @@ QString programPath()
     return QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/src/quilvexmanager");
 }
 
-void copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(source);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(source, target);
-    }
-}
-
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -73,7 +61,7 @@ protected:
     {
         ASSERT_TRUE(QFileInfo::exists(programPath())) << programPath().toStdString();
         m_home = m_dir.path() + QStringLiteral("/home");
-        copyTree(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample"), m_home);
+        copyTree(sampleFolder(), m_home);
         QFile::remove(m_home + QStringLiteral("/Quilvex.XML"));
         QFile::remove(m_home + QStringLiteral("/Form.XML"));
         writeSchedule();

@@ -233,8 +233,8 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         QString message; // empty: the save goes ahead
     };
     const auto setText = [](const char* box, const char* text) {
-        return [box, text](JobEditorTest& t, frmSchedule& w) {
-            t.child<QLineEdit>(w, box)->setText(QLatin1String(text));
+        return [box, text](JobEditorTest&, frmSchedule& w) {
+            child<QLineEdit>(w, box)->setText(QLatin1String(text));
         };
     };
     const QString upperReport = folder() + QStringLiteral("/Reports/SALES.RPT");
