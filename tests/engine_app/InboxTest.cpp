@@ -166,7 +166,8 @@ TEST_F(InboxTest, MailJobIsSentThroughTheServerItNames)
     EXPECT_TRUE(filesIn("Mail").isEmpty());
     EXPECT_TRUE(runLogText().contains(QStringLiteral("(Message sent to someone@example.com)")))
         << smtpLog().toStdString();
-    EXPECT_FALSE(spooledMails(subject.toUtf8(), server.spool()).isEmpty()) << "the server received the message";
+    EXPECT_FALSE(spooledMails(subject.toUtf8(), server.spool()).isEmpty())
+        << "the server received the message";
 }
 
 TEST_F(InboxTest, AFileThatCannotBeReadIsMovedAsideAndRecordedOnce)

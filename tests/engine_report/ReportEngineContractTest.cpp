@@ -417,7 +417,8 @@ TEST_P(EngineTest, PrintsOnTheSelectedQueueAndReportsProgress)
     EXPECT_EQ(progress, PrintingStatus::Completed);
     EXPECT_GT(report->printingStatus().pageCount, 0);
     const QList<PrintedJob> jobs = printedJobs(queue);
-    EXPECT_TRUE(std::any_of(jobs.begin(), jobs.end(), [](const PrintedJob& job) { return job.copies == "2"; }))
+    EXPECT_TRUE(
+        std::any_of(jobs.begin(), jobs.end(), [](const PrintedJob& job) { return job.copies == "2"; }))
         << "no job with two copies in " << printOutFolder().toStdString();
 }
 

@@ -17,7 +17,8 @@ ScriptedSmtpPeer::ScriptedSmtpPeer(QByteArray greeting) : m_greeting(std::move(g
             received += data;
             m_pending += data;
             qsizetype end;
-            while (socket->state() == QAbstractSocket::ConnectedState && (end = m_pending.indexOf('\n')) >= 0) {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   (end = m_pending.indexOf('\n')) >= 0) {
                 QByteArray line = m_pending.left(end + 1);
                 m_pending.remove(0, end + 1);
                 onLine(line);

@@ -235,8 +235,7 @@ const WindowCase kWindows[] = {
          ASSERT_EQ(region.size(), 1);
          QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                            grid->visualItemRect(region.first()).center());
-         RunAndWindowTest::typeInto(child<QLineEdit>(w, "txtPList"),
-                                    QStringLiteral("South"));
+         RunAndWindowTest::typeInto(child<QLineEdit>(w, "txtPList"), QStringLiteral("South"));
          QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
      },
      [](RunAndWindowTest& t) {
@@ -266,8 +265,7 @@ const WindowCase kWindows[] = {
     {"CollectionEditor",
      [](RunAndWindowTest& t) {
          frmPack& w = frmPack::openCollection(t.m_collection);
-         RunAndWindowTest::typeInto(child<QLineEdit>(w, "txtPack"),
-                                    QStringLiteral("Renamed"));
+         RunAndWindowTest::typeInto(child<QLineEdit>(w, "txtPack"), QStringLiteral("Renamed"));
          RunAndWindowTest::trigger(w, "mnuSaveCollection");
      },
      [](RunAndWindowTest& t) {

@@ -57,7 +57,7 @@ protected:
     {
         ProgramFolderTest::SetUp();
         qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
-copySample(QStringLiteral("Reports"));
+        copySample(QStringLiteral("Reports"));
         copySample(QStringLiteral("Data"));
         qxShared::Schedule().Clear();
         OdbcPool::closeAll();

@@ -68,10 +68,12 @@ int32_t* layoutColumn(clsViewer& layout, int column)
 
 frmMulti::frmMulti(QWidget* parent)
     : QxDialog(parent), m_menuBar(named(new QMenuBar(this), QStringLiteral("menuBar"))),
-      m_lRun{label(this, "lRun_0", QStringLiteral("Report")), label(this, "lRun_1", QStringLiteral("Report")),
+      m_lRun{label(this, "lRun_0", QStringLiteral("Report")),
+             label(this, "lRun_1", QStringLiteral("Report")),
              label(this, "lRun_2", QStringLiteral("Parameter")),
              label(this, "lRun_3", QStringLiteral("Control File")),
-             label(this, "lRun_4", QStringLiteral("Report")), label(this, "lRun_5", QStringLiteral("Output to")),
+             label(this, "lRun_4", QStringLiteral("Report")),
+             label(this, "lRun_5", QStringLiteral("Output to")),
              label(this, "lRun_6", QStringLiteral("Format"))},
       m_cmdBrowse(button(this, "cmdBrowse", QStringLiteral("..."))),
       m_cmbParameter(editableCombo(this, "cmbParameter")), m_cmbOutput(editableCombo(this, "cmbOutput")),
@@ -81,8 +83,7 @@ frmMulti::frmMulti(QWidget* parent)
       m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit"))),
       m_fgMulti(named(new QTableWidget(this), QStringLiteral("fgMulti"))),
       m_fgList(named(new QTableWidget(this), QStringLiteral("fgList"))),
-      m_cmbMulti(editableCombo(this, "cmbMulti")),
-      m_txtEdit(lineEdit(m_fgMulti->viewport(), "txtEdit")),
+      m_cmbMulti(editableCombo(this, "cmbMulti")), m_txtEdit(lineEdit(m_fgMulti->viewport(), "txtEdit")),
       m_txtMEdit(lineEdit(m_fgList->viewport(), "txtMEdit"))
 {
     setObjectName(QStringLiteral("frmMulti"));

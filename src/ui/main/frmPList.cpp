@@ -68,11 +68,9 @@ QStringList numbersUpTo(int last)
 frmPList::frmPList(QWidget* parent)
     : QxDialog(parent), m_fgPList(named(new QTableWidget(this), "fgPList")),
       m_frPlist(named(new QGroupBox(kFrameCaption, this), "frPlist")),
-      m_txtPList(lineEdit(m_frPlist, "txtPList")),
-      m_dtpPlist(datePicker(m_frPlist, "dtpPlist")),
+      m_txtPList(lineEdit(m_frPlist, "txtPList")), m_dtpPlist(datePicker(m_frPlist, "dtpPlist")),
       m_cmbDynDate(named(new QComboBox(m_frPlist), "cmbDynDate")),
-      m_txtAdjDate(lineEdit(m_frPlist, "txtAdjDate")),
-      m_cmbHour(named(new QComboBox(m_frPlist), "cmbHour")),
+      m_txtAdjDate(lineEdit(m_frPlist, "txtAdjDate")), m_cmbHour(named(new QComboBox(m_frPlist), "cmbHour")),
       m_cmbMin(named(new QComboBox(m_frPlist), "cmbMin")),
       m_OptPList{named(new QRadioButton(QStringLiteral("True"), m_frPlist), "OptPList_0"),
                  named(new QRadioButton(QStringLiteral("False"), m_frPlist), "OptPList_1")},
