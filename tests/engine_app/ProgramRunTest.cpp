@@ -3,14 +3,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <functional>
 
 // The real program, started as a user would start it, on a prepared program folder.
 namespace {
@@ -27,18 +24,6 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
 }
 
 // Names and modification times of every file under a folder.
@@ -131,7 +116,7 @@ TEST_F(ProgramRunTest, RunsTheDueJobOnItsFirstTicksAndRefusesASecondInstance)
 {
     startProgram(m_first);
     const QString logPath = m_home + QStringLiteral("/QuilvexLog.XML");
-    const bool ran = waitFor(
+    const bool ran = waitUntil(
         [&] {
             return readAll(logPath).contains("<LogReportID>1</LogReportID>") &&
                    !readAll(m_home + "/Quilvex.XML").contains(m_due.toUtf8());
@@ -151,7 +136,7 @@ TEST_F(ProgramRunTest, RunsTheDueJobOnItsFirstTicksAndRefusesASecondInstance)
     EXPECT_TRUE(status.contains("QuilvexMANAGER has 1 reports in the schedule"));
     EXPECT_TRUE(firstErr.contains("Caption: QuilvexMANAGER - File and Report Manager (active: 1)"))
         << firstErr.toStdString();
-    EXPECT_TRUE(waitFor([&] { return readAll(m_home + "/Output/open-orders.csv").contains("Open"); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return readAll(m_home + "/Output/open-orders.csv").contains("Open"); }, 5000));
     EXPECT_FALSE(readAll(logPath).contains("ERROR")) << readAll(logPath).toStdString();
 
     // A second start on the same folder is refused and changes no file.
