@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-
 // The real program, started as a user would start it, on a prepared program folder.
 namespace {
 
