@@ -3,6 +3,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
+#include "ServerSpools.h"
 #include "Unprivileged.h"
 
 #include <QDir>
@@ -165,13 +166,8 @@ TEST_F(InboxTest, MailJobIsSentThroughTheServerItNames)
     EXPECT_TRUE(filesIn("Mail").isEmpty());
     EXPECT_TRUE(runLogText().contains(QStringLiteral("(Message sent to someone@example.com)")))
         << smtpLog().toStdString();
-    bool found = false;
-    for (const QString& f : QDir(server.spool()).entryList(QDir::Files)) {
-        QFile file(QDir(server.spool()).filePath(f));
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(subject.toUtf8()))
-            found = true;
-    }
-    EXPECT_TRUE(found) << "the server received the message";
+    EXPECT_FALSE(spooledMails(subject.toUtf8(), server.spool()).isEmpty())
+        << "the server received the message";
 }
 
 TEST_F(InboxTest, AFileThatCannotBeReadIsMovedAsideAndRecordedOnce)

@@ -3,14 +3,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <functional>
 
 // The real program, started as a user would start it, on a prepared program folder.
 namespace {
@@ -23,34 +19,10 @@ QString programPath()
     return QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/src/quilvexmanager");
 }
 
-void copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(source);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(source, target);
-    }
-}
-
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
 }
 
 // Names and modification times of every file under a folder.
@@ -73,7 +45,7 @@ protected:
     {
         ASSERT_TRUE(QFileInfo::exists(programPath())) << programPath().toStdString();
         m_home = m_dir.path() + QStringLiteral("/home");
-        copyTree(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample"), m_home);
+        copyTree(sampleFolder(), m_home);
         QFile::remove(m_home + QStringLiteral("/Quilvex.XML"));
         QFile::remove(m_home + QStringLiteral("/Form.XML"));
         writeSchedule();
@@ -143,7 +115,7 @@ TEST_F(ProgramRunTest, RunsTheDueJobOnItsFirstTicksAndRefusesASecondInstance)
 {
     startProgram(m_first);
     const QString logPath = m_home + QStringLiteral("/QuilvexLog.XML");
-    const bool ran = waitFor(
+    const bool ran = waitUntil(
         [&] {
             return readAll(logPath).contains("<LogReportID>1</LogReportID>") &&
                    !readAll(m_home + "/Quilvex.XML").contains(m_due.toUtf8());
@@ -163,7 +135,7 @@ TEST_F(ProgramRunTest, RunsTheDueJobOnItsFirstTicksAndRefusesASecondInstance)
     EXPECT_TRUE(status.contains("QuilvexMANAGER has 1 reports in the schedule"));
     EXPECT_TRUE(firstErr.contains("Caption: QuilvexMANAGER - File and Report Manager (active: 1)"))
         << firstErr.toStdString();
-    EXPECT_TRUE(waitFor([&] { return readAll(m_home + "/Output/open-orders.csv").contains("Open"); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return readAll(m_home + "/Output/open-orders.csv").contains("Open"); }, 5000));
     EXPECT_FALSE(readAll(logPath).contains("ERROR")) << readAll(logPath).toStdString();
 
     // A second start on the same folder is refused and changes no file.

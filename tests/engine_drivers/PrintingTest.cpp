@@ -1,4 +1,5 @@
 #include "DriversFixture.h"
+#include "ServerSpools.h"
 
 #include "engine/Printing.h"
 #include "engine/ReportParameters.h"
@@ -8,7 +9,6 @@
 #include "platform/report/ReportError.h"
 #include "store/DTReg.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 
 namespace {
@@ -97,14 +97,13 @@ TEST_F(PrintingTest, AMissingPrinterIsRecordedAndIsNoSuccess)
 TEST_F(PrintingTest, PrintsOnTheDefaultPrinterAndWaits)
 {
     const QString printer = testEnv("QX_TEST_PRINTER");
-    const QString out = testEnv("QX_PRINT_OUT");
-    if (printer.isEmpty() || out.isEmpty())
+    if (printer.isEmpty() || printOutFolder().isEmpty())
         GTEST_SKIP() << "QX_TEST_PRINTER is not set";
     schedule().setPrinterOrient(QStringLiteral("Landscape"));
     RunContext run;
     Report& report = run.openReport(reportPath());
     basQuilvex7::ApplyReportParameters(QString());
-    const int before = int(QDir(out).entryList({QStringLiteral("*.prn")}).size());
+    const qsizetype before = printedJobs().size();
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -112,7 +111,7 @@ TEST_F(PrintingTest, PrintsOnTheDefaultPrinterAndWaits)
     EXPECT_GE(elapsed.elapsed(), Printing::timing().settleMs);
     EXPECT_EQ(report.paperOrientation(), Report::Landscape);
     EXPECT_EQ(report.printingStatus().progress, PrintingStatus::Completed);
-    EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.prn")}).size(), before + 1);
+    EXPECT_EQ(printedJobs().size(), before + 1);
     EXPECT_FALSE(readFile(QStringLiteral("QuilvexLog.XML")).contains("ERROR"));
 }
 

@@ -3,6 +3,8 @@
 #include "platform/report/ParameterField.h"
 #include "platform/report/ReportError.h"
 
+#include "TestSupport.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -43,18 +45,6 @@ protected:
     ParameterField m_regions{"Status", ParameterField::Text, true, "", {QString("Open"), QString("Shipped")}};
     ParameterField m_least{"Least", ParameterField::Number, false, "", {1000.0}};
 };
-
-QString errorOf(const std::function<void()>& step, int* number = nullptr)
-{
-    try {
-        step();
-    } catch (const ReportError& error) {
-        if (number)
-            *number = error.number();
-        return error.description();
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -154,13 +144,13 @@ TEST_F(FormulaTest, RejectsWhatDoesNotReadOrFitWithWhereAndWhy)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        int number = 0;
-        const QString message = errorOf(
+        QString message;
+        const int number = errorNumberOf(
             [&] {
                 Formula formula = Formula::parse(QString::fromUtf8(c.formula));
                 formula.bind(context());
             },
-            &number);
+            &message);
         EXPECT_EQ(message, QString::fromUtf8(c.message));
         EXPECT_EQ(number, ReportError::BadFormula);
     }
@@ -194,15 +184,15 @@ TEST_F(FormulaTest, NestingDeeperThanTheLimitFailsTheReadingAndLongRunsRead)
     const QVariantList row = {2500.0, QString("Open"), QDate(2026, 3, 14), true, QVariant()};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula.left(60).toStdString());
-        int number = 0;
         bool held = false;
-        const QString message = errorOf(
+        QString message;
+        const int number = errorNumberOf(
             [&] {
                 Formula formula = Formula::parse(c.formula);
                 formula.bind(context());
                 held = formula.holds(row);
             },
-            &number);
+            &message);
         EXPECT_EQ(message, QString::fromUtf8(c.message));
         if (message.isEmpty())
             EXPECT_TRUE(held);
@@ -220,9 +210,9 @@ TEST_F(FormulaTest, AParameterWithoutValuesFailsOnlyAReadsBinding)
     formula.bind(c); // a formula set before its values are given
     EXPECT_FALSE(formula.holds({2500.0, QString("Open"), QVariant(), QVariant(), QVariant()}));
     c.parameterValuesRequired = true;
-    int number = 0;
-    EXPECT_EQ(errorOf([&] { formula.bind(c); }, &number), "No value given for parameter None");
-    EXPECT_EQ(number, ReportError::MissingValue);
+    QString message;
+    EXPECT_EQ(errorNumberOf([&] { formula.bind(c); }, &message), ReportError::MissingValue);
+    EXPECT_EQ(message, "No value given for parameter None");
     // A value given as text to a number parameter counts as the number it reads as.
     ParameterField least{"Least", ParameterField::Number, false, "", {QString("2000")}};
     c.parameter = [&](const QString&) { return &least; };

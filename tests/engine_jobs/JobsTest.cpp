@@ -55,8 +55,8 @@ protected:
     {
         ProgramFolderTest::SetUp();
         qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
-        copyFolder(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Reports"), pathOf("Reports"));
-        copyFolder(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/Data"), pathOf("Data"));
+        copySample(QStringLiteral("Reports"));
+        copySample(QStringLiteral("Data"));
         for (const char* name : {"Output", "SMTP", "Multirun", "Web", "Out"})
             QDir(folder()).mkpath(QString::fromLatin1(name));
         clsSchedule& s = qxShared::Schedule();
@@ -91,13 +91,6 @@ protected:
         OdbcPool::closeAll();
         qunsetenv("XDG_CONFIG_HOME");
         ProgramFolderTest::TearDown();
-    }
-
-    static void copyFolder(const QString& from, const QString& to)
-    {
-        QDir().mkpath(to);
-        for (const QFileInfo& info : QDir(from).entryInfoList(QDir::Files))
-            QFile::copy(info.filePath(), to + u'/' + info.fileName());
     }
 
     // Adds a job and returns its report id.

@@ -10,13 +10,12 @@
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
 
+#include "ServerSpools.h"
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QUuid>
 
 #include <ostream>
@@ -34,26 +33,6 @@ public:
     bool closed = false;
 };
 
-// The messages in the test server's spool that carry the token.
-int mailsWith(const QByteArray& token, int expected)
-{
-    const QString spool = testEnv("QX_SMTP_SPOOL");
-    int found = 0;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        found = 0;
-        QDirIterator it(spool, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(token))
-                ++found;
-        }
-        if (found >= expected)
-            break;
-        QThread::msleep(100);
-    }
-    return found;
-}
-
 class MultiRunTest : public ProgramFolderTest
 {
 protected:
@@ -64,13 +43,8 @@ protected:
             testEnv("CUPS_SERVER").isEmpty())
             GTEST_SKIP() << "needs the SMTP and CUPS test servers";
         Printers::refresh();
-        const QString sample = QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/");
-        for (const char* sub : {"Reports", "Data"}) {
-            const QString from = sample + QLatin1String(sub);
-            QDir().mkpath(pathOf(QLatin1String(sub)));
-            for (const QFileInfo& info : QDir(from).entryInfoList(QDir::Files))
-                QFile::copy(info.filePath(), pathOf(QLatin1String(sub)) + u'/' + info.fileName());
-        }
+        copySample(QStringLiteral("Reports"));
+        copySample(QStringLiteral("Data"));
         for (const char* name : {"Output", "SMTP", "Multirun", "Web", "Out"})
             QDir(folder()).mkpath(QString::fromLatin1(name));
         clsSchedule& s = qxShared::Schedule();
@@ -127,11 +101,6 @@ protected:
                 ids->append(log.ReportID());
         }
         return result;
-    }
-
-    int printFiles() const
-    {
-        return int(QDir(testEnv("QX_PRINT_OUT")).entryList({QStringLiteral("*.prn")}).size());
     }
 
     StatusSpy m_status;
@@ -195,8 +164,8 @@ TEST_F(MultiRunTest, RunsEveryLineAndSummarises)
     // The mailed line was the second value line: its work folder is MR-00002.
     EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Multirun/MR-00002/OrdersByRegion.csv"))));
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Multirun/MR-00001"))));
-    EXPECT_EQ(mailsWith("South " + m_token, 1), 1);
-    EXPECT_EQ(mailsWith("Summary " + m_token, 1), 1);
+    EXPECT_EQ(waitForSpooledMails("South " + m_token, 1).size(), 1);
+    EXPECT_EQ(waitForSpooledMails("Summary " + m_token, 1).size(), 1);
 
     EXPECT_EQ(m_status.caption, QStringLiteral("MultiRun Processing"));
     EXPECT_EQ(m_status.messages.first(),
@@ -218,7 +187,7 @@ TEST_F(MultiRunTest, MissingDefinitionFileIsRecordedAndMailed)
     s.setErrorTo(QStringLiteral("admin@qxmail.test"));
     basQuilvex7::RunScheduleItem(id);
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Cannot File Multirun File=") + missing});
-    EXPECT_EQ(mailsWith(m_token, 1), 1);
+    EXPECT_EQ(waitForSpooledMails(m_token, 1).size(), 1);
     s.Find(id);
     EXPECT_TRUE(s.LastRun().isEmpty());
 }
@@ -263,7 +232,7 @@ TEST_F(MultiRunTest, MailedReportJobRecordsWhatTheServerDid)
         EXPECT_EQ(log.last(), c.expected);
         EXPECT_EQ(log.size(), c.delivered ? 1 : 2);
         EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("SMTP/OrdersByRegion.pdf"))));
-        EXPECT_EQ(mailsWith("Orders " + token, c.delivered), c.delivered);
+        EXPECT_EQ(waitForSpooledMails("Orders " + token, c.delivered).size(), c.delivered);
     }
 }
 
@@ -290,7 +259,7 @@ TEST_F(MultiRunTest, PrintedReportJobWaitsForEachPrint)
     s.setPrinter(printers);
     s.setErrorTo(QStringLiteral("admin@qxmail.test"));
     s.setErrorMsg(QStringLiteral("Print ") + QString::fromUtf8(m_token));
-    const int before = printFiles();
+    const int before = int(printedJobs().size());
 
     basQuilvex7::RunScheduleItem(id);
 
@@ -301,9 +270,9 @@ TEST_F(MultiRunTest, PrintedReportJobWaitsForEachPrint)
                                 QStringLiteral(": ERROR: printing to  ") + printers +
                                     QStringLiteral(" - Printing timed out after 1 seconds")}));
     EXPECT_EQ(ids.value(0), id);
-    EXPECT_EQ(printFiles(), before + 1);
-    EXPECT_EQ(mailsWith("Print " + m_token, 2), 2);
-    EXPECT_EQ(mailsWith("Could not find printer=NoSuchQueue", 1) > 0, true);
+    EXPECT_EQ(int(printedJobs().size()), before + 1);
+    EXPECT_EQ(waitForSpooledMails("Print " + m_token, 2).size(), 2);
+    EXPECT_FALSE(waitForSpooledMails("Could not find printer=NoSuchQueue").isEmpty());
     s.Find(id);
     EXPECT_EQ(s.LastRun(), QStringLiteral("14-Dec-2026 09:00"));
 }
@@ -332,7 +301,7 @@ TEST_F(MultiRunTest, MultiRunLineOnAMissingPrinter)
                            QStringLiteral("Regions: MultiRun Completed (2 reports and  1 errors)")}));
     for (const QString& recordId : ids)
         EXPECT_EQ(recordId, id);
-    EXPECT_EQ(mailsWith("Line " + m_token, 1), 1);
+    EXPECT_EQ(waitForSpooledMails("Line " + m_token, 1).size(), 1);
 }
 
 } // namespace

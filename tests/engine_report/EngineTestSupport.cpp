@@ -95,24 +95,6 @@ std::string backendName(const ::testing::TestParamInfo<Backend>& info)
     return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-QString sampleFolder()
-{
-    return QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample");
-}
-
-void copyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QString target = to + u'/' + entry.fileName();
-        if (entry.isDir())
-            copyFolder(entry.absoluteFilePath(), target);
-        else
-            QFile::copy(entry.absoluteFilePath(), target);
-        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-}
-
 QJsonObject readBack(const QStringList& arguments)
 {
     QProcess python;
@@ -133,8 +115,8 @@ void EngineTest::SetUp()
         loadPostgres();
     }
     ASSERT_TRUE(m_dir.isValid());
-    copyFolder(sampleFolder() + QStringLiteral("/Reports"), m_dir.path() + QStringLiteral("/Reports"));
-    copyFolder(sampleFolder() + QStringLiteral("/Data"), m_dir.path() + QStringLiteral("/Data"));
+    copyTree(sampleFolder() + QStringLiteral("/Reports"), m_dir.path() + QStringLiteral("/Reports"));
+    copyTree(sampleFolder() + QStringLiteral("/Data"), m_dir.path() + QStringLiteral("/Data"));
     OdbcPool::closeAll();
 }
 

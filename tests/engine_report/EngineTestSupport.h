@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
 
@@ -39,9 +40,6 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// Sample folder helpers shared with tests that need no database.
-QString sampleFolder();
-void copyFolder(const QString& from, const QString& to);
 // Runs tests/engine_report/readback.py; the JSON it printed.
 QJsonObject readBack(const QStringList& arguments);
 // The same for several files in one run (python starts slowly): one object per file.

@@ -1,6 +1,7 @@
 // The operations the scheduler calls on the report engine, against SQLite and PostgreSQL.
 #include "EngineTestSupport.h"
 
+#include "ServerSpools.h"
 #include "TestSupport.h"
 
 #include "platform/report/DatabaseTable.h"
@@ -20,6 +21,8 @@
 #include <QJsonArray>
 #include <QFile>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,18 +50,6 @@ Report* firstSubreport(Report& report)
         }
     }
     return nullptr;
-}
-
-int errorNumberOf(const std::function<void()>& step, QString* description = nullptr)
-{
-    try {
-        step();
-    } catch (const ReportError& error) {
-        if (description)
-            *description = error.description();
-        return error.number();
-    }
-    return 0;
 }
 
 // A report over a table of the test's own, with typed fields over columns that hold texts.
@@ -408,8 +399,7 @@ TEST_P(EngineTest, PrintingAnEmptyPrinterNameOrUnknownQueueFails)
 TEST_P(EngineTest, PrintsOnTheSelectedQueueAndReportsProgress)
 {
     const QString queue = testEnv("QX_TEST_PRINTER");
-    const QString outFolder = testEnv("QX_PRINT_OUT");
-    if (queue.isEmpty() || outFolder.isEmpty())
+    if (queue.isEmpty() || printOutFolder().isEmpty())
         GTEST_SKIP() << "CUPS test server not started (QX_TEST_PRINTER unset)";
     auto report = open(kByStatus);
     field(*report, "Status").addCurrentValue(QStringLiteral("Shipped"));
@@ -426,15 +416,10 @@ TEST_P(EngineTest, PrintsOnTheSelectedQueueAndReportsProgress)
     }
     EXPECT_EQ(progress, PrintingStatus::Completed);
     EXPECT_GT(report->printingStatus().pageCount, 0);
-    bool found = false;
-    for (const QFileInfo& job :
-         QDir(outFolder).entryInfoList({queue + QStringLiteral("-*.options")}, QDir::Files)) {
-        QFile options(job.absoluteFilePath());
-        ASSERT_TRUE(options.open(QIODevice::ReadOnly));
-        if (options.readLine().trimmed() == "2")
-            found = true;
-    }
-    EXPECT_TRUE(found) << "no job with two copies in " << outFolder.toStdString();
+    const QList<PrintedJob> jobs = printedJobs(queue);
+    EXPECT_TRUE(
+        std::any_of(jobs.begin(), jobs.end(), [](const PrintedJob& job) { return job.copies == "2"; }))
+        << "no job with two copies in " << printOutFolder().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, EngineTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),

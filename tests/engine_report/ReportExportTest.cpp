@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        copyFolder(sampleFolder(), m_dir.path() + QStringLiteral("/sample"));
+        copyTree(sampleFolder(), m_dir.path() + QStringLiteral("/sample"));
         OdbcPool::closeAll();
     }
     void TearDown() override { OdbcPool::closeAll(); }
@@ -58,16 +58,6 @@ protected:
     ReportApplication m_app;
     QTemporaryDir m_dir;
 };
-
-int errorNumberOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const ReportError& error) {
-        return error.number();
-    }
-    return 0;
-}
 
 } // namespace
 

@@ -18,16 +18,6 @@ QByteArray sampleReport(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-int errorNumberOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const ReportError& error) {
-        return error.number();
-    }
-    return 0;
-}
-
 } // namespace
 
 TEST(ReportFileTest, WritesWhatItReads)

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        copyFolder(sampleFolder(), folder());
+        copyTree(sampleFolder(), folder());
         QDir().mkpath(pathOf(QStringLiteral("Output"))); // a work folder that start-up makes
         OdbcPool::closeAll();
     }

@@ -3,10 +3,8 @@
 #include "platform/Printers.h"
 #include "platform/report/CupsPrint.h"
 
+#include "ServerSpools.h"
 #include "TestSupport.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <cups/cups.h>
 
@@ -22,14 +20,12 @@ protected:
     void SetUp() override
     {
         m_printer = testEnv("QX_TEST_PRINTER");
-        m_out = testEnv("QX_PRINT_OUT");
-        if (m_printer.isEmpty() || m_out.isEmpty() || testEnv("CUPS_SERVER").isEmpty())
+        if (m_printer.isEmpty() || printOutFolder().isEmpty() || testEnv("CUPS_SERVER").isEmpty())
             GTEST_SKIP() << "no CUPS test server (scripts/services.d/cups.sh)";
         Printers::refresh();
     }
 
     QString m_printer;
-    QString m_out;
 };
 
 TEST_F(CupsPrintTest, InstalledPrintersComeFromTheServer)
@@ -78,18 +74,16 @@ TEST_F(CupsPrintTest, PrintsCopiesInTheOrientationAskedFor)
         ASSERT_GT(job, 0);
         EXPECT_EQ(CupsPrint::waitForJob(m_printer, job, kJobTimeoutMs), CupsPrint::kProgressCompleted);
 
-        const QString base = QDir(m_out).filePath(QStringLiteral("%1-%2").arg(m_printer).arg(job));
-        QFile options(base + QStringLiteral(".options"));
-        ASSERT_TRUE(options.open(QIODevice::ReadOnly)) << qPrintable(options.fileName());
-        const QList<QByteArray> lines = options.readAll().split('\n');
-        EXPECT_EQ(lines.value(0), QByteArray(c.copiesSent));
-        EXPECT_TRUE(lines.value(1).contains(c.printedLandscape ? "orientation-requested=4"
-                                                               : "orientation-requested=3"))
-            << lines.value(1).constData();
+        const PrintedJob printed = printedJob(m_printer, job);
+        ASSERT_FALSE(printed.document.isEmpty()) << "job " << job << " not printed";
+        EXPECT_EQ(printed.copies, QByteArray(c.copiesSent));
+        EXPECT_TRUE(printed.options.contains(c.printedLandscape ? "orientation-requested=4"
+                                                                : "orientation-requested=3"))
+            << printed.options.constData();
 
         if (tool(QStringLiteral("pdfinfo")).isEmpty())
             continue;
-        const PdfInfo info = pdfInfo(base + QStringLiteral(".prn"));
+        const PdfInfo info = pdfInfo(printed.document);
         EXPECT_EQ(info.pages, CupsPrint::pageCount(table));
         EXPECT_EQ(info.width > info.height, c.printedLandscape);
     }

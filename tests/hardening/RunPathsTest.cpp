@@ -21,12 +21,8 @@ protected:
     void SetUp() override
     {
         HardeningTest::SetUp();
-        const QString sample = QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/");
-        for (const char* sub : {"Reports", "Data"}) {
-            QDir().mkpath(pathOf(QLatin1String(sub)));
-            for (const QFileInfo& info : QDir(sample + QLatin1String(sub)).entryInfoList(QDir::Files))
-                QFile::copy(info.filePath(), pathOf(QLatin1String(sub)) + u'/' + info.fileName());
-        }
+        copySample(QStringLiteral("Reports"));
+        copySample(QStringLiteral("Data"));
         for (const char* name : {"Output", "Multirun", "Web", "SMTP"})
             QDir(folder()).mkpath(QString::fromLatin1(name));
         setNow(2026, 12, 14, 9, 0);

@@ -1,6 +1,7 @@
 #include "mail/clsSendMail.h"
 
 #include "MailTestSupport.h"
+#include "ServerSpools.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ protected:
     // The delivered message, read by the reader script.
     QJsonObject delivered()
     {
-        QString eml = findSpooled(testEnv("QX_SMTP_SPOOL"), m_token);
+        QString eml = waitForSpooledMails(m_token).value(0);
         EXPECT_FALSE(eml.isEmpty()) << "message not delivered";
         if (eml.isEmpty())
             return {};
@@ -140,7 +141,16 @@ TEST_F(RealServerTest, RefusedRecipientFailsTheSend)
     EXPECT_EQ(recorder.failures.at(0), QStringLiteral("550 5.1.1 <") + testEnv("QX_SMTP_REJECT") +
                                            QStringLiteral(">: Recipient address rejected: User unknown\r\n"));
     EXPECT_EQ(recorder.statuses.last(), QStringLiteral("Closing Connection..."));
-    EXPECT_TRUE(findSpooled(testEnv("QX_SMTP_SPOOL"), m_token, 300).isEmpty());
+
+    // The server keeps a message before it answers its end, so whatever the refused session left
+    // is there once the send is over; a later message that arrives shows the spool is the one read.
+    const QByteArray refused = m_token;
+    m_token = QUuid::createUuid().toString(QUuid::WithoutBraces).left(13).toUtf8();
+    clsSendMail later;
+    prepare(later);
+    later.Send();
+    EXPECT_FALSE(waitForSpooledMails(m_token).isEmpty());
+    EXPECT_TRUE(spooledMails(refused).isEmpty());
 }
 
 TEST_F(RealServerTest, UuAttachmentsWithDottedLines)
@@ -237,7 +247,7 @@ TEST_F(RealServerTest, PopLoginComesFirst)
         if (c.delivered) {
             EXPECT_EQ(recorder.successes, 1) << recorder.failures.value(0).toStdString();
             EXPECT_TRUE(recorder.statuses.contains(QStringLiteral("POP3 Authentication Successful...")));
-            EXPECT_FALSE(findSpooled(testEnv("QX_SMTP_SPOOL"), m_token).isEmpty());
+            EXPECT_FALSE(waitForSpooledMails(m_token).isEmpty());
         } else {
             ASSERT_EQ(recorder.failures.size(), 1);
             EXPECT_TRUE(recorder.failures.at(0).startsWith(QStringLiteral("-ERR")))

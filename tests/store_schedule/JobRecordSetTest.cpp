@@ -18,16 +18,6 @@ void addJobs(clsSchedule& s, const QStringList& ids)
     }
 }
 
-template <typename F> int errorNumber(F&& call)
-{
-    try {
-        call();
-    } catch (const QxError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 } // namespace
 
 TEST(JobRecordSetTest, EmptyStore)
@@ -174,11 +164,11 @@ TEST(JobRecordSetTest, NumberFields)
     s.setRowField(0, clsSchedule::kPrinterCopies, QStringLiteral("-4"));
     EXPECT_EQ(s.PrinterCopies(), 1);
     s.setRowField(0, clsSchedule::kPrinterCopies, QStringLiteral("40000"));
-    EXPECT_EQ(errorNumber([&] { s.PrinterCopies(); }), QxError::Overflow);
+    EXPECT_EQ(errorNumberOf([&] { s.PrinterCopies(); }), QxError::Overflow);
     s.setPageCount(12);
     EXPECT_EQ(s.PageCount(), 12);
     s.setRowField(0, clsSchedule::kPageCount, QStringLiteral("70000"));
-    EXPECT_EQ(errorNumber([&] { s.PageCount(); }), QxError::Overflow);
+    EXPECT_EQ(errorNumberOf([&] { s.PageCount(); }), QxError::Overflow);
 }
 
 TEST(JobRecordSetTest, FieldsWithoutACurrentJob)
@@ -211,7 +201,7 @@ TEST(JobRecordSetTest, FieldsWithoutACurrentJob)
         {"GetSortIndexArray", [&] { s.GetSortIndexArray(0); }, QxError::OutOfRange},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(errorNumber(c.call), c.error) << c.name;
+        EXPECT_EQ(errorNumberOf(c.call), c.error) << c.name;
     for (int f = 1; f < clsSchedule::kJobFieldCount; ++f)
         EXPECT_TRUE(s.rowField(0, f).isEmpty()) << "field " << f;
     EXPECT_EQ(s.Count(), 1);
@@ -268,7 +258,7 @@ TEST(JobRecordSetTest, DisplayOrderMoves)
     EXPECT_EQ(s.ReportID(), QStringLiteral("9"));
 
     s.LoadSortIndexArray(QString());
-    EXPECT_EQ(errorNumber([&] { s.GetSortIndexArray(0); }), QxError::OutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { s.GetSortIndexArray(0); }), QxError::OutOfRange);
 
     s.LoadSortIndexArray(QStringLiteral("5|44"));
     s.MoveLast(); // a job that no longer exists
@@ -283,8 +273,8 @@ TEST(JobRecordSetTest, TheTableHoldsAtMost2001Jobs)
     EXPECT_EQ(s.Count(), 2001);
     EXPECT_EQ(s.ReportID(), QStringLiteral("2001"));
     s.setPosition(5);
-    EXPECT_EQ(errorNumber([&] { s.AddNew(); }), QxError::OutOfRange);
-    EXPECT_EQ(errorNumber([&] { s.Duplicate(); }), QxError::OutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { s.AddNew(); }), QxError::OutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { s.Duplicate(); }), QxError::OutOfRange);
     EXPECT_EQ(s.Count(), 2001);
     EXPECT_EQ(s.Position(), 5);
 
@@ -298,7 +288,7 @@ TEST(JobRecordSetTest, AnIdTooLargeForTheNextNumberOverflowsAndAddsNothing)
 {
     clsSchedule s;
     addJobs(s, {"2147483647"});
-    EXPECT_EQ(errorNumber([&] { s.AddNew(); }), QxError::Overflow);
+    EXPECT_EQ(errorNumberOf([&] { s.AddNew(); }), QxError::Overflow);
     EXPECT_EQ(s.Count(), 1);
     EXPECT_EQ(s.Position(), 0);
 }

@@ -2,22 +2,13 @@
 #include "store/clsSchedule.h"
 
 #include "QtPrinters.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-template <typename F> int errorNumber(F&& call)
-{
-    try {
-        call();
-    } catch (const QxError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QString q(const char* text)
 {
@@ -120,7 +111,7 @@ TEST(ParametersTest, RangeFailuresLeaveTheTableAlone)
         {"ParmLocate beyond 16 bits", [&] { s.ParmLocate(40000); }, QxError::Overflow},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(errorNumber(c.call), c.error) << c.name;
+        EXPECT_EQ(errorNumberOf(c.call), c.error) << c.name;
     EXPECT_EQ(s.ParmCount(), 3001);
     EXPECT_EQ(s.ParmName(), q("17"));
 
@@ -135,12 +126,12 @@ TEST(ParametersTest, RangeFailuresLeaveTheTableAlone)
     s.ParmRemove(q("3"));
     for (int i = 0; i < clsSchedule::kMaxParameters - 3; ++i)
         update(s, "4", QByteArray::number(i).constData(), "v");
-    EXPECT_EQ(errorNumber([&] { s.ParmDuplicate(q("2"), q("5")); }), QxError::OutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { s.ParmDuplicate(q("2"), q("5")); }), QxError::OutOfRange);
     EXPECT_EQ(s.ParmReportCount(q("5")), 0);
     s.ParmLocate(3001);
-    EXPECT_EQ(errorNumber([&] { s.ParmName(); }), QxError::OutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { s.ParmName(); }), QxError::OutOfRange);
     s.ParmLocate(-1);
-    EXPECT_EQ(errorNumber([&] { s.setParmValue(q("x")); }), QxError::OutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { s.setParmValue(q("x")); }), QxError::OutOfRange);
 }
 
 TEST(CollectionsTest, RowsAndMemberLookups)
@@ -156,7 +147,7 @@ TEST(CollectionsTest, RowsAndMemberLookups)
     s.AddNew(); // 3: without a stored name
     s.setFile(q("/r/stock.rpt"));
 
-    EXPECT_EQ(errorNumber([&] { s.CollectionID(); }), QxError::OutOfRange); // no row yet
+    EXPECT_EQ(errorNumberOf([&] { s.CollectionID(); }), QxError::OutOfRange); // no row yet
     for (const char* member : {"1", "2", "3", "44", ""}) {
         s.NewCollectionItem();
         s.setCollectionID(q("C"));
@@ -194,7 +185,7 @@ TEST(CollectionsTest, RowsAndMemberLookups)
     s.CollectionPosition(0);
     EXPECT_EQ(s.CollectionItem(), q("3"));
     EXPECT_EQ(s.CollectionID(), q("C"));
-    EXPECT_EQ(errorNumber([&] { s.CollectionSwap(0, 2001); }), QxError::OutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { s.CollectionSwap(0, 2001); }), QxError::OutOfRange);
 }
 
 TEST(CollectionsTest, DeleteRow)
@@ -237,7 +228,7 @@ TEST(CollectionsTest, TheTableHoldsAtMost2001Rows)
     clsSchedule s;
     for (int i = 0; i < clsSchedule::kMaxCollections; ++i)
         s.NewCollectionItem();
-    EXPECT_EQ(errorNumber([&] { s.NewCollectionItem(); }), QxError::OutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { s.NewCollectionItem(); }), QxError::OutOfRange);
     EXPECT_EQ(s.CollectionCount(), 2001);
 }
 
@@ -249,6 +240,6 @@ TEST(DomainsTest, TenNumberedDomains)
     EXPECT_EQ(s.Domain(0), q("example.com"));
     EXPECT_EQ(s.Domain(9), q("example.org"));
     EXPECT_EQ(s.Domain(5), QString());
-    EXPECT_EQ(errorNumber([&] { s.Domain(10); }), QxError::OutOfRange);
-    EXPECT_EQ(errorNumber([&] { s.SaveDomain(-1, q("x")); }), QxError::OutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { s.Domain(10); }), QxError::OutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { s.SaveDomain(-1, q("x")); }), QxError::OutOfRange);
 }

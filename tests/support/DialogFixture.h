@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls.h"
 #include "TestSupport.h"
 
 #include <QComboBox>
@@ -18,12 +19,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    template <class T> static T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     static void click(QWidget& w, const char* name) { child<QPushButton>(w, name)->click(); }
     static void type(QWidget& w, const char* name, const QString& text);
     static QString text(QWidget& w, const char* name);

@@ -1,10 +1,14 @@
 #include "TestSupport.h"
 
+#include "core/QxError.h"
 #include "platform/ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 QString testDataPath(const QString& name)
 {
@@ -38,13 +42,18 @@ void ProgramFolderTest::setNow(int y, int mo, int d, int h, int mi, int s)
     m_clock.set(QxDate::fromParts(y, mo, d, h, mi, s));
 }
 
-static void copyRecursively(const QString& from, const QString& to)
+QString sampleFolder()
+{
+    return QStringLiteral(QX_SOURCE_DIR "/sample");
+}
+
+void copyTree(const QString& from, const QString& to)
 {
     QFileInfo info(from);
     if (info.isDir()) {
         QDir().mkpath(to);
         for (const QString& e : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-            copyRecursively(from + u'/' + e, to + u'/' + e);
+            copyTree(from + u'/' + e, to + u'/' + e);
     } else {
         QFile::remove(to);
         QFile::copy(from, to);
@@ -52,15 +61,40 @@ static void copyRecursively(const QString& from, const QString& to)
     }
 }
 
+int errorNumberOf(const std::function<void()>& step, QString* description)
+{
+    try {
+        step();
+    } catch (const QxError& error) {
+        if (description)
+            *description = error.description();
+        return error.number();
+    }
+    return 0;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 void ProgramFolderTest::copyData(const QString& dataName, const QString& targetName)
 {
     QString target = targetName.isEmpty() ? QFileInfo(dataName).fileName() : targetName;
-    copyRecursively(testDataPath(dataName), pathOf(target));
+    copyTree(testDataPath(dataName), pathOf(target));
 }
 
 void ProgramFolderTest::copySample(const QString& subfolder)
 {
-    copyRecursively(QStringLiteral(QX_SOURCE_DIR "/sample/") + subfolder, pathOf(subfolder));
+    copyTree(sampleFolder() + u'/' + subfolder, pathOf(subfolder));
 }
 
 void ProgramFolderTest::writeText(const QString& name, const QByteArray& content)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -31,7 +32,8 @@ protected:
 
     // Copies a file or folder from tests/data into the program folder.
     void copyData(const QString& dataName, const QString& targetName = QString());
-    // Copies a folder of the shipped sample (e.g. "Reports") into the program folder.
+    // Copies a folder of the shipped sample (e.g. "Reports") into the program folder; the whole
+    // sample when the name is empty.
     void copySample(const QString& subfolder);
     void writeText(const QString& name, const QByteArray& content);
     QByteArray readFile(const QString& name) const;
@@ -44,6 +46,20 @@ private:
 };
 
 QString testDataPath(const QString& name);
+
+// The sample program folder shipped with the source (sample/).
+QString sampleFolder();
+
+// Copies a file, or a folder with everything below it; the copies are the test user's to read and
+// write whatever the originals allow.
+void copyTree(const QString& from, const QString& to);
+
+// The number of the QxError (a ReportError too) the step throws, with its description when asked;
+// 0 when it throws none.
+int errorNumberOf(const std::function<void()>& step, QString* description = nullptr);
+
+// Waits in the event loop until the condition holds or the time is up; false when it never held.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // Value of an environment variable that the test scripts set for a server; empty when unset.
 QString testEnv(const char* name);

@@ -1,3 +1,4 @@
+#include "ScriptedSmtpPeer.h"
 #include "TestSupport.h"
 
 #include "store/DTReg.h"
@@ -15,8 +16,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,55 +25,30 @@ namespace {
 
 // An SMTP peer in this process that answers slowly: the reply to the end of the message comes
 // only after a pause, long enough for the test to close the window that is waiting for it.
-class SlowSmtpPeer : public QObject
+class SlowSmtpPeer : public ScriptedSmtpPeer
 {
 public:
     std::function<void()> onMessageEnd; // called when the client has sent the whole message
 
-    SlowSmtpPeer()
+    SlowSmtpPeer() : ScriptedSmtpPeer("220 slow\r\n")
     {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* client = m_server.nextPendingConnection();
-            client->write("220 slow\r\n");
-            connect(client, &QTcpSocket::readyRead, this, [this, client] {
-                m_pending += client->readAll();
-                qsizetype end;
-                while ((end = m_pending.indexOf('\n')) >= 0) {
-                    const QByteArray line = m_pending.left(end + 1).trimmed();
-                    m_pending.remove(0, end + 1);
-                    answer(client, line);
-                }
-            });
-        });
-    }
-    int port() const { return m_server.serverPort(); }
-
-private:
-    void answer(QTcpSocket* client, const QByteArray& line)
-    {
-        if (m_inData) {
-            if (line != ".")
-                return;
-            m_inData = false;
+        script = [this](ScriptedSmtpPeer&, const QByteArray& line) -> QByteArray {
+            const QByteArray command = line.trimmed();
+            if (command == "DATA")
+                return "354 go ahead\r\n";
+            if (command == "QUIT")
+                return "221 bye\r\n";
+            if (line != ".\r\n")
+                return "250 OK\r\n";
             if (onMessageEnd)
                 onMessageEnd();
-            QTimer::singleShot(kReplyPauseMs, client, [client] { client->write("250 queued\r\n"); });
-            return;
-        }
-        if (line == "DATA") {
-            m_inData = true;
-            client->write("354 go ahead\r\n");
-        } else if (line == "QUIT") {
-            client->write("221 bye\r\n");
-        } else {
-            client->write("250 OK\r\n");
-        }
+            QTimer::singleShot(kReplyPauseMs, this, [this] { write("250 queued\r\n"); });
+            return {};
+        };
     }
+
+private:
     static constexpr int kReplyPauseMs = 700;
-    QTcpServer m_server;
-    QByteArray m_pending;
-    bool m_inData = false;
 };
 
 class WaitingWindowTest : public ProgramFolderTest

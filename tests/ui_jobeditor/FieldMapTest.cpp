@@ -234,8 +234,8 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         QString message; // empty: the save goes ahead
     };
     const auto setText = [](const char* box, const char* text) {
-        return [box, text](JobEditorTest& t, frmSchedule& w) {
-            t.child<QLineEdit>(w, box)->setText(QLatin1String(text));
+        return [box, text](JobEditorTest&, frmSchedule& w) {
+            child<QLineEdit>(w, box)->setText(QLatin1String(text));
         };
     };
     const QString upperReport = folder() + QStringLiteral("/Reports/SALES.RPT");
@@ -272,7 +272,7 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         {"stored repeat count not a number, a repeating frequency picked",
          {{S::kFreqTimes, "abc"}, {S::kFrequency, "Once"}},
          [](JobEditorTest& t, frmSchedule& w) {
-             QTest::keyClick(t.child<QComboBox>(w, "cmbWhen"), Qt::Key_Down);
+             QTest::keyClick(child<QComboBox>(w, "cmbWhen"), Qt::Key_Down);
          },
          "Then every must be a whole number from 1 to 32767"},
         {"copies too many for a printer job",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls.h"
 #include "TestSupport.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
@@ -72,13 +73,6 @@ public:
     }
 
     QString salesReport() const { return folder() + QStringLiteral("/Reports/Sales.rpt"); }
-
-    template <class T = QWidget> T* child(frmSchedule& w, const char* name)
-    {
-        T* found = w.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
 
     // Picks an item as a user would.
     void pick(frmSchedule& w, const char* list, const QString& text)

@@ -3,31 +3,15 @@
 #include "platform/ProgramFolder.h"
 #include "platform/report/OdbcPool.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 
-namespace {
-
-void copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(source);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(source, target);
-        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-}
-
-} // namespace
-
 TEST_F(JobEditorTest, AJobMadeInTheEditorRunsToTheFileItShowed)
 {
-    copyTree(QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample"), folder());
+    copySample(QString());
     QDir().mkpath(pathOf(QStringLiteral("Output"))); // a work folder that start-up makes
     OdbcPool::closeAll();
     clsSchedule& s = schedule();

@@ -74,13 +74,6 @@ protected:
         ProgramFolderTest::TearDown();
     }
 
-    static void copyFolder(const QString& from, const QString& to)
-    {
-        QDir().mkpath(to);
-        for (const QFileInfo& info : QDir(from).entryInfoList(QDir::Files))
-            QFile::copy(info.filePath(), to + u'/' + info.fileName());
-    }
-
     QString addJob(const QString& name, const QString& file, const QString& format, const QString& location)
     {
         clsSchedule& s = qxShared::Schedule();
@@ -136,8 +129,8 @@ TEST_F(EditedListsRunTest, AHolidayMadeInTheEditorMovesTheNextBusinessDay)
 TEST_F(EditedListsRunTest, ACollectionMadeInTheEditorRunsItsMembersInOrder)
 {
     setNow(2026, 12, 14, 9, 0);
-    copyFolder(QStringLiteral(QX_SOURCE_DIR "/sample/Reports"), pathOf(QStringLiteral("Reports")));
-    copyFolder(QStringLiteral(QX_SOURCE_DIR "/sample/Data"), pathOf(QStringLiteral("Data")));
+    copySample(QStringLiteral("Reports"));
+    copySample(QStringLiteral("Data"));
     const QString report = pathOf(QStringLiteral("Reports/OrdersByRegion.rpt"));
     const QString a =
         addJob(QStringLiteral("A"), report, QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/a.csv")));

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
@@ -71,7 +72,7 @@ protected:
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
         return child<QLineEdit>("txtEdit");
     }
-    template <class T> T* child(const char* name) { return window().findChild<T*>(QLatin1String(name)); }
+    template <class T> T* child(const char* name) { return ::child<T>(window(), QLatin1String(name)); }
 
     // Typed key by key; also letters that have no key of their own on a US keyboard.
     static void type(QWidget* widget, const QString& text)

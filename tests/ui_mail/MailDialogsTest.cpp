@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "TestSupport.h"
 
 #include "store/DTReg.h"
@@ -49,12 +50,6 @@ protected:
         ProgramFolderTest::TearDown();
     }
 
-    template <typename T> static T* child(QWidget* w, const char* name)
-    {
-        T* found = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     QStringList shownTexts() const
     {
         QStringList texts;

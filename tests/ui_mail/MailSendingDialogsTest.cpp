@@ -1,4 +1,4 @@
-#include "../mail_dispatch/Mailbox.h"
+#include "Mailbox.h"
 #include "TestSupport.h"
 
 #include "engine/MailDispatch.h"

@@ -1,6 +1,7 @@
 // A definition written by the multi-run editor runs in the engine: the sample's regions report,
 // two regions to disk files and one by mail to the test SMTP server.
 #include "MultiRunTestSupport.h"
+#include "ServerSpools.h"
 
 #include "engine/JobDispatch.h"
 #include "engine/MultiRun.h"
@@ -15,35 +16,15 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTableWidget>
-#include <QThread>
 #include <QUuid>
 
 namespace {
 
 using namespace MultiRunRules;
-
-// The messages in the test server's spool that carry the token.
-QStringList mailsWith(const QByteArray& token)
-{
-    QStringList found;
-    for (int attempt = 0; attempt < 50 && found.isEmpty(); ++attempt) {
-        QDirIterator it(testEnv("QX_SMTP_SPOOL"), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.fileName().endsWith(QLatin1String(".eml")) && file.open(QIODevice::ReadOnly) &&
-                file.readAll().contains(token))
-                found << file.fileName();
-        }
-        if (found.isEmpty())
-            QThread::msleep(100);
-    }
-    return found;
-}
 
 // The region column of each data line of a CSV export.
 QStringList regionsIn(const QByteArray& csv)
@@ -135,7 +116,7 @@ TEST_F(EditorDefinitionRunTest, TheWrittenDefinitionRunsEveryLine)
     ASSERT_FALSE(east.isEmpty());
     EXPECT_EQ(north.count(QStringLiteral("North")), north.size());
     EXPECT_EQ(east.count(QStringLiteral("East")), east.size());
-    const QStringList mails = mailsWith(token);
+    const QStringList mails = waitForSpooledMails(token);
     ASSERT_EQ(mails.size(), 1);
     QFile mail(mails.first());
     ASSERT_TRUE(mail.open(QIODevice::ReadOnly));

@@ -1,4 +1,5 @@
 // The multi-run editor driven through its controls.
+#include "Controls.h"
 #include "MultiRunTestSupport.h"
 
 #include "store/SharedStores.h"
@@ -30,12 +31,6 @@ using namespace MultiRunRules;
 class MultiRunEditorTest : public MultiRunTest
 {
 protected:
-    template <class W = QWidget> W* child(frmMulti& w, const char* name)
-    {
-        W* found = w.findChild<W*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     QTableWidget* grid(frmMulti& w) { return child<QTableWidget>(w, "fgMulti"); }
     QString heading(frmMulti& w, int column) { return grid(w)->horizontalHeaderItem(column)->text(); }
     void setRow(frmMulti& w, int row, const GridRow& cells)

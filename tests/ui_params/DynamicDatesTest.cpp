@@ -1,4 +1,5 @@
 // The dynamic dates dialog against the fixed clock: Monday 14 December 2026.
+#include "Controls.h"
 #include "ParamsTestSupport.h"
 
 #include "store/SharedStores.h"
@@ -18,12 +19,6 @@ namespace {
 class DynamicDatesTest : public ParamsTest
 {
 protected:
-    template <class W = QWidget> W* child(frmDates& w, const QString& name)
-    {
-        W* found = w.findChild<W*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
     QStringList previewTexts(frmDates& w)
     {
         QStringList texts;

@@ -22,24 +22,14 @@
 
 namespace {
 
-void copyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& info : QDir(from).entryInfoList(QDir::Files))
-        QFile::copy(info.filePath(), to + u'/' + info.fileName());
-}
-
 class EditorToRunTest : public ParamsTest
 {
 protected:
     void SetUp() override
     {
         ParamsTest::SetUp();
-        const QString sample = QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample");
-        QFile::copy(sample + QStringLiteral("/Quilvex.XML"), pathOf(QStringLiteral("Quilvex.XML")));
-        QFile(pathOf(QStringLiteral("Quilvex.XML"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        copyFolder(sample + QStringLiteral("/Reports"), pathOf(QStringLiteral("Reports")));
-        copyFolder(sample + QStringLiteral("/Data"), pathOf(QStringLiteral("Data")));
+        for (const char* name : {"Quilvex.XML", "Reports", "Data"})
+            copySample(QString::fromLatin1(name));
         for (const char* name : {"Output", "Web", "SMTP"})
             QDir(folder()).mkpath(QString::fromLatin1(name));
         OdbcPool::closeAll();

@@ -1,4 +1,5 @@
 // The parameter editor driven through its controls.
+#include "Controls.h"
 #include "ParamsTestSupport.h"
 
 #include "engine/RunContext.h"
@@ -29,12 +30,6 @@ enum Row { kRegion, kMinAmount, kFrom, kStamp, kFlag, kOpening };
 class ParameterEditorTest : public ParamsTest
 {
 protected:
-    template <class W = QWidget> W* child(frmPList& w, const char* name)
-    {
-        W* found = w.findChild<W*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     void select(frmPList& w, int row) { child<QTableWidget>(w, "fgPList")->setCurrentCell(row, 0); }
     QString text(frmPList& w, const char* name) { return child<QLabel>(w, name)->text(); }
     bool shown(frmPList& w, const char* name) { return child(w, name)->isVisibleTo(&w); }

@@ -1,6 +1,7 @@
 // A run held in a wait that pumps events while a window works on another job: the run's outputs,
 // records, LastRun and next runs stay with the running job, and the window's save goes to its own.
-#include "../mail_client/MailTestSupport.h"
+#include "Controls.h"
+#include "ScriptedSmtpPeer.h"
 #include "../ui_commands/CommandsFixture.h"
 
 #include "engine/JobDispatch.h"
@@ -197,13 +198,6 @@ public:
         return w;
     }
 
-    template <typename T> static T* child(QWidget& w, const char* name)
-    {
-        T* found = w.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
     static void trigger(QWidget& w, const char* name)
     {
         if (QAction* a = child<QAction>(w, name))
@@ -227,8 +221,8 @@ const WindowCase kWindows[] = {
     {"JobEditorSave",
      [](RunAndWindowTest& t) {
          frmSchedule& w = frmSchedule::open(t.m_other);
-         RunAndWindowTest::typeInto(RunAndWindowTest::child<QWidget>(w, "txtDesc"), QStringLiteral("Edited"));
-         QTest::mouseClick(RunAndWindowTest::child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+         RunAndWindowTest::typeInto(child<QWidget>(w, "txtDesc"), QStringLiteral("Edited"));
+         QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
      },
      [](RunAndWindowTest& t) {
          EXPECT_EQ(RunAndWindowTest::job(t.m_other).ReportDescription(), QStringLiteral("Edited"));
@@ -236,14 +230,13 @@ const WindowCase kWindows[] = {
     {"Parameters",
      [](RunAndWindowTest& t) {
          frmPList& w = frmPList::openJob(t.m_other);
-         auto* grid = RunAndWindowTest::child<QTableWidget>(w, "fgPList");
+         auto* grid = child<QTableWidget>(w, "fgPList");
          const QList<QTableWidgetItem*> region = grid->findItems(QStringLiteral("Region"), Qt::MatchExactly);
          ASSERT_EQ(region.size(), 1);
          QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                            grid->visualItemRect(region.first()).center());
-         RunAndWindowTest::typeInto(RunAndWindowTest::child<QLineEdit>(w, "txtPList"),
-                                    QStringLiteral("South"));
-         QTest::mouseClick(RunAndWindowTest::child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+         RunAndWindowTest::typeInto(child<QLineEdit>(w, "txtPList"), QStringLiteral("South"));
+         QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
      },
      [](RunAndWindowTest& t) {
          clsSchedule& s = qxShared::Schedule();
@@ -272,8 +265,7 @@ const WindowCase kWindows[] = {
     {"CollectionEditor",
      [](RunAndWindowTest& t) {
          frmPack& w = frmPack::openCollection(t.m_collection);
-         RunAndWindowTest::typeInto(RunAndWindowTest::child<QLineEdit>(w, "txtPack"),
-                                    QStringLiteral("Renamed"));
+         RunAndWindowTest::typeInto(child<QLineEdit>(w, "txtPack"), QStringLiteral("Renamed"));
          RunAndWindowTest::trigger(w, "mnuSaveCollection");
      },
      [](RunAndWindowTest& t) {

@@ -136,12 +136,8 @@ TEST_F(ExportFormatTest, SaveChecksBothNumbersBeforeStoringAny)
 // The characters per inch saved in the dialog set the width of the next text export.
 TEST_F(ExportFormatTest, TheSavedCharactersPerInchWidenTheNextTextExport)
 {
-    for (const char* name : {"Reports", "Data"}) {
-        const QString from = QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/sample/") + QLatin1String(name);
-        QDir().mkpath(pathOf(QLatin1String(name)));
-        for (const QFileInfo& info : QDir(from).entryInfoList(QDir::Files))
-            QFile::copy(info.filePath(), pathOf(QLatin1String(name) + u'/' + info.fileName()));
-    }
+    copySample(QStringLiteral("Reports"));
+    copySample(QStringLiteral("Data"));
     QDir(folder()).mkpath(QStringLiteral("Out"));
     OdbcPool::closeAll();
     clsConnect& connections = qxShared::Connect();

@@ -1,4 +1,5 @@
 // The report viewer and its triggered alert list, driven through their controls.
+#include "Controls.h"
 #include "TestSupport.h"
 #include "platform/report/ExportText.h"
 #include "platform/report/OdbcPool.h"
@@ -35,13 +36,6 @@ const int kCustomers = 12;
 const int kNorthCustomers = 3;
 const int kLargeOrders = 44;
 
-void copyInto(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QString& name : QDir(from).entryList(QDir::Files))
-        QFile::copy(from + u'/' + name, to + u'/' + name);
-}
-
 QString artefact(const QString& name)
 {
     const QString folder = QStringLiteral(QX_BINARY_DIR "/artefacts");
@@ -63,8 +57,8 @@ protected:
     {
         ProgramFolderTest::SetUp();
         qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
-        copyInto(QStringLiteral(QX_SOURCE_DIR "/sample/Reports"), pathOf("Reports"));
-        copyInto(QStringLiteral(QX_SOURCE_DIR "/sample/Data"), pathOf("Data"));
+        copySample(QStringLiteral("Reports"));
+        copySample(QStringLiteral("Data"));
         qxShared::Schedule().Clear();
         OdbcPool::closeAll();
     }
@@ -86,11 +80,6 @@ protected:
         QString text = QString::fromUtf8(readFile("Reports/" + name));
         ASSERT_TRUE(text.contains(before));
         writeText("Reports/" + name, text.replace(before, after).toUtf8());
-    }
-
-    template <class T> T* child(QWidget* w, const char* name)
-    {
-        return w->findChild<T*>(QLatin1String(name));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
+#include "ui/DialogParts.h"
 #include "ui/GridEditing.h"
 #include "ui/WindowSupport.h"
 
@@ -38,6 +39,7 @@
 
 #include <memory>
 
+using namespace DialogParts;
 using namespace MultiRunRules;
 
 namespace {
@@ -58,20 +60,6 @@ const QStringList kHeadings = {QStringLiteral("Value"),       QStringLiteral("Ou
                                QStringLiteral("Format"),      QStringLiteral("Destination"),
                                QStringLiteral("Msg Subject"), QString()};
 
-template <class W> W* named(W* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-QComboBox* editableList(QWidget* parent, const char* name)
-{
-    auto* box = named(new QComboBox(parent), QString::fromLatin1(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
-
 int32_t* layoutColumn(clsViewer& layout, int column)
 {
     std::array<int32_t*, kColumnCount> columns = {&layout.lCol0, &layout.lCol1, &layout.lCol2,
@@ -83,32 +71,28 @@ int32_t* layoutColumn(clsViewer& layout, int column)
 
 frmMulti::frmMulti(QWidget* parent)
     : QxDialog(parent), m_menuBar(named(new QMenuBar(this), QStringLiteral("menuBar"))),
-      m_lRun{named(new QLabel(QStringLiteral("Report"), this), QStringLiteral("lRun_0")),
-             named(new QLabel(QStringLiteral("Report"), this), QStringLiteral("lRun_1")),
-             named(new QLabel(QStringLiteral("Parameter"), this), QStringLiteral("lRun_2")),
-             named(new QLabel(QStringLiteral("Control File"), this), QStringLiteral("lRun_3")),
-             named(new QLabel(QStringLiteral("Report"), this), QStringLiteral("lRun_4")),
-             named(new QLabel(QStringLiteral("Output to"), this), QStringLiteral("lRun_5")),
-             named(new QLabel(QStringLiteral("Format"), this), QStringLiteral("lRun_6"))},
-      m_cmdBrowse(named(new QPushButton(QStringLiteral("..."), this), QStringLiteral("cmdBrowse"))),
-      m_cmbParameter(editableList(this, "cmbParameter")), m_cmbOutput(editableList(this, "cmbOutput")),
-      m_cmbFormat(editableList(this, "cmbFormat")),
-      m_cmdNewValue(
-          named(new QPushButton(QStringLiteral("&New Value"), this), QStringLiteral("cmdNewValue"))),
-      m_cmdSave(named(new QPushButton(QStringLiteral("&Save"), this), QStringLiteral("cmdSave"))),
-      m_cmdExit(named(new QPushButton(QStringLiteral("E&xit"), this), QStringLiteral("cmdExit"))),
+      m_lRun{label(this, "lRun_0", QStringLiteral("Report")),
+             label(this, "lRun_1", QStringLiteral("Report")),
+             label(this, "lRun_2", QStringLiteral("Parameter")),
+             label(this, "lRun_3", QStringLiteral("Control File")),
+             label(this, "lRun_4", QStringLiteral("Report")),
+             label(this, "lRun_5", QStringLiteral("Output to")),
+             label(this, "lRun_6", QStringLiteral("Format"))},
+      m_cmdBrowse(button(this, "cmdBrowse", QStringLiteral("..."))),
+      m_cmbParameter(editableCombo(this, "cmbParameter")), m_cmbOutput(editableCombo(this, "cmbOutput")),
+      m_cmbFormat(editableCombo(this, "cmbFormat")),
+      m_cmdNewValue(button(this, "cmdNewValue", QStringLiteral("&New Value"))),
+      m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),
+      m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit"))),
       m_fgMulti(named(new QTableWidget(this), QStringLiteral("fgMulti"))),
       m_fgList(named(new QTableWidget(this), QStringLiteral("fgList"))),
-      m_cmbMulti(editableList(this, "cmbMulti")),
-      m_txtEdit(named(new QLineEdit(m_fgMulti->viewport()), QStringLiteral("txtEdit"))),
-      m_txtMEdit(named(new QLineEdit(m_fgList->viewport()), QStringLiteral("txtMEdit")))
+      m_cmbMulti(editableCombo(this, "cmbMulti")), m_txtEdit(lineEdit(m_fgMulti->viewport(), "txtEdit")),
+      m_txtMEdit(lineEdit(m_fgList->viewport(), "txtMEdit"))
 {
     setObjectName(QStringLiteral("frmMulti"));
     setWindowTitle(kTitle);
     setModal(false);
     m_cmdBrowse->setToolTip(QStringLiteral("Click to browse for  a file name"));
-    for (QPushButton* b : {m_cmdBrowse, m_cmdNewValue, m_cmdSave, m_cmdExit})
-        b->setAutoDefault(false);
     m_lRun[4]->setMinimumWidth(pixels(5415));
     m_cmdBrowse->setFixedWidth(m_cmdBrowse->fontMetrics().horizontalAdvance(m_cmdBrowse->text()) * 3);
 

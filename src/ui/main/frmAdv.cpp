@@ -6,7 +6,8 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/DialogParts.h"
+#include "ui/DialogParts.h"
+#include "ui/main/MomentBoxes.h"
 #include "ui/main/SettingValues.h"
 
 #include <QComboBox>
@@ -88,7 +89,7 @@ QString frmAdv::status() const
 
 bool frmAdv::advancePoint(QxDate* point)
 {
-    return readMoment(m_dtAdv->date(), m_cmbHour, m_cmbMin, kTitle, point);
+    return MomentBoxes::readMoment(m_dtAdv->date(), m_cmbHour, m_cmbMin, kTitle, point);
 }
 
 void frmAdv::cmdAnalyse_Click()

@@ -5,7 +5,8 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/DialogParts.h"
+#include "ui/DialogParts.h"
+#include "ui/main/MomentBoxes.h"
 #include "ui/main/SettingValues.h"
 
 #include <QComboBox>
@@ -103,7 +104,7 @@ void frmBackup::Form_Load()
 void frmBackup::cmdSave_Click()
 {
     QxDate next;
-    if (!readMoment(m_dtNext->date(), m_cmbNextHr, m_cmbNextMin, kTitle, &next))
+    if (!MomentBoxes::readMoment(m_dtNext->date(), m_cmbNextHr, m_cmbNextMin, kTitle, &next))
         return;
     const std::optional<int64_t> purge = NumberText::wholeNumberIn(m_txtPurgeDays->text(), 0, kLongestPurge);
     if (!purge) {

@@ -7,7 +7,7 @@
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/DialogParts.h"
+#include "ui/DialogParts.h"
 #include "ui/main/SettingValues.h"
 
 #include <QComboBox>

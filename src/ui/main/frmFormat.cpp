@@ -5,7 +5,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/DialogParts.h"
+#include "ui/DialogParts.h"
 #include "ui/main/SettingValues.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/WindowBase.h"
-#include "ui/main/DialogParts.h"
+#include "ui/DialogParts.h"
 
 class QComboBox;
 class QGroupBox;

@@ -5,7 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/clsLog.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/DialogParts.h"
+#include "ui/DialogParts.h"
 
 #include <QComboBox>
 #include <QDateEdit>

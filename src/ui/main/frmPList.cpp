@@ -12,6 +12,7 @@
 #include "store/CommonFile.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
+#include "ui/DialogParts.h"
 #include "ui/WindowSupport.h"
 
 #include <QComboBox>
@@ -32,6 +33,8 @@
 
 #include <memory>
 
+using namespace DialogParts;
+
 namespace {
 
 const QString kTitle = QStringLiteral("Parameters");
@@ -43,19 +46,6 @@ const QColor kCurrentCell{0, 255, 255};
 const QColor kLeftCell{255, 255, 255};
 constexpr int kLastHour = 23;
 constexpr int kLastMinute = 59;
-
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QString& caption = QString())
-{
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    return l;
-}
 
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& tip)
 {
@@ -78,11 +68,9 @@ QStringList numbersUpTo(int last)
 frmPList::frmPList(QWidget* parent)
     : QxDialog(parent), m_fgPList(named(new QTableWidget(this), "fgPList")),
       m_frPlist(named(new QGroupBox(kFrameCaption, this), "frPlist")),
-      m_txtPList(named(new QLineEdit(m_frPlist), "txtPList")),
-      m_dtpPlist(named(new QDateEdit(m_frPlist), "dtpPlist")),
+      m_txtPList(lineEdit(m_frPlist, "txtPList")), m_dtpPlist(datePicker(m_frPlist, "dtpPlist")),
       m_cmbDynDate(named(new QComboBox(m_frPlist), "cmbDynDate")),
-      m_txtAdjDate(named(new QLineEdit(m_frPlist), "txtAdjDate")),
-      m_cmbHour(named(new QComboBox(m_frPlist), "cmbHour")),
+      m_txtAdjDate(lineEdit(m_frPlist, "txtAdjDate")), m_cmbHour(named(new QComboBox(m_frPlist), "cmbHour")),
       m_cmbMin(named(new QComboBox(m_frPlist), "cmbMin")),
       m_OptPList{named(new QRadioButton(QStringLiteral("True"), m_frPlist), "OptPList_0"),
                  named(new QRadioButton(QStringLiteral("False"), m_frPlist), "OptPList_1")},
@@ -96,8 +84,8 @@ frmPList::frmPList(QWidget* parent)
       m_udMultiUp(toolButton(m_udMulti, "udMultiUp", QStringLiteral("Click to edit another value"))),
       m_lPlus(toolButton(m_frPlist, "lPlus", QStringLiteral("Click to create another value"))),
       m_lDel(toolButton(m_frPlist, "lDel", QStringLiteral("Click to Delete a value"))),
-      m_cmdSave(named(new QPushButton(QStringLiteral("&Save"), this), "cmdSave")),
-      m_cmdExit(named(new QPushButton(QStringLiteral("E&xit"), this), "cmdExit"))
+      m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),
+      m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit")))
 {
     setObjectName(QStringLiteral("frmPList"));
     setWindowTitle(kTitle);
@@ -112,16 +100,11 @@ frmPList::frmPList(QWidget* parent)
     m_fgPList->setFixedWidth(pixels(kNameColumnTwips) + 2 * m_fgPList->frameWidth() +
                              m_fgPList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
-    m_dtpPlist->setCalendarPopup(true);
-    m_dtpPlist->setLocale(QLocale::c());
-    m_dtpPlist->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
     m_udMulti->setToolTip(QStringLiteral("Click to edit another value"));
     m_udMultiDown->setArrowType(Qt::DownArrow);
     m_udMultiUp->setArrowType(Qt::UpArrow);
     m_lPlus->setText(QStringLiteral("+"));
     m_lDel->setText(QStringLiteral("X"));
-    m_cmdSave->setAutoDefault(false);
-    m_cmdExit->setAutoDefault(false);
 
     auto* arrows = new QHBoxLayout(m_udMulti);
     arrows->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "store/clsSchedule.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
+#include "ui/DialogParts.h"
 #include "ui/WindowSupport.h"
 #include "ui/main/DialogMailSend.h"
 
@@ -24,6 +25,8 @@
 
 #include <limits>
 
+using namespace DialogParts;
+
 namespace {
 
 const QString kTitle = QStringLiteral("SMTP Settings");
@@ -32,28 +35,6 @@ const QString kNo = QStringLiteral("No");
 constexpr int kBoxMargin = 8; // a line edit's frame and inner margin, each side
 constexpr int kLowestDelay = 0;
 constexpr int kHighestDelay = std::numeric_limits<int16_t>::max();
-
-QLineEdit* lineEdit(QWidget* parent, const char* name)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include "ui/WindowBase.h"
-#include "ui/main/DialogParts.h"
+#include "ui/DialogParts.h"
 
 #include <functional>
 

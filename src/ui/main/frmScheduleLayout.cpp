@@ -3,6 +3,7 @@
 
 #include "engine/JobFieldRules.h"
 #include "store/ScheduleJob.h"
+#include "ui/DialogParts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,22 +24,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+using namespace DialogParts;
+
 namespace {
 
 const QString kBrowseTip = QStringLiteral("Click to Browse for a file");
 const QColor kCurrentCellColour(0, 255, 255);
 const QColor kLeftCellColour(255, 255, 255);
-
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const char* name)
-{
-    return named(new QLineEdit(parent), name);
-}
 
 QPlainTextEdit* textBox(QWidget* parent, const char* name)
 {
@@ -49,18 +41,7 @@ QPlainTextEdit* textBox(QWidget* parent, const char* name)
 
 QComboBox* list(QWidget* parent, const char* name, bool typed = false)
 {
-    auto* box = named(new QComboBox(parent), name);
-    box->setEditable(typed);
-    if (typed)
-        box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    return b;
+    return typed ? editableCombo(parent, QString::fromLatin1(name)) : named(new QComboBox(parent), name);
 }
 
 QPushButton* browseButton(QWidget* parent, const char* name)

@@ -5,7 +5,8 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/DialogParts.h"
+#include "ui/DialogParts.h"
+#include "ui/main/MomentBoxes.h"
 #include "ui/main/SettingValues.h"
 
 #include <QCheckBox>
@@ -140,7 +141,7 @@ void frmSetTimer::cmdSave_Click()
             texts[i].clear();
             if (c->set->checkState() == Qt::Checked) {
                 QxDate when;
-                if (!readMoment(c->day->date(), c->hour, c->minute, kTitle, &when))
+                if (!MomentBoxes::readMoment(c->day->date(), c->hour, c->minute, kTitle, &when))
                     return;
                 texts[i] = timeText(when);
             }

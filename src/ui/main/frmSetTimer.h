@@ -3,7 +3,7 @@
 #include "core/QxDate.h"
 
 #include "ui/WindowBase.h"
-#include "ui/main/DialogParts.h"
+#include "ui/DialogParts.h"
 
 class QCheckBox;
 class QComboBox;

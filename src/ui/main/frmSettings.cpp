@@ -7,7 +7,6 @@
 #include "core/NumberText.h"
 #include "ui/WindowSupport.h"
 #include "ui/editors/ViewerGeometry.h"
-#include "ui/main/DialogParts.h"
 
 #include <QComboBox>
 #include <QDateEdit>

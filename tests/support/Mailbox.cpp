@@ -1,30 +1,15 @@
 #include "Mailbox.h"
 
-#include "TestSupport.h"
+#include "ServerSpools.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QThread>
 
 namespace {
 
-const QString kReader = QStringLiteral(QX_SOURCE_DIR "/tests/mail_dispatch/read_mail.py");
-
-QStringList spooledHolding(const QByteArray& token)
-{
-    QStringList found;
-    const QDir spool(mailSpool());
-    for (const QString& name : spool.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
-        QFile file(spool.filePath(name));
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(token))
-            found << spool.filePath(name);
-    }
-    return found;
-}
+const QString kReader = QStringLiteral(QX_SOURCE_DIR "/tests/support/read_mail.py");
 
 QStringList texts(const QJsonValue& value)
 {
@@ -36,26 +21,15 @@ QStringList texts(const QJsonValue& value)
 
 } // namespace
 
-QString mailSpool()
-{
-    return testEnv("QX_SMTP_SPOOL");
-}
-
 int receivedCount(const QByteArray& token)
 {
-    return int(spooledHolding(token).size());
+    return int(spooledMails(token).size());
 }
 
 ReceivedMail receivedMail(const QByteArray& token, int timeoutMs)
 {
     ReceivedMail mail;
-    QElapsedTimer timer;
-    timer.start();
-    QStringList found = spooledHolding(token);
-    while (found.isEmpty() && timer.elapsed() < timeoutMs) {
-        QThread::msleep(50);
-        found = spooledHolding(token);
-    }
+    const QStringList found = waitForSpooledMails(token, 1, timeoutMs);
     if (found.isEmpty())
         return mail;
     const QString eml = found.first();

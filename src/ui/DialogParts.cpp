@@ -1,9 +1,6 @@
-#include "ui/main/DialogParts.h"
+#include "ui/DialogParts.h"
 
-#include "core/NumberText.h"
-#include "platform/MessageService.h"
 #include "store/CommonFile.h"
-#include "ui/main/SettingValues.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -16,42 +13,35 @@
 
 namespace DialogParts {
 
-QLabel* label(QWidget* parent, const char* name, const QString& caption)
+QLabel* label(QWidget* parent, const QString& name, const QString& caption)
 {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
+    return named(new QLabel(caption, parent), name);
 }
 
-QLineEdit* lineEdit(QWidget* parent, const char* name)
+QLineEdit* lineEdit(QWidget* parent, const QString& name)
 {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
+    return named(new QLineEdit(parent), name);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = named(new QPushButton(caption, parent), name);
     b->setAutoDefault(false);
     return b;
 }
 
-QComboBox* editableCombo(QWidget* parent, const char* name)
+QComboBox* editableCombo(QWidget* parent, const QString& name)
 {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
+    auto* combo = named(new QComboBox(parent), name);
     combo->setEditable(true);
     // Typed text stays text: it never becomes an entry of the list by pressing Enter.
     combo->setInsertPolicy(QComboBox::NoInsert);
     return combo;
 }
 
-QDateEdit* datePicker(QWidget* parent, const char* name)
+QDateEdit* datePicker(QWidget* parent, const QString& name)
 {
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(QString::fromLatin1(name));
+    auto* picker = named(new QDateEdit(parent), name);
     picker->setLocale(QLocale::c());
     picker->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
     picker->setCalendarPopup(true);
@@ -81,19 +71,6 @@ void fillAndSelect(QComboBox* combo, const QStringList& entries, const QString& 
     const int lacking = metrics.horizontalAdvance(text) - widestEntry;
     if (lacking > 0)
         combo->setMinimumWidth(combo->sizeHint().width() + lacking);
-}
-
-bool readMoment(const QDate& day, QComboBox* hour, QComboBox* minute, const QString& title, QxDate* when)
-{
-    if (SettingValues::moment(day, hour->currentText(), minute->currentText(), when))
-        return true;
-    const bool hourOk = NumberText::wholeNumberIn(hour->currentText(), 0, 23).has_value();
-    Messages::show(title,
-                   hourOk ? QStringLiteral("The minute must be a whole number from 0 to 59")
-                          : QStringLiteral("The hour must be a whole number from 0 to 23"),
-                   MessageService::Warning);
-    (hourOk ? minute : hour)->setFocus();
-    return false;
 }
 
 void ShownValues::take(std::initializer_list<const QWidget*> controls)

@@ -22,9 +22,6 @@ struct ReceivedMail
     QByteArray raw;                        // the message as it arrived
 };
 
-// The spool folder of the test SMTP server; empty when no server runs.
-QString mailSpool();
-
 // The message whose text holds the token; waits for it up to the time given.
 ReceivedMail receivedMail(const QByteArray& token, int timeoutMs = 10000);
 // How many messages holding the token have arrived by now.

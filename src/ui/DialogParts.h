@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/QxDate.h"
-
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -15,24 +13,28 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// The controls the settings dialogs build again and again, each named for findChild.
+// The controls the windows build again and again, each named for findChild.
 namespace DialogParts {
 
-QLabel* label(QWidget* parent, const char* name, const QString& caption);
-QLineEdit* lineEdit(QWidget* parent, const char* name);
-QPushButton* button(QWidget* parent, const char* name, const QString& caption);
+// The widget, or action, given its object name.
+template <class W> W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& caption = QString());
+QLineEdit* lineEdit(QWidget* parent, const QString& name);
+// A button that Enter in another control does not press.
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
 // A drop-down that accepts typed text as well as its entries.
-QComboBox* editableCombo(QWidget* parent, const char* name);
+QComboBox* editableCombo(QWidget* parent, const QString& name);
 // A date picker showing dates as 05-Mar-2007 whatever the machine's language.
-QDateEdit* datePicker(QWidget* parent, const char* name);
+QDateEdit* datePicker(QWidget* parent, const QString& name);
 
 // Replaces the entries and selects the first one equal to the text (letter case included);
 // none equal: the entry at fallback, or, with fallback -1, the text itself as the box's text.
 void fillAndSelect(QComboBox* combo, const QStringList& entries, const QString& text, int fallback);
-
-// The day at the hour and minute of the two boxes; false, after telling the user and focusing
-// the box to fix, when either is not a whole number in its range.
-bool readMoment(const QDate& day, QComboBox* hour, QComboBox* minute, const QString& title, QxDate* when);
 
 // What a dialog's controls showed when it was loaded, so that Save stores only what the user
 // changed: the text of a box, list or date picker, the state of a check or option button.
