@@ -363,6 +363,9 @@ struct clsSchedule::LoadState
     QString duplicateId;
 };
 
+// Here, where the load state is whole, so a store assigned over frees the one it held.
+clsSchedule& clsSchedule::operator=(clsSchedule&&) = default;
+
 // ---- Save ---------------------------------------------------------------------------------------
 
 void clsSchedule::Save(const QString& fileName)

@@ -515,6 +515,40 @@ TEST_F(ScheduleFileTest, LoadingTwiceOverwritesJobsButAddsParametersAndCollectio
     EXPECT_EQ(t.CollectionCount(), 2);
 }
 
+TEST_F(ScheduleFileTest, ResetLeavesNothingOfWhatWasLoaded)
+{
+    clsSchedule s;
+    s.setSSMTPServer(q("mail.example.com"));
+    s.SaveDomain(1, q("example.com"));
+    s.AddNew();
+    s.setName(q("Sales"));
+    s.ParmUpdate(q("1"), q("Region"), q("String"), q("North"), QString());
+    s.NewCollectionItem();
+    s.setCollectionID(q("1"));
+    s.setCollectionItem(q("1"));
+    s.Save(scheduleFile());
+    clsSchedule fresh;
+    fresh.Save(pathOf(QStringLiteral("fresh.xml")));
+
+    clsSchedule t;
+    t.Load(scheduleFile());
+    // A parameter line with a row beyond the ones in use current fills that row.
+    t.ParmLocate(5);
+    QString stray = q("<ParameterName>stray</ParameterName>");
+    t.ReadTags(stray);
+    t.Reset();
+    t.Save(pathOf(QStringLiteral("reset.xml")));
+    EXPECT_EQ(withoutMachineLines(readFile(QStringLiteral("reset.xml"))),
+              withoutMachineLines(readFile(QStringLiteral("fresh.xml"))));
+    t.ParmLocate(5);
+    EXPECT_TRUE(t.ParmName().isEmpty());
+    // Loading again gives what a new store loads: no parameter or collection row twice.
+    t.Load(scheduleFile());
+    t.Save(pathOf(QStringLiteral("again.xml")));
+    EXPECT_EQ(withoutMachineLines(readFile(QStringLiteral("again.xml"))),
+              withoutMachineLines(readFile(QStringLiteral("Quilvex.XML"))));
+}
+
 TEST_F(ScheduleFileTest, BlocksAndMissingFiles)
 {
     clsSchedule s;
