@@ -595,6 +595,31 @@ TEST_F(ScheduleFileTest, A2002ndJobFailsAndLeavesTheFirst2001)
     s.Load(pathOf(QStringLiteral("none.xml"))); // the store is usable again
 }
 
+// A job the full table refuses leaves no job current: the lines that follow it change no job.
+TEST_F(ScheduleFileTest, TheFieldsOfAJobTheFullTableRefusesLandNowhere)
+{
+    clsSchedule s;
+    for (int i = 0; i < clsSchedule::kMaxJobs; ++i)
+        s.AddNew();
+    s.Find(q("5"));
+    QString id = q("<ReportID>9999</ReportID>");
+    try {
+        s.ReadTags(id);
+        FAIL() << "no out-of-range error";
+    } catch (const QxError& e) {
+        EXPECT_EQ(e.number(), QxError::OutOfRange);
+    }
+    for (const char* text : {"<ReportName>Intruder</ReportName>", "<PrinterCopies>3</PrinterCopies>"}) {
+        QString line = q(text);
+        s.ReadTags(line);
+    }
+    EXPECT_EQ(s.Position(), -1);
+    for (int row = 0; row < s.Count(); ++row) {
+        EXPECT_TRUE(s.rowField(row, clsSchedule::kName).isEmpty()) << row;
+        EXPECT_TRUE(s.rowField(row, clsSchedule::kPrinterCopies).isEmpty()) << row;
+    }
+}
+
 TEST_F(ScheduleFileTest, AFullScheduleLoadsAndSaves)
 {
     clsSchedule s;
