@@ -34,34 +34,51 @@ bool findStored(clsConnect& store, const QString& dll, const QString& server, co
     return store.FindExt(dll, server, database, user);
 }
 
-// Logs on one table; false when its connection test fails.
-bool logonTable(DatabaseTable& table, const QString& reportId, LogonList& logons)
+// What a table's connection properties name for its logon, before the table map.
+struct TableLogon
 {
     QString server;
     QString database;
     QString user;
-    bool passwordSet = false;
+};
 
+TableLogon readTableLogon(DatabaseTable& table)
+{
+    TableLogon logon;
     for (int i = 1; i <= table.connectionPropertyCount(); ++i) {
-        ConnectionProperty& property = table.connectionProperty(i);
+        const ConnectionProperty& property = table.connectionProperty(i);
         const QString name = property.name();
         if (kServerProperties.contains(name)) {
-            server = property.value();
+            logon.server = property.value();
         } else if (kDatabaseProperties.contains(name)) {
-            database = property.value();
+            logon.database = property.value();
         } else if (name == QLatin1String("User ID") || name == QLatin1String("UserId")) {
-            user = property.value();
-        } else if (name == QLatin1String("UseDSNProperties")) {
-            property.setValue(QStringLiteral("False"));
+            logon.user = property.value();
         } else if (name == QLatin1String("Connection String")) {
             const QString connection = property.value();
             const QString fromServer = Connect9::GetConnectValue(connection, QStringLiteral("Server="));
             if (!fromServer.isEmpty())
-                server = fromServer;
+                logon.server = fromServer;
             const QString fromDatabase = Connect9::GetConnectValue(connection, QStringLiteral("Database="));
             if (!fromDatabase.isEmpty())
-                database = fromDatabase;
+                logon.database = fromDatabase;
         }
+    }
+    return logon;
+}
+
+// Logs on one table; false when its connection test fails.
+bool logonTable(DatabaseTable& table, const QString& reportId, LogonList& logons)
+{
+    const TableLogon read = readTableLogon(table);
+    QString server = read.server;
+    QString database = read.database;
+    QString user = read.user;
+    bool passwordSet = false;
+    for (int i = 1; i <= table.connectionPropertyCount(); ++i) {
+        ConnectionProperty& property = table.connectionProperty(i);
+        if (property.name() == QLatin1String("UseDSNProperties"))
+            property.setValue(QStringLiteral("False"));
     }
 
     qxShared::ApplyTableMaps(table, reportId, server, database);
@@ -260,6 +277,50 @@ QString LogonReport(Report& report, const QString& reportId, LogonList& logons)
         return false;
     });
     return LogonError;
+}
+
+namespace {
+
+// Adds to `store` (a copy) each connection of the report and its subreports that a logon would
+// add, as the logon would: the table map applied, looked up by the store's own rule.
+void addMissing(Report& report, const QString& reportId, const QList<TableMaps::Row>& maps, clsConnect& store,
+                int& added)
+{
+    for (int t = 1; t <= report.databaseTableCount(); ++t) {
+        DatabaseTable& table = report.databaseTable(t);
+        TableLogon logon = readTableLogon(table);
+        QString location = table.location();
+        TableMaps::apply(maps, reportId, location, logon.server, logon.database);
+        const QString dll = table.dllName();
+        if (findStored(store, dll, logon.server, logon.database, logon.user))
+            continue;
+        ++added;
+        if (store.Count() >= clsConnect::kMaxRows)
+            continue;
+        store.AddNew();
+        store.setDLL(dll);
+        store.setServer(logon.server);
+        store.setDatabase(logon.database);
+        store.setUser(logon.user);
+    }
+    for (int s = 1; s <= report.sectionCount(); ++s) {
+        ReportSection& section = report.section(s);
+        for (int o = 1; o <= section.reportObjectCount(); ++o) {
+            ReportObject& object = section.reportObject(o);
+            if (object.kind() == ReportObject::SubreportObject)
+                addMissing(*object.openSubreport(), reportId, maps, store, added);
+        }
+    }
+}
+
+} // namespace
+
+int MissingConnectionCount(Report& report, const QString& reportId)
+{
+    clsConnect store = qxShared::Connect();
+    int added = 0;
+    addMissing(report, reportId, TableMaps::sharedRows(), store, added);
+    return added;
 }
 
 QString FindConnectionUser(const QString& dll, const QString& server, const QString& database,

@@ -43,6 +43,10 @@ NewConnections AddMissingConnections(Report& report, clsConnect& store);
 QString LogonReport(Report& report, const QString& reportId, LogonList& logons);
 QString LogonReport(Report& report, const QString& reportId); // into CurrentLogonList()
 
+// How many rows logging the report on would add to the stored connections: the connections of
+// its tables and subreports that the store does not hold, each counted once. Logs nothing on.
+int MissingConnectionCount(Report& report, const QString& reportId);
+
 // The stored user of the matching stored logon, else an empty text.
 QString FindConnectionUser(const QString& dll, const QString& server, const QString& database,
                            const QString& user);

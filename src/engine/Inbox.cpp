@@ -128,9 +128,11 @@ QString keepInBackup(const QString& path)
     return QStringLiteral("the file could not be moved to Backup and is left in place");
 }
 
-// One pass: the lock test, one file, the action, the schedule saved, then the file's disposal
-// and its record. A file whose merge could not be saved is kept in Backup/, never deleted.
-void takeOne(const QString& folder, const QString& label, const std::function<void()>& beforeTake,
+// One pass: the lock test, one file, the action, the schedule saved when the action merged the
+// file into it, then the file's disposal and its record. A file whose merge could not be saved is
+// kept in Backup/, never deleted.
+void takeOne(const QString& folder, const QString& label, bool merges,
+             const std::function<void()>& beforeTake,
              const std::function<QString(const QString& path, Outcome* outcome)>& action)
 {
     const QString name = nextFile(folder);
@@ -159,11 +161,14 @@ void takeOne(const QString& folder, const QString& label, const std::function<vo
     }
     if (outcome == Outcome::Wait)
         return;
+    // A file not taken, or a fragment set aside unread, changed nothing to save.
     QString saveFailure;
-    try {
-        qxShared::SaveSchedule();
-    } catch (const QxError& error) {
-        saveFailure = error.description();
+    if (merges && wasRead && outcome != Outcome::SetAside) {
+        try {
+            qxShared::SaveSchedule();
+        } catch (const QxError& error) {
+            saveFailure = error.description();
+        }
     }
     if (!wasRead)
         note += dispose(path, false);
@@ -240,7 +245,7 @@ void Inbox::ProcessInboxFolders()
 
 void Inbox::ProcessRemoteFolder(const QString& folder, const QString& label)
 {
-    takeOne(folder, label, nullptr, [](const QString& path, Outcome* outcome) {
+    takeOne(folder, label, true, nullptr, [](const QString& path, Outcome* outcome) {
         QString note;
         if (!qxShared::Schedule().MergeRemote(path))
             waitForWriter(path, outcome, &note);
@@ -256,7 +261,7 @@ void Inbox::ProcessMailFolder(const QString& folder, const QString& label)
     if (MailGate::busy())
         return;
     takeOne(
-        folder, label, [] { qxShared::StartSmtpLog(QLatin1String(kSmtpLogStart)); },
+        folder, label, false, [] { qxShared::StartSmtpLog(QLatin1String(kSmtpLogStart)); },
         [](const QString& path, Outcome*) { return QStringLiteral(" (") + SendMailDocument(path) + u')'; });
 }
 

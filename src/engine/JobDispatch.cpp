@@ -123,9 +123,24 @@ void basQuilvex7::RunScheduleItem(const QString& reportId)
     if (!job.exists())
         return;
     const RunningJob running(reportId);
-    g_runActive = true;
-    store.setCurrentlyProcessing(reportId);
-    store.setCurrentlyProcessingName(job.Name());
+    // The run and its in-progress mark end on the way out, however the run ends: a failure
+    // that passes the handler below must not leave the job marked and every later run refused.
+    struct RunMark
+    {
+        RunMark(clsSchedule& store, const QString& reportId, const QString& name)
+        {
+            g_runActive = true;
+            store.setCurrentlyProcessing(reportId);
+            store.setCurrentlyProcessingName(name);
+        }
+        ~RunMark()
+        {
+            clearMark();
+            g_runActive = false;
+        }
+        RunMark(const RunMark&) = delete;
+        RunMark& operator=(const RunMark&) = delete;
+    } const mark(store, reportId, job.Name());
     const QxDate start = qxNow();
     try {
         store.SaveWeb(false);
@@ -141,8 +156,6 @@ void basQuilvex7::RunScheduleItem(const QString& reportId)
             // The run log itself failed; nothing more can be recorded.
         }
     }
-    clearMark();
-    g_runActive = false;
 }
 
 void basQuilvex7::RunCollection()

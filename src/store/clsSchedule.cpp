@@ -49,7 +49,14 @@ struct clsSchedule::LoadState
 };
 
 clsSchedule::clsSchedule()
-    : m_jobs(kMaxJobs), m_parms(kMaxParameters), m_collections(kMaxCollections),
+    : clsSchedule(std::vector<JobRow>(kMaxJobs), std::vector<ParmRow>(kMaxParameters),
+                  std::vector<CollectionRow>(kMaxCollections))
+{
+}
+
+clsSchedule::clsSchedule(std::vector<JobRow>&& jobs, std::vector<ParmRow>&& parms,
+                         std::vector<CollectionRow>&& collections)
+    : m_jobs(std::move(jobs)), m_parms(std::move(parms)), m_collections(std::move(collections)),
       m_BackupDate(qxNow().addDays(-1)), m_BackupFrequency(QStringLiteral("Daily"))
 {
 }
@@ -69,6 +76,20 @@ void clsSchedule::Clear()
     m_position = -1;
     m_collectionCount = 0;
     m_collectionRow = -1;
+}
+
+void clsSchedule::Reset()
+{
+    // The rows in use, and the current row, which a field line may have filled beyond them.
+    const auto emptyRows = [](auto& rows, int16_t inUse, int16_t current) {
+        const int end = std::min(int(rows.size()), std::max(int(inUse), current + 1));
+        for (int row = 0; row < end; ++row)
+            rows[row] = {};
+    };
+    emptyRows(m_jobs, m_count, m_position);
+    emptyRows(m_parms, m_parmCount, m_parmRow);
+    emptyRows(m_collections, m_collectionCount, m_collectionRow);
+    *this = clsSchedule(std::move(m_jobs), std::move(m_parms), std::move(m_collections));
 }
 
 int32_t clsSchedule::NextReportID() const

@@ -210,6 +210,9 @@ public:
     int16_t Position() const { return m_position; }
     int16_t Count() const { return m_count; }
     int32_t NextReportID() const;
+    // Empties everything, settings and domains too, as a new store starts, keeping the row
+    // tables it has: a reader of many files one after another reuses one store.
+    void Reset();
 
     QString GetSortIndexArray(int32_t index) const;
     void LoadSortIndexArray(const QString& reportIdsJoinedByBar);
@@ -404,6 +407,9 @@ private:
     using CollectionRow = std::array<QString, 2>;
     struct LoadState;
 
+    clsSchedule(std::vector<JobRow>&& jobs, std::vector<ParmRow>&& parms,
+                std::vector<CollectionRow>&& collections);
+    clsSchedule& operator=(clsSchedule&&);
     const QString& field(JobField f) const;          // current job; outOfRange when none
     void setField(JobField f, const QString& value); // current job; outOfRange when none
     void setFieldIfCurrent(JobField f, const QString& value);

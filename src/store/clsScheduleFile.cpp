@@ -428,6 +428,9 @@ struct clsSchedule::LoadState
     QString duplicateId;
 };
 
+// Here, where the load state is whole, so a store assigned over frees the one it held.
+clsSchedule& clsSchedule::operator=(clsSchedule&&) = default;
+
 // ---- Save ---------------------------------------------------------------------------------------
 
 void clsSchedule::Save(const QString& fileName)
@@ -834,8 +837,11 @@ void clsSchedule::readReportID(const QString& reportId)
         return;
     }
     // The id is given, so no free id is worked out: a file with ids beyond 32 bits still loads.
-    if (m_count >= kMaxJobs)
+    // A job the full table cannot take leaves no job current, so its field lines land nowhere.
+    if (m_count >= kMaxJobs) {
+        m_position = -1;
         throw QxError::outOfRange();
+    }
     m_jobs[m_count] = JobRow();
     m_jobs[m_count][kReportID] = reportId;
     m_position = m_count;

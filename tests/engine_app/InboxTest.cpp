@@ -86,6 +86,8 @@ TEST_F(InboxTest, InvalidMailDocumentIsLoggedDeletedAndRecorded)
     EXPECT_TRUE(runLogText().contains(QStringLiteral("<LogReportID>MAIL</LogReportID>")));
     EXPECT_TRUE(runLogText().contains(QStringLiteral(
         "Process Remote command file: bad.xml (Invalid XML document - cannot find QuilvexMAILDoc)")));
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML"))))
+        << "a mail job changes no schedule";
 }
 
 TEST_F(InboxTest, MailJobFailureCarriesTheServersReasonIntoItsRecord)
@@ -180,6 +182,7 @@ TEST_F(InboxTest, AFileThatCannotBeReadIsMovedAsideAndRecordedOnce)
     Inbox::ProcessInboxFolders();
     EXPECT_EQ(runLogCount(QStringLiteral("Process Remote command file: a.xml")), 1);
     EXPECT_EQ(filesIn("Remote"), QStringList{QStringLiteral("a.xml.bad")});
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML")))) << "nothing merged, nothing saved";
 }
 
 } // namespace

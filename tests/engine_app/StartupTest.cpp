@@ -205,8 +205,10 @@ TEST_F(StartupTest, WorldWritableInboxesAreMadePrivateAndAnotherUsersDropsAreSet
         EXPECT_EQ(QFileInfo(pathOf(QLatin1String(name))).permissions() & 0x0077, 0) << name << " is private";
     EXPECT_FALSE(runAsNobody(QStringLiteral("touch '%1/Remote/late.xml'").arg(folder())));
 
+    QFile::remove(pathOf(QStringLiteral("Quilvex.XML")));
     Inbox::ProcessInboxFolders();
     EXPECT_EQ(qxShared::Schedule().Count(), jobsBefore) << "nothing merged";
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML")))) << "nothing saved";
     for (const char* name : {"Remote", "Mail"}) {
         const QString inbox = pathOf(QLatin1String(name));
         EXPECT_FALSE(QFileInfo::exists(inbox + QStringLiteral("/drop.xml"))) << name;

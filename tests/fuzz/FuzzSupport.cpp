@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace Fuzz {
@@ -15,7 +16,12 @@ QByteArray bytes(const uint8_t* data, size_t size)
 
 QString folder()
 {
-    static QTemporaryDir dir;
+    // In memory where the system has a folder there: a reader copies an input it could not read
+    // whole to Backup/, and on a disk those writes, not the reading, would set the pace.
+    static const QString memory = QStringLiteral("/dev/shm");
+    static QTemporaryDir dir(QFileInfo(memory).isWritable()
+                                 ? memory + QStringLiteral("/quilvex-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/quilvex-fuzz-XXXXXX"));
     static const bool ready = [] {
         ProgramFolder::setPath(dir.path());
         return true;

@@ -11,7 +11,8 @@
 namespace Fuzz {
 
 QByteArray bytes(const uint8_t* data, size_t size);
-// The folder the inputs are written to; also the program folder of the run.
+// The folder the inputs are written to (in memory where the system allows); also the program
+// folder of the run.
 QString folder();
 // Writes the input to folder()/name and returns the full path.
 QString writeInput(const uint8_t* data, size_t size, const QString& name);

@@ -2,26 +2,20 @@
 #include "FuzzSupport.h"
 
 #include "core/QxError.h"
+#include "store/XMLCode.h"
 #include "store/clsSchedule.h"
 
-#include <memory>
-
 namespace {
-constexpr int kInputsPerStore = 64;
 constexpr int kJobs = 3;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = Fuzz::writeInput(data, size, QStringLiteral("Remote/cmd.xml"));
-    // A store is large to make: one serves many inputs, emptied and given the same jobs again
-    // before each (Clear keeps the parameters, so it is made anew before fragments fill them).
-    static std::unique_ptr<clsSchedule> store;
-    static int uses = 0;
-    if (!store || ++uses % kInputsPerStore == 0)
-        store = std::make_unique<clsSchedule>();
-    clsSchedule& schedule = *store;
-    schedule.Clear();
+    // A store is large to make: one serves every input, given the same jobs before each and
+    // reset after it, so what an input allocates it frees and the fuzzer's leak check has no
+    // growth to look into.
+    static clsSchedule schedule;
     for (int i = 0; i < kJobs; ++i) {
         schedule.AddNew();
         schedule.setName(QStringLiteral("Job %1").arg(i));
@@ -32,5 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         schedule.MergeRemote(path);
     } catch (const QxError&) {
     }
+    schedule.Reset();
+    XMLCode::takeKeptFiles();
     return 0;
 }

@@ -2,29 +2,22 @@
 #include "FuzzSupport.h"
 
 #include "core/QxError.h"
+#include "store/XMLCode.h"
 #include "store/clsSchedule.h"
-
-#include <memory>
-
-namespace {
-constexpr int kInputsPerStore = 64;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = Fuzz::writeInput(data, size, QStringLiteral("Quilvex.XML"));
-    // A store is large to make: one serves many inputs (Clear keeps the parameters, so it is
-    // made again before they fill the table).
-    static std::unique_ptr<clsSchedule> store;
-    static int uses = 0;
-    if (!store || ++uses % kInputsPerStore == 0)
-        store = std::make_unique<clsSchedule>();
-    clsSchedule& schedule = *store;
-    schedule.Clear();
+    // A store is large to make: one serves every input. Each input leaves nothing behind (the
+    // store reset, the note of a partly read file taken as start-up takes it), so what it
+    // allocates it frees, and the fuzzer's leak check has no growth to look into.
+    static clsSchedule schedule;
     try {
         schedule.Load(path);
     } catch (const QxError&) {
         // A full table or an unreadable file is reported to the caller: not a fault.
     }
+    schedule.Reset();
+    XMLCode::takeKeptFiles();
     return 0;
 }

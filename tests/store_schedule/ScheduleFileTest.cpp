@@ -515,6 +515,40 @@ TEST_F(ScheduleFileTest, LoadingTwiceOverwritesJobsButAddsParametersAndCollectio
     EXPECT_EQ(t.CollectionCount(), 2);
 }
 
+TEST_F(ScheduleFileTest, ResetLeavesNothingOfWhatWasLoaded)
+{
+    clsSchedule s;
+    s.setSSMTPServer(q("mail.example.com"));
+    s.SaveDomain(1, q("example.com"));
+    s.AddNew();
+    s.setName(q("Sales"));
+    s.ParmUpdate(q("1"), q("Region"), q("String"), q("North"), QString());
+    s.NewCollectionItem();
+    s.setCollectionID(q("1"));
+    s.setCollectionItem(q("1"));
+    s.Save(scheduleFile());
+    clsSchedule fresh;
+    fresh.Save(pathOf(QStringLiteral("fresh.xml")));
+
+    clsSchedule t;
+    t.Load(scheduleFile());
+    // A parameter line with a row beyond the ones in use current fills that row.
+    t.ParmLocate(5);
+    QString stray = q("<ParameterName>stray</ParameterName>");
+    t.ReadTags(stray);
+    t.Reset();
+    t.Save(pathOf(QStringLiteral("reset.xml")));
+    EXPECT_EQ(withoutMachineLines(readFile(QStringLiteral("reset.xml"))),
+              withoutMachineLines(readFile(QStringLiteral("fresh.xml"))));
+    t.ParmLocate(5);
+    EXPECT_TRUE(t.ParmName().isEmpty());
+    // Loading again gives what a new store loads: no parameter or collection row twice.
+    t.Load(scheduleFile());
+    t.Save(pathOf(QStringLiteral("again.xml")));
+    EXPECT_EQ(withoutMachineLines(readFile(QStringLiteral("again.xml"))),
+              withoutMachineLines(readFile(QStringLiteral("Quilvex.XML"))));
+}
+
 TEST_F(ScheduleFileTest, BlocksAndMissingFiles)
 {
     clsSchedule s;
@@ -559,6 +593,31 @@ TEST_F(ScheduleFileTest, A2002ndJobFailsAndLeavesTheFirst2001)
     EXPECT_EQ(s.ReportID(), q("2001"));
     EXPECT_TRUE(s.Domain(1).isEmpty()) << "lines after the failure are not read";
     s.Load(pathOf(QStringLiteral("none.xml"))); // the store is usable again
+}
+
+// A job the full table refuses leaves no job current: the lines that follow it change no job.
+TEST_F(ScheduleFileTest, TheFieldsOfAJobTheFullTableRefusesLandNowhere)
+{
+    clsSchedule s;
+    for (int i = 0; i < clsSchedule::kMaxJobs; ++i)
+        s.AddNew();
+    s.Find(q("5"));
+    QString id = q("<ReportID>9999</ReportID>");
+    try {
+        s.ReadTags(id);
+        FAIL() << "no out-of-range error";
+    } catch (const QxError& e) {
+        EXPECT_EQ(e.number(), QxError::OutOfRange);
+    }
+    for (const char* text : {"<ReportName>Intruder</ReportName>", "<PrinterCopies>3</PrinterCopies>"}) {
+        QString line = q(text);
+        s.ReadTags(line);
+    }
+    EXPECT_EQ(s.Position(), -1);
+    for (int row = 0; row < s.Count(); ++row) {
+        EXPECT_TRUE(s.rowField(row, clsSchedule::kName).isEmpty()) << row;
+        EXPECT_TRUE(s.rowField(row, clsSchedule::kPrinterCopies).isEmpty()) << row;
+    }
 }
 
 TEST_F(ScheduleFileTest, AFullScheduleLoadsAndSaves)

@@ -546,6 +546,59 @@ TEST_F(ConnectEditorTest, InsertNewEntryAddsTheMissingLogonsOfAReport)
     EXPECT_EQ(qxShared::Connect().Count(), count);
 }
 
+// A report whose new connections do not all fit the store adds none of them: the message the
+// full store gives, the store and its file as they were. With room for all, all are added.
+TEST_F(ConnectEditorTest, InsertNewEntryAddsAllOfAReportsConnectionsOrNone)
+{
+    QDir(folder()).mkpath(QStringLiteral("Reports"));
+    QDir(folder()).mkpath(QStringLiteral("Data"));
+    for (const char* name : {"Data/sample.db", "Data/other.db"})
+        QFile::copy(QStringLiteral(QX_SOURCE_DIR "/sample/Data/sample.db"), pathOf(QLatin1String(name)));
+    const auto table = [](const char* name, const char* database) {
+        return QByteArray("<Table name=\"") + name + "\" dll=\"odbc\" location=\"" + name + "\">\n" +
+               "<Property name=\"Connection String\">Driver=SQLite3;StepAPI=1</Property>\n" +
+               "<Property name=\"Database\">" + database + "</Property>\n</Table>\n";
+    };
+    // Two new connections: one of the report, one of its subreport.
+    writeText(QStringLiteral("Reports/Two.rpt"),
+              "<?xml version=\"1.0\"?>\n<QuilvexReport version=\"2\">\n<Title>Two</Title>\n" +
+                  table("Customers", "../Data/sample.db") +
+                  "<Query><Field name=\"Name\" source=\"Customers.Name\"/></Query>\n"
+                  "<Section name=\"Report Footer\">\n<Subreport name=\"Orders\">\n"
+                  "<QuilvexReport version=\"2\">\n<Title>Orders</Title>\n" +
+                  table("Orders", "../Data/other.db") +
+                  "<Query><Field name=\"OrderID\" source=\"Orders.OrderID\"/></Query>\n"
+                  "</QuilvexReport>\n</Subreport>\n</Section>\n</QuilvexReport>\n");
+    // A connection file with room for one more row.
+    for (int i = 0; i < clsConnect::kMaxRows - 1; ++i)
+        addRow(QStringLiteral("pgodbc"), QStringLiteral("s%1").arg(i), QStringLiteral("db"));
+    qxShared::Connect().Save();
+    qxShared::Connect().Clear();
+    qxShared::Connect().Load(pathOf(QStringLiteral("Connect.XML")));
+    const QByteArray nearlyFull = readFile(QStringLiteral("Connect.XML"));
+    frmConnect& w = editor();
+
+    answers = {QStringLiteral("Reports/Two.rpt")};
+    trigger(w, "mnuInsertNewEntry");
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Database Connections"));
+    EXPECT_EQ(m_messages.shown[0].text, ConnectionRecords::storeFullMessage());
+    EXPECT_EQ(qxShared::Connect().Count(), clsConnect::kMaxRows - 1);
+    EXPECT_EQ(readFile(QStringLiteral("Connect.XML")), nearlyFull);
+    EXPECT_EQ(position(w), QStringLiteral("Record 1 of %1").arg(clsConnect::kMaxRows - 1));
+
+    // One row deleted: both fit, and both are added and saved.
+    replies = {MessageService::AnswerYes};
+    trigger(w, "mnuDeleteEntry");
+    answers = {QStringLiteral("Reports/Two.rpt")};
+    trigger(w, "mnuInsertNewEntry");
+    ASSERT_EQ(qxShared::Connect().Count(), clsConnect::kMaxRows);
+    EXPECT_EQ(row(clsConnect::kMaxRows - 2), QStringList({"odbc", "", "../Data/sample.db", "", ""}));
+    EXPECT_EQ(row(clsConnect::kMaxRows - 1), QStringList({"odbc", "", "../Data/other.db", "", ""}));
+    EXPECT_TRUE(readFile(QStringLiteral("Connect.XML")).contains("../Data/other.db"));
+    EXPECT_EQ(position(w), QStringLiteral("Record %1 of %1").arg(clsConnect::kMaxRows));
+}
+
 // The logon the editor saves is the one the next run uses.
 TEST_F(ConnectEditorTest, TheNextRunUsesTheLogonSavedInTheEditor)
 {

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
 #include "core/QxError.h"
+#include "engine/JobDispatch.h"
+#include "store/SharedStores.h"
+#include "store/clsSchedule.h"
 #include "ui/ManagerApplication.h"
 
 #include <QCoreApplication>
@@ -15,6 +18,31 @@ namespace {
 
 class CommandGuardTest : public ProgramFolderTest
 {
+protected:
+    // A press of the button, an event through the application object as a click is.
+    static void press(QPushButton& button)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(&button, &press);
+        QCoreApplication::sendEvent(&button, &release);
+    }
+};
+
+// A clock that fails once when armed, with something that is no standard exception.
+class FailingClock : public FixedClock
+{
+public:
+    using FixedClock::FixedClock;
+    QxDate now() const override
+    {
+        if (armed) {
+            armed = false;
+            throw 42;
+        }
+        return FixedClock::now();
+    }
+    mutable bool armed = false;
 };
 
 // An exception that a window command lets out reaches the application object: it is shown and
@@ -43,11 +71,7 @@ TEST_F(CommandGuardTest, AnExceptionFromAWindowCommandIsShownRecordedAndTheProgr
         m_messages.shown.clear();
         QPushButton button(QStringLiteral("Save"));
         QObject::connect(&button, &QPushButton::clicked, c.command);
-        // A key press on the button is an event through the application object, as a click is.
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QCoreApplication::sendEvent(&button, &press);
-        QCoreApplication::sendEvent(&button, &release);
+        press(button);
 
         ASSERT_EQ(m_messages.shown.size(), 1);
         EXPECT_TRUE(m_messages.shown[0].text.contains(QLatin1String(c.reason))) << m_messages.shown[0].text.toStdString();
@@ -60,6 +84,37 @@ TEST_F(CommandGuardTest, AnExceptionFromAWindowCommandIsShownRecordedAndTheProgr
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_GE(ticks, before + 2) << "the timer still fires";
     }
+}
+
+// A Run Now whose run fails past the run's own handler leaves no job in progress: the guard
+// shows the failure, and the next run of the job is not refused as one still running.
+TEST_F(CommandGuardTest, ARunThatThrowsLeavesNoJobInProgress)
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.Clear();
+    schedule.AddNew();
+    const QString id = schedule.ReportID();
+    schedule.setName(QStringLiteral("Nightly"));
+    schedule.setFile(QStringLiteral("Programs/none.sh"));
+    FailingClock clock(m_clock.now());
+    Clock::setInstance(&clock);
+    QPushButton runNow(QStringLiteral("Run Now"));
+    QObject::connect(&runNow, &QPushButton::clicked, [&id] { basQuilvex7::RunScheduleItem(id); });
+
+    clock.armed = true;
+    press(runNow);
+    EXPECT_FALSE(clock.armed) << "the run read the clock";
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_TRUE(m_messages.shown[0].text.contains(QLatin1String("unknown error")));
+    EXPECT_TRUE(schedule.CurrentlyProcessing().isEmpty());
+    EXPECT_TRUE(schedule.CurrentlyProcessingName().isEmpty());
+    EXPECT_FALSE(basQuilvex7::JobRunActive());
+
+    press(runNow);
+    EXPECT_TRUE(readFile(QStringLiteral("QuilvexLog.XML")).contains("Cannot find file Programs/none.sh"));
+    EXPECT_TRUE(schedule.CurrentlyProcessing().isEmpty());
+    Clock::setInstance(&m_clock);
+    schedule.Clear();
 }
 
 } // namespace

@@ -573,6 +573,14 @@ void frmConnect::AddEntriesFromReport(const QString& reportFile)
     try {
         ReportApplication application;
         std::unique_ptr<Report> report = application.openReport(ProgramFolder::locate(reportFile));
+        // All of the report's new connections or none: a store that fills part-way would keep
+        // some of them, and the user could not tell which are missing.
+        if (qxShared::Connect().Count() + Connect9::MissingConnectionCount(*report, QString()) >
+            clsConnect::kMaxRows) {
+            QApplication::restoreOverrideCursor();
+            Messages::show(kMessagesTitle, ConnectionRecords::storeFullMessage(), MessageService::Warning);
+            return;
+        }
         Connect9::ClearLogonList();
         // Logging the report on adds every connection the store lacks, with an empty password,
         // and saves the store.
