@@ -279,47 +279,30 @@ QString LogonReport(Report& report, const QString& reportId, LogonList& logons)
     return LogonError;
 }
 
-namespace {
-
-// Adds to `store` (a copy) each connection of the report and its subreports that a logon would
-// add, as the logon would: the table map applied, looked up by the store's own rule.
-void addMissing(Report& report, const QString& reportId, const QList<TableMaps::Row>& maps, clsConnect& store,
-                int& added)
+int MissingConnectionCount(Report& report, const QString& reportId)
 {
-    for (int t = 1; t <= report.databaseTableCount(); ++t) {
-        DatabaseTable& table = report.databaseTable(t);
+    // Each connection a logon would add goes into a copy of the store, as the logon would add it:
+    // the table map applied, looked up by the store's own rule, so a repeat counts once.
+    clsConnect store = qxShared::Connect();
+    const QList<TableMaps::Row> maps = TableMaps::sharedRows();
+    int added = 0;
+    ForEachTable(report, [&](DatabaseTable& table, bool) {
         TableLogon logon = readTableLogon(table);
         QString location = table.location();
         TableMaps::apply(maps, reportId, location, logon.server, logon.database);
         const QString dll = table.dllName();
         if (findStored(store, dll, logon.server, logon.database, logon.user))
-            continue;
+            return true;
         ++added;
-        if (store.Count() >= clsConnect::kMaxRows)
-            continue;
-        store.AddNew();
-        store.setDLL(dll);
-        store.setServer(logon.server);
-        store.setDatabase(logon.database);
-        store.setUser(logon.user);
-    }
-    for (int s = 1; s <= report.sectionCount(); ++s) {
-        ReportSection& section = report.section(s);
-        for (int o = 1; o <= section.reportObjectCount(); ++o) {
-            ReportObject& object = section.reportObject(o);
-            if (object.kind() == ReportObject::SubreportObject)
-                addMissing(*object.openSubreport(), reportId, maps, store, added);
+        if (store.Count() < clsConnect::kMaxRows) {
+            store.AddNew();
+            store.setDLL(dll);
+            store.setServer(logon.server);
+            store.setDatabase(logon.database);
+            store.setUser(logon.user);
         }
-    }
-}
-
-} // namespace
-
-int MissingConnectionCount(Report& report, const QString& reportId)
-{
-    clsConnect store = qxShared::Connect();
-    int added = 0;
-    addMissing(report, reportId, TableMaps::sharedRows(), store, added);
+        return true;
+    });
     return added;
 }
 
