@@ -1,6 +1,7 @@
-// Times the main window's commands that touch every row, and the log viewer's opening, with a
-// small and a full schedule, against a bare Qt window holding the same grid. Prints, as min and
-// median of paired runs:
+// Times the main window's commands that touch every row, the windows its Settings and Edit menus
+// open, Find and Replace over every job, Save, and the log viewer's opening, with a small and a
+// full schedule, against a bare Qt window holding the same grid. Prints, as min and median of
+// paired runs:
 //  - each command's time at 200 and at 2001 jobs, and how it grows between them (n log n grows
 //    about 14.4 times from 200 to 2001, n squared 100 times);
 //  - each command at 2001 jobs against filling a bare QTableWidget with the same cells;
@@ -9,6 +10,7 @@
 #include "BenchSupport.h"
 
 #include "core/Clock.h"
+#include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
 #include "store/clsLog.h"
@@ -17,10 +19,14 @@
 #include "ui/main/frmLog.h"
 #include "ui/main/frmMain.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -84,10 +90,72 @@ double bareGrid(int jobs)
     });
 }
 
+// A command the bench times: prepare (untimed) sets the stage, run is timed; then every window
+// it opened is closed, untimed.
 struct Command
 {
     QString name;
     std::function<void(BenchMain&)> run;
+    std::function<void(BenchMain&)> prepare = {};
+};
+
+// The menu command of that object name, as a click on it gives, until its window is drawn.
+void trigger(BenchMain& w, const char* objectName)
+{
+    w.findChild<QAction*>(QLatin1String(objectName))->trigger();
+    QApplication::processEvents();
+}
+
+// Closes every window but the main one, lets their deletion happen and makes the main window
+// the active one again (its refresh on return runs only then).
+void closeOthers(BenchMain& w)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != &w && window->isVisible())
+            window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w.activateWindow();
+    QApplication::processEvents();
+}
+
+// The open Find and Replace window.
+QWidget* findAndReplaceWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("frmFind") && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// Opens Find and Replace on every job's first mail address, to change it to the other domain.
+void fillFindAndReplace(BenchMain& w)
+{
+    trigger(w, "mnuReplace");
+    const QString com = QStringLiteral("example.com");
+    const QString net = QStringLiteral("example.net");
+    const bool back = qxShared::Schedule().ChangePreview(clsSchedule::kEmail, com, QStringLiteral("N")) == 0;
+    QWidget* find = findAndReplaceWindow();
+    find->findChild<QLineEdit*>(QStringLiteral("txtFind"))->setText(back ? net : com);
+    find->findChild<QLineEdit*>(QStringLiteral("txtReplace"))->setText(back ? com : net);
+    auto* field = find->findChild<QComboBox*>(QStringLiteral("cmbOptions"));
+    field->setCurrentIndex(field->findText(QStringLiteral("EMail Address")));
+}
+
+// The windows the Settings and Edit menus open on the grid's current job (Database Connection,
+// behind the access password, aside).
+struct Opened
+{
+    const char* name;
+    const char* action;
+};
+constexpr Opened kOpened[] = {
+    {"open job editor", "mnuModifyReport"},    {"open Parameter Values", "mnuPList"},
+    {"open MultiRun", "mnuMultiRun"},          {"open Advance", "mnuAdvance"},
+    {"open Find and Replace", "mnuReplace"},   {"open Table Mapping", "mnuTableMapping"},
+    {"open Business Calendar", "mnuBusCal"},   {"open Dynamic Dates", "mnuDates"},
+    {"open Export Format", "mnuExportFormat"}, {"open Backup", "mnuBackup"},
+    {"open Domain Shortcuts", "mnuDomains"},   {"open Log File", "mnuLogSettings"},
+    {"open SMTP Server", "mnuSMTPSettings"},   {"open Output", "mnuPrinterSettings"},
 };
 
 std::vector<Command> commands()
@@ -102,6 +170,17 @@ std::vector<Command> commands()
     }
     list.push_back({QStringLiteral("return after advance"), [](BenchMain& w) { w.returnAfterAdvance(); }});
     list.push_back({QStringLiteral("refresh the grid"), [](BenchMain& w) { w.ViewTable(); }});
+    for (const Opened& o : kOpened)
+        list.push_back({QLatin1String(o.name), [o](BenchMain& w) { trigger(w, o.action); }});
+    // Every job's first mail address changed and back in turn: the count, the change, the
+    // schedule's save and the grid's refill.
+    list.push_back(
+        {QStringLiteral("find and replace every job"),
+         [](BenchMain&) {
+             findAndReplaceWindow()->findChild<QPushButton*>(QStringLiteral("cmdReplace"))->click();
+         },
+         fillFindAndReplace});
+    list.push_back({QStringLiteral("save"), [](BenchMain& w) { trigger(w, "mnuSaveSchedule"); }});
     return list;
 }
 
@@ -137,6 +216,9 @@ int main(int argc, char** argv)
     clsViewer& viewer = qxShared::Viewer();
     viewer.Initialise();
     qxShared::Schedule().setXmlDir(folder.path());
+    // The boxes the commands show (Find and Replace's question and count) take their default.
+    ScriptedMessageService messages;
+    MessageService::setInstance(&messages);
 
     // Each command with the small and the full schedule, each against the bare grid of its size.
     std::vector<std::vector<double>> times[2];
@@ -155,8 +237,14 @@ int main(int argc, char** argv)
         w.activateWindow();
         QApplication::processEvents();
         for (int r = 0; r < rounds; ++r) {
-            for (size_t c = 0; c < list.size(); ++c)
+            for (size_t c = 0; c < list.size(); ++c) {
+                w.setGridRow(sizes[s] / 2); // the job the editors open
+                if (list[c].prepare)
+                    list[c].prepare(w);
+                QApplication::processEvents();
                 times[s][c].push_back(Bench::millisecondsOf([&] { list[c].run(w); }));
+                closeOthers(w);
+            }
             for (int key = 0; key < startUps; ++key)
                 times[s][list.size() + key].push_back(startUp(key));
             floors[s].push_back(bareGrid(sizes[s]));
@@ -217,6 +305,7 @@ int main(int argc, char** argv)
         });
     Bench::print("log viewer opening / bare grid", logView, "ms", rounds);
 
+    MessageService::setInstance(nullptr);
     Clock::setInstance(nullptr);
     return 0;
 }
