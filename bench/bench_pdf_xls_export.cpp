@@ -8,6 +8,7 @@
 // the Excel workbook export against the CSV export of the same rows by a trivial writer, and,
 // with --office when LibreOffice is installed, LibreOffice converting that CSV to the same two
 // formats (minutes).
+#include "BenchJob.h"
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
@@ -81,17 +82,18 @@ bool writeCsv(const ReportTable& t, const QString& path)
 }
 
 using Bench::Run;
+using Bench::exists;
+using Bench::JobRun;
+using Bench::kJobTimeoutMs;
+using Bench::kTimerMs;
+using Bench::makeHome;
+using Bench::runJob;
+using Bench::writeFile;
 
 Run spawn(const std::vector<QByteArray>& command, const QString& scratch)
 {
     return Bench::spawn(command, QString(), scratch);
 }
-
-// The scheduled job. The program's heartbeat ticks first 6 seconds after start and runs the due
-// job inside that tick; the tick writes the live-status page before it starts the job.
-constexpr double kTimerMs = 6000;
-constexpr int kJobTimeoutMs = 600000;
-constexpr int kPollMs = 2;
 
 // The bench table's rows in a SQLite database, for the job's report to read.
 bool makeDatabase(const QString& db, int rows)
@@ -110,12 +112,6 @@ bool makeDatabase(const QString& db, int rows)
     process.closeWriteChannel();
     return process.waitForFinished(kJobTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 // The report the job runs: the bench table's title, columns and 40 rows a page.
@@ -143,31 +139,6 @@ bool writeReport(const QString& path, const QString& db)
                                .toUtf8());
 }
 
-// A fresh program folder holding one job, due an hour ago, that writes the report in the format
-// to the output file. The schedule is active and runs without asking at start.
-bool makeHome(const QString& home, const QString& report, const QString& output, const QString& format)
-{
-    if (!QDir(home).removeRecursively() || !QDir().mkpath(home))
-        return false;
-    const QString due =
-        QDateTime::currentDateTime().addSecs(-3600).toString(QStringLiteral("dd-MMM-yyyy HH:mm"));
-    return writeFile(home + QStringLiteral("/Quilvex.XML"),
-                     QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Schedule>\r\n"
-                                    "<Current_Version>\r\n<AutoRun>Set</AutoRun>\r\n"
-                                    "<Schedule_State>Active</Schedule_State>\r\n"
-                                    "<BackupDate>01-Jan-2099 00:00</BackupDate>\r\n"
-                                    "<BackupFrequency>Never</BackupFrequency>\r\n</Current_Version>\r\n"
-                                    "<Report_Schedule>\r\n<Report>\r\n<ReportID>1</ReportID>\r\n"
-                                    "<ReportName>Bench report</ReportName>\r\n<ReportFile>%1</ReportFile>\r\n"
-                                    "<ReportSchedule>Y</ReportSchedule>\r\n"
-                                    "<ReportFrequency>Day(s)</ReportFrequency>\r\n<FreqTimes>1</FreqTimes>\r\n"
-                                    "<ReportDest>D</ReportDest>\r\n<ReportLocation>%2</ReportLocation>\r\n"
-                                    "<ReportFormat>%3</ReportFormat>\r\n<NextRun>%4</NextRun>\r\n"
-                                    "</Report>\r\n</Report_Schedule>\r\n</Schedule>\r\n")
-                         .arg(report.toHtmlEscaped(), output.toHtmlEscaped(), format, due)
-                         .toUtf8());
-}
-
 // A PDF file is complete once it ends with its end-of-file mark (the export also writes it under
 // another name and renames it, so this is a second guard).
 bool pdfComplete(const QString& path)
@@ -177,84 +148,6 @@ bool pdfComplete(const QString& path)
         return false;
     file.seek(file.size() - 8);
     return file.read(8).contains("%%EOF");
-}
-
-bool exists(const QString& path)
-{
-    return QFileInfo::exists(path);
-}
-
-struct JobRun
-{
-    Bench::Run run;     // from the program's start until the job's file is complete
-    double tickMs = 0;  // from the first tick (its live-status page) until then
-};
-
-// The program started on the folder, as a user starts it, under GNU time for its peak memory;
-// stopped once done() holds.
-JobRun runJob(const QByteArray& program, const QString& home, const QString& scratch,
-              const std::function<bool()>& done)
-{
-    JobRun job;
-    qputenv("QUILVEX_HOME", QFile::encodeName(home));
-    const QByteArray peakFile = QFile::encodeName(scratch) + "/job-peak.txt";
-    const QByteArray errors = QFile::encodeName(scratch) + "/job-errors.txt";
-    const bool measured = QFileInfo(QString::fromLatin1(Bench::kTimeProgram)).isExecutable();
-    const std::vector<QByteArray> arguments = Bench::measuredCommand({program}, peakFile);
-    std::vector<char*> argv = Bench::argvOf(arguments);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const QString status = home + QStringLiteral("/Web/livestat.htm");
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    auto since = [&start] {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    };
-    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!started) {
-        std::fprintf(stderr, "%s failed to start\n", argv[0]);
-        return job;
-    }
-    double tickAt = 0;
-    bool exited = false;
-    int statusCode = 0;
-    while (since() < kJobTimeoutMs) {
-        if (tickAt == 0 && exists(status))
-            tickAt = since();
-        if (done()) {
-            job.run.ms = since();
-            job.run.ok = true;
-            break;
-        }
-        if (waitpid(pid, &statusCode, WNOHANG) == pid) {
-            exited = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-    }
-    job.tickMs = job.run.ok && tickAt > 0 ? job.run.ms - tickAt : 0;
-    if (!exited) {
-        // The program runs on until stopped; under GNU time it is time's child, and time writes
-        // the peak once it is gone.
-        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-        if (measured && children.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& child : children.readAll().simplified().split(' '))
-                if (child.toInt() > 0)
-                    kill(child.toInt(), SIGKILL);
-        } else {
-            kill(pid, SIGKILL);
-        }
-        waitpid(pid, &statusCode, 0);
-    }
-    QFile peak(QFile::decodeName(peakFile));
-    if (measured && peak.open(QIODevice::ReadOnly))
-        job.run.peakMb = peak.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
-    if (!job.run.ok)
-        std::fprintf(stderr, "the scheduled job did not finish; see %s\n", errors.constData());
-    return job;
 }
 
 void line(const char* what, const std::vector<double>& values, const char* unit)
