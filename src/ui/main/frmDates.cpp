@@ -8,6 +8,7 @@
 #include "store/DynDates.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
+#include "ui/DialogParts.h"
 #include "ui/WindowSupport.h"
 
 #include <QComboBox>
@@ -23,6 +24,9 @@
 #include <cmath>
 #include <limits>
 
+using DialogParts::button;
+using DialogParts::datePicker;
+
 namespace {
 
 const QString kTitle = QStringLiteral("Dynamic Dates");
@@ -34,16 +38,6 @@ const QStringList kWeekDays = {QStringLiteral("Sunday"),   QStringLiteral("Monda
 const QStringList kMonthLengths = {QStringLiteral("Full Month"), QStringLiteral("4 Weeks"),
                                    QStringLiteral("4-4-5 Weeks")};
 constexpr int kYearWithoutDate = 1900;
-
-QDateEdit* datePicker(QWidget* parent, const char* name)
-{
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(QString::fromLatin1(name));
-    picker->setCalendarPopup(true);
-    picker->setLocale(QLocale::c());
-    picker->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    return picker;
-}
 
 QComboBox* list(QWidget* parent, const char* name, const QStringList& entries)
 {
@@ -80,20 +74,15 @@ frmDates::frmDates(QWidget* parent)
     : QxDialog(parent), m_lToday(new QLabel(this)), m_txtDate(new QLineEdit(this)),
       m_cmbThisWeek(list(this, "cmbThisWeek", {})), m_cmbMonthLen(list(this, "cmbMonthLen", {})),
       m_dtpYear(datePicker(this, "dtpYear")), m_dtpPeriod1(datePicker(this, "dtpPeriod1")),
-      m_cmdAccept(new QPushButton(QStringLiteral("&Apply"), this)),
-      m_cmdSave(new QPushButton(QStringLiteral("&Save"), this)),
-      m_cmdExit(new QPushButton(QStringLiteral("E&xit"), this))
+      m_cmdAccept(button(this, QStringLiteral("cmdAccept"), QStringLiteral("&Apply"))),
+      m_cmdSave(button(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"))),
+      m_cmdExit(button(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit")))
 {
     setObjectName(QStringLiteral("frmDates"));
     setWindowTitle(kTitle);
     setModal(false);
     m_lToday->setObjectName(QStringLiteral("lToday"));
     m_txtDate->setObjectName(QStringLiteral("txtDate"));
-    m_cmdAccept->setObjectName(QStringLiteral("cmdAccept"));
-    m_cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    for (QPushButton* b : {m_cmdAccept, m_cmdSave, m_cmdExit})
-        b->setAutoDefault(false);
 
     auto* grid = new QGridLayout;
     grid->addWidget(m_lToday, 0, 0, 1, 3);

@@ -3,6 +3,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
+#include "ui/DialogParts.h"
 #include "ui/GridEditing.h"
 #include "ui/WindowSupport.h"
 
@@ -15,18 +16,14 @@
 
 frmDomain::frmDomain(QWidget* parent)
     : QxDialog(parent), m_fgDomain(new QTableWidget(this)), m_txtEdit(new QLineEdit(this)),
-      m_cmdSave(new QPushButton(QStringLiteral("&Save"), this)),
-      m_cmdExit(new QPushButton(QStringLiteral("E&xit"), this))
+      m_cmdSave(DialogParts::button(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"))),
+      m_cmdExit(DialogParts::button(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit")))
 {
     setObjectName(QStringLiteral("frmDomain"));
     setWindowTitle(QStringLiteral("Domain Shortcuts"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_fgDomain->setObjectName(QStringLiteral("fgDomain"));
     m_txtEdit->setObjectName(QStringLiteral("txtEdit"));
-    m_cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    m_cmdSave->setAutoDefault(false);
-    m_cmdExit->setAutoDefault(false);
     m_fgDomain->verticalHeader()->hide();
     m_fgDomain->setSelectionMode(QAbstractItemView::SingleSelection);
 

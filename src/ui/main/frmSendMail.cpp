@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include "ui/DialogParts.h"
 #include "ui/WindowSupport.h"
 
 #include <QPointer>
@@ -35,8 +36,8 @@ QString frmSendMail::supportMailbox()
 
 frmSendMail::frmSendMail(QWidget* parent)
     : QxDialog(parent), m_txtSend(new QPlainTextEdit(this)), m_lblSupport(new QLabel(this)),
-      m_cmdSend(new QPushButton(QStringLiteral("&Send"), this)),
-      m_cmdExit(new QPushButton(QStringLiteral("E&xit"), this))
+      m_cmdSend(DialogParts::button(this, QStringLiteral("cmdSend"), QStringLiteral("&Send"))),
+      m_cmdExit(DialogParts::button(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit")))
 {
     setObjectName(QStringLiteral("frmSendMail"));
     setWindowTitle(QStringLiteral("Send Help Message"));
@@ -44,10 +45,6 @@ frmSendMail::frmSendMail(QWidget* parent)
     m_txtSend->setObjectName(QStringLiteral("txtSend"));
     m_lblSupport->setObjectName(QStringLiteral("lblSupport"));
     m_lblSupport->setWordWrap(true);
-    m_cmdSend->setObjectName(QStringLiteral("cmdSend"));
-    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    m_cmdSend->setAutoDefault(false);
-    m_cmdExit->setAutoDefault(false);
 
     const bool noMailbox = supportMailbox().isEmpty();
     m_lblSupport->setText(noMailbox ? kNoMailboxText : QString());
