@@ -23,6 +23,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <clocale>
+#include <string>
 
 namespace {
 
@@ -31,6 +33,38 @@ const QString kByStatus = QStringLiteral("OrdersByStatus.rpt");
 const QString kWithSubreport = QStringLiteral("CustomerOrders.rpt");
 const int kSampleOrders = 60;
 const int kPrintWaitMs = 30000;
+
+// Runs the process in another locale (nullptr: the one it has) while it lives, in the
+// environment too, where a driver looks when the process's locale names no code set. Connections
+// are made anew on both sides, as a driver learns the locale when it connects.
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const char* name)
+        : m_had(qEnvironmentVariableIsSet("LC_ALL")), m_env(qgetenv("LC_ALL")),
+          m_locale(std::setlocale(LC_ALL, nullptr))
+    {
+        OdbcPool::closeAll();
+        if (name) {
+            qputenv("LC_ALL", name);
+            std::setlocale(LC_ALL, name);
+        }
+    }
+    ~LocaleScope()
+    {
+        OdbcPool::closeAll();
+        if (m_had)
+            qputenv("LC_ALL", m_env);
+        else
+            qunsetenv("LC_ALL");
+        std::setlocale(LC_ALL, m_locale.c_str());
+    }
+
+private:
+    bool m_had;
+    QByteArray m_env;
+    std::string m_locale;
+};
 
 ParameterField& field(Report& report, const QString& name)
 {
@@ -455,7 +489,8 @@ TEST_P(EngineTest, TypedFieldsKeepTheTextsThatAreNoValues)
 TEST_P(EngineTest, TextColumnsKeepEveryCharacter)
 {
     // Texts longer than a bound value's buffer, of characters of several bytes, and a leading
-    // byte order mark come whole, whichever way the driver's texts are read.
+    // byte order mark come whole, whichever way the driver's texts are read: also in a locale
+    // without UTF-8, where a driver may turn its narrow texts into the locale's code page.
     const QString accents(300, u'\u00e9');
     const QString bom = QStringLiteral("\ufeffmarked");
     OwnTable table(directConnectionString(), m_dir.path(), m_dir.path() + QStringLiteral("/Data/sample.db"), 1,
@@ -464,14 +499,18 @@ TEST_P(EngineTest, TextColumnsKeepEveryCharacter)
                     // Made by the database: the driver would have to pass it in a statement.
                     QStringLiteral("4, 1, '2026-12-15', %1(128512) || ' ' || %1(8364)")
                         .arg(GetParam() == Backend::SQLite ? QStringLiteral("char") : QStringLiteral("chr"))});
-    auto report = m_app.openReport(table.reportPath());
-    pointAtBackend(*report, testEnv("QX_PG_PASSWORD"));
-    report->readRecords();
-    const QList<QVariantList>& rows = report->data().rows;
-    ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows.at(1).at(3), QVariant(accents));
-    EXPECT_EQ(rows.at(2).at(3), QVariant(bom));
-    EXPECT_EQ(rows.at(3).at(3), QVariant(QStringLiteral("\U0001F600 \u20ac")));
+    for (const char* locale : {static_cast<const char*>(nullptr), "C"}) {
+        SCOPED_TRACE(locale ? locale : "the program's locale");
+        LocaleScope scope(locale);
+        auto report = m_app.openReport(table.reportPath());
+        pointAtBackend(*report, testEnv("QX_PG_PASSWORD"));
+        report->readRecords();
+        const QList<QVariantList>& rows = report->data().rows;
+        ASSERT_EQ(rows.size(), 4);
+        EXPECT_EQ(rows.at(1).at(3), QVariant(accents));
+        EXPECT_EQ(rows.at(2).at(3), QVariant(bom));
+        EXPECT_EQ(rows.at(3).at(3), QVariant(QStringLiteral("\U0001F600 \u20ac")));
+    }
 }
 
 TEST_P(EngineTest, AStreamedExportWritesWhatTheWholeReadWrites)

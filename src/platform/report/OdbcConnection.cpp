@@ -192,8 +192,8 @@ QVariant readText(Statement& statement, SQLUSMALLINT column, std::vector<SQLWCHA
 // spares the driver a conversion to UTF-16 for every value: such values are ASCII in any code
 // page. A value with any other byte, or one that does not convert, is read again as UTF-16, so
 // a driver's code page never changes what the report sees. Text columns come narrow too from a
-// driver whose narrow text is UTF-8 whatever the machine's code page (the SQLite driver); a
-// value that is not valid UTF-8 is read again as UTF-16.
+// connection whose narrow text is UTF-8 (see OdbcConnection::narrowTextIsUtf8); a value that is
+// not valid UTF-8 is read again as UTF-16.
 constexpr SQLULEN kMaxBoundChars = 256;
 constexpr SQLLEN kMaxUtf8Bytes = 4; // bytes of one character in UTF-8
 
@@ -202,25 +202,15 @@ bool isTyped(QMetaType::Type type)
     return type != QMetaType::QString && type != QMetaType::UnknownType;
 }
 
-// True when the driver of the connection gives narrow text in UTF-8.
-bool narrowTextIsUtf8(SQLHDBC dbc)
-{
-    SQLWCHAR name[256] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, name, SQLSMALLINT(sizeof(name)), &length)))
-        return false;
-    const qsizetype units = std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), std::size(name) - 1);
-    return fromWide(name, units).contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive);
-}
-
 class BoundRows
 {
 public:
     // Binds every result column, or returns nullptr when the driver cannot reread a bound
     // value; the statement then reads one value at a time.
+    // utf8: the connection's narrow text is UTF-8, so text columns are bound narrow as well.
     static std::unique_ptr<BoundRows> bind(SQLHDBC dbc, Statement& statement,
                                            const std::vector<SQLULEN>& sizes,
-                                           const QList<QMetaType::Type>& types)
+                                           const QList<QMetaType::Type>& types, bool utf8)
     {
         const SQLHSTMT stmt = statement.handle();
         SQLUINTEGER extensions = 0;
@@ -240,7 +230,6 @@ public:
             SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
             return nullptr;
         }
-        const bool utf8 = narrowTextIsUtf8(dbc);
         rows->m_columns.resize(sizes.size());
         for (size_t c = 0; c < sizes.size(); ++c) {
             Column& column = rows->m_columns[c];
@@ -407,6 +396,49 @@ void OdbcConnection::close()
         m_env = nullptr;
     }
     m_quoteKnown = false;
+    m_narrowKnown = false;
+}
+
+bool OdbcConnection::narrowTextIsUtf8()
+{
+    if (m_narrowKnown || !m_dbc)
+        return m_narrowUtf8;
+    m_narrowKnown = true;
+    m_narrowUtf8 = false;
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DRIVER_NAME, name, SQLSMALLINT(sizeof(name)), &length)))
+        return false;
+    const QString driver =
+        fromWide(name, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), std::size(name) - 1));
+    // The SQLite driver gives its texts as they are stored, in UTF-8, whatever the code page.
+    if (driver.contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive)) {
+        m_narrowUtf8 = true;
+        return true;
+    }
+    // The PostgreSQL Unicode driver passes texts on unchanged when the client encoding is that
+    // of the program's locale, and converts them to the locale's code page otherwise (failing on
+    // a character the code page lacks). So the connection is asked: the client encoding must be
+    // UTF8 and a text of a character beyond ASCII must come back as its UTF-8 bytes. Anything
+    // else, an error included, leaves texts read as UTF-16.
+    if (!driver.contains(QLatin1String("psqlodbcw"), Qt::CaseInsensitive))
+        return false;
+    SQLHSTMT stmt = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
+        return false;
+    std::vector<SQLWCHAR> probe = wide(QStringLiteral("SELECT current_setting('client_encoding'), '\u00e9'"));
+    char encoding[16] = {};
+    char text[8] = {};
+    SQLLEN encodingLength = 0;
+    SQLLEN textLength = 0;
+    if (SQL_SUCCEEDED(SQLExecDirectW(stmt, probe.data(), SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(stmt)) &&
+        SQLGetData(stmt, 1, SQL_C_CHAR, encoding, sizeof(encoding), &encodingLength) == SQL_SUCCESS &&
+        SQLGetData(stmt, 2, SQL_C_CHAR, text, sizeof(text), &textLength) == SQL_SUCCESS)
+        m_narrowUtf8 = QByteArrayView(encoding, std::max<SQLLEN>(encodingLength, 0))
+                               .compare("UTF8", Qt::CaseInsensitive) == 0 &&
+                       QByteArrayView(text, std::max<SQLLEN>(textLength, 0)) == QByteArrayView("\xc3\xa9");
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return m_narrowUtf8;
 }
 
 QString OdbcConnection::identifierQuote()
@@ -486,6 +518,9 @@ std::unique_ptr<OdbcResult> OdbcConnection::execute(const QString& sql, const QL
 {
     if (!m_dbc)
         throw ReportError(ReportError::ReadFailed, QStringLiteral("not connected"));
+    // Asked before the statement runs: the question must not meet a transaction the
+    // statement opened.
+    const bool utf8 = narrowTextIsUtf8();
     std::unique_ptr<OdbcResult> result(new OdbcResult());
     OdbcResult::Private& r = *result->d;
     r.statement = std::make_unique<Statement>(m_dbc);
@@ -513,7 +548,7 @@ std::unique_ptr<OdbcResult> OdbcConnection::execute(const QString& sql, const QL
     r.buffer.resize(size_t(kChunkChars) + 1);
     r.done = columnCount == 0; // a statement without a result set
     if (!r.done)
-        r.boundRows = BoundRows::bind(m_dbc, statement, sizes, types);
+        r.boundRows = BoundRows::bind(m_dbc, statement, sizes, types, utf8);
     return result;
 }
 

@@ -73,8 +73,14 @@ public:
                                         const QList<QMetaType::Type>& types = {});
 
 private:
+    // True when the connection's narrow (SQL_C_CHAR) text is UTF-8, so text columns can be read
+    // narrow; found out once per connection.
+    bool narrowTextIsUtf8();
+
     SQLHENV m_env = nullptr;
     SQLHDBC m_dbc = nullptr;
     QString m_quote;
     bool m_quoteKnown = false;
+    bool m_narrowUtf8 = false;
+    bool m_narrowKnown = false;
 };
