@@ -51,6 +51,7 @@ const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 struct Figures
 {
     QList<double> firstPage, complete, pause, lastPage;
+    QList<double> pauseMs; // the longest pause itself (goal: under 100 ms)
 };
 
 void print(const char* what, QList<double> ratios)
@@ -76,7 +77,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
-    const int rows = smoke ? kSmokeRows : kRows;
+    // --rows N views N rows in place of 100,000 (1,000,000 for the longest-pause goal).
+    const int rowsAt = app.arguments().indexOf(QStringLiteral("--rows"));
+    const int rows = smoke ? kSmokeRows
+                           : rowsAt > 0 && rowsAt + 1 < app.arguments().size()
+                               ? app.arguments().at(rowsAt + 1).toInt()
+                               : kRows;
     const int rounds = smoke ? 1 : kRounds;
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bench.db"));
@@ -157,6 +163,7 @@ int main(int argc, char** argv)
         figures.firstPage << firstMs / wholeMs;
         figures.complete << completeMs / wholeMs;
         figures.pause << longestPause / wholeMs;
+        figures.pauseMs << longestPause;
         figures.lastPage << last / std::max(0.001, first);
         std::printf("round %d: whole read %.1f ms, first page %.1f ms, longest pause %.1f ms, "
                     "page 1 %.2f ms, page %d %.2f ms\n",
@@ -166,6 +173,9 @@ int main(int argc, char** argv)
     print("first page shown / whole read", figures.firstPage);
     print("whole view / whole read", figures.complete);
     print("longest event-loop pause / whole read", figures.pause);
+    std::sort(figures.pauseMs.begin(), figures.pauseMs.end());
+    std::printf("%-44s min %.1f  median %.1f ms (goal under 100 ms), %d rows\n", "longest event-loop pause",
+                figures.pauseMs.first(), figures.pauseMs.at(figures.pauseMs.size() / 2), rows);
     print("last page drawn / first page drawn", figures.lastPage);
     return 0;
 }
