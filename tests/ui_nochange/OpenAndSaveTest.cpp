@@ -108,6 +108,11 @@ protected:
         s.setTextFormatCPI(QStringLiteral("40"));
         s.setTextFormatPage(QStringLiteral("many"));
         s.setStartTime(QStringLiteral("soon"));
+        // Backups: no frequency, a next backup before the date picker's first day, a purge count
+        // below the box's range.
+        s.setBackupFrequency(QString());
+        s.setBackupDate(QxDate::fromParts(1700, 1, 1, 8, 30));
+        s.setBackupPurge(-5);
         DTReg::SaveAppSetting(QStringLiteral("Viewer"), QStringLiteral("WindowState"), QStringLiteral("7"));
         DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Zoom"), QStringLiteral("huge"));
         DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Output"), QStringLiteral("Paper"));
