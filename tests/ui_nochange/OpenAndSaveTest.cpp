@@ -108,6 +108,7 @@ protected:
         s.setTextFormatCPI(QStringLiteral("40"));
         s.setTextFormatPage(QStringLiteral("many"));
         s.setStartTime(QStringLiteral("soon"));
+        s.setStopTime(QStringLiteral("31-Feb-2026 25:61"));
         // Backups: no frequency, a next backup before the date picker's first day, a purge count
         // below the box's range.
         s.setBackupFrequency(QString());
@@ -132,6 +133,7 @@ protected:
         log.Load(pathOf(QStringLiteral("QuilvexLog.XML")));
 
         const QString longList = longAddresses();
+        QMap<QString, int> rows;
         for (const char* dest : {"D", "E", "P", "M", "X"}) {
             s.AddNew();
             const int row = s.Position();
@@ -153,10 +155,31 @@ protected:
                 {S::kEMailAttach, QStringLiteral("Attached")},
                 {S::kHTMLPages, QStringLiteral("Separate Pages")},
                 {S::kDateStamp, QStringLiteral("N")},
+                {S::kPrinterCopies, QStringLiteral("abc")},
+                {S::kNoRecords, QStringLiteral("Whatever")},
+                {S::kLastRun, QStringLiteral("not yet")},
+                {S::kPageCount, QStringLiteral("-4")},
+                {S::kRptSubject, longList},
+                {S::kCustomCalendarFile, QStringLiteral("Missing.cal")},
             };
             for (const auto& [field, value] : fields)
                 s.setRowField(row, field, value);
+            rows.insert(QString::fromLatin1(dest), row);
         }
+        // Job values no box offers: an unknown and an empty run state, a next run that is no date,
+        // empty and negative repeat counts, copy counts of 0 and past a number's range.
+        for (const auto& [dest, field, value] :
+             {std::tuple{"X", S::kSchedule, QStringLiteral("Q")},
+              std::tuple{"X", S::kNextRun, QStringLiteral("someday")},
+              std::tuple{"X", S::kFrequency, QString()}, std::tuple{"X", S::kFreqTimes, QString()},
+              std::tuple{"X", S::kOutputFormat, QString()},
+              std::tuple{"X", S::kPrinterCopies, QStringLiteral("99999")},
+              std::tuple{"E", S::kSchedule, QString()}, std::tuple{"E", S::kNextRun, QString()},
+              std::tuple{"E", S::kFrequency, QStringLiteral("Daily")},
+              std::tuple{"E", S::kFreqTimes, QStringLiteral("-3")},
+              std::tuple{"E", S::kPrinterCopies, QStringLiteral("0")},
+              std::tuple{"E", S::kPrinterOrient, QString()}})
+            s.setRowField(rows.value(QLatin1String(dest)), field, value);
         // A collection of a listed job and one that is gone.
         s.AddNew();
         m_jobs.insert(QStringLiteral("collection"), s.ReportID());
@@ -178,6 +201,16 @@ protected:
         s.setSMTPPassword(QStringLiteral("secret"));
         s.setTestMessageTo(longList);
         s.SaveDomain(3, longList);
+        // Parameter values no editor offers, and a parameter the report no longer has.
+        for (const auto& [name, type, value] :
+             {std::tuple{"MinAmount", "7", QStringLiteral("abc")},
+              std::tuple{"From", "10", QStringLiteral("someday")},
+              std::tuple{"Stamp", "16", QStringLiteral("32-Dec-2026 10:00")},
+              std::tuple{"Flag", "9", QStringLiteral("Maybe")},
+              std::tuple{"Opening", "11", QStringLiteral("25:99")}, std::tuple{"Region", "12", longList},
+              std::tuple{"Gone", "99", QStringLiteral("x")}})
+            s.ParmUpdate(m_jobs.value(QStringLiteral("D")), QLatin1String(name), QLatin1String(type), value,
+                         QString());
         s.Save(pathOf(QStringLiteral("Quilvex.xml")));
 
         // Table maps: an empty row, one that names no table to replace, one with a long name.
@@ -194,13 +227,15 @@ protected:
         }
         map.Save();
 
-        // A connection with empty fields and a long database.
+        // A connection with empty fields, a long database and an unknown driver.
         clsConnect& connections = qxShared::Connect();
         connections.Clear();
         connections.setConnectFile(pathOf(QStringLiteral("Connect.XML")));
         connections.AddNew();
         connections.setServer(QStringLiteral("NoSuchSource"));
         connections.setDatabase(longList);
+        connections.setDLL(QStringLiteral("NoSuchDriver"));
+        connections.AddNew(); // and one with nothing in it
         connections.Save();
 
         // A hand-written multi-run definition (an indented line, a blank after the last quote)
