@@ -105,6 +105,7 @@ protected:
         s.setBusinessSchedule(400);
         s.setHolList(QString());
         s.setExcelFormat(QString());
+        s.setCrystalFormat(QStringLiteral("Quantum"));
         s.setTextFormatCPI(QStringLiteral("40"));
         s.setTextFormatPage(QStringLiteral("many"));
         s.setStartTime(QStringLiteral("soon"));
@@ -117,6 +118,8 @@ protected:
         DTReg::SaveAppSetting(QStringLiteral("Viewer"), QStringLiteral("WindowState"), QStringLiteral("7"));
         DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Zoom"), QStringLiteral("huge"));
         DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Output"), QStringLiteral("Paper"));
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Printer"),
+                              QStringLiteral("NoSuchPrinter"));
 
         // A run log with settings no box offers, as the program loads it at start.
         clsLog& log = qxShared::Log();
@@ -186,7 +189,8 @@ protected:
         s.setName(longList);
         s.setFile(QStringLiteral("COLLECTION"));
         s.setSchedule(QStringLiteral("N"));
-        for (const QString& member : {m_jobs.value(QStringLiteral("D")), QStringLiteral("99")}) {
+        for (const QString& member :
+             {m_jobs.value(QStringLiteral("D")), QStringLiteral("99"), QStringLiteral("abc")}) {
             s.NewCollectionItem();
             s.setCollectionID(m_jobs.value(QStringLiteral("collection")));
             s.setCollectionItem(member);
@@ -219,7 +223,8 @@ protected:
         for (const auto& [report, original, replacement] :
              {std::tuple{QString(), QString(), QString()},
               std::tuple{QString(), QString(), QStringLiteral("sales_2026")},
-              std::tuple{m_jobs.value(QStringLiteral("D")), longList, QStringLiteral("x")}}) {
+              std::tuple{m_jobs.value(QStringLiteral("D")), longList, QStringLiteral("x")},
+              std::tuple{QStringLiteral("77"), QStringLiteral("gone"), QStringLiteral("y")}}) {
             map.AddNew();
             map.setReportID(report);
             map.setOriginalTable(original);
@@ -241,7 +246,8 @@ protected:
         // A hand-written multi-run definition (an indented line, a blank after the last quote)
         // and a list of weekday entries, an empty line and a long entry.
         writeText(QStringLiteral("Reports/Params-mr.txt"),
-                  "  \"{?Region}\",\"North\",\"D\",\"CSV File\",\"a.csv\",\"\" \r\n//note\r\n");
+                  "  \"{?Region}\",\"North\",\"D\",\"CSV File\",\"a.csv\",\"\" \r\n//note\r\n"
+                  "\"{?Region}\",\"South\",\"Z\",\"Odd Format\",\"\",\"\"\r\n");
         writeText(QStringLiteral("Odd.lst"), "monday 09:00\r\n\r\n" + longList.toUtf8() + "\r\n");
     }
 
