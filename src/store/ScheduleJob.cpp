@@ -94,6 +94,10 @@ int16_t ScheduleJob::PrinterCopies() const
     const int16_t copies = leadingInt16(text(clsSchedule::kPrinterCopies));
     return copies < 1 ? int16_t(1) : copies;
 }
+QString ScheduleJob::PrinterCopiesText() const
+{
+    return text(clsSchedule::kPrinterCopies);
+}
 void ScheduleJob::setPrinterCopies(int16_t v)
 {
     setText(clsSchedule::kPrinterCopies, v == 0 ? QString() : QString::number(v));

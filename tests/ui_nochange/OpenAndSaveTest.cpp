@@ -105,12 +105,21 @@ protected:
         s.setBusinessSchedule(400);
         s.setHolList(QString());
         s.setExcelFormat(QString());
+        s.setCrystalFormat(QStringLiteral("Quantum"));
         s.setTextFormatCPI(QStringLiteral("40"));
         s.setTextFormatPage(QStringLiteral("many"));
         s.setStartTime(QStringLiteral("soon"));
+        s.setStopTime(QStringLiteral("31-Feb-2026 25:61"));
+        // Backups: no frequency, a next backup before the date picker's first day, a purge count
+        // below the box's range.
+        s.setBackupFrequency(QString());
+        s.setBackupDate(QxDate::fromParts(1700, 1, 1, 8, 30));
+        s.setBackupPurge(-5);
         DTReg::SaveAppSetting(QStringLiteral("Viewer"), QStringLiteral("WindowState"), QStringLiteral("7"));
         DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Zoom"), QStringLiteral("huge"));
         DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Output"), QStringLiteral("Paper"));
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Printer"),
+                              QStringLiteral("NoSuchPrinter"));
 
         // A run log with settings no box offers, as the program loads it at start.
         clsLog& log = qxShared::Log();
@@ -127,6 +136,7 @@ protected:
         log.Load(pathOf(QStringLiteral("QuilvexLog.XML")));
 
         const QString longList = longAddresses();
+        QMap<QString, int> rows;
         for (const char* dest : {"D", "E", "P", "M", "X"}) {
             s.AddNew();
             const int row = s.Position();
@@ -148,17 +158,39 @@ protected:
                 {S::kEMailAttach, QStringLiteral("Attached")},
                 {S::kHTMLPages, QStringLiteral("Separate Pages")},
                 {S::kDateStamp, QStringLiteral("N")},
+                {S::kPrinterCopies, QStringLiteral("abc")},
+                {S::kNoRecords, QStringLiteral("Whatever")},
+                {S::kLastRun, QStringLiteral("not yet")},
+                {S::kPageCount, QStringLiteral("-4")},
+                {S::kRptSubject, longList},
+                {S::kCustomCalendarFile, QStringLiteral("Missing.cal")},
             };
             for (const auto& [field, value] : fields)
                 s.setRowField(row, field, value);
+            rows.insert(QString::fromLatin1(dest), row);
         }
+        // Job values no box offers: an unknown and an empty run state, a next run that is no date,
+        // empty and negative repeat counts, copy counts of 0 and past a number's range.
+        for (const auto& [dest, field, value] :
+             {std::tuple{"X", S::kSchedule, QStringLiteral("Q")},
+              std::tuple{"X", S::kNextRun, QStringLiteral("someday")},
+              std::tuple{"X", S::kFrequency, QString()}, std::tuple{"X", S::kFreqTimes, QString()},
+              std::tuple{"X", S::kOutputFormat, QString()},
+              std::tuple{"X", S::kPrinterCopies, QStringLiteral("99999")},
+              std::tuple{"E", S::kSchedule, QString()}, std::tuple{"E", S::kNextRun, QString()},
+              std::tuple{"E", S::kFrequency, QStringLiteral("Daily")},
+              std::tuple{"E", S::kFreqTimes, QStringLiteral("-3")},
+              std::tuple{"E", S::kPrinterCopies, QStringLiteral("0")},
+              std::tuple{"E", S::kPrinterOrient, QString()}})
+            s.setRowField(rows.value(QLatin1String(dest)), field, value);
         // A collection of a listed job and one that is gone.
         s.AddNew();
         m_jobs.insert(QStringLiteral("collection"), s.ReportID());
         s.setName(longList);
         s.setFile(QStringLiteral("COLLECTION"));
         s.setSchedule(QStringLiteral("N"));
-        for (const QString& member : {m_jobs.value(QStringLiteral("D")), QStringLiteral("99")}) {
+        for (const QString& member :
+             {m_jobs.value(QStringLiteral("D")), QStringLiteral("99"), QStringLiteral("abc")}) {
             s.NewCollectionItem();
             s.setCollectionID(m_jobs.value(QStringLiteral("collection")));
             s.setCollectionItem(member);
@@ -173,6 +205,16 @@ protected:
         s.setSMTPPassword(QStringLiteral("secret"));
         s.setTestMessageTo(longList);
         s.SaveDomain(3, longList);
+        // Parameter values no editor offers, and a parameter the report no longer has.
+        for (const auto& [name, type, value] :
+             {std::tuple{"MinAmount", "7", QStringLiteral("abc")},
+              std::tuple{"From", "10", QStringLiteral("someday")},
+              std::tuple{"Stamp", "16", QStringLiteral("32-Dec-2026 10:00")},
+              std::tuple{"Flag", "9", QStringLiteral("Maybe")},
+              std::tuple{"Opening", "11", QStringLiteral("25:99")}, std::tuple{"Region", "12", longList},
+              std::tuple{"Gone", "99", QStringLiteral("x")}})
+            s.ParmUpdate(m_jobs.value(QStringLiteral("D")), QLatin1String(name), QLatin1String(type), value,
+                         QString());
         s.Save(pathOf(QStringLiteral("Quilvex.xml")));
 
         // Table maps: an empty row, one that names no table to replace, one with a long name.
@@ -181,7 +223,8 @@ protected:
         for (const auto& [report, original, replacement] :
              {std::tuple{QString(), QString(), QString()},
               std::tuple{QString(), QString(), QStringLiteral("sales_2026")},
-              std::tuple{m_jobs.value(QStringLiteral("D")), longList, QStringLiteral("x")}}) {
+              std::tuple{m_jobs.value(QStringLiteral("D")), longList, QStringLiteral("x")},
+              std::tuple{QStringLiteral("77"), QStringLiteral("gone"), QStringLiteral("y")}}) {
             map.AddNew();
             map.setReportID(report);
             map.setOriginalTable(original);
@@ -189,19 +232,22 @@ protected:
         }
         map.Save();
 
-        // A connection with empty fields and a long database.
+        // A connection with empty fields, a long database and an unknown driver.
         clsConnect& connections = qxShared::Connect();
         connections.Clear();
         connections.setConnectFile(pathOf(QStringLiteral("Connect.XML")));
         connections.AddNew();
         connections.setServer(QStringLiteral("NoSuchSource"));
         connections.setDatabase(longList);
+        connections.setDLL(QStringLiteral("NoSuchDriver"));
+        connections.AddNew(); // and one with nothing in it
         connections.Save();
 
         // A hand-written multi-run definition (an indented line, a blank after the last quote)
         // and a list of weekday entries, an empty line and a long entry.
         writeText(QStringLiteral("Reports/Params-mr.txt"),
-                  "  \"{?Region}\",\"North\",\"D\",\"CSV File\",\"a.csv\",\"\" \r\n//note\r\n");
+                  "  \"{?Region}\",\"North\",\"D\",\"CSV File\",\"a.csv\",\"\" \r\n//note\r\n"
+                  "\"{?Region}\",\"South\",\"Z\",\"Odd Format\",\"\",\"\"\r\n");
         writeText(QStringLiteral("Odd.lst"), "monday 09:00\r\n\r\n" + longList.toUtf8() + "\r\n");
     }
 

@@ -112,6 +112,33 @@ TEST_F(BackupTimerTest, BackupSettingsLoadAndSave)
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("90"));
 }
 
+// A stored value the boxes cannot take (a date before the picker's first day, a purge count
+// out of range) stays as it is when the user edits another box, and is checked once edited.
+TEST_F(BackupTimerTest, BackupSettingsKeepWhatTheUserDidNotEdit)
+{
+    clsSchedule& s = qxShared::Schedule();
+    s.setBackupDate(QxDate::fromParts(1700, 1, 1, 8, 30));
+    s.setBackupPurge(-5);
+    {
+        frmBackup w;
+        type(w, "cmbFreq", QStringLiteral("Monthly"));
+        click(w, "cmdSave");
+        EXPECT_TRUE(takeMessages().isEmpty());
+    }
+    EXPECT_EQ(s.BackupFrequency(), QStringLiteral("Monthly"));
+    EXPECT_EQ(s.BackupDate(), QxDate::fromParts(1700, 1, 1, 8, 30));
+    EXPECT_EQ(s.BackupPurge(), -5);
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("<BackupPurge>-5</BackupPurge>"));
+
+    frmBackup w;
+    type(w, "txtPurgeDays", QStringLiteral("-6"));
+    click(w, "cmdSave");
+    EXPECT_EQ(
+        takeMessages(),
+        QStringList{"Backup Settings: Remove entries after (days) must be a whole number from 0 to 32767"});
+    EXPECT_EQ(s.BackupPurge(), -5);
+}
+
 // A daily backup a week overdue: one backup at the next tick, the date moved on day by day past
 // now, and backups older than the purge days the dialog shows removed.
 TEST_F(BackupTimerTest, TheHeartbeatBacksUpByTheSavedFrequencyAndPurgesByTheSavedDays)

@@ -99,26 +99,38 @@ void frmBackup::Form_Load()
     m_lBackup[kPreviousDateLabel]->setText(schedule.BackupPrevious());
     m_lBackup[kPreviousFileLabel]->setText(schedule.BackupPreviousFile());
     m_txtPurgeDays->setText(QString::number(schedule.BackupPurge()));
+    m_shown.take({m_cmbFreq, m_dtNext, m_cmbNextHr, m_cmbNextMin, m_txtPurgeDays});
 }
 
 void frmBackup::cmdSave_Click()
 {
+    // Only what the user changed is checked and stored: a stored frequency the list does not
+    // offer, a next backup the date picker cannot show or a purge count out of the box's range
+    // stays as the timer uses it.
+    const bool momentChanged =
+        m_shown.changed(m_dtNext) || m_shown.changed(m_cmbNextHr) || m_shown.changed(m_cmbNextMin);
     QxDate next;
-    if (!MomentBoxes::readMoment(m_dtNext->date(), m_cmbNextHr, m_cmbNextMin, kTitle, &next))
+    if (momentChanged && !MomentBoxes::readMoment(m_dtNext->date(), m_cmbNextHr, m_cmbNextMin, kTitle, &next))
         return;
-    const std::optional<int64_t> purge = NumberText::wholeNumberIn(m_txtPurgeDays->text(), 0, kLongestPurge);
-    if (!purge) {
-        Messages::show(kTitle,
-                       QStringLiteral("Remove entries after (days) must be a whole number from 0 to %1")
-                           .arg(kLongestPurge),
-                       MessageService::Warning);
-        m_txtPurgeDays->setFocus();
-        return;
+    std::optional<int64_t> purge;
+    if (m_shown.changed(m_txtPurgeDays)) {
+        purge = NumberText::wholeNumberIn(m_txtPurgeDays->text(), 0, kLongestPurge);
+        if (!purge) {
+            Messages::show(kTitle,
+                           QStringLiteral("Remove entries after (days) must be a whole number from 0 to %1")
+                               .arg(kLongestPurge),
+                           MessageService::Warning);
+            m_txtPurgeDays->setFocus();
+            return;
+        }
     }
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.setBackupFrequency(m_cmbFreq->currentText());
-    schedule.setBackupDate(next);
-    schedule.setBackupPurge(int16_t(*purge));
+    if (m_shown.changed(m_cmbFreq))
+        schedule.setBackupFrequency(m_cmbFreq->currentText());
+    if (momentChanged)
+        schedule.setBackupDate(next);
+    if (purge)
+        schedule.setBackupPurge(int16_t(*purge));
     if (!WindowSupport::saveSchedule(this))
         return;
     close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DialogParts.h"
 #include "ui/WindowBase.h"
 
 #include <array>
@@ -42,4 +43,5 @@ private:
     QLineEdit* m_txtPurgeDays;
     QPushButton* m_cmdSave;
     QPushButton* m_cmdExit;
+    DialogParts::ShownValues m_shown;
 };

@@ -3,6 +3,7 @@
 
 #include "core/Clock.h"
 #include "core/DateText.h"
+#include "core/QxError.h"
 #include "engine/JobFieldMap.h"
 #include "engine/JobFieldRules.h"
 #include "platform/MessageService.h"
@@ -216,7 +217,16 @@ void frmSchedule::showJob(const QString& reportId)
     showText(m_txtAttachFiles, job.MailAttach());
     showText(m_txtAttachfilesMR, job.MailAttach());
 
-    m_txtPRCopies->setText(QString::number(job.PrinterCopies()));
+    // A stored count past the range of a number of copies is shown as stored, not refused at load.
+    QString copies;
+    try {
+        copies = QString::number(job.PrinterCopies());
+    } catch (const QxError& error) {
+        if (error.number() != QxError::Overflow)
+            throw;
+        copies = job.PrinterCopiesText();
+    }
+    m_txtPRCopies->setText(copies);
     showChoice(m_cmbOrient, JobFieldRules::orientationItems(), job.PrinterOrient(), 0, &m_keptOrient);
     {
         // Printer rule: an installed printer, a kept stored one (a list-file reference or a
