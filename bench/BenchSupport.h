@@ -54,6 +54,13 @@ inline Figures figures(std::vector<double> values)
     return f;
 }
 
+// One figure's line: its name, min and median, and its unit or goal.
+inline void printLine(const char* what, const std::vector<double>& values, const char* unit)
+{
+    const Figures f = figures(values);
+    std::printf("  %-36s min %9.2f  median %9.2f %s\n", what, f.min, f.median, unit);
+}
+
 // Our run and the reference's, taken in turn, `count` times; each returns what it measured
 // (milliseconds, instructions, bytes).
 struct Paired

@@ -214,10 +214,7 @@ int main(int argc, char** argv)
             jobTickToFloor.push_back(f.ms > 0 ? j.tickMs / f.ms : 0);
         }
     }
-    auto line = [](const char* what, const std::vector<double>& values, const char* unit) {
-        const Bench::Figures f = Bench::figures(values);
-        std::printf("  %-34s min %9.2f  median %9.2f %s\n", what, f.min, f.median, unit);
-    };
+    const auto line = Bench::printLine;
     std::printf("CSV export of %d rows, %d paired runs taken in turn\n", rows, rounds);
     line("report engine, whole process", engineMs, "ms");
     line("C floor, whole process", floorMs, "ms");

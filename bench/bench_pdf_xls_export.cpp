@@ -87,6 +87,7 @@ using Bench::JobRun;
 using Bench::kJobTimeoutMs;
 using Bench::kTimerMs;
 using Bench::makeHome;
+constexpr auto line = Bench::printLine;
 using Bench::runJob;
 using Bench::writeFile;
 
@@ -148,12 +149,6 @@ bool pdfComplete(const QString& path)
         return false;
     file.seek(file.size() - 8);
     return file.read(8).contains("%%EOF");
-}
-
-void line(const char* what, const std::vector<double>& values, const char* unit)
-{
-    const Bench::Figures f = Bench::figures(values);
-    std::printf("  %-36s min %9.2f  median %9.2f %s\n", what, f.min, f.median, unit);
 }
 
 } // namespace
