@@ -43,6 +43,22 @@ protected:
         grid(w)->setCurrentCell(row, column);
         w.fgMulti_Click(row, column);
     }
+    // The editor on the job as the user sees it, deleted when it closes.
+    QPointer<frmMulti> openShown(const QString& id)
+    {
+        QPointer<frmMulti> w = new frmMulti;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->LoadForm(id);
+        w->show();
+        QApplication::setActiveWindow(w);
+        return w;
+    }
+    // A mouse click on the grid's cell.
+    void clickCell(QTableWidget* table, int row, int column)
+    {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(row, column)).center());
+    }
     void type(QWidget* target, const QString& text)
     {
         for (const QChar c : text) {
@@ -428,19 +444,12 @@ TEST_F(MultiRunEditorTest, EscClosesOnlyThePickerAndClosingAsksAboutUnsavedRows)
                                   "\"{?Region}\",\"2\",\"D\",\"CSV File\",\"b.csv\",\"\"\r\n";
     writeText(QStringLiteral("Runs/r.txt"), definition);
     const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
-    QPointer<frmMulti> w = new frmMulti;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->LoadForm(id);
-    w->show();
-    QApplication::setActiveWindow(w);
+    QPointer<frmMulti> w = openShown(id);
     QTableWidget* table = grid(*w);
-    const auto cellCentre = [table](int row, int column) {
-        return table->visualRect(table->model()->index(row, column)).center();
-    };
     QComboBox* picker = child<QComboBox>(*w, "cmbMulti");
 
     // Nothing edited: Esc in the drop-down closes the drop-down only.
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(0, kFormat));
+    clickCell(table, 0, kFormat);
     ASSERT_TRUE(picker->isVisible());
     QTest::keyClick(picker, Qt::Key_Escape);
     EXPECT_FALSE(picker->isVisible());
@@ -449,7 +458,7 @@ TEST_F(MultiRunEditorTest, EscClosesOnlyThePickerAndClosingAsksAboutUnsavedRows)
     EXPECT_TRUE(m_messages.shown.isEmpty());
 
     // A pick by keyboard, then Exit: the question; Cancel keeps the window.
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(1, kFormat));
+    clickCell(table, 1, kFormat);
     ASSERT_TRUE(picker->isVisible());
     QTest::keyClick(picker, Qt::Key_Down);
     EXPECT_NE(w->rows()[1][kFormat], "CSV File");
@@ -496,18 +505,10 @@ TEST_F(MultiRunEditorTest, EscOnTheGridClosesTheWindowAskingAboutUnsavedRows)
         writeText(QStringLiteral("Runs/r.txt"), definition);
         QFile::remove(pathOf(QStringLiteral("MultiForm.XML")));
         const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
-        QPointer<frmMulti> w = new frmMulti;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->LoadForm(id);
-        w->show();
-        QApplication::setActiveWindow(w);
+        QPointer<frmMulti> w = openShown(id);
         QTableWidget* table = grid(*w);
-        const auto clickCell = [table](int row, int column) {
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                              table->visualRect(table->model()->index(row, column)).center());
-        };
         m_messages.shown.clear();
-        clickCell(0, kDestination);
+        clickCell(table, 0, kDestination);
         if (c.edit) {
             QTest::keyClick(table, Qt::Key_N);
             QLineEdit* editor = child<QLineEdit>(*w, "txtEdit");
@@ -517,7 +518,7 @@ TEST_F(MultiRunEditorTest, EscOnTheGridClosesTheWindowAskingAboutUnsavedRows)
             ASSERT_TRUE(w);
             EXPECT_TRUE(w->isVisible());
             EXPECT_TRUE(editor->isVisible()) << "Esc in the cell's editor neither closes nor cancels";
-            clickCell(1, kDestination);
+            clickCell(table, 1, kDestination);
             EXPECT_EQ(w->rows()[0][kDestination], "new.csv");
         }
         answerAll(c.answer);
@@ -552,8 +553,7 @@ TEST_F(MultiRunEditorTest, EscOnTheSubGridPutsItAway)
     QApplication::setActiveWindow(&w);
     QTableWidget* table = grid(w);
     QTableWidget* list = child<QTableWidget>(w, "fgList");
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      table->visualRect(table->model()->index(0, kValue)).center());
+    clickCell(table, 0, kValue);
     ASSERT_TRUE(list->isVisible());
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_FALSE(list->isVisible());
@@ -599,8 +599,7 @@ TEST_F(MultiRunEditorTest, AtTheFirstStartHeadingsAndValuesShowWhole)
     QTest::keyClick(table, Qt::Key_Right);
     ASSERT_EQ(table->currentColumn(), int(kExtra));
     QTest::keyClick(table, Qt::Key_X);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      table->visualRect(table->model()->index(1, kDestination)).center());
+    clickCell(table, 1, kDestination);
     EXPECT_EQ(w.rows()[added][kExtra], "x");
     EXPECT_EQ(table->columnSpan(added, kValue), 1);
     w.close();
@@ -618,8 +617,7 @@ TEST_F(MultiRunEditorTest, AClickOnTheGridHidesTheSubGrid)
     w.show();
     QTableWidget* table = grid(w);
     QTableWidget* list = child<QTableWidget>(w, "fgList");
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      table->visualRect(table->model()->index(0, kValue)).center());
+    clickCell(table, 0, kValue);
     ASSERT_TRUE(list->isVisible());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       QPoint(table->viewport()->width() - 5, table->viewport()->height() - 5));
