@@ -75,19 +75,111 @@ bool plainDecimal(QStringView text, bool* negative, qint64* mantissa, int* decim
     return true;
 }
 
-QDateTime parseDateTime(QString text)
+// The decimal number forms a value of a Number field is read in: an optional minus, digits, an
+// optional dot with digits and an optional exponent ("-12", "3.25", "1.0e+20"), as the databases
+// write their numbers. No blanks, plus signs, words ("inf", "nan"), hexadecimal or locale forms.
+// A whole number within 64 bits gives *whole; any other gives *real, correctly rounded, and
+// infinite when it is beyond the largest double. False for every other text.
+bool strictNumber(QStringView text, qint64* whole, double* real, bool* isWhole)
 {
-    text = text.trimmed();
-    text.replace(u'T', u' ');
-    QDateTime value = QDateTime::fromString(text.left(19), kDateTimeFormat);
-    if (!value.isValid())
-        value = QDateTime::fromString(text.left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (!value.isValid()) {
-        const QDate date = QDate::fromString(text.left(10), kDateFormat);
-        if (date.isValid())
-            value = QDateTime(date, QTime(0, 0));
+    constexpr qsizetype kMaxChars = 1024; // far beyond any double's text
+    const qsizetype size = text.size();
+    if (size == 0 || size > kMaxChars)
+        return false;
+    char bytes[kMaxChars];
+    qsizetype i = 0;
+    auto digitsFrom = [&](qsizetype from) {
+        qsizetype end = from;
+        while (end < size && text[end].unicode() >= u'0' && text[end].unicode() <= u'9')
+            ++end;
+        return end;
+    };
+    if (text[0] == u'-')
+        ++i;
+    const qsizetype integerStart = i;
+    i = digitsFrom(i);
+    if (i == integerStart)
+        return false;
+    const qsizetype integerEnd = i;
+    bool fraction = false, exponent = false;
+    if (i < size && text[i] == u'.') {
+        const qsizetype start = i + 1;
+        i = digitsFrom(start);
+        if (i == start)
+            return false;
+        fraction = true;
     }
-    return value;
+    qsizetype exponentStart = -1;
+    if (i < size && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < size && (text[i] == u'-' || text[i] == u'+'))
+            ++i;
+        exponentStart = i;
+        i = digitsFrom(i);
+        if (i == exponentStart)
+            return false;
+        exponent = true;
+    }
+    if (i != size)
+        return false;
+    for (qsizetype k = 0; k < size; ++k)
+        bytes[k] = char(text[k].unicode());
+    *isWhole = !fraction && !exponent;
+    if (*isWhole) {
+        const auto result = std::from_chars(bytes, bytes + size, *whole);
+        if (result.ec == std::errc() && result.ptr == bytes + size)
+            return true;
+        *isWhole = false; // beyond 64 bits: read as a double below
+    }
+    const auto result = std::from_chars(bytes, bytes + size, *real);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: infinity when the number is large, zero when it is tiny.
+        qsizetype first = integerStart;
+        while (first < integerEnd && text[first] == u'0')
+            ++first;
+        qint64 magnitude = integerEnd - first; // digits before the dot
+        if (magnitude == 0) {
+            qsizetype k = integerEnd + 1;
+            while (k < size && text[k] == u'0')
+                ++k;
+            magnitude = -(k - integerEnd - 1);
+        }
+        if (exponent) {
+            qint64 power = 0;
+            for (qsizetype k = exponentStart; k < size && power < kMaxChars * 1000; ++k)
+                power = power * 10 + (text[k].unicode() - u'0');
+            magnitude += text[exponentStart - 1] == u'-' ? -power : power;
+        }
+        const bool negative = text[0] == u'-';
+        *real = magnitude > 0 ? (negative ? -HUGE_VAL : HUGE_VAL) : (negative ? -0.0 : 0.0);
+        return true;
+    }
+    return result.ec == std::errc() && result.ptr == bytes + size;
+}
+
+// "HH:mm:ss" with an optional fraction of one to three digits (milliseconds), from position
+// from to the end of the text.
+QTime strictTime(QStringView text, qsizetype from)
+{
+    const qsizetype rest = text.size() - from;
+    if (rest < 8 || text[from + 2] != u':' || text[from + 5] != u':')
+        return QTime();
+    const int hour = digits(text, from, 2), minute = digits(text, from + 3, 2),
+              second = digits(text, from + 6, 2);
+    if (hour < 0 || minute < 0 || second < 0)
+        return QTime();
+    int msec = 0;
+    if (rest > 8) {
+        const qsizetype fraction = rest - 9;
+        if (text[from + 8] != u'.' || fraction < 1 || fraction > 3)
+            return QTime();
+        msec = digits(text, from + 9, fraction);
+        if (msec < 0)
+            return QTime();
+        for (qsizetype k = fraction; k < 3; ++k)
+            msec *= 10;
+    }
+    return QTime(hour, minute, second, msec);
 }
 
 } // namespace
@@ -137,57 +229,55 @@ QMetaType::Type typeFromName(const QString& name)
 
 QVariant fromText(const QString& text, QMetaType::Type type)
 {
-    bool ok = false;
     switch (type) {
     case QMetaType::Int:
     case QMetaType::LongLong: {
         bool negative = false;
         qint64 mantissa = 0;
         int decimals = 0;
-        if (plainDecimal(text, &negative, &mantissa, &decimals) && decimals == 0)
-            return qlonglong(negative ? -mantissa : mantissa);
-        const qlonglong number = text.trimmed().toLongLong(&ok);
-        if (ok)
-            return number;
-        // A whole number the field cannot hold is no value of its kind: its text is kept.
-        constexpr double kBeyondLongLong = 9223372036854775808.0; // 2 to the power 63
-        const double real = text.trimmed().toDouble(&ok);
-        return ok && real > -kBeyondLongLong && real < kBeyondLongLong ? QVariant(qlonglong(real))
-                                                                       : QVariant(text);
+        if (plainDecimal(text, &negative, &mantissa, &decimals))
+            return decimals == 0 ? QVariant(qlonglong(negative ? -mantissa : mantissa)) : QVariant(text);
+        qint64 whole = 0;
+        double real = 0;
+        bool isWhole = false;
+        return strictNumber(text, &whole, &real, &isWhole) && isWhole ? QVariant(qlonglong(whole))
+                                                                      : QVariant(text);
     }
     case QMetaType::Double: {
         bool negative = false;
         qint64 mantissa = 0;
         int decimals = 0;
         if (plainDecimal(text, &negative, &mantissa, &decimals)) {
+            if (decimals == 0)
+                return qlonglong(negative ? -mantissa : mantissa);
             const double number = double(mantissa) / kPowersOfTen[decimals];
             return negative ? -number : number;
         }
-        const double number = text.trimmed().toDouble(&ok);
-        return ok ? QVariant(number) : QVariant(text);
+        qint64 whole = 0;
+        double real = 0;
+        bool isWhole = false;
+        if (!strictNumber(text, &whole, &real, &isWhole))
+            return text;
+        return isWhole ? QVariant(qlonglong(whole)) : QVariant(real);
     }
     case QMetaType::QDate: {
-        const QDate quick = quickDate(QStringView(text).trimmed());
-        if (quick.isValid() && text.trimmed().size() == 10)
-            return quick;
-        const QDateTime value = parseDateTime(text);
-        return value.isValid() ? QVariant(value.date()) : QVariant(text);
+        const QDate date = text.size() == 10 ? quickDate(text) : QDate();
+        return date.isValid() ? QVariant(date) : QVariant(text);
     }
     case QMetaType::QDateTime: {
-        const QDateTime value = parseDateTime(text);
-        return value.isValid() ? QVariant(value) : QVariant(text);
+        const QDate date = text.size() >= 19 ? quickDate(QStringView(text).left(10)) : QDate();
+        const QTime time =
+            date.isValid() && (text[10] == u' ' || text[10] == u'T') ? strictTime(text, 11) : QTime();
+        return time.isValid() ? QVariant(QDateTime(date, time)) : QVariant(text);
     }
     case QMetaType::QTime: {
-        const QTime value = QTime::fromString(text.trimmed().left(8), kTimeFormat);
-        return value.isValid() ? QVariant(value) : QVariant(text);
+        const QTime time = strictTime(text, 0);
+        return time.isValid() ? QVariant(time) : QVariant(text);
     }
     case QMetaType::Bool: {
-        const QString lower = text.trimmed().toLower();
-        if (lower == QLatin1String("1") || lower == QLatin1String("true") || lower == QLatin1String("t") ||
-            lower == QLatin1String("yes"))
+        if (text == QLatin1String("1") || text == QLatin1String("True"))
             return true;
-        if (lower == QLatin1String("0") || lower == QLatin1String("false") || lower == QLatin1String("f") ||
-            lower == QLatin1String("no"))
+        if (text == QLatin1String("0") || text == QLatin1String("False"))
             return false;
         return text;
     }

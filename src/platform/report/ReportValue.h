@@ -15,8 +15,13 @@ QString typeName(QMetaType::Type type);
 QMetaType::Type
 typeFromName(const QString& name); // empty: UnknownType (taken from the database); unknown names: texts
 
-// A value read from the database or a file (a text, or null) in the column's type. Dates are
-// "yyyy-MM-dd", date-times "yyyy-MM-dd HH:mm:ss" (a "T" is accepted too).
+// A value read from the database or a file (a text, or null) in the column's type, read only in
+// the forms docs/report-format.md names: a whole number of 64 bits ("-12") for Integer; that or a
+// decimal number with an optional fraction and exponent ("3.25", "1.0e+20") for Number, a whole
+// one staying a qlonglong; "yyyy-MM-dd" for Date; "yyyy-MM-dd HH:mm:ss" (or with "T") for
+// DateTime and "HH:mm:ss" for Time, both with an optional fraction of up to three digits; "1",
+// "0", "True", "False" for Boolean. No blanks, signs, words or other forms: any other text is
+// given back as it is, a value not of the column's kind.
 QVariant fromText(const QString& text, QMetaType::Type type);
 QVariant fromVariant(const QVariant& value, QMetaType::Type type);
 // The value as files and exports write it: the same forms; numbers with "." and no grouping.
