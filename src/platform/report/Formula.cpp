@@ -8,7 +8,11 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -58,13 +62,16 @@ Formula::Kind kindOfParameter(int valueType)
     }
 }
 
-// One value as the evaluator compares it: dates and date-times as a day count with the time
-// as its fraction, times as milliseconds of the day. A value that is not of its kind (a text the
-// engine kept in a number, date or Boolean field) is no value of that kind: it is null.
+// One value as the evaluator compares it: a number as the whole number or the double the
+// database gave, dates and date-times as a day count with the time as its fraction, times as
+// milliseconds of the day. A value that is not of its kind (a text the engine kept in a number,
+// date or Boolean field) is no value of that kind: it is null.
 struct Value
 {
     Formula::Kind kind = Formula::Kind::Unknown;
     bool null = true;
+    bool whole = false; // a number held in integer, not number
+    qint64 integer = 0;
     double number = 0;
     QString text;
 
@@ -82,8 +89,23 @@ struct Value
         value.null = false;
         switch (kind) {
         case Formula::Kind::Number:
-            value.number = v.toDouble();
-            value.null = std::isnan(value.number);
+            switch (v.typeId()) {
+            case QMetaType::Double:
+            case QMetaType::Float:
+                value.number = v.toDouble();
+                value.null = std::isnan(value.number);
+                break;
+            case QMetaType::ULongLong:
+                if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+                    value.number = v.toDouble();
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                value.whole = true;
+                value.integer = v.toLongLong();
+                break;
+            }
             break;
         case Formula::Kind::Boolean:
             value.number = v.toBool() ? 1 : 0;
@@ -127,28 +149,80 @@ Truth truthOf(bool holds)
 
 enum class Op { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 
+template <typename T> int order(T a, T b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// A whole number against a double, exactly (as SQLite compares them): no rounding of either to
+// the other's type.
+int orderWholeReal(qint64 whole, double real)
+{
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (real >= kTwoTo63)
+        return -1;
+    if (real < -kTwoTo63)
+        return 1;
+    const double truncated = std::trunc(real); // a whole number that fits 64 bits exactly
+    const int byWhole = order(whole, qint64(truncated));
+    return byWhole != 0 ? byWhole : order(truncated, real);
+}
+
+int orderNumbers(const Value& a, const Value& b)
+{
+    if (a.whole && b.whole)
+        return order(a.integer, b.integer);
+    if (a.whole)
+        return orderWholeReal(a.integer, b.number);
+    if (b.whole)
+        return -orderWholeReal(b.integer, a.number);
+    return order(a.number, b.number);
+}
+
+// Texts in code point order, as the databases' binary collations have them: a character beyond
+// U+FFFF (a surrogate pair in UTF-16) sorts after every character below it.
+int orderTexts(const QString& a, const QString& b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t u = x[i].unicode(), v = y[i].unicode();
+        if (u == v)
+            continue;
+        // Surrogates move above the rest of the basic plane, which keeps code point order.
+        auto key = [](char16_t c) {
+            return c >= 0xD800 ? char16_t(c >= 0xE000 ? c - 0x800 : c + 0x2000) : c;
+        };
+        return order(key(u), key(v));
+    }
+    return order(a.size(), b.size());
+}
+
 Truth compare(const Value& a, const Value& b, Op op)
 {
     if (a.null || b.null || a.kind != b.kind)
         return Truth::Unknown;
-    int order = 0;
+    int sign = 0;
     if (a.kind == Formula::Kind::Text)
-        order = a.text.compare(b.text);
+        sign = orderTexts(a.text, b.text);
+    else if (a.kind == Formula::Kind::Number)
+        sign = orderNumbers(a, b);
     else
-        order = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+        sign = order(a.number, b.number);
     switch (op) {
     case Op::Equal:
-        return truthOf(order == 0);
+        return truthOf(sign == 0);
     case Op::NotEqual:
-        return truthOf(order != 0);
+        return truthOf(sign != 0);
     case Op::Less:
-        return truthOf(order < 0);
+        return truthOf(sign < 0);
     case Op::LessEqual:
-        return truthOf(order <= 0);
+        return truthOf(sign <= 0);
     case Op::Greater:
-        return truthOf(order > 0);
+        return truthOf(sign > 0);
     case Op::GreaterEqual:
-        return truthOf(order >= 0);
+        return truthOf(sign >= 0);
     }
     return Truth::Unknown;
 }
@@ -419,7 +493,7 @@ private:
         if (c == u'"' || c == u'\'')
             return textLiteral(position);
         if (c.isDigit() || c == u'.' || c == u'-')
-            return literal(position, Formula::Kind::Number, number());
+            return literal(position, Formula::Kind::Number, numberLiteral());
         const QString word = peekWord();
         if (word == QLatin1String("true") || word == QLatin1String("false")) {
             m_pos += word.size();
@@ -440,20 +514,30 @@ private:
         return node;
     }
 
-    double number()
+    // A number as written: a whole number stays whole (within 64 bits), as a database's literal.
+    QVariant numberLiteral()
     {
         skipBlanks();
         const qsizetype start = m_pos;
         if (m_pos < m_text.size() && m_text.at(m_pos) == u'-')
             ++m_pos;
-        while (m_pos < m_text.size() && (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == u'.'))
+        while (m_pos < m_text.size() && (isAsciiDigit(m_text.at(m_pos)) || m_text.at(m_pos) == u'.'))
             ++m_pos;
+        const QString text = m_text.mid(start, m_pos - start);
+        const QVariant value = ReportValue::fromText(text, QMetaType::Double);
+        if (value.typeId() != QMetaType::QString)
+            return value;
+        // ".5" and "5." read too; the scan took digits, dots and a minus only.
         bool ok = false;
-        const double value = m_text.mid(start, m_pos - start).toDouble(&ok);
+        const double number = text.toDouble(&ok);
         if (!ok)
             reject(QStringLiteral("A number is expected at position %1").arg(start + 1));
-        return value;
+        return number;
     }
+
+    double number() { return numberLiteral().toDouble(); }
+
+    static bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
     std::unique_ptr<Node> textLiteral(int position)
     {
@@ -527,19 +611,18 @@ private:
     int m_depth = 0; // parentheses open at the position
 };
 
-void collect(const Node* node, Node::Type type, QStringList* names)
+// The names once each, letter case ignored: a set of the folded names keeps it linear however
+// many distinct references a formula holds.
+void collect(const Node* node, Node::Type type, QStringList* names, QSet<QString>* seen)
 {
     if (!node)
         return;
-    if (node->type == type) {
-        bool known = false;
-        for (const QString& name : std::as_const(*names))
-            known = known || name.compare(node->name, Qt::CaseInsensitive) == 0;
-        if (!known)
-            names->append(node->name);
+    if (node->type == type && !seen->contains(node->name.toCaseFolded())) {
+        seen->insert(node->name.toCaseFolded());
+        names->append(node->name);
     }
     for (const auto& each : node->operands)
-        collect(each.get(), type, names);
+        collect(each.get(), type, names, seen);
 }
 
 QString describe(const Node& node)
@@ -580,8 +663,9 @@ void bindNode(Node& node, const Formula::Context& context)
             Value taken = Value::of(value, node.kind);
             // A value given in another type (a number as text) counts as what it reads as.
             if (taken.null)
-                taken = Value::of(ReportValue::fromVariant(value, ParameterField::metaTypeOf(field->valueType())),
-                                  node.kind);
+                taken =
+                    Value::of(ReportValue::fromVariant(value, ParameterField::metaTypeOf(field->valueType())),
+                              node.kind);
             node.values << taken;
         }
         return;
@@ -635,14 +719,16 @@ bool Formula::isEmpty() const
 QStringList Formula::fieldSources() const
 {
     QStringList names;
-    collect(m_root.get(), Node::Field, &names);
+    QSet<QString> seen;
+    collect(m_root.get(), Node::Field, &names, &seen);
     return names;
 }
 
 QStringList Formula::parameterNames() const
 {
     QStringList names;
-    collect(m_root.get(), Node::Parameter, &names);
+    QSet<QString> seen;
+    collect(m_root.get(), Node::Parameter, &names, &seen);
     return names;
 }
 
