@@ -236,7 +236,8 @@ public:
             column.type = qsizetype(c) < types.size() ? types.at(qsizetype(c)) : QMetaType::QString;
             column.utf8 = utf8 && column.type == QMetaType::QString;
             column.narrow = isTyped(column.type) || column.utf8;
-            const SQLLEN characters = SQLLEN(sizes[c] == 0 ? kMaxBoundChars : std::min(sizes[c], kMaxBoundChars));
+            const SQLLEN characters =
+                SQLLEN(sizes[c] == 0 ? kMaxBoundChars : std::min(sizes[c], kMaxBoundChars));
             column.width = (column.utf8 ? characters * kMaxUtf8Bytes : characters) + 1;
             const SQLLEN unit = column.narrow ? SQLLEN(sizeof(SQLCHAR)) : SQLLEN(sizeof(SQLWCHAR));
             column.bytes.resize(size_t(column.width * unit) * kBlockRows);
@@ -397,6 +398,47 @@ void OdbcConnection::close()
     }
     m_quoteKnown = false;
     m_narrowKnown = false;
+    m_driverKnown = false;
+}
+
+QString OdbcConnection::driverName()
+{
+    if (m_driverKnown || !m_dbc)
+        return m_driver;
+    m_driverKnown = true;
+    m_driver.clear();
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DRIVER_NAME, name, SQLSMALLINT(sizeof(name)), &length)))
+        m_driver =
+            fromWide(name, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), std::size(name) - 1));
+    return m_driver;
+}
+
+bool OdbcConnection::roundsReals()
+{
+    return driverName().contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive);
+}
+
+QList<OdbcColumn> OdbcConnection::describe(const QString& sql)
+{
+    if (!m_dbc)
+        throw ReportError(ReportError::ReadFailed, QStringLiteral("not connected"));
+    Statement statement(m_dbc);
+    std::vector<SQLWCHAR> text = wide(sql);
+    statement.check(SQLPrepareW(statement.handle(), text.data(), SQL_NTS));
+    SQLSMALLINT columnCount = 0;
+    statement.check(SQLNumResultCols(statement.handle(), &columnCount));
+    QList<OdbcColumn> columns;
+    for (SQLUSMALLINT c = 1; c <= columnCount; ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        statement.check(SQLDescribeColW(statement.handle(), c, name, SQLSMALLINT(std::size(name)),
+                                        &nameLength, &type, &size, &digits, &nullable));
+        columns.append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
+    }
+    return columns;
 }
 
 bool OdbcConnection::narrowTextIsUtf8()
@@ -405,12 +447,9 @@ bool OdbcConnection::narrowTextIsUtf8()
         return m_narrowUtf8;
     m_narrowKnown = true;
     m_narrowUtf8 = false;
-    SQLWCHAR name[256] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DRIVER_NAME, name, SQLSMALLINT(sizeof(name)), &length)))
+    const QString driver = driverName();
+    if (driver.isEmpty())
         return false;
-    const QString driver =
-        fromWide(name, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), std::size(name) - 1));
     // The SQLite driver gives its texts as they are stored, in UTF-8, whatever the code page.
     if (driver.contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive)) {
         m_narrowUtf8 = true;

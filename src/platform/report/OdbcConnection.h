@@ -68,6 +68,13 @@ public:
     using RowHandler = std::function<void(QList<QVariant>& row)>;
     void query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
                const RowHandler& onRow, const QList<QMetaType::Type>& types = {});
+    // The columns a statement would give, without running it.
+    QList<OdbcColumn> describe(const QString& sql);
+
+    // True when the driver gives every REAL value as a text of 15 significant digits (the SQLite
+    // driver does), so a query that needs a REAL exactly must ask the database for its text.
+    bool roundsReals();
+
     // Runs a statement as query() does and leaves its rows to be fetched a share at a time.
     std::unique_ptr<OdbcResult> execute(const QString& sql, const QList<QVariant>& parameters,
                                         const QList<QMetaType::Type>& types = {});
@@ -76,6 +83,8 @@ private:
     // True when the connection's narrow (SQL_C_CHAR) text is UTF-8, so text columns can be read
     // narrow; found out once per connection.
     bool narrowTextIsUtf8();
+    // The driver's file name (SQL_DRIVER_NAME), asked once per connection.
+    QString driverName();
 
     SQLHENV m_env = nullptr;
     SQLHDBC m_dbc = nullptr;
@@ -83,4 +92,6 @@ private:
     bool m_quoteKnown = false;
     bool m_narrowUtf8 = false;
     bool m_narrowKnown = false;
+    QString m_driver;
+    bool m_driverKnown = false;
 };

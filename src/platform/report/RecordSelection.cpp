@@ -3,6 +3,9 @@
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportError.h"
 
+#include <QHash>
+#include <QSet>
+
 RecordSelection::RecordSelection(const QString& selectionFormula, const QList<ReportAlert>& alerts)
     : m_selection(Formula::parse(selectionFormula))
 {
@@ -18,18 +21,42 @@ RecordSelection::RecordSelection(const QString& selectionFormula, const QList<Re
     }
 }
 
+void RecordSelection::checkTables(const std::function<bool(const QString& table)>& known)
+{
+    auto unknown = [&](const Formula& formula) -> QString {
+        for (const QString& source : formula.fieldSources()) {
+            const QString table = source.left(source.indexOf(u'.'));
+            if (!known(table))
+                return source;
+        }
+        return QString();
+    };
+    const QString source = unknown(m_selection);
+    if (!source.isEmpty())
+        throw ReportError(ReportError::BadFormula, QStringLiteral("The report has no table %1 for {%2}")
+                                                       .arg(source.left(source.indexOf(u'.')), source));
+    for (size_t i = 0; i < m_alerts.size(); ++i) {
+        if (m_alertValid.at(i) && !unknown(m_alerts.at(i)).isEmpty()) {
+            m_alerts[i] = Formula();
+            m_alertValid[i] = false;
+        }
+    }
+}
+
 QStringList RecordSelection::extraColumns(const QList<ReportFieldDefinition>& fields) const
 {
+    // Sets of the folded sources keep this linear in the number of references.
+    QSet<QString> known;
+    for (const ReportFieldDefinition& field : fields)
+        known.insert(field.source.toCaseFolded());
     QStringList extra;
     auto add = [&](const Formula& formula) {
         for (const QString& source : formula.fieldSources()) {
-            bool shown = false;
-            for (const ReportFieldDefinition& field : fields)
-                shown = shown || field.source.compare(source, Qt::CaseInsensitive) == 0;
-            for (const QString& known : std::as_const(extra))
-                shown = shown || known.compare(source, Qt::CaseInsensitive) == 0;
-            if (!shown)
+            const QString folded = source.toCaseFolded();
+            if (!known.contains(folded)) {
+                known.insert(folded);
                 extra << source;
+            }
         }
     };
     add(m_selection);
@@ -43,18 +70,17 @@ void RecordSelection::bind(const QList<ReportFieldDefinition>& fields, const QSt
                            const std::function<const ParameterField*(const QString&)>& parameter)
 {
     m_fieldCount = fields.size();
+    // Each source's first column, found by its folded name.
+    QHash<QString, int> columns;
+    columns.reserve(fields.size() + extraColumns.size());
+    for (qsizetype i = 0; i < fields.size() + extraColumns.size(); ++i) {
+        const QString& source = i < fields.size() ? fields.at(i).source : extraColumns.at(i - fields.size());
+        const QString folded = source.toCaseFolded();
+        if (!columns.contains(folded))
+            columns.insert(folded, int(i));
+    }
     Formula::Context context;
-    context.column = [&](const QString& source) {
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (fields.at(i).source.compare(source, Qt::CaseInsensitive) == 0)
-                return int(i);
-        }
-        for (qsizetype i = 0; i < extraColumns.size(); ++i) {
-            if (extraColumns.at(i).compare(source, Qt::CaseInsensitive) == 0)
-                return int(fields.size() + i);
-        }
-        return -1;
-    };
+    context.column = [&columns](const QString& source) { return columns.value(source.toCaseFolded(), -1); };
     context.columnTypes = columnTypes;
     context.parameter = parameter;
     context.parameterValuesRequired = true;

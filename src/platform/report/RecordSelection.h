@@ -24,6 +24,10 @@ public:
     // read; an alert whose condition does not read or fit counts no records.
     RecordSelection(const QString& selectionFormula, const QList<ReportAlert>& alerts);
 
+    // Throws ReportError (BadFormula) when the selection formula reads a column of a table the
+    // report does not have; an alert that does so counts no records and fetches nothing.
+    void checkTables(const std::function<bool(const QString& table)>& known);
+
     // The "Table.Column" sources the formulas read that none of the fields shows.
     QStringList extraColumns(const QList<ReportFieldDefinition>& fields) const;
 

@@ -19,9 +19,12 @@
 #include "platform/report/ReportValue.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 
 #include <sqlext.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +56,14 @@ QMetaType::Type typeOfSqlType(int sqlType)
     default:
         return QMetaType::QString;
     }
+}
+
+// Whether the report has a table of that name (letter case ignored).
+template <typename Tables> bool hasTableNamed(const Tables& tables, const QString& name)
+{
+    return std::any_of(tables.begin(), tables.end(), [&](const auto& table) {
+        return table->name().compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 constexpr qsizetype kReadShare = 4096;
@@ -226,6 +237,7 @@ void Report::beginRead()
     // Formulas are read before any row is fetched, so a bad selection formula fails the read.
     auto reading = std::make_unique<Reading>();
     reading->selection = RecordSelection(d->selectionFormula, def.alerts);
+    reading->selection.checkTables([this](const QString& table) { return hasTableNamed(d->tables, table); });
     reading->extraColumns = reading->selection.extraColumns(def.fields);
     for (const ReportColumn& column : table.columns)
         reading->types << column.type;
@@ -257,10 +269,22 @@ void Report::beginRead()
             }
         }
         OdbcConnection& connection = runner->connection();
-        const ReportQuery query =
-            ReportQuery::build(def, tables, parameters, &connection, reading->extraColumns);
+        ReportQuery query = ReportQuery::build(def, tables, parameters, &connection, reading->extraColumns);
         for (qsizetype i = 0; i < reading->extraColumns.size(); ++i)
             reading->types << QMetaType::UnknownType;
+        if (connection.roundsReals()) {
+            // The query asks for the exact text of the REALs of its Number columns, so the types
+            // the database gives are learnt first, from the plain query.
+            if (reading->types.contains(QMetaType::UnknownType)) {
+                const QList<OdbcColumn> described = connection.describe(query.sql);
+                for (qsizetype c = 0; c < reading->types.size() && c < described.size(); ++c) {
+                    if (reading->types[c] == QMetaType::UnknownType)
+                        reading->types[c] = typeOfSqlType(described.at(c).sqlType);
+                }
+            }
+            query = ReportQuery::build(def, tables, parameters, &connection, reading->extraColumns,
+                                       reading->types);
+        }
         reading->result = connection.execute(query.sql, query.values, reading->types);
         const QList<OdbcColumn>& columns = reading->result->columns();
         for (qsizetype c = 0; c < reading->types.size() && c < columns.size(); ++c) {
@@ -548,27 +572,25 @@ void Report::setRecordSelectionFormula(const QString& formula)
         sources << field.source;
         types << field.type;
     }
+    // Each source's first column by its folded name: linear in the formula's references.
+    QHash<QString, int> columns;
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        if (!columns.contains(sources.at(i).toCaseFolded()))
+            columns.insert(sources.at(i).toCaseFolded(), int(i));
+    }
     for (const QString& source : parsed.fieldSources()) {
         const QString table = source.left(source.indexOf(u'.'));
-        bool known = false;
-        for (const auto& each : d->tables)
-            known = known || each->name().compare(table, Qt::CaseInsensitive) == 0;
-        if (!known)
+        if (!hasTableNamed(d->tables, table))
             throw ReportError(ReportError::BadFormula,
                               QStringLiteral("The report has no table %1 for {%2}").arg(table, source));
-        if (!sources.contains(source, Qt::CaseInsensitive)) {
+        if (!columns.contains(source.toCaseFolded())) {
+            columns.insert(source.toCaseFolded(), int(sources.size()));
             sources << source;
             types << QMetaType::UnknownType;
         }
     }
     Formula::Context context;
-    context.column = [&](const QString& source) {
-        for (qsizetype i = 0; i < sources.size(); ++i) {
-            if (sources.at(i).compare(source, Qt::CaseInsensitive) == 0)
-                return int(i);
-        }
-        return -1;
-    };
+    context.column = [&columns](const QString& source) { return columns.value(source.toCaseFolded(), -1); };
     context.columnTypes = types;
     context.parameter = [this](const QString& name) -> const ParameterField* {
         for (const auto& parameter : d->parameters) {

@@ -69,6 +69,16 @@ private:
     OdbcConnection* m_connection;
 };
 
+// A SQLite column whose REAL values come as texts that read back as the same double: 21
+// significant digits, which SQLite's own dump relies on too, and "1e999" for an infinity (its
+// text "Inf" would read as a word). Every other value comes as it is.
+QString exactRealsOf(const QString& column)
+{
+    return QStringLiteral("CASE WHEN typeof(%1) = 'real' THEN CASE WHEN %1 = 9e999 THEN '1e999' "
+                          "WHEN %1 = -9e999 THEN '-1e999' ELSE printf('%!.20e', %1) END ELSE %1 END")
+        .arg(column);
+}
+
 ParameterField* findParameter(const QList<ParameterField*>& parameters, const QString& name)
 {
     for (ParameterField* parameter : parameters) {
@@ -82,7 +92,7 @@ ParameterField* findParameter(const QList<ParameterField*>& parameters, const QS
 
 ReportQuery ReportQuery::build(const ReportDefinition& definition, const QList<DatabaseTable*>& tables,
                                const QList<ParameterField*>& parameters, OdbcConnection* connection,
-                               const QStringList& extraColumns)
+                               const QStringList& extraColumns, const QList<QMetaType::Type>& columnTypes)
 {
     if (tables.isEmpty())
         badQuery(QStringLiteral("The report has no database table"));
@@ -97,6 +107,12 @@ ReportQuery ReportQuery::build(const ReportDefinition& definition, const QList<D
         columns << builder.column(field.source);
     for (const QString& source : extraColumns)
         columns << builder.column(source);
+    if (connection && connection->roundsReals()) {
+        for (qsizetype i = 0; i < columns.size() && i < columnTypes.size(); ++i) {
+            if (columnTypes.at(i) == QMetaType::Double)
+                columns[i] = exactRealsOf(columns.at(i));
+        }
+    }
     query.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                 builder.tableReference(query.table);
     for (const ReportJoinDefinition& join : definition.joins) {

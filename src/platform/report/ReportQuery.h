@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,8 +21,12 @@ struct ReportQuery
     DatabaseTable* table = nullptr; // the table whose connection runs the query
 
     // extraColumns ("Table.Column") are selected after the report's fields, for the formulas
-    // that read columns the report does not show. Throws ReportError (BadQuery, MissingValue).
+    // that read columns the report does not show. columnTypes, when given, are the types the
+    // selected columns are read in: on a connection that rounds REAL values (see
+    // OdbcConnection::roundsReals) a Number column is selected as the exact text of each REAL.
+    // Throws ReportError (BadQuery, MissingValue).
     static ReportQuery build(const ReportDefinition& definition, const QList<DatabaseTable*>& tables,
                              const QList<ParameterField*>& parameters, OdbcConnection* connection,
-                             const QStringList& extraColumns = {});
+                             const QStringList& extraColumns = {},
+                             const QList<QMetaType::Type>& columnTypes = {});
 };
