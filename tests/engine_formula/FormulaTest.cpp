@@ -2,6 +2,7 @@
 #include "platform/report/Formula.h"
 #include "platform/report/ParameterField.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportValue.h"
 
 #include "TestSupport.h"
 
@@ -9,6 +10,8 @@
 #include <QDateTime>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -171,7 +174,7 @@ TEST_F(FormulaTest, NestingDeeperThanTheLimitFailsTheReadingAndLongRunsRead)
          "The formula nests more than 100 parentheses deep at position 101"},
         {nested(100000), "The formula nests more than 100 parentheses deep at position 101"},
         {QString(200000, u'('), "The formula nests more than 100 parentheses deep at position 101"},
-        {QStringLiteral("not (") .repeated(5000) + term + QString(5000, u')'),
+        {QStringLiteral("not (").repeated(5000) + term + QString(5000, u')'),
          "The formula nests more than 100 parentheses deep at position 505"},
         // Flat runs of tens of thousands of terms are no deeper than one.
         {QStringList(50000, term).join(QStringLiteral(" and ")), ""},
@@ -220,4 +223,149 @@ TEST_F(FormulaTest, AParameterWithoutValuesFailsOnlyAReadsBinding)
     above.bind(c);
     EXPECT_TRUE(above.holds({2500.0, QVariant(), QVariant(), QVariant(), QVariant()}));
     EXPECT_FALSE(above.holds({1500.0, QVariant(), QVariant(), QVariant(), QVariant()}));
+}
+
+TEST(ReportValueTest, ReadsEachKindOnlyInItsDocumentedForms)
+{
+    const QVariant text; // marks a text that is no value of the kind: it stays the text
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* text;
+        QMetaType::Type type;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"-12", QMetaType::LongLong, qlonglong(-12)},
+        {"9223372036854775807", QMetaType::LongLong, std::numeric_limits<qlonglong>::max()},
+        {"9223372036854775808", QMetaType::LongLong, text},
+        {"2.5", QMetaType::LongLong, text},
+        {"3.0", QMetaType::LongLong, text},
+        {"1e20", QMetaType::LongLong, text},
+        {" 5", QMetaType::LongLong, text},
+        {"+5", QMetaType::LongLong, text},
+        {"", QMetaType::LongLong, text},
+        {"9007199254740993", QMetaType::Double, qlonglong(9007199254740993)},
+        {"-0.5", QMetaType::Double, -0.5},
+        {"3.0000000000000004", QMetaType::Double, 3.0000000000000004},
+        {"3.00000000000000044409e+00", QMetaType::Double, 3.0000000000000004},
+        {"1.0e+20", QMetaType::Double, 1e20},
+        {"1.79769313486231562234e+308", QMetaType::Double, std::numeric_limits<double>::max()},
+        {"4.94065645841246544288e-324", QMetaType::Double, std::numeric_limits<double>::denorm_min()},
+        {"99999999999999999999", QMetaType::Double, 1e20},
+        {"1e999", QMetaType::Double, inf},
+        {"-1e999", QMetaType::Double, -inf},
+        {"1e-999", QMetaType::Double, 0.0},
+        {"inf", QMetaType::Double, text},
+        {"-INF", QMetaType::Double, text},
+        {"+inf", QMetaType::Double, text},
+        {"Infinity", QMetaType::Double, text},
+        {"nan", QMetaType::Double, text},
+        {"0x10", QMetaType::Double, text},
+        {"1,5", QMetaType::Double, text},
+        {"5 ", QMetaType::Double, text},
+        {".5", QMetaType::Double, text},
+        {"5.", QMetaType::Double, text},
+        {"1e", QMetaType::Double, text},
+        {"2026-03-14", QMetaType::QDate, QDate(2026, 3, 14)},
+        {"0900-01-01", QMetaType::QDate, QDate(900, 1, 1)},
+        {"2026-03-14 10:30:00", QMetaType::QDate, text},
+        {"2026-03-14Z", QMetaType::QDate, text},
+        {"2026-02-30", QMetaType::QDate, text},
+        {"2026-3-14", QMetaType::QDate, text},
+        {"2026-03-14 10:30:00", QMetaType::QDateTime, QDateTime(QDate(2026, 3, 14), QTime(10, 30))},
+        {"2026-03-14T10:30:00", QMetaType::QDateTime, QDateTime(QDate(2026, 3, 14), QTime(10, 30))},
+        {"2026-03-14 10:30:00.25", QMetaType::QDateTime,
+         QDateTime(QDate(2026, 3, 14), QTime(10, 30, 0, 250))},
+        {"2026-03-14 10:30:00Z", QMetaType::QDateTime, text},
+        {"2026-03-14 10:30:00+01:00", QMetaType::QDateTime, text},
+        {"2026-03-14 10:30:00.123456", QMetaType::QDateTime, text},
+        {"2026-03-14 10:30", QMetaType::QDateTime, text},
+        {"2026-03-14", QMetaType::QDateTime, text},
+        {"10:30:00", QMetaType::QTime, QTime(10, 30)},
+        {"23:59:59.999", QMetaType::QTime, QTime(23, 59, 59, 999)},
+        {"10:30:00.5", QMetaType::QTime, QTime(10, 30, 0, 500)},
+        {"10:30", QMetaType::QTime, text},
+        {"25:00:00", QMetaType::QTime, text},
+        {"10:30:00Z", QMetaType::QTime, text},
+        {"10:30:00.1234", QMetaType::QTime, text},
+        {"1", QMetaType::Bool, true},
+        {"True", QMetaType::Bool, true},
+        {"0", QMetaType::Bool, false},
+        {"False", QMetaType::Bool, false},
+        {"true", QMetaType::Bool, text},
+        {"T", QMetaType::Bool, text},
+        {"yes", QMetaType::Bool, text},
+        {"2", QMetaType::Bool, text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " as " + QMetaType(c.type).name());
+        const QVariant read = ReportValue::fromText(QString::fromUtf8(c.text), c.type);
+        if (!c.value.isValid()) {
+            EXPECT_EQ(read.typeId(), QMetaType::QString);
+            EXPECT_EQ(read.toString(), QString::fromUtf8(c.text));
+            continue;
+        }
+        ASSERT_EQ(read.typeId(), c.value.typeId());
+        if (c.value.typeId() == QMetaType::Double) // the very double, sign of zero aside
+            EXPECT_EQ(read.toDouble(), c.value.toDouble());
+        else
+            EXPECT_EQ(read, c.value);
+    }
+}
+
+TEST_F(FormulaTest, ComparesWholeNumbersDoublesAndTextsExactly)
+{
+    const QList<QMetaType::Type> types = {QMetaType::LongLong, QMetaType::Double, QMetaType::QString};
+    const QStringList sources = {"T.I", "T.N", "T.S"};
+    Formula::Context c;
+    c.column = [&](const QString& source) { return int(sources.indexOf(source)); };
+    c.columnTypes = types;
+    struct Case
+    {
+        const char* formula;
+        QVariantList row;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"{T.I} = {T.N}", {qlonglong(9007199254740993), 9007199254740992.0, QVariant()}, false},
+        {"{T.I} > {T.N}", {qlonglong(9007199254740993), 9007199254740992.0, QVariant()}, true},
+        {"{T.I} = 9007199254740992", {qlonglong(9007199254740993), QVariant(), QVariant()}, false},
+        {"{T.I} = {T.N}", {qlonglong(3), 3.0000000000000004, QVariant()}, false},
+        {"{T.N} > 3", {QVariant(), 3.0000000000000004, QVariant()}, true},
+        {"{T.I} < {T.N}", {std::numeric_limits<qlonglong>::max(), 9223372036854775808.0, QVariant()}, true},
+        {"{T.I} > {T.N}",
+         {std::numeric_limits<qlonglong>::min(), -std::numeric_limits<double>::infinity(), QVariant()},
+         true},
+        {"{T.N} > 10", {QVariant(), QString("inf"), QVariant()}, false},
+        {"not {T.N} > 10", {QVariant(), QString("inf"), QVariant()}, false},
+        {"{T.N} > 100000000000000000000",
+         {QVariant(), std::numeric_limits<double>::infinity(), QVariant()},
+         true},
+        // Code point order: U+1F600 sorts above U+FF21, unlike its UTF-16 units.
+        {"{T.S} > \"\uFF21\"", {QVariant(), QVariant(), QString::fromUtf8("\U0001F600")}, true},
+        {"{T.S} < \"\uFFFD\"", {QVariant(), QVariant(), QString::fromUtf8("\u00e9")}, true},
+        {"{T.S} < \"a\U0001F600\"", {QVariant(), QVariant(), QString::fromUtf8("a\uFF21")}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.formula);
+        Formula formula = Formula::parse(QString::fromUtf8(k.formula));
+        formula.bind(c);
+        EXPECT_EQ(formula.holds(k.row), k.holds);
+    }
+}
+
+TEST(FormulaReferencesTest, TwentyThousandDistinctReferencesAreListedOnceEach)
+{
+    // Listing them compared each with every one before: twenty seconds for this formula.
+    constexpr int kReferences = 20000;
+    QStringList terms;
+    for (int i = 0; i < kReferences; ++i)
+        terms << QStringLiteral("{T.C%1} = 1").arg(i);
+    terms << QStringLiteral("{t.c0} = 2"); // the same column in other letter case
+    const Formula formula = Formula::parse(terms.join(QStringLiteral(" or ")));
+    const QStringList sources = formula.fieldSources();
+    ASSERT_EQ(sources.size(), kReferences);
+    EXPECT_EQ(sources.first(), "T.C0");
+    EXPECT_EQ(sources.last(), QStringLiteral("T.C%1").arg(kReferences - 1));
 }

@@ -194,3 +194,26 @@ TEST_F(SelectionReadTest, AnAlertThatDoesNotReadCountsNothingAndStopsNoRead)
     EXPECT_EQ(report->alertRecordCount(3), kAbove2000);
     EXPECT_EQ(report->data().columns.size(), 5);
 }
+
+TEST_F(SelectionReadTest, AFormulaNamingATableTheReportLacksFailsWithTheFormulasNumber)
+{
+    const QString path =
+        editedSample("OrdersByRegion.rpt", "  <Alert name=\"Large order\"",
+                     "  <SelectionFormula>{Nowhere.Amount} &gt; 1</SelectionFormula>\n"
+                     "  <Alert name=\"Elsewhere\" condition=\"{Nowhere.Amount} &gt; 1\">x</Alert>\n"
+                     "  <Alert name=\"Large order\"");
+    auto report = allOrders(path);
+    try {
+        report->readRecords();
+        FAIL() << "read a formula of an unknown table";
+    } catch (const ReportError& error) {
+        EXPECT_EQ(error.number(), ReportError::BadFormula);
+        EXPECT_EQ(error.description(), "The report has no table Nowhere for {Nowhere.Amount}");
+    }
+    // In an alert it only stops that alert counting.
+    report->setRecordSelectionFormula(QString());
+    report->readRecords();
+    EXPECT_EQ(report->printingStatus().recordCount, kAllOrders);
+    EXPECT_EQ(report->alertRecordCount(1), 0);
+    EXPECT_EQ(report->alertRecordCount(2), kAbove2000);
+}

@@ -2,12 +2,15 @@
 // number, date and Boolean fields, nulls, empty texts, dates and truths, through every operator,
 // "not", parentheses, each precedence rule and parameters with no, one and several values. A value
 // not of its field's kind counts as null, so the WHERE runs on a view of the table that makes it so.
+#include "platform/report/Formula.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/report/ParameterField.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
 #include "platform/report/ReportError.h"
 
+#include <QDate>
+#include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +18,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
 
 namespace {
 
@@ -81,10 +88,10 @@ const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 // Makes the table in the database file and gives SQLite's count for each WHERE clause.
-QJsonArray sqliteCounts(const QString& database, const QJsonArray& wheres)
+QJsonArray sqliteCounts(const QString& database, const QJsonArray& wheres, const char* script = kMakeAndCount)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kMakeAndCount), database});
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), database});
     python.write(QJsonDocument(wheres).toJson());
     python.closeWriteChannel();
     python.waitForFinished(60000);
@@ -102,8 +109,8 @@ void writeFile(const QString& path, const QByteArray& content)
 struct Case
 {
     const char* formula;
-    const char* where;               // on the view; nullptr: the read fails for want of a value
-    QStringList severalValues = {};  // current values of {?Several} instead of its defaults
+    const char* where;              // on the view; nullptr: the read fails for want of a value
+    QStringList severalValues = {}; // current values of {?Several} instead of its defaults
 };
 
 const Case kCases[] = {
@@ -217,8 +224,8 @@ TEST(SqliteAgreementTest, AnAlertCountsTheRowsSqliteCounts)
                               "  <Query>");
     const QString reportPath = dir.filePath(QStringLiteral("t.rpt"));
     writeFile(reportPath, text);
-    const QJsonArray counts =
-        sqliteCounts(dir.filePath(QStringLiteral("t.db")), {QStringLiteral("Score = 0"), QStringLiteral("1")});
+    const QJsonArray counts = sqliteCounts(dir.filePath(QStringLiteral("t.db")),
+                                           {QStringLiteral("Score = 0"), QStringLiteral("1")});
     OdbcPool::closeAll();
     ReportApplication app;
     auto report = app.openReport(reportPath);
@@ -226,5 +233,299 @@ TEST(SqliteAgreementTest, AnAlertCountsTheRowsSqliteCounts)
     EXPECT_EQ(report->data().rows.size(), counts.at(1).toInt());
     EXPECT_EQ(report->alertRecordCount(1), counts.at(0).toInt());
     EXPECT_EQ(report->alertRecordCount(2), 0); // a parameter without values: counts nothing
+    OdbcPool::closeAll();
+}
+
+namespace {
+
+// A table of the values that are hard to select exactly: whole numbers next to 2 to the power 53
+// and at the ends of 64 bits, doubles one step from 3, infinities, texts of the words "inf" and
+// "nan" in number fields, accented, CJK and emoji texts, dates and times in forms of other kinds.
+// Each column cycles through its own list, so the rows mix them. The view holds what the engine
+// reads: a value not of its field's kind is null; dates, date-times and times become day numbers.
+const char* const kMakeTrickyAndCount = R"py(
+import json, sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute('CREATE TABLE G (ID INTEGER, I INTEGER, N NUMERIC, R REAL, S TEXT, D DATE, DT DATETIME, '
+           'TM TIME, B BOOLEAN)')
+I = [None, 0, 1, -1, 3, 9007199254740991, 9007199254740992, 9007199254740993, -9007199254740993,
+     9223372036854775807, -9223372036854775808, 2.5, 1e20, 'abc', 'inf', '', '12x']
+N = [None, 0, 3, 3.0000000000000004, 2.9999999999999996, 9007199254740992, 9007199254740993,
+     -9007199254740993, 0.1, 12.5, -3, 1e300, -1e-300, 1.7976931348623157e308, float('inf'),
+     float('-inf'), 'inf', '-inf', '+inf', 'INF', 'Infinity', 'nan', '0x10', '1,5', 'n/a', '']
+R = [None, 9007199254740992.0, 9007199254740994.0, 3.0, 3.0000000000000004, 1e20, 0.1, 0.30000000000000004,
+     -1e-300, 5e-324, 'inf', 'NaN', 12.5]
+S = [None, 'Ann', 'ann', 'Bo', '', '\u00e9', 'e\u0301', '\u03a9', '\u4e2d\u6587', '\u65e5\u672c',
+     '\U0001F600', '\uFF21', 'a\U0001F600', 'a\uFF21', 'a', 'Zed', "O'Brien", '\uFFFD', '10']
+D = [None, '2000-01-01', '1999-12-31', '2026-03-14', '0900-01-01', '1899-12-31', '2026-03-14 10:30:00',
+     '2026-03-14Z', '2026-02-30', 'soon', '', 20260314, '2026-3-14']
+DT = [None, '2026-03-14 10:30:00', '2026-03-14T10:30:00', '2026-03-14 00:00:00', '2026-03-14 10:30:00.250',
+      '1899-12-31 23:59:59.5', '2026-03-14 10:30:00Z', '2026-03-14 10:30:00+01:00', '2026-03-14 10:30',
+      '2026-03-14', '2026-03-14 10:30:00.123456', '2026-02-30 10:00:00', 'n/a']
+TM = [None, '10:30:00', '10:30:00.5', '10:30:00.500', '00:00:00', '23:59:59.999', '10:30', '10:30:00Z',
+      '25:00:00', 'noon', '10:30:00.1234']
+B = [None, 1, 0, 2, 'true', 'True', 'False', 'false', 'yes', 'T', '', 'maybe']
+columns = [I, N, R, S, D, DT, TM, B]
+for k in range(70):
+    db.execute('INSERT INTO G VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)',
+               [k] + [c[(k * 7 + i) % len(c)] for i, c in enumerate(columns)])
+fraction = "(length({0}) = {1} OR substr({0}, {2}) GLOB '.[0-9]' OR substr({0}, {2}) GLOB '.[0-9][0-9]' " \
+           "OR substr({0}, {2}) GLOB '.[0-9][0-9][0-9]')"
+db.executescript('''
+CREATE VIEW V AS SELECT ID,
+  CASE WHEN typeof(I) = 'integer' THEN I END AS I,
+  CASE WHEN typeof(N) IN ('integer', 'real') THEN N END AS N,
+  CASE WHEN typeof(R) IN ('integer', 'real') THEN R END AS R,
+  S,
+  CASE WHEN typeof(D) = 'text' AND D GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND date(julianday(D)) = D
+       THEN julianday(D) END AS D,
+  CASE WHEN typeof(DT) = 'text'
+        AND substr(DT, 1, 19) GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9][ T][0-9][0-9]:[0-9][0-9]:[0-9][0-9]'
+        AND ''' + fraction.format('DT', 19, 20) + '''
+        AND strftime('%Y-%m-%d %H:%M:%S', julianday(DT)) = replace(substr(DT, 1, 19), 'T', ' ')
+       THEN julianday(DT) END AS DT,
+  CASE WHEN typeof(TM) = 'text' AND substr(TM, 1, 8) GLOB '[0-9][0-9]:[0-9][0-9]:[0-9][0-9]'
+        AND ''' + fraction.format('TM', 8, 9) + ''' AND time(substr(TM, 1, 8)) = substr(TM, 1, 8)
+       THEN julianday('2000-01-01 ' || TM) END AS TM,
+  CASE WHEN typeof(B) = 'integer' AND B IN (0, 1) THEN B WHEN B IS 'True' THEN 1 WHEN B IS 'False' THEN 0
+  END AS B
+FROM G;
+''')
+db.commit()
+print(json.dumps([db.execute('SELECT COUNT(*) FROM V WHERE ' + w).fetchone()[0]
+                  for w in json.load(sys.stdin)]))
+)py";
+
+const char* const kTrickyReport = R"(<?xml version="1.0" encoding="UTF-8"?>
+<QuilvexReport version="2">
+  <Title>Tricky values</Title>
+  <Table name="G" dll="odbc" location="G">
+    <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
+    <Property name="Database">t.db</Property>
+  </Table>
+  <Query>
+    <Field name="ID" source="G.ID" type="Integer"/>
+    <Field name="I" source="G.I" type="Integer"/>
+    <Field name="N" source="G.N" type="Number"/>
+    <Field name="R" source="G.R" type="Number"/>
+    <Field name="S" source="G.S" type="Text"/>
+    <Field name="D" source="G.D" type="Date"/>
+    <Field name="DT" source="G.DT" type="DateTime"/>
+    <Field name="TM" source="G.TM" type="Time"/>
+    <Field name="B" source="G.B" type="Boolean"/>
+  </Query>
+</QuilvexReport>
+)";
+
+// A formula and the WHERE clause on the view that means the same.
+struct Generated
+{
+    QString formula;
+    QString where;
+};
+
+// Formulas of comparisons of every kind joined by "and", "or", "not" and parentheses, each with
+// its WHERE clause. The same seed gives the same formulas on every run and every platform: the
+// engine's raw output is fixed by the standard, and nothing else draws from it.
+class FormulaGenerator
+{
+public:
+    Generated next() { return expression(kMaxDepth); }
+
+private:
+    static constexpr std::uint32_t kSeed = 20260314;
+    static constexpr int kMaxDepth = 3;
+
+    unsigned pick(unsigned count) { return unsigned(m_random() % count); }
+    template <typename T, size_t N> const T& any(const T (&list)[N]) { return list[pick(unsigned(N))]; }
+
+    Generated expression(int depth)
+    {
+        if (depth == 0 || pick(3) == 0)
+            return atom();
+        const Generated a = expression(depth - 1);
+        switch (pick(5)) {
+        case 0:
+        case 1: {
+            const Generated b = expression(depth - 1);
+            return {a.formula + " and " + b.formula, a.where + " AND " + b.where};
+        }
+        case 2: {
+            const Generated b = expression(depth - 1);
+            return {a.formula + " or " + b.formula, a.where + " OR " + b.where};
+        }
+        case 3:
+            return {"not " + a.formula, "NOT " + a.where};
+        default:
+            return {"(" + a.formula + ")", "(" + a.where + ")"};
+        }
+    }
+
+    Generated comparison(const QString& left, const QString& leftSql, const QString& right,
+                         const QString& rightSql)
+    {
+        const char* const ops[] = {"=", "<>", "<", "<=", ">", ">="};
+        const QString op = QString::fromLatin1(any(ops));
+        return {left + u' ' + op + u' ' + right, leftSql + u' ' + op + u' ' + rightSql};
+    }
+
+    Generated atom()
+    {
+        const char* const numbers[] = {"I", "N", "R"};
+        // Written alike in both languages.
+        const char* const numberLiterals[] = {"0",
+                                              "3",
+                                              "-1",
+                                              "2.5",
+                                              "3.0000000000000004",
+                                              "2.9999999999999996",
+                                              "9007199254740992",
+                                              "9007199254740993",
+                                              "-9007199254740993",
+                                              "9223372036854775807",
+                                              "100000000000000000000",
+                                              "0.1",
+                                              "0.30000000000000004",
+                                              "-3",
+                                              "12.5"};
+        const char16_t* const texts[] = {u"Ann",    u"ann",    u"",           u"\u00e9", u"e\u0301",
+                                         u"\u03a9", u"\u4e2d", u"\U0001F600", u"\uFF21", u"a\U0001F600",
+                                         u"a",      u"Zed",    u"O'Brien",    u"\uFFFD", u"10"};
+        const int dates[][3] = {{2000, 1, 1},  {1999, 12, 31}, {2026, 3, 14},
+                                {2026, 3, 15}, {900, 1, 1},    {1899, 12, 31}};
+        auto field = [](const char* column) { return QStringLiteral("{G.%1}").arg(QLatin1String(column)); };
+        switch (pick(10)) {
+        case 0:
+        case 1: {
+            const char* column = any(numbers);
+            const QString literal = QString::fromLatin1(any(numberLiterals));
+            return comparison(field(column), QLatin1String(column), literal, literal);
+        }
+        case 2: {
+            const char* a = any(numbers);
+            const char* b = any(numbers);
+            return comparison(field(a), QLatin1String(a), field(b), QLatin1String(b));
+        }
+        case 3:
+        case 4: {
+            const QString text = QString::fromUtf16(any(texts));
+            return comparison(field("S"), QStringLiteral("S"),
+                              u'"' + QString(text).replace(u'"', "\"\"") + u'"',
+                              u'\'' + QString(text).replace(u'\'', "''") + u'\'');
+        }
+        case 5: {
+            const char* const columns[] = {"D", "DT"};
+            const char* column = any(columns);
+            const auto& date = dates[pick(std::size(dates))];
+            const QDate day(date[0], date[1], date[2]);
+            return comparison(
+                field(column), QLatin1String(column),
+                QStringLiteral("Date(%1,%2,%3)").arg(date[0]).arg(date[1]).arg(date[2]),
+                QStringLiteral("julianday('%1')").arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
+        }
+        case 6: {
+            const char* const columns[] = {"D", "DT", "TM"};
+            const char* column = any(columns);
+            const bool time = QLatin1String(column) == QLatin1String("TM");
+            const char* other = time ? "TM" : any(columns);
+            if (!time && QLatin1String(other) == QLatin1String("TM"))
+                other = "D";
+            return comparison(field(column), QLatin1String(column), field(other), QLatin1String(other));
+        }
+        case 7: {
+            switch (pick(4)) {
+            case 0:
+                return {field("B"), QStringLiteral("B")};
+            case 1:
+                return comparison(field("B"), QStringLiteral("B"), QStringLiteral("True"),
+                                  QStringLiteral("1"));
+            case 2:
+                return comparison(field("B"), QStringLiteral("B"), QStringLiteral("False"),
+                                  QStringLiteral("0"));
+            default: {
+                const Generated inner = atomOfNumbers();
+                return comparison(field("B"), QStringLiteral("B"), u'(' + inner.formula + u')',
+                                  u'(' + inner.where + u')');
+            }
+            }
+        }
+        case 8:
+            return atomOfNumbers();
+        default:
+            return pick(2) ? Generated{QStringLiteral("true"), QStringLiteral("1")}
+                           : Generated{QStringLiteral("false"), QStringLiteral("0")};
+        }
+    }
+
+    Generated atomOfNumbers()
+    {
+        const char* const numbers[] = {"I", "N", "R"};
+        const char* a = any(numbers);
+        const char* b = any(numbers);
+        return comparison(QStringLiteral("{G.%1}").arg(QLatin1String(a)), QLatin1String(a),
+                          QStringLiteral("{G.%1}").arg(QLatin1String(b)), QLatin1String(b));
+    }
+
+    std::mt19937 m_random{kSeed};
+};
+
+} // namespace
+
+TEST(SqliteAgreementTest, GeneratedFormulasOverTrickyValuesKeepTheRowsSqlitesWhereKeeps)
+{
+    constexpr int kFormulas = 1500;
+    constexpr int kThroughWholeReads = 15; // also read through the report's selection, end to end
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString reportPath = dir.filePath(QStringLiteral("t.rpt"));
+    writeFile(reportPath, kTrickyReport);
+    FormulaGenerator generator;
+    QList<Generated> formulas;
+    QJsonArray wheres;
+    for (int i = 0; i < kFormulas; ++i) {
+        formulas << generator.next();
+        wheres.append(formulas.last().where);
+    }
+    const QJsonArray counts = sqliteCounts(dir.filePath(QStringLiteral("t.db")), wheres, kMakeTrickyAndCount);
+    ASSERT_EQ(counts.size(), kFormulas);
+
+    OdbcPool::closeAll();
+    ReportApplication app;
+    auto report = app.openReport(reportPath);
+    report->readRecords();
+    const ReportTable all = report->data();
+    ASSERT_EQ(all.rows.size(), 70);
+    Formula::Context context;
+    context.column = [&all](const QString& source) {
+        for (qsizetype c = 0; c < all.columns.size(); ++c) {
+            if (QStringLiteral("G.") + all.columns.at(c).name == source)
+                return int(c);
+        }
+        return -1;
+    };
+    for (const ReportColumn& column : all.columns)
+        context.columnTypes << column.type;
+
+    int kept = 0, mismatches = 0;
+    for (int i = 0; i < kFormulas; ++i) {
+        const Generated& g = formulas.at(i);
+        SCOPED_TRACE((g.formula + QStringLiteral("  vs  ") + g.where).toStdString());
+        Formula formula = Formula::parse(g.formula);
+        formula.bind(context);
+        const int ours = int(std::count_if(all.rows.begin(), all.rows.end(),
+                                           [&](const QVariantList& row) { return formula.holds(row); }));
+        EXPECT_EQ(ours, counts.at(i).toInt());
+        mismatches += ours != counts.at(i).toInt();
+        kept += ours > 0;
+        if (i % (kFormulas / kThroughWholeReads) == 0) {
+            report->setRecordSelectionFormula(g.formula);
+            report->readRecords();
+            EXPECT_EQ(report->data().rows.size(), ours);
+        }
+        if (mismatches > 20)
+            break;
+    }
+    // The formulas are of every kind: most keep some rows and most drop some.
+    EXPECT_GT(kept, kFormulas / 3);
     OdbcPool::closeAll();
 }
