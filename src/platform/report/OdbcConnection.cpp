@@ -78,6 +78,22 @@ private:
     SQLHSTMT m_stmt = nullptr;
 };
 
+// The result columns of a prepared or executed statement, with each one's declared size.
+void describeColumns(Statement& statement, QList<OdbcColumn>* columns, std::vector<SQLULEN>* sizes)
+{
+    SQLSMALLINT columnCount = 0;
+    statement.check(SQLNumResultCols(statement.handle(), &columnCount));
+    for (SQLUSMALLINT c = 1; c <= columnCount; ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        statement.check(SQLDescribeColW(statement.handle(), c, name, SQLSMALLINT(std::size(name)),
+                                        &nameLength, &type, &size, &digits, &nullable));
+        columns->append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
+        sizes->push_back(size);
+    }
+}
+
 // A bound parameter's buffer; kept alive until the statement has run.
 struct BoundValue
 {
@@ -427,17 +443,9 @@ QList<OdbcColumn> OdbcConnection::describe(const QString& sql)
     Statement statement(m_dbc);
     std::vector<SQLWCHAR> text = wide(sql);
     statement.check(SQLPrepareW(statement.handle(), text.data(), SQL_NTS));
-    SQLSMALLINT columnCount = 0;
-    statement.check(SQLNumResultCols(statement.handle(), &columnCount));
     QList<OdbcColumn> columns;
-    for (SQLUSMALLINT c = 1; c <= columnCount; ++c) {
-        SQLWCHAR name[256] = {};
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        statement.check(SQLDescribeColW(statement.handle(), c, name, SQLSMALLINT(std::size(name)),
-                                        &nameLength, &type, &size, &digits, &nullable));
-        columns.append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
-    }
+    std::vector<SQLULEN> sizes;
+    describeColumns(statement, &columns, &sizes);
     return columns;
 }
 
@@ -571,21 +579,11 @@ std::unique_ptr<OdbcResult> OdbcConnection::execute(const QString& sql, const QL
         bindValue(statement, SQLUSMALLINT(i + 1), parameters.at(i), r.bound[size_t(i)]);
     statement.check(SQLExecute(statement.handle()));
 
-    SQLSMALLINT columnCount = 0;
-    statement.check(SQLNumResultCols(statement.handle(), &columnCount));
     std::vector<SQLULEN> sizes;
-    for (SQLUSMALLINT c = 1; c <= columnCount; ++c) {
-        SQLWCHAR name[256] = {};
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        statement.check(SQLDescribeColW(statement.handle(), c, name, SQLSMALLINT(std::size(name)),
-                                        &nameLength, &type, &size, &digits, &nullable));
-        r.columns.append(OdbcColumn{fromWide(name, std::min<qsizetype>(nameLength, 255)), type});
-        sizes.push_back(size);
-    }
+    describeColumns(statement, &r.columns, &sizes);
     r.types = types;
     r.buffer.resize(size_t(kChunkChars) + 1);
-    r.done = columnCount == 0; // a statement without a result set
+    r.done = r.columns.isEmpty(); // a statement without a result set
     if (!r.done)
         r.boundRows = BoundRows::bind(m_dbc, statement, sizes, types, utf8);
     return result;
