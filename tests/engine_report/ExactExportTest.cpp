@@ -13,10 +13,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTime>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -383,4 +385,104 @@ TEST_F(ExactExportTest, FixedWidthFormatsCountCharacters)
                 EXPECT_EQ(line.toUcs4().size(), std::accumulate(std::begin(kWidths), std::end(kWidths), 0));
         }
     }
+}
+
+// What a word processor shows of a value: one cell's lines, a line break (CR LF, CR or LF) as a
+// new line, control characters as U+FFFD.
+QStringList documentLines(const QVariant& value)
+{
+    QString text = shown(ReportValue::toText(value));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return text.split(u'\n');
+}
+
+TEST_F(ExactExportTest, WordProcessorsReadEveryCellBack)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    ASSERT_FALSE(office.isEmpty()) << "LibreOffice is not installed (scripts/packages.d/office.txt)";
+    exportAs(ExportOptions::RichText, QStringLiteral("rich.rtf"));
+    exportAs(ExportOptions::WordDocument, QStringLiteral("word.doc"));
+    // One start of LibreOffice for both; its profile is kept between runs, as making one takes
+    // most of the time.
+    QProcess convert;
+    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + QDir::tempPath() +
+                               QStringLiteral("/quilvex-test-office"),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                           QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
+                           path(QStringLiteral("text")), path(QStringLiteral("rich.rtf")),
+                           path(QStringLiteral("word.doc"))});
+    ASSERT_TRUE(convert.waitForFinished(120000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+
+    const QList<QVariantList> expected = trickyRows();
+    for (const char* file : {"text/rich.txt", "text/word.txt"}) {
+        SCOPED_TRACE(file);
+        QFile in(path(QString::fromLatin1(file)));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        // LibreOffice writes each cell's paragraph on its own line, the headings first.
+        QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
+        const qsizetype headings = lines.indexOf(QStringLiteral("Stamp"));
+        ASSERT_GE(headings, 0);
+        lines = lines.mid(headings + 1);
+        qsizetype at = 0;
+        for (qsizetype r = 0; r < expected.size(); ++r) {
+            for (int col = 0; col < kColumns; ++col) {
+                SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(r).arg(col).toStdString());
+                const QVariant& value = expected.at(r).at(col);
+                const QStringList want = documentLines(value);
+                ASSERT_LE(at + want.size(), lines.size());
+                const QStringList got = lines.mid(at, want.size());
+                at += want.size();
+                if (value.typeId() == QMetaType::Double) {
+                    EXPECT_TRUE(textMatches(value, got.first(), TextForm::Exact));
+                    continue;
+                }
+                // Blanks at a paragraph's ends come back as other spaces: only the inside counts.
+                auto inside = [](QString line) {
+                    return line.replace(QChar(0x2006), u' ').trimmed();
+                };
+                for (qsizetype k = 0; k < want.size(); ++k)
+                    EXPECT_EQ(inside(got.at(k)), inside(want.at(k)));
+            }
+        }
+    }
+}
+
+TEST_F(ExactExportTest, PdfShowsEveryValueAndKeepsLineBreaks)
+{
+    const QString reader = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(reader.isEmpty()) << "pdftotext is not installed (scripts/packages.d/engine2.txt)";
+    exportAs(ExportOptions::Pdf, QStringLiteral("out.pdf"));
+    QProcess convert;
+    convert.start(reader, {path(QStringLiteral("out.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(convert.waitForFinished(60000));
+    ASSERT_EQ(convert.exitCode(), 0);
+    const QString text = QString::fromUtf8(convert.readAllStandardOutput());
+    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")));
+    for (const QVariantList& row : trickyRows()) {
+        for (int col = 0; col < kColumns; ++col) {
+            const QVariant& value = row.at(col);
+            SCOPED_TRACE(ReportValue::toText(value).left(40).toStdString());
+            if (value.isNull())
+                continue;
+            if (value.typeId() != QMetaType::QString) {
+                // Numbers, whole numbers and times are words of their own; dates and date-times
+                // stand in a line.
+                const QString written = ReportValue::toText(value);
+                EXPECT_TRUE(words.contains(written) || text.contains(written));
+                if (value.typeId() == QMetaType::Double)
+                    EXPECT_TRUE(words.contains(written));
+                continue;
+            }
+            // Each line of a text with line breaks is drawn apart, never joined to the next (below);
+            // a tab is a blank and a long line is cut with an ellipsis. Characters no installed font
+            // holds (here the CJK and some emoji) are not drawn, so only the text before them counts.
+            for (QString line : documentLines(value)) {
+                line = line.replace(u'\t', u' ').left(30).section(QString::fromUtf8("中"), 0, 0).trimmed();
+                EXPECT_TRUE(text.contains(line)) << line.toStdString();
+            }
+        }
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("insidethe")));
+    EXPECT_FALSE(text.contains(QStringLiteral("CRhere")));
 }
