@@ -29,7 +29,7 @@ constexpr int kWidthSearchSteps = 60;
 
 // A cell shows at most this many lines of a text with line breaks, one under the other in the
 // row's height; the last line shown ends in an ellipsis when more follow.
-constexpr int kMaxCellLines = 4;
+constexpr int kMaxCellLines = 3;
 const QChar kEllipsis = QChar(0x2026);
 
 bool hasLineBreakOrControl(QStringView text)
