@@ -79,6 +79,8 @@ bool plainDecimal(QStringView text, bool* negative, qint64* mantissa, int* decim
 // Numbers of these decimal exponents are written without one, as "%.15g" writes them.
 constexpr int kPlainLowestExponent = -4;
 constexpr int kPlainExponentLimit = 15;
+constexpr double kPlainLowest = 1e-4;
+constexpr double kPlainLimit = 1e15;
 
 QDateTime parseDateTime(QString text)
 {
@@ -219,6 +221,9 @@ char* writeDoubleText(char* first, double value)
         return std::copy_n("nan", 3, first);
     if (std::isinf(value))
         return value < 0 ? std::copy_n("-inf", 4, first) : std::copy_n("inf", 3, first);
+    const double magnitude = std::fabs(value);
+    if (magnitude >= kPlainLowest && magnitude < kPlainLimit) // the common case, in one step
+        return std::to_chars(first, first + kDoubleTextMax, value, std::chars_format::fixed).ptr;
     char scientific[kDoubleTextMax];
     const char* end = std::to_chars(scientific, scientific + sizeof(scientific), value,
                                     std::chars_format::scientific)
