@@ -46,8 +46,8 @@ QList<QVariantList> trickyRows()
                              QChar(0x85) + QStringLiteral(" end \\u0001");
     const QString scripts = QString::fromUtf8("Ünïcödé àçcéñts 中文字 😀🎉 emoji");
     return {
-        {qlonglong(1), max, qlonglong(k2To53 + 1), QStringLiteral("CR LF inside\r\nthe text"), QDate(1899, 12, 31),
-         QTime(0, 0), QDateTime(QDate(1900, 1, 1), QTime(0, 0))},
+        {qlonglong(1), max, qlonglong(k2To53 + 1), QStringLiteral("CR LF inside\r\nthe text"),
+         QDate(1899, 12, 31), QTime(0, 0), QDateTime(QDate(1900, 1, 1), QTime(0, 0))},
         {qlonglong(2), -1e-300, qlonglong(k2To53), controls, QDate(1066, 10, 14), QTime(23, 59, 59),
          QDateTime(QDate(1899, 12, 30), QTime(12, 0))},
         {qlonglong(3), 0.1, qlonglong(k2To53 - 1), QStringLiteral("Lone CR\rhere and LF\nthere"),
@@ -58,7 +58,8 @@ QList<QVariantList> trickyRows()
          QDate(1900, 2, 28), QTime(0, 0, 1), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))},
         {qlonglong(6), 3.141592653589793, std::numeric_limits<qlonglong>::min(), QString(), QDate(1900, 3, 1),
          QTime(18, 0), QDateTime(QDate(1000, 1, 1), QTime(0, 0))},
-        {qlonglong(7), 5e-324, qlonglong(0), QStringLiteral("  padded  "), QVariant(), QVariant(), QVariant()},
+        {qlonglong(7), 5e-324, qlonglong(0), QStringLiteral("  padded  "), QVariant(), QVariant(),
+         QVariant()},
         {qlonglong(8), 1e21, QVariant(), QVariant(), QDate(2000, 2, 29), QTime(12, 0), QVariant()},
         {qlonglong(9), QVariant(), qlonglong(-1), QStringLiteral("Last"), QVariant(), QVariant(), QVariant()},
     };
@@ -134,8 +135,8 @@ bool sameDouble(double a, double b)
         value.typeId() == QMetaType::QString ? textIn(value.toString(), form) : ReportValue::toText(value);
     if (read == expected)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "read " << read.left(80).toStdString() << ", expected "
-                                         << expected.left(80).toStdString();
+    return ::testing::AssertionFailure()
+           << "read " << read.left(80).toStdString() << ", expected " << expected.left(80).toStdString();
 }
 
 QString characters(const QString& text, qsizetype from, qsizetype count)
@@ -174,8 +175,10 @@ protected:
                                                  QMetaType::QDateTime};
         for (int c = 0; c < kColumns; ++c)
             report.fields.append({QString::fromLatin1(names[c]), QString(),
-                                  QStringLiteral("V.") + QString::fromLatin1(names[c]), types[c], kWidths[c]});
-        report.tables = {{"V", "odbc", "V", {{"Connection String", "Driver=SQLite3"}, {"Database", "none.db"}}}};
+                                  QStringLiteral("V.") + QString::fromLatin1(names[c]), types[c],
+                                  kWidths[c]});
+        report.tables = {
+            {"V", "odbc", "V", {{"Connection String", "Driver=SQLite3"}, {"Database", "none.db"}}}};
         report.fromTable = QStringLiteral("V");
         report.hasSavedData = true;
         report.savedRows = trickyRows();
@@ -229,7 +232,8 @@ TEST_F(ExactExportTest, SavedDataReadsBackEveryValueInItsType)
 
 TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
 {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    const QString python =
+        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
     ASSERT_FALSE(python.isEmpty());
     struct Case
     {
@@ -248,7 +252,8 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
         {"excel 8.0", ExportOptions::Excel80, "xls", TextForm::Exact},
         {"excel data", ExportOptions::ExcelData, "xls", TextForm::Exact},
     };
-    QStringList arguments{QStringLiteral(QX_SOURCE_DIR) + QStringLiteral("/tests/engine_report/read_exact.py")};
+    QStringList arguments{QStringLiteral(QX_SOURCE_DIR) +
+                          QStringLiteral("/tests/engine_report/read_exact.py")};
     for (const Case& c : cases) {
         const QString file = QStringLiteral("out-%1").arg(c.formatType);
         exportAs(c.formatType, file);
@@ -304,7 +309,8 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
                     const qlonglong whole = value.toLongLong();
                     const bool exact = whole >= -k2To53 && whole <= k2To53;
                     EXPECT_EQ(kind, exact ? "number" : "text");
-                    EXPECT_EQ(exact ? qlonglong(std::strtod(text.toLatin1().constData(), nullptr)) : text.toLongLong(),
+                    EXPECT_EQ(exact ? qlonglong(std::strtod(text.toLatin1().constData(), nullptr))
+                                    : text.toLongLong(),
                               whole);
                     break;
                 }
@@ -321,8 +327,8 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
                 default: {
                     // Dates from 1 March 1900 on are date cells; earlier ones, which the
                     // workbook's day count cannot hold faithfully, are their texts.
-                    const QDate date = value.typeId() == QMetaType::QDate ? value.toDate()
-                                                                           : value.toDateTime().date();
+                    const QDate date =
+                        value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
                     if (date < QDate(1900, 3, 1)) {
                         EXPECT_EQ(kind, "text");
                         EXPECT_EQ(text, ReportValue::toText(value));
@@ -364,7 +370,8 @@ TEST_F(ExactExportTest, FixedWidthFormatsCountCharacters)
         QFile in(path(file));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
-        const QString separator = c.formatType == ExportOptions::RecordFormat ? QString() : QStringLiteral(" ");
+        const QString separator =
+            c.formatType == ExportOptions::RecordFormat ? QString() : QStringLiteral(" ");
         ASSERT_GE(lines.size(), c.headerLines + expected.size());
         for (qsizetype r = 0; r < expected.size(); ++r) {
             SCOPED_TRACE(r);
@@ -372,8 +379,8 @@ TEST_F(ExactExportTest, FixedWidthFormatsCountCharacters)
             for (int col = 0; col < kColumns; ++col) {
                 if (col > 0)
                     want += separator;
-                const QMetaType::Type type = col == Id || col == Num || col == Whole ? QMetaType::Double
-                                                                                     : QMetaType::QString;
+                const QMetaType::Type type =
+                    col == Id || col == Num || col == Whole ? QMetaType::Double : QMetaType::QString;
                 want += fixedCell(expected.at(r).at(col), kWidths[col], type == QMetaType::Double);
             }
             if (c.formatType != ExportOptions::RecordFormat)
@@ -438,9 +445,7 @@ TEST_F(ExactExportTest, WordProcessorsReadEveryCellBack)
                     continue;
                 }
                 // Blanks at a paragraph's ends come back as other spaces: only the inside counts.
-                auto inside = [](QString line) {
-                    return line.replace(QChar(0x2006), u' ').trimmed();
-                };
+                auto inside = [](QString line) { return line.replace(QChar(0x2006), u' ').trimmed(); };
                 for (qsizetype k = 0; k < want.size(); ++k)
                     EXPECT_EQ(inside(got.at(k)), inside(want.at(k)));
             }

@@ -434,7 +434,8 @@ TEST(ValueTextTest, NumbersAreWrittenInTheShortestFormThatReadsBackTheSameDouble
             break;
         }
         if (lines.at(i + 1) != QByteArray::fromStdString(text) + '\r') {
-            ADD_FAILURE() << "csv line of " << std::setprecision(17) << value << ": " << lines.at(i + 1).toStdString();
+            ADD_FAILURE() << "csv line of " << std::setprecision(17) << value << ": "
+                          << lines.at(i + 1).toStdString();
             break;
         }
     }

@@ -239,8 +239,8 @@ private:
                 const int column = int(row.size());
                 const bool isNull = isYes(m_xml.attributes().value(QLatin1String("null")));
                 const bool escaped = isYes(m_xml.attributes().value(ReportValue::kEscapedAttribute));
-                const QString text = escaped ? ReportValue::xmlUnescaped(m_xml.readElementText())
-                                             : m_xml.readElementText();
+                const QString text =
+                    escaped ? ReportValue::xmlUnescaped(m_xml.readElementText()) : m_xml.readElementText();
                 const QMetaType::Type type =
                     column < report.fields.size() ? report.fields.at(column).type : QMetaType::QString;
                 row.append(isNull ? QVariant() : ReportValue::fromText(text, type));

@@ -225,9 +225,8 @@ char* writeDoubleText(char* first, double value)
     if (magnitude >= kPlainLowest && magnitude < kPlainLimit) // the common case, in one step
         return std::to_chars(first, first + kDoubleTextMax, value, std::chars_format::fixed).ptr;
     char scientific[kDoubleTextMax];
-    const char* end = std::to_chars(scientific, scientific + sizeof(scientific), value,
-                                    std::chars_format::scientific)
-                          .ptr;
+    const char* end =
+        std::to_chars(scientific, scientific + sizeof(scientific), value, std::chars_format::scientific).ptr;
     const char* digits = scientific;
     char* out = first;
     if (*digits == '-')
@@ -380,6 +379,16 @@ bool xmlCannotHold(QStringView text, qsizetype i)
 
 constexpr int kEscapeDigits = 4;
 
+// The value of an upper-case hexadecimal digit, as xmlEscaped writes them; -1 for anything else.
+int hexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 } // namespace
 
 bool xmlNeedsEscape(QStringView text)
@@ -422,8 +431,7 @@ QString xmlUnescaped(QStringView text)
             char16_t code = 0;
             qsizetype k = i + 2;
             for (; k < i + 2 + kEscapeDigits; ++k) {
-                const char16_t d = text.at(k).unicode();
-                const int digit = d >= u'0' && d <= u'9' ? d - u'0' : d >= u'A' && d <= u'F' ? d - u'A' + 10 : -1;
+                const int digit = hexDigit(text.at(k).unicode());
                 if (digit < 0)
                     break;
                 code = char16_t(code * 16 + digit);

@@ -76,7 +76,8 @@ QStringList header(const ReportTable& table, const QString& pageText, int width)
     QString title = table.title;
     if (!pageText.isEmpty())
         title = title.isEmpty() ? pageText : title + QStringLiteral("    ") + pageText;
-    return {clip(title, width), QString(), clip(heading, width), clip(QString(characterCount(heading), u'-'), width)};
+    return {clip(title, width), QString(), clip(heading, width),
+            clip(QString(characterCount(heading), u'-'), width)};
 }
 
 // Subreports follow the main rows, each under its own title and headings.
