@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -63,6 +64,49 @@ QList<QVariantList> trickyRows()
         {qlonglong(8), 1e21, QVariant(), QVariant(), QDate(2000, 2, 29), QTime(12, 0), QVariant()},
         {qlonglong(9), QVariant(), qlonglong(-1), QStringLiteral("Last"), QVariant(), QVariant(), QVariant()},
     };
+}
+
+// Where the report's rows come from: the saved data of a report file, or a SQLite table read
+// through the ODBC driver.
+enum class Source { SavedData, Database };
+const Source kSources[] = {Source::SavedData, Source::Database};
+
+const char* sourceName(Source source)
+{
+    return source == Source::SavedData ? "saved data" : "database";
+}
+
+// The rows as the source holds them. The SQLite driver hands REALs over as texts of 15
+// significant digits: a double that needs more is left out of the table there (a null) and
+// comes from saved data only.
+QList<QVariantList> rowsOf(Source source)
+{
+    QList<QVariantList> rows = trickyRows();
+    if (source == Source::Database)
+        for (QVariantList& row : rows) {
+            const QVariant& number = row.at(Num);
+            if (!number.isNull() &&
+                QString::number(number.toDouble(), 'g', 15).toDouble() != number.toDouble())
+                row[Num] = QVariant();
+        }
+    return rows;
+}
+
+// A value as an SQL literal: texts by the bytes of their UTF-8, so every character goes in as it is.
+QString sqlLiteral(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return ReportValue::toText(value);
+    case QMetaType::QString:
+        return QStringLiteral("CAST(X'%1' AS TEXT)")
+            .arg(QString::fromLatin1(value.toString().toUtf8().toHex()));
+    default:
+        return u'\'' + ReportValue::toText(value) + u'\'';
+    }
 }
 
 // How a format writes texts it cannot hold as they are.
@@ -162,6 +206,7 @@ QString fixedCell(const QVariant& value, int width, bool right)
 class ExactExportTest : public ::testing::Test
 {
 protected:
+    // The same report twice: with the rows saved in it, and reading them from a SQLite table.
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
@@ -178,20 +223,43 @@ protected:
                                   QStringLiteral("V.") + QString::fromLatin1(names[c]), types[c],
                                   kWidths[c]});
         report.tables = {
-            {"V", "odbc", "V", {{"Connection String", "Driver=SQLite3"}, {"Database", "none.db"}}}};
+            {"V", "odbc", "V", {{"Connection String", "Driver=SQLite3"}, {"Database", "tricky.db"}}}};
         report.fromTable = QStringLiteral("V");
-        report.hasSavedData = true;
-        report.savedRows = trickyRows();
+        report.sort = {{QStringLiteral("V.Id"), false}};
         QString error;
-        ASSERT_TRUE(ReportFile::write(report, path("Tricky.rpt"), &error)) << error.toStdString();
+        ASSERT_TRUE(ReportFile::write(report, reportOf(Source::Database), &error)) << error.toStdString();
+        report.hasSavedData = true;
+        report.savedRows = rowsOf(Source::SavedData);
+        ASSERT_TRUE(ReportFile::write(report, reportOf(Source::SavedData), &error)) << error.toStdString();
+
+        QString script =
+            QStringLiteral("CREATE TABLE V(Id INTEGER, Num REAL, Whole INTEGER, Txt TEXT, Day TEXT, "
+                           "Clock TEXT, Stamp TEXT);\n");
+        for (const QVariantList& row : rowsOf(Source::Database)) {
+            QStringList values;
+            for (const QVariant& value : row)
+                values << sqlLiteral(value);
+            script += QStringLiteral("INSERT INTO V VALUES(%1);\n").arg(values.join(u','));
+        }
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {path(QStringLiteral("tricky.db"))});
+        ASSERT_TRUE(sqlite.waitForStarted()) << "sqlite3 is not installed";
+        sqlite.write(script.toUtf8());
+        sqlite.closeWriteChannel();
+        ASSERT_TRUE(sqlite.waitForFinished(30000));
+        ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
     }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
-
-    // Exports the report with its saved rows in the format type to the file.
-    void exportAs(int formatType, const QString& file)
+    QString reportOf(Source source) const
     {
-        auto report = m_app.openReport(path(QStringLiteral("Tricky.rpt")));
+        return path(source == Source::SavedData ? QStringLiteral("Saved.rpt") : QStringLiteral("Table.rpt"));
+    }
+
+    // Exports the report with the rows of the source in the format type to the file.
+    void exportAs(Source source, int formatType, const QString& file)
+    {
+        auto report = m_app.openReport(reportOf(source));
         ExportOptions& options = report->exportOptions();
         options.formatType = formatType;
         options.diskFileName = path(file);
@@ -206,25 +274,30 @@ protected:
 
 TEST_F(ExactExportTest, SavedDataReadsBackEveryValueInItsType)
 {
-    for (int type : {int(ExportOptions::ReportFile), int(ExportOptions::ReportFileOlder)}) {
-        SCOPED_TRACE(type);
-        exportAs(type, QStringLiteral("saved.rpt"));
-        const auto read = ReportFile::read(path(QStringLiteral("saved.rpt")));
-        const QList<QVariantList> expected = trickyRows();
-        ASSERT_EQ(read->savedRows.size(), expected.size());
-        for (qsizetype r = 0; r < expected.size(); ++r) {
-            for (int c = 0; c < kColumns; ++c) {
-                SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(r).arg(c).toStdString());
-                const QVariant& want = expected.at(r).at(c);
-                const QVariant& got = read->savedRows.at(r).at(c);
-                EXPECT_EQ(got.isNull(), want.isNull());
-                if (want.isNull())
-                    continue;
-                EXPECT_EQ(got.typeId(), want.typeId());
-                if (want.typeId() == QMetaType::Double)
-                    EXPECT_TRUE(sameDouble(got.toDouble(), want.toDouble())) << got.toString().toStdString();
-                else
-                    EXPECT_EQ(got, want) << got.toString().toStdString();
+    for (Source source : kSources) {
+        SCOPED_TRACE(sourceName(source));
+        for (int type : {int(ExportOptions::ReportFile), int(ExportOptions::ReportFileOlder)}) {
+            SCOPED_TRACE(type);
+            const QString file = QStringLiteral("out-%1-%2.rpt").arg(type).arg(int(source));
+            exportAs(source, type, file);
+            const auto read = ReportFile::read(path(file));
+            const QList<QVariantList> expected = rowsOf(source);
+            ASSERT_EQ(read->savedRows.size(), expected.size());
+            for (qsizetype r = 0; r < expected.size(); ++r) {
+                for (int c = 0; c < kColumns; ++c) {
+                    SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(r).arg(c).toStdString());
+                    const QVariant& want = expected.at(r).at(c);
+                    const QVariant& got = read->savedRows.at(r).at(c);
+                    EXPECT_EQ(got.isNull(), want.isNull());
+                    if (want.isNull())
+                        continue;
+                    EXPECT_EQ(got.typeId(), want.typeId());
+                    if (want.typeId() == QMetaType::Double)
+                        EXPECT_TRUE(sameDouble(got.toDouble(), want.toDouble()))
+                            << got.toString().toStdString();
+                    else
+                        EXPECT_EQ(got, want) << got.toString().toStdString();
+                }
             }
         }
     }
@@ -232,117 +305,120 @@ TEST_F(ExactExportTest, SavedDataReadsBackEveryValueInItsType)
 
 TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
 {
-    const QString python =
-        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    ASSERT_FALSE(python.isEmpty());
-    struct Case
-    {
-        const char* name;
-        int formatType;
-        const char* reader;
-        TextForm texts;
-    };
-    const Case cases[] = {
-        {"csv", ExportOptions::CharSeparated, "csv", TextForm::Exact},
-        {"tab-separated values", ExportOptions::TabSeparatedValues, "tsv-values", TextForm::Exact},
-        {"tab-separated text", ExportOptions::TabSeparatedText, "tsv-text", TextForm::Flattened},
-        {"html", ExportOptions::Html, "html", TextForm::Shown},
-        {"dhtml", ExportOptions::DHtml, "html", TextForm::Shown},
-        {"xml", ExportOptions::Xml, "xml", TextForm::Exact},
-        {"excel 8.0", ExportOptions::Excel80, "xls", TextForm::Exact},
-        {"excel data", ExportOptions::ExcelData, "xls", TextForm::Exact},
-    };
-    QStringList arguments{QStringLiteral(QX_SOURCE_DIR) +
-                          QStringLiteral("/tests/engine_report/read_exact.py")};
-    for (const Case& c : cases) {
-        const QString file = QStringLiteral("out-%1").arg(c.formatType);
-        exportAs(c.formatType, file);
-        arguments << QString::fromLatin1(c.reader) << path(file);
-    }
-    QProcess reader;
-    reader.start(python, arguments);
-    ASSERT_TRUE(reader.waitForFinished(60000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QJsonArray files = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
-    ASSERT_EQ(files.size(), std::size(cases));
-
-    const QList<QVariantList> expected = trickyRows();
-    for (qsizetype f = 0; f < files.size(); ++f) {
-        const Case& c = cases[f];
-        SCOPED_TRACE(c.name);
-        QJsonArray rows = files.at(f).toArray();
-        const bool workbook = QByteArray(c.reader) == "xls";
-        if (workbook) {
-            // The data rows follow the row of headings.
-            while (!rows.isEmpty() && rows.first().toArray().at(0).toArray().at(1).toString() != "Id")
-                rows.removeFirst();
-            ASSERT_FALSE(rows.isEmpty());
-            rows.removeFirst();
+    for (Source source : kSources) {
+        SCOPED_TRACE(sourceName(source));
+        const QString python =
+            QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+        ASSERT_FALSE(python.isEmpty());
+        struct Case
+        {
+            const char* name;
+            int formatType;
+            const char* reader;
+            TextForm texts;
+        };
+        const Case cases[] = {
+            {"csv", ExportOptions::CharSeparated, "csv", TextForm::Exact},
+            {"tab-separated values", ExportOptions::TabSeparatedValues, "tsv-values", TextForm::Exact},
+            {"tab-separated text", ExportOptions::TabSeparatedText, "tsv-text", TextForm::Flattened},
+            {"html", ExportOptions::Html, "html", TextForm::Shown},
+            {"dhtml", ExportOptions::DHtml, "html", TextForm::Shown},
+            {"xml", ExportOptions::Xml, "xml", TextForm::Exact},
+            {"excel 8.0", ExportOptions::Excel80, "xls", TextForm::Exact},
+            {"excel data", ExportOptions::ExcelData, "xls", TextForm::Exact},
+        };
+        QStringList arguments{QStringLiteral(QX_SOURCE_DIR) +
+                              QStringLiteral("/tests/engine_report/read_exact.py")};
+        for (const Case& c : cases) {
+            const QString file = QStringLiteral("out-%1-%2").arg(c.formatType).arg(int(source));
+            exportAs(source, c.formatType, file);
+            arguments << QString::fromLatin1(c.reader) << path(file);
         }
-        ASSERT_EQ(rows.size(), expected.size());
-        for (qsizetype r = 0; r < expected.size(); ++r) {
-            const QJsonArray row = rows.at(r).toArray();
-            for (int col = 0; col < kColumns; ++col) {
-                SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(r).arg(col).toStdString());
-                const QVariant& value = expected.at(r).at(col);
-                if (!workbook) {
-                    const QJsonValue cell = row.at(col);
-                    EXPECT_TRUE(textMatches(value, cell.isNull() ? QString() : cell.toString(), c.texts));
-                    if (c.formatType == ExportOptions::Xml)
-                        EXPECT_EQ(cell.isNull(), value.isNull());
-                    continue;
-                }
-                const QJsonArray cell = row.at(col).toArray();
-                const QString kind = cell.at(0).toString();
-                const QString text = cell.at(1).toString();
-                if (value.isNull()) {
-                    EXPECT_TRUE(cell.isEmpty()) << kind.toStdString();
-                    continue;
-                }
-                switch (value.typeId()) {
-                case QMetaType::Double:
-                    EXPECT_EQ(kind, "number");
-                    EXPECT_TRUE(textMatches(value, text, TextForm::Exact));
-                    break;
-                case QMetaType::LongLong: {
-                    // A whole number a workbook's double cannot hold stays its digits, as text.
-                    const qlonglong whole = value.toLongLong();
-                    const bool exact = whole >= -k2To53 && whole <= k2To53;
-                    EXPECT_EQ(kind, exact ? "number" : "text");
-                    EXPECT_EQ(exact ? qlonglong(std::strtod(text.toLatin1().constData(), nullptr))
-                                    : text.toLongLong(),
-                              whole);
-                    break;
-                }
-                case QMetaType::QString:
-                    EXPECT_EQ(kind, "text");
-                    EXPECT_EQ(text, value.toString());
-                    break;
-                case QMetaType::QTime: {
-                    EXPECT_EQ(kind, "date"); // a cell in a time format
-                    const double days = std::strtod(text.toLatin1().constData(), nullptr);
-                    EXPECT_EQ(qRound64(days * 86400.0), value.toTime().msecsSinceStartOfDay() / 1000);
-                    break;
-                }
-                default: {
-                    // Dates from 1 March 1900 on are date cells; earlier ones, which the
-                    // workbook's day count cannot hold faithfully, are their texts.
-                    const QDate date =
-                        value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
-                    if (date < QDate(1900, 3, 1)) {
-                        EXPECT_EQ(kind, "text");
-                        EXPECT_EQ(text, ReportValue::toText(value));
+        QProcess reader;
+        reader.start(python, arguments);
+        ASSERT_TRUE(reader.waitForFinished(60000));
+        ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+        const QJsonArray files = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+        ASSERT_EQ(files.size(), std::size(cases));
+
+        const QList<QVariantList> expected = rowsOf(source);
+        for (qsizetype f = 0; f < files.size(); ++f) {
+            const Case& c = cases[f];
+            SCOPED_TRACE(c.name);
+            QJsonArray rows = files.at(f).toArray();
+            const bool workbook = QByteArray(c.reader) == "xls";
+            if (workbook) {
+                // The data rows follow the row of headings.
+                while (!rows.isEmpty() && rows.first().toArray().at(0).toArray().at(1).toString() != "Id")
+                    rows.removeFirst();
+                ASSERT_FALSE(rows.isEmpty());
+                rows.removeFirst();
+            }
+            ASSERT_EQ(rows.size(), expected.size());
+            for (qsizetype r = 0; r < expected.size(); ++r) {
+                const QJsonArray row = rows.at(r).toArray();
+                for (int col = 0; col < kColumns; ++col) {
+                    SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(r).arg(col).toStdString());
+                    const QVariant& value = expected.at(r).at(col);
+                    if (!workbook) {
+                        const QJsonValue cell = row.at(col);
+                        EXPECT_TRUE(textMatches(value, cell.isNull() ? QString() : cell.toString(), c.texts));
+                        if (c.formatType == ExportOptions::Xml)
+                            EXPECT_EQ(cell.isNull(), value.isNull());
+                        continue;
+                    }
+                    const QJsonArray cell = row.at(col).toArray();
+                    const QString kind = cell.at(0).toString();
+                    const QString text = cell.at(1).toString();
+                    if (value.isNull()) {
+                        EXPECT_TRUE(cell.isEmpty()) << kind.toStdString();
+                        continue;
+                    }
+                    switch (value.typeId()) {
+                    case QMetaType::Double:
+                        EXPECT_EQ(kind, "number");
+                        EXPECT_TRUE(textMatches(value, text, TextForm::Exact));
+                        break;
+                    case QMetaType::LongLong: {
+                        // A whole number a workbook's double cannot hold stays its digits, as text.
+                        const qlonglong whole = value.toLongLong();
+                        const bool exact = whole >= -k2To53 && whole <= k2To53;
+                        EXPECT_EQ(kind, exact ? "number" : "text");
+                        EXPECT_EQ(exact ? qlonglong(std::strtod(text.toLatin1().constData(), nullptr))
+                                        : text.toLongLong(),
+                                  whole);
                         break;
                     }
-                    EXPECT_EQ(kind, "date");
-                    const double serial = std::strtod(text.toLatin1().constData(), nullptr);
-                    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-                    const QDateTime moment = epoch.addMSecs(qRound64(serial * 86400000.0));
-                    if (value.typeId() == QMetaType::QDate)
-                        EXPECT_EQ(moment, QDateTime(date, QTime(0, 0)));
-                    else
-                        EXPECT_EQ(moment, value.toDateTime());
-                }
+                    case QMetaType::QString:
+                        EXPECT_EQ(kind, "text");
+                        EXPECT_EQ(text, value.toString());
+                        break;
+                    case QMetaType::QTime: {
+                        EXPECT_EQ(kind, "date"); // a cell in a time format
+                        const double days = std::strtod(text.toLatin1().constData(), nullptr);
+                        EXPECT_EQ(qRound64(days * 86400.0), value.toTime().msecsSinceStartOfDay() / 1000);
+                        break;
+                    }
+                    default: {
+                        // Dates from 1 March 1900 on are date cells; earlier ones, which the
+                        // workbook's day count cannot hold faithfully, are their texts.
+                        const QDate date =
+                            value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
+                        if (date < QDate(1900, 3, 1)) {
+                            EXPECT_EQ(kind, "text");
+                            EXPECT_EQ(text, ReportValue::toText(value));
+                            break;
+                        }
+                        EXPECT_EQ(kind, "date");
+                        const double serial = std::strtod(text.toLatin1().constData(), nullptr);
+                        const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+                        const QDateTime moment = epoch.addMSecs(qRound64(serial * 86400000.0));
+                        if (value.typeId() == QMetaType::QDate)
+                            EXPECT_EQ(moment, QDateTime(date, QTime(0, 0)));
+                        else
+                            EXPECT_EQ(moment, value.toDateTime());
+                    }
+                    }
                 }
             }
         }
@@ -351,45 +427,49 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
 
 TEST_F(ExactExportTest, FixedWidthFormatsCountCharacters)
 {
-    struct Case
-    {
-        const char* name;
-        int formatType;
-        int headerLines; // before the rows
-    };
-    const Case cases[] = {
-        {"record format", ExportOptions::RecordFormat, 0},
-        {"text", ExportOptions::Text, 4},
-        {"paginated text", ExportOptions::PaginatedText, 4},
-    };
-    const QList<QVariantList> expected = trickyRows();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString file = QStringLiteral("out-%1.txt").arg(c.formatType);
-        exportAs(c.formatType, file);
-        QFile in(path(file));
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
-        const QString separator =
-            c.formatType == ExportOptions::RecordFormat ? QString() : QStringLiteral(" ");
-        ASSERT_GE(lines.size(), c.headerLines + expected.size());
-        for (qsizetype r = 0; r < expected.size(); ++r) {
-            SCOPED_TRACE(r);
-            QString want;
-            for (int col = 0; col < kColumns; ++col) {
-                if (col > 0)
-                    want += separator;
-                const QMetaType::Type type =
-                    col == Id || col == Num || col == Whole ? QMetaType::Double : QMetaType::QString;
-                want += fixedCell(expected.at(r).at(col), kWidths[col], type == QMetaType::Double);
+    for (Source source : kSources) {
+        SCOPED_TRACE(sourceName(source));
+        struct Case
+        {
+            const char* name;
+            int formatType;
+            int headerLines; // before the rows
+        };
+        const Case cases[] = {
+            {"record format", ExportOptions::RecordFormat, 0},
+            {"text", ExportOptions::Text, 4},
+            {"paginated text", ExportOptions::PaginatedText, 4},
+        };
+        const QList<QVariantList> expected = rowsOf(source);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString file = QStringLiteral("out-%1-%2.txt").arg(c.formatType).arg(int(source));
+            exportAs(source, c.formatType, file);
+            QFile in(path(file));
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
+            const QString separator =
+                c.formatType == ExportOptions::RecordFormat ? QString() : QStringLiteral(" ");
+            ASSERT_GE(lines.size(), c.headerLines + expected.size());
+            for (qsizetype r = 0; r < expected.size(); ++r) {
+                SCOPED_TRACE(r);
+                QString want;
+                for (int col = 0; col < kColumns; ++col) {
+                    if (col > 0)
+                        want += separator;
+                    const QMetaType::Type type =
+                        col == Id || col == Num || col == Whole ? QMetaType::Double : QMetaType::QString;
+                    want += fixedCell(expected.at(r).at(col), kWidths[col], type == QMetaType::Double);
+                }
+                if (c.formatType != ExportOptions::RecordFormat)
+                    while (want.endsWith(u' '))
+                        want.chop(1);
+                const QString line = lines.at(c.headerLines + r);
+                EXPECT_EQ(line, want);
+                if (c.formatType == ExportOptions::RecordFormat)
+                    EXPECT_EQ(line.toUcs4().size(),
+                              std::accumulate(std::begin(kWidths), std::end(kWidths), 0));
             }
-            if (c.formatType != ExportOptions::RecordFormat)
-                while (want.endsWith(u' '))
-                    want.chop(1);
-            const QString line = lines.at(c.headerLines + r);
-            EXPECT_EQ(line, want);
-            if (c.formatType == ExportOptions::RecordFormat)
-                EXPECT_EQ(line.toUcs4().size(), std::accumulate(std::begin(kWidths), std::end(kWidths), 0));
         }
     }
 }
@@ -407,24 +487,35 @@ TEST_F(ExactExportTest, WordProcessorsReadEveryCellBack)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     ASSERT_FALSE(office.isEmpty()) << "LibreOffice is not installed (scripts/packages.d/office.txt)";
-    exportAs(ExportOptions::RichText, QStringLiteral("rich.rtf"));
-    exportAs(ExportOptions::WordDocument, QStringLiteral("word.doc"));
-    // One start of LibreOffice for both; its profile is kept between runs, as making one takes
+    QStringList documents;
+    QList<Source> sources;
+    for (Source source : kSources) {
+        for (const auto& [type, name] : {std::pair(int(ExportOptions::RichText), "rich-%1.rtf"),
+                                         std::pair(int(ExportOptions::WordDocument), "word-%1.doc")}) {
+            documents << QString::fromLatin1(name).arg(int(source));
+            sources << source;
+            exportAs(source, type, documents.last());
+        }
+    }
+    // One start of LibreOffice for all; its profile is kept between runs, as making one takes
     // most of the time.
     QProcess convert;
-    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + QDir::tempPath() +
-                               QStringLiteral("/quilvex-test-office"),
-                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                           QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
-                           path(QStringLiteral("text")), path(QStringLiteral("rich.rtf")),
-                           path(QStringLiteral("word.doc"))});
+    convert.setWorkingDirectory(m_dir.path());
+    convert.start(office, QStringList{QStringLiteral("-env:UserInstallation=file://") + QDir::tempPath() +
+                                          QStringLiteral("/quilvex-test-office"),
+                                      QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                      QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
+                                      path(QStringLiteral("text"))} +
+                              documents);
     ASSERT_TRUE(convert.waitForFinished(120000));
     ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
 
-    const QList<QVariantList> expected = trickyRows();
-    for (const char* file : {"text/rich.txt", "text/word.txt"}) {
-        SCOPED_TRACE(file);
-        QFile in(path(QString::fromLatin1(file)));
+    for (qsizetype d = 0; d < documents.size(); ++d) {
+        const QString& document = documents.at(d);
+        SCOPED_TRACE(document.toStdString());
+        const QList<QVariantList> expected = rowsOf(sources.at(d));
+        QFile in(
+            path(QStringLiteral("text/") + QFileInfo(document).completeBaseName() + QStringLiteral(".txt")));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         // LibreOffice writes each cell's paragraph on its own line, the headings first.
         QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
@@ -455,39 +546,44 @@ TEST_F(ExactExportTest, WordProcessorsReadEveryCellBack)
 
 TEST_F(ExactExportTest, PdfShowsEveryValueAndKeepsLineBreaks)
 {
-    const QString reader = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    ASSERT_FALSE(reader.isEmpty()) << "pdftotext is not installed (scripts/packages.d/engine2.txt)";
-    exportAs(ExportOptions::Pdf, QStringLiteral("out.pdf"));
-    QProcess convert;
-    convert.start(reader, {path(QStringLiteral("out.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(convert.waitForFinished(60000));
-    ASSERT_EQ(convert.exitCode(), 0);
-    const QString text = QString::fromUtf8(convert.readAllStandardOutput());
-    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")));
-    for (const QVariantList& row : trickyRows()) {
-        for (int col = 0; col < kColumns; ++col) {
-            const QVariant& value = row.at(col);
-            SCOPED_TRACE(ReportValue::toText(value).left(40).toStdString());
-            if (value.isNull())
-                continue;
-            if (value.typeId() != QMetaType::QString) {
-                // Numbers, whole numbers and times are words of their own; dates and date-times
-                // stand in a line.
-                const QString written = ReportValue::toText(value);
-                EXPECT_TRUE(words.contains(written) || text.contains(written));
-                if (value.typeId() == QMetaType::Double)
-                    EXPECT_TRUE(words.contains(written));
-                continue;
-            }
-            // Each line of a text with line breaks is drawn apart, never joined to the next (below);
-            // a tab is a blank and a long line is cut with an ellipsis. Characters no installed font
-            // holds (here the CJK and some emoji) are not drawn, so only the text before them counts.
-            for (QString line : documentLines(value)) {
-                line = line.replace(u'\t', u' ').left(30).section(QString::fromUtf8("中"), 0, 0).trimmed();
-                EXPECT_TRUE(text.contains(line)) << line.toStdString();
+    for (Source source : kSources) {
+        SCOPED_TRACE(sourceName(source));
+        const QString reader = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        ASSERT_FALSE(reader.isEmpty()) << "pdftotext is not installed (scripts/packages.d/engine2.txt)";
+        const QString file = QStringLiteral("out-%1.pdf").arg(int(source));
+        exportAs(source, ExportOptions::Pdf, file);
+        QProcess convert;
+        convert.start(reader, {path(file), QStringLiteral("-")});
+        ASSERT_TRUE(convert.waitForFinished(60000));
+        ASSERT_EQ(convert.exitCode(), 0);
+        const QString text = QString::fromUtf8(convert.readAllStandardOutput());
+        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")));
+        for (const QVariantList& row : rowsOf(source)) {
+            for (int col = 0; col < kColumns; ++col) {
+                const QVariant& value = row.at(col);
+                SCOPED_TRACE(ReportValue::toText(value).left(40).toStdString());
+                if (value.isNull())
+                    continue;
+                if (value.typeId() != QMetaType::QString) {
+                    // Numbers, whole numbers and times are words of their own; dates and date-times
+                    // stand in a line.
+                    const QString written = ReportValue::toText(value);
+                    EXPECT_TRUE(words.contains(written) || text.contains(written));
+                    if (value.typeId() == QMetaType::Double)
+                        EXPECT_TRUE(words.contains(written));
+                    continue;
+                }
+                // Each line of a text with line breaks is drawn apart, never joined to the next (below);
+                // a tab is a blank and a long line is cut with an ellipsis. Characters no installed font
+                // holds (here the CJK and some emoji) are not drawn, so only the text before them counts.
+                for (QString line : documentLines(value)) {
+                    line =
+                        line.replace(u'\t', u' ').left(30).section(QString::fromUtf8("中"), 0, 0).trimmed();
+                    EXPECT_TRUE(text.contains(line)) << line.toStdString();
+                }
             }
         }
+        EXPECT_FALSE(text.contains(QStringLiteral("insidethe")));
+        EXPECT_FALSE(text.contains(QStringLiteral("CRhere")));
     }
-    EXPECT_FALSE(text.contains(QStringLiteral("insidethe")));
-    EXPECT_FALSE(text.contains(QStringLiteral("CRhere")));
 }
