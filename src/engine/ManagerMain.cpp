@@ -194,10 +194,10 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     StartupLoads loads;
     XMLCode::takeKeptFiles(); // only what this start-up finds is told
     loads.load([&] { schedule.Load(qxShared::scheduleFile()); });
-    loads.load([&] { connect.Load(ProgramFolder::file(QStringLiteral("Connect.XML"))); });
-    loads.load([&] { map.Load(ProgramFolder::file(QStringLiteral("TableMap.XML"))); });
-    loads.load([&] { log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML"))); });
-    loads.load([&] { viewer.Load(ProgramFolder::file(QStringLiteral("Form.XML"))); });
+    loads.load([&] { connect.Load(ProgramFolder::file(QLatin1String(qxShared::kConnectFileName))); });
+    loads.load([&] { map.Load(ProgramFolder::file(QLatin1String(qxShared::kTableMapFileName))); });
+    loads.load([&] { log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName))); });
+    loads.load([&] { viewer.Load(ProgramFolder::file(QLatin1String(qxShared::kLayoutFileName))); });
     if (loads.unreadable()) {
         loads.reportUnreadable();
         return Outcome::Unreadable;
@@ -229,7 +229,7 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     // 12. The layout: values in Form.XML win over the start-up values.
     viewer.Initialise();
     setLayoutDefaults(viewer);
-    loads.load([&] { viewer.Load(ProgramFolder::file(QStringLiteral("Form.XML"))); });
+    loads.load([&] { viewer.Load(ProgramFolder::file(QLatin1String(qxShared::kLayoutFileName))); });
 
     // 13. Each run keeps its own logon list, which starts empty: nothing to reset here.
     // 14.

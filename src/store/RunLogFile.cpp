@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kLogFileName = QStringLiteral("QuilvexLog.XML");
 
 QString& failureNote()
 {
@@ -45,7 +44,7 @@ void RunLogFile::Append(const QString& reportId, const QxDate& start, const QxDa
     clsLog& log = qxShared::Log();
     log.Clear();
     try {
-        log.Load(ProgramFolder::file(kLogFileName));
+        log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
     } catch (const QxError& error) {
         // A run log that cannot be read is never replaced by this one record: the record goes
         // to standard error instead.

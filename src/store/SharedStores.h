@@ -12,6 +12,12 @@ clsSchedule& Schedule();
 
 // The schedule file of the program folder, the one name every save and load of it uses.
 inline constexpr auto kScheduleFileName = "Quilvex.XML";
+// The other data files of the program folder, one name each.
+inline constexpr auto kLogFileName = "QuilvexLog.XML";
+inline constexpr auto kConnectFileName = "Connect.XML";
+inline constexpr auto kTableMapFileName = "TableMap.XML";
+inline constexpr auto kLayoutFileName = "Form.XML";           // the main window's layout
+inline constexpr auto kMultiLayoutFileName = "MultiForm.XML"; // the multi-run editor's layout
 QString scheduleFile();
 // Saves the shared schedule to its file: the one way the program saves the schedule. A file
 // that cannot be written throws QxError::fileSave naming it and the system's reason; the store

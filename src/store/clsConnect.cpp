@@ -1,15 +1,15 @@
 #include "store/clsConnect.h"
 
+#include "store/SharedStores.h"
 #include "platform/ProgramFolder.h"
 #include "store/RecordRows.h"
 #include "store/XMLCode.h"
 
 namespace {
-const QString kDefaultFileName = QStringLiteral("Connect.xml");
 const QString kYes = QStringLiteral("Yes");
 } // namespace
 
-clsConnect::clsConnect() : m_rows(kMaxRows), m_connectFile(ProgramFolder::file(kDefaultFileName)) {}
+clsConnect::clsConnect() : m_rows(kMaxRows), m_connectFile(ProgramFolder::file(QLatin1String(qxShared::kConnectFileName))) {}
 
 void clsConnect::AddNew()
 {
@@ -113,7 +113,7 @@ void clsConnect::setPassword(const QString& v)
 void clsConnect::Save()
 {
     using namespace XMLCode;
-    const QString fileName = m_connectFile.isEmpty() ? ProgramFolder::file(kDefaultFileName)
+    const QString fileName = m_connectFile.isEmpty() ? ProgramFolder::file(QLatin1String(qxShared::kConnectFileName))
                                                      : ProgramFolder::locate(m_connectFile);
     XMLOpenFileOrThrow(fileName, QStringLiteral("ConnectionDoc"), QString(), FileAccess::Private);
     XMLOpenTag(QStringLiteral("Connection_Settings"));

@@ -1,5 +1,6 @@
 #include "store/clsLog.h"
 
+#include "store/SharedStores.h"
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QString kLogFileName = QStringLiteral("QuilvexLog.XML");
 const QString kLogPageName = QStringLiteral("logstat.htm");
 const QString kDeletedMark = QStringLiteral("DEL");
 const QString kRetentionLabel = QStringLiteral("LOG");
@@ -189,7 +189,7 @@ void clsLog::applyRetentionRule()
 void clsLog::writeFile()
 {
     using namespace XMLCode;
-    XMLOpenFileOrThrow(ProgramFolder::file(kLogFileName), QStringLiteral("QuilvexLogDoc"));
+    XMLOpenFileOrThrow(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)), QStringLiteral("QuilvexLogDoc"));
     XMLOpenTag(QStringLiteral("LogHeader"));
     XMLWriteElement(QStringLiteral("RetainLog"), hashNumber(m_vDeleteLog));
     XMLWriteElement(QStringLiteral("DeleteLogDate"), CommonFile::FormatDateText(m_dtDeleteLog));

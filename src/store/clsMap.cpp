@@ -1,11 +1,11 @@
 #include "store/clsMap.h"
 
+#include "store/SharedStores.h"
 #include "platform/ProgramFolder.h"
 #include "store/RecordRows.h"
 #include "store/XMLCode.h"
 
 namespace {
-const QString kMapFileName = QStringLiteral("TableMap.XML");
 } // namespace
 
 clsMap::clsMap() : m_rows(kMaxRows) {}
@@ -69,7 +69,7 @@ void clsMap::setNewTable(const QString& v)
 void clsMap::Save()
 {
     using namespace XMLCode;
-    XMLOpenFileOrThrow(ProgramFolder::file(kMapFileName), QStringLiteral("TableMappingDoc"));
+    XMLOpenFileOrThrow(ProgramFolder::file(QLatin1String(qxShared::kTableMapFileName)), QStringLiteral("TableMappingDoc"));
     for (int r = 0; r < m_count; ++r) {
         XMLOpenTag(QStringLiteral("TableMap"));
         XMLWriteElement(QStringLiteral("ReportMapID"), m_rows[r][kReportID]);

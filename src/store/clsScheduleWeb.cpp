@@ -1,5 +1,6 @@
 #include "store/clsSchedule.h"
 
+#include "store/SharedStores.h"
 #include "core/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsLog.h"
@@ -16,7 +17,6 @@
 namespace {
 
 const QString kLivePageName = QStringLiteral("livestat.htm");
-const QString kLogFileName = QStringLiteral("QuilvexLog.XML");
 const QString kPageFailureLabel = QStringLiteral("WEB");
 
 QString footer()
@@ -32,7 +32,7 @@ void logPageFailure(const QString& error)
     clsLog& log = qxShared::Log();
     log.Clear();
     try {
-        log.Load(ProgramFolder::file(kLogFileName));
+        log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
     } catch (const QxError& failure) {
         // The run log that cannot be read is kept as it is.
         qWarning().noquote() << failure.description() << error;

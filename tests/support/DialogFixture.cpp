@@ -34,32 +34,11 @@ void DialogTest::TearDown()
 
 void DialogTest::type(QWidget& w, const char* name, const QString& text)
 {
-    const QString objectName = QString::fromLatin1(name);
-    if (auto* combo = w.findChild<QComboBox*>(objectName)) {
-        combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-        if (combo->isEditable())
-            combo->setEditText(text);
-        return;
-    }
-    child<QLineEdit>(w, name)->setText(text);
-}
-
-void DialogTest::typeKeys(QWidget& w, const char* name, const QString& text)
-{
-    QWidget* box = child<QWidget>(w, name);
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        box = combo->lineEdit();
-    QTest::mouseClick(box, Qt::LeftButton);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(box, Qt::Key_Delete);
+    auto* combo = w.findChild<QComboBox*>(QString::fromLatin1(name));
+    if (combo && !combo->isEditable())
+        UserInput::pickByKeys(combo, text);
     else
-        QTest::keyClicks(box, text);
-}
-
-void DialogTest::press(QWidget& w, const char* name)
-{
-    QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
+        UserInput::typeInto(child<QWidget>(w, name), text);
 }
 
 QString DialogTest::text(QWidget& w, const char* name)

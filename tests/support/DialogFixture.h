@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,13 +20,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static void click(QWidget& w, const char* name) { child<QPushButton>(w, name)->click(); }
+    // As a user does: a mouse click on a button; a click into the box, Ctrl+A, then the keys of the
+    // text (an empty text deletes what was there); a combo box that takes no typing is moved to
+    // the entry of that text by the arrow keys.
+    static void click(QWidget& w, const char* name) { UserInput::clickButton(w, name); }
     static void type(QWidget& w, const char* name, const QString& text);
     static QString text(QWidget& w, const char* name);
-    // As a user does: a click into the box, Ctrl+A, then the keys of the text (an empty text
-    // deletes what was there); a mouse click on a button.
-    static void typeKeys(QWidget& w, const char* name, const QString& text);
-    static void press(QWidget& w, const char* name);
 
     // The titles and texts of the message boxes shown since the last call.
     QStringList takeMessages();

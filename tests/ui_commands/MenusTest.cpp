@@ -3,6 +3,7 @@
 #include "ui/main/frmAbout.h"
 #include "ui/main/frmTextView.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -137,3 +138,36 @@ TEST_F(CommandsTest, WindowsOpenFromTheirMenusByKeyboard)
     EXPECT_TRUE(frmTextView::current()->EditFile.endsWith(QStringLiteral("SMTP.Log"), Qt::CaseInsensitive));
 }
 
+
+// The menu paths the README names: each leads to an entry of the main window's menus, and the
+// README names no other (a path it gains must be added here, and so checked).
+TEST_F(CommandsTest, ReadmeMenuPathsLeadToMenuEntries)
+{
+    const QStringList paths{QStringLiteral("Insert > Insert Item into Schedule"),
+                            QStringLiteral("Edit > Edit Schedule Item"),
+                            QStringLiteral("File > Settings > Dynamic Dates"),
+                            QStringLiteral("File > Settings > Backup")};
+    QFile readme(QStringLiteral(QX_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(readme.readAll()).simplified();
+
+    frmMain& w = windowWith({"1"});
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(text.contains(path));
+        text.replace(path, QString());
+        QList<QAction*> entries = w.menuBar()->actions();
+        QAction* found = nullptr;
+        for (const QString& caption : path.split(QStringLiteral(" > "))) {
+            found = nullptr;
+            for (QAction* a : entries) {
+                if (a->text().remove(u'&') == caption)
+                    found = a;
+            }
+            ASSERT_NE(found, nullptr) << caption.toStdString();
+            entries = found->menu() ? found->menu()->actions() : QList<QAction*>{};
+        }
+        EXPECT_EQ(found->menu(), nullptr) << "the path ends at a submenu";
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral(" > "))) << "a menu path the table does not name";
+}

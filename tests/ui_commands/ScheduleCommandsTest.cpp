@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/Shell.h"
+#include "UserInput.h"
 
 namespace {
 
@@ -499,7 +500,7 @@ TEST_F(CommandsTest, EditScheduleItemOpensTheJobEditorOnTheRowsJobAndPausesTheSc
 {
     frmMain& w = windowWith({"4", "004", "9"}, true);
     w.setGridRow(2);
-    emit w.grid()->cellDoubleClicked(1, 2);
+    UserInput::doubleClickCell(w.grid(), 1, 2);
     ASSERT_NE(frmSchedule::current(), nullptr);
     EXPECT_EQ(frmSchedule::current()->reportId(), QStringLiteral("004"));
     EXPECT_FALSE(qxShared::Schedule().bRunning());

@@ -15,6 +15,7 @@
 
 #include "PostgresTestServer.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -121,9 +122,14 @@ protected:
         EXPECT_NE(w, nullptr);
         return *w;
     }
-    static void trigger(frmConnect& w, const char* name)
+    // A mouse click on the tree's node, its driver opened first as a user opens it.
+    static void clickItem(frmConnect& w, QTreeWidgetItem* item)
     {
-        w.findChild<QAction*>(QLatin1String(name))->trigger();
+        QTreeWidget* tree = w.tree();
+        if (item->parent())
+            item->parent()->setExpanded(true);
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
     }
     static QString position(frmConnect& w)
     {
@@ -184,9 +190,9 @@ TEST_F(ConnectEditorTest, NodeTextsAndTheTreeGroupByDriver)
     EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("cmdPrevious"))->isEnabled());
     EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("cmdLast"))->isEnabled());
     // A driver node shows its first record; a record node its own.
-    emit w.tree()->itemClicked(w.tree()->topLevelItem(1), 0);
+    clickItem(w, w.tree()->topLevelItem(1));
     EXPECT_EQ(w.currentRecord(), 1);
-    emit w.tree()->itemClicked(w.tree()->topLevelItem(0)->child(1), 0);
+    clickItem(w, w.tree()->topLevelItem(0)->child(1));
     EXPECT_EQ(w.currentRecord(), 2);
     EXPECT_EQ(w.field(frmConnect::kDatabase)->text(), QStringLiteral("hr"));
     EXPECT_EQ(w.tree()->currentItem(), w.tree()->topLevelItem(0)->child(1));
@@ -286,7 +292,7 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
     w.field(frmConnect::kServer)->setFocus();
     QCoreApplication::processEvents();
     EXPECT_NE(w.field(frmConnect::kDatabase)->text(), longDatabase + QStringLiteral(".bak"));
-    trigger(w, "mnuSave");
+    UserInput::trigger(w, "mnuSave");
     EXPECT_EQ(row(0)[2], longDatabase + QStringLiteral(".bak"));
     w.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/connection-editor.png"));
 }
@@ -346,7 +352,7 @@ TEST_F(ConnectEditorTest, PendingEditsAreConfirmedBeforeMoving)
         m_messages.shown.clear();
         replies = c.replies;
         // Through the tree as through the buttons.
-        emit w.tree()->itemClicked(w.tree()->topLevelItem(0)->child(1), 0);
+        clickItem(w, w.tree()->topLevelItem(0)->child(1));
         ASSERT_EQ(m_messages.shown.size(), 1);
         EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Save changes?"));
         EXPECT_EQ(m_messages.shown[0].buttons, MessageService::YesNoCancel);
@@ -374,24 +380,24 @@ TEST_F(ConnectEditorTest, DeleteAtEitherEnd)
     frmConnect& w = editor();
     // No or Cancel deletes nothing.
     replies = {MessageService::AnswerNo};
-    trigger(w, "mnuDeleteEntry");
+    UserInput::trigger(w, "mnuDeleteEntry");
     EXPECT_EQ(qxShared::Connect().Count(), 3);
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Are you sure?"));
     EXPECT_EQ(m_messages.shown[0].text, QStringLiteral("Delete record?"));
 
     replies = {MessageService::AnswerYes};
-    trigger(w, "mnuDeleteEntry"); // the first: the following one is shown at index 0
+    UserInput::trigger(w, "mnuDeleteEntry"); // the first: the following one is shown at index 0
     EXPECT_EQ(w.currentRecord(), 0);
     EXPECT_EQ(w.field(frmConnect::kServer)->text(), QStringLiteral("s1"));
     EXPECT_EQ(treeTexts(w), QStringList({"pgodbc: s1 | s2"}));
     w.findChild<QPushButton*>(QStringLiteral("cmdLast"))->click();
     replies = {MessageService::AnswerYes};
-    trigger(w, "mnuDeleteEntry"); // the last: the one before it is shown
+    UserInput::trigger(w, "mnuDeleteEntry"); // the last: the one before it is shown
     EXPECT_EQ(w.currentRecord(), 0);
     EXPECT_EQ(position(w), QStringLiteral("Record 1 of 1"));
     replies = {MessageService::AnswerYes};
-    trigger(w, "mnuDeleteEntry");
+    UserInput::trigger(w, "mnuDeleteEntry");
     EXPECT_EQ(position(w), QStringLiteral("Record 0 of 0"));
     EXPECT_EQ(w.tree()->topLevelItemCount(), 0);
     // The delete is written at the next save.
@@ -446,12 +452,12 @@ TEST_F(ConnectEditorTest, OpenAndSaveAsSwitchTheConnectionFile)
     w.field(frmConnect::kUser)->setText(QStringLiteral("edited"));
     replies = {MessageService::AnswerCancel};
     answers = {pathOf(QStringLiteral("Other/Connect.XML"))};
-    trigger(w, "mnuOpen");
+    UserInput::trigger(w, "mnuOpen");
     EXPECT_TRUE(requests.isEmpty());
     EXPECT_EQ(qxShared::Connect().ConnectFile(), pathOf(QStringLiteral("Connect.XML")));
 
     replies = {MessageService::AnswerYes};
-    trigger(w, "mnuOpen");
+    UserInput::trigger(w, "mnuOpen");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].filter, QStringLiteral("Quilvex Connection File|Connect.xml"));
     EXPECT_EQ(requests[0].fileName, QStringLiteral("Connect.XML"));
@@ -468,13 +474,13 @@ TEST_F(ConnectEditorTest, OpenAndSaveAsSwitchTheConnectionFile)
     QDir(folder()).mkpath(QStringLiteral("Folder.XML"));
     answers = {pathOf(QStringLiteral("Folder.XML"))};
     m_messages.shown.clear();
-    trigger(w, "mnuOpen");
+    UserInput::trigger(w, "mnuOpen");
     EXPECT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(qxShared::Connect().Count(), 1);
     EXPECT_EQ(qxShared::Connect().ConnectFile(), pathOf(QStringLiteral("Other/Connect.XML")));
 
     answers = {pathOf(QStringLiteral("Copy.XML"))};
-    trigger(w, "mnuSaveAs");
+    UserInput::trigger(w, "mnuSaveAs");
     EXPECT_EQ(qxShared::Connect().ConnectFile(), pathOf(QStringLiteral("Copy.XML")));
     EXPECT_TRUE(readFile(QStringLiteral("Copy.XML")).contains("there"));
     const QFile::Permissions permissions = QFileInfo(pathOf(QStringLiteral("Copy.XML"))).permissions();
@@ -516,7 +522,7 @@ TEST_F(ConnectEditorTest, InsertNewEntryAddsTheMissingLogonsOfAReport)
     frmConnect& w = editor();
 
     answers = {QStringLiteral("Reports\\CUSTOMERORDERS.rpt")};
-    trigger(w, "mnuInsertNewEntry");
+    UserInput::trigger(w, "mnuInsertNewEntry");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].filter, QStringLiteral("Crystal Report (*.rpt)|*.rpt|"));
     EXPECT_EQ(requests[0].initDir, folder()); // the last report is gone
@@ -532,7 +538,7 @@ TEST_F(ConnectEditorTest, InsertNewEntryAddsTheMissingLogonsOfAReport)
     // The same report again adds nothing and shows the last record.
     answers = {pathOf(QStringLiteral("Reports/CustomerOrders.rpt"))};
     w.findChild<QPushButton*>(QStringLiteral("cmdFirst"))->click();
-    trigger(w, "mnuInsertNewEntry");
+    UserInput::trigger(w, "mnuInsertNewEntry");
     EXPECT_EQ(qxShared::Connect().Count(), count);
     EXPECT_EQ(w.currentRecord(), count - 1);
 
@@ -579,7 +585,7 @@ TEST_F(ConnectEditorTest, InsertNewEntryAddsAllOfAReportsConnectionsOrNone)
     frmConnect& w = editor();
 
     answers = {QStringLiteral("Reports/Two.rpt")};
-    trigger(w, "mnuInsertNewEntry");
+    UserInput::trigger(w, "mnuInsertNewEntry");
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Database Connections"));
     EXPECT_EQ(m_messages.shown[0].text, ConnectionRecords::storeFullMessage());
@@ -589,9 +595,9 @@ TEST_F(ConnectEditorTest, InsertNewEntryAddsAllOfAReportsConnectionsOrNone)
 
     // One row deleted: both fit, and both are added and saved.
     replies = {MessageService::AnswerYes};
-    trigger(w, "mnuDeleteEntry");
+    UserInput::trigger(w, "mnuDeleteEntry");
     answers = {QStringLiteral("Reports/Two.rpt")};
-    trigger(w, "mnuInsertNewEntry");
+    UserInput::trigger(w, "mnuInsertNewEntry");
     ASSERT_EQ(qxShared::Connect().Count(), clsConnect::kMaxRows);
     EXPECT_EQ(row(clsConnect::kMaxRows - 2), QStringList({"odbc", "", "../Data/sample.db", "", ""}));
     EXPECT_EQ(row(clsConnect::kMaxRows - 1), QStringList({"odbc", "", "../Data/other.db", "", ""}));

@@ -284,7 +284,7 @@ TEST_F(JobEditorTest, InACollectionListsTheCollectionsThatHoldTheJob)
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("31-Dec-2026 18:00"));
 
     // A double-click opens the collection's own job.
-    emit grid->cellDoubleClicked(0, 1);
+    UserInput::doubleClickCell(grid, 0, 1);
     EXPECT_EQ(w.reportId(), monthly);
     EXPECT_FALSE(grid->isVisibleTo(&w));
 

@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
@@ -74,17 +75,13 @@ public:
 
     QString salesReport() const { return folder() + QStringLiteral("/Reports/Sales.rpt"); }
 
-    // Picks an item as a user would.
+    // As a user does: the list moved to the entry by the arrow keys, a mouse click on a button.
     void pick(frmSchedule& w, const char* list, const QString& text)
     {
-        QComboBox* box = child<QComboBox>(w, list);
-        const int index = box->findText(text, Qt::MatchExactly);
-        ASSERT_GE(index, 0) << list << " " << text.toStdString();
-        box->setCurrentIndex(index);
-        emit box->activated(index);
+        UserInput::pickByKeys(child<QComboBox>(w, list), text);
     }
-    void click(frmSchedule& w, const char* name) { child<QPushButton>(w, name)->click(); }
-    void trigger(frmSchedule& w, const char* name) { child<QAction>(w, name)->trigger(); }
+    void click(frmSchedule& w, const char* name) { UserInput::clickButton(w, name); }
+    void trigger(frmSchedule& w, const char* name) { UserInput::trigger(w, name); }
 
     QStringList messages() const
     {

@@ -6,6 +6,7 @@
 #include "ui/editors/frmPackList.h"
 
 #include "TestSupport.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -81,10 +82,6 @@ protected:
             texts.append(grid->item(r, c) ? grid->item(r, c)->text() : QString());
         return texts;
     }
-    template <class W> static void trigger(W& w, const char* name)
-    {
-        w.template findChild<QAction*>(QLatin1String(name))->trigger();
-    }
 };
 
 // Two collections whose member rows interleave: reordering and removing members of one leaves
@@ -142,7 +139,7 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.command) + " " + std::to_string(step.row));
         w.grid()->setCurrentCell(step.row, frmPack::kIdColumn);
-        trigger(w, step.command);
+        UserInput::trigger(w, step.command);
         EXPECT_EQ(table(), step.table);
         if (step.currentAfter >= 0) {
             EXPECT_EQ(w.grid()->currentRow(), step.currentAfter);
@@ -162,8 +159,8 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
     // A grid that no longer matches the table (a row removed elsewhere) acts on nothing.
     qxShared::Schedule().CollectionDeleteRow(1);
     w.grid()->setCurrentCell(0, frmPack::kIdColumn);
-    trigger(w, "mnuMoveDown");
-    trigger(w, "mnuRemove");
+    UserInput::trigger(w, "mnuMoveDown");
+    UserInput::trigger(w, "mnuRemove");
     EXPECT_EQ(table(), QStringList({b + ":" + j3, b + ":" + j1, a + ":" + j1}));
 
     // Answering No removes nothing.
@@ -176,7 +173,7 @@ TEST_F(CollectionEditorTest, NewAndSaveWriteTheCollectionEntry)
 {
     const QString job = addJob(QStringLiteral("Sales"), QStringLiteral("N"));
     frmPack& w = SingleWindow<frmPack>::show();
-    trigger(w, "mnuNewCollection");
+    UserInput::trigger(w, "mnuNewCollection");
     clsSchedule& s = qxShared::Schedule();
     ASSERT_EQ(s.Count(), 2);
     const QString id = w.collectionId();
@@ -192,7 +189,7 @@ TEST_F(CollectionEditorTest, NewAndSaveWriteTheCollectionEntry)
     w.findChild<QLineEdit*>(QStringLiteral("txtPack"))->setText(QStringLiteral("Month end"));
     w.findChild<QLineEdit*>(QStringLiteral("txtField"))->setText(QStringLiteral("EMEA"));
     s.setPosition(0); // another window moved the current job
-    trigger(w, "mnuSaveCollection");
+    UserInput::trigger(w, "mnuSaveCollection");
     ASSERT_TRUE(makeCurrent(id));
     EXPECT_EQ(s.Name(), QStringLiteral("Month end"));
     EXPECT_EQ(s.CollectionName(), QStringLiteral("EMEA"));
@@ -203,7 +200,7 @@ TEST_F(CollectionEditorTest, NewAndSaveWriteTheCollectionEntry)
     // A collection deleted meanwhile is not saved: the message, and the window stays.
     frmPack& again = frmPack::openCollection(id);
     s.Delete(id);
-    trigger(again, "mnuSaveCollection");
+    UserInput::trigger(again, "mnuSaveCollection");
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Report Collection"));
     EXPECT_EQ(SingleWindow<frmPack>::current(), &again);
@@ -215,9 +212,9 @@ TEST_F(CollectionEditorTest, NewAndSaveWriteTheCollectionEntry)
     const QString coll = addJob(QStringLiteral("C"), QStringLiteral("N"), QStringLiteral("COLLECTION"));
     addMember(coll, job);
     frmPack& third = frmPack::openCollection(coll);
-    trigger(third, "mnuScheduleCollection");
+    UserInput::trigger(third, "mnuScheduleCollection");
     third.grid()->setCurrentCell(0, frmPack::kIdColumn);
-    trigger(third, "mnuSetDest");
+    UserInput::trigger(third, "mnuSetDest");
     EXPECT_EQ(opened, QStringList({coll, job}));
 }
 
@@ -269,7 +266,7 @@ TEST_F(CollectionEditorTest, PickerViewsFilterByRunState)
                  {"mnuViewCollected", {c}}};
     for (const auto& v : views) {
         SCOPED_TRACE(v.item);
-        trigger(w, v.item);
+        UserInput::trigger(w, v.item);
         EXPECT_EQ(column(w.grid(), frmPackList::kIdColumn), v.ids);
     }
     // The view chosen last is the one a new picker opens with.
@@ -277,7 +274,7 @@ TEST_F(CollectionEditorTest, PickerViewsFilterByRunState)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frmPackList& reopened = frmPackList::openFor(coll, QStringLiteral("Coll"));
     EXPECT_EQ(column(reopened.grid(), frmPackList::kIdColumn), QStringList({c}));
-    trigger(reopened, "mnuViewAll");
+    UserInput::trigger(reopened, "mnuViewAll");
 }
 
 TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
@@ -290,10 +287,10 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     addMember(QStringLiteral("77"), other);
     frmPack& editor = frmPack::openCollection(coll);
     editor.findChild<QLineEdit*>(QStringLiteral("txtPack"))->setText(QStringLiteral("Typed name"));
-    trigger(editor, "mnuAddReport");
+    UserInput::trigger(editor, "mnuAddReport");
     frmPackList* picker = SingleWindow<frmPackList>::current();
     ASSERT_NE(picker, nullptr);
-    trigger(*picker, "mnuViewAll");
+    UserInput::trigger(*picker, "mnuViewAll");
     ASSERT_EQ(column(picker->grid(), frmPackList::kIdColumn), QStringList({y, n, other}));
 
     // Marks: the third row, then the first; a row clicked twice is unmarked again.
@@ -304,7 +301,7 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     EXPECT_EQ(picker->grid()->item(0, frmPackList::kFileColumn)->background().color(), QColor(0, 255, 0));
 
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
-    trigger(*picker, "mnuAddCollection");
+    UserInput::trigger(*picker, "mnuAddCollection");
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Typed name"));
     EXPECT_EQ(m_messages.shown[0].text,
@@ -313,7 +310,7 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     EXPECT_TRUE(picker->isMarked(0));
 
     m_messages.answer = {};
-    trigger(*picker, "mnuAddCollection");
+    UserInput::trigger(*picker, "mnuAddCollection");
     EXPECT_EQ(table(), QStringList({"77:" + other, coll + ":" + y, coll + ":" + other}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(SingleWindow<frmPackList>::current(), nullptr);
@@ -339,7 +336,7 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QFile::remove(pathOf(QStringLiteral("Quilvex.XML")));
     frmPackList& again = frmPackList::openFor(coll, QStringLiteral("Month end"));
-    trigger(again, "mnuAddCollection");
+    UserInput::trigger(again, "mnuAddCollection");
     EXPECT_EQ(m_messages.shown.last().text,
               QStringLiteral("Confirm you wish to load 0\nreports into this collection"));
     EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML"))));
@@ -359,7 +356,7 @@ TEST_F(CollectionEditorTest, NamesAndFilesShowWholeWhenTheWindowsOpen)
     addMember(coll, first);
     addMember(coll, second);
     // The picker opens with the view chosen last: all jobs.
-    trigger(frmPackList::openFor(coll, QStringLiteral("Month end")), "mnuViewAll");
+    UserInput::trigger(frmPackList::openFor(coll, QStringLiteral("Month end")), "mnuViewAll");
     SingleWindow<frmPackList>::current()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frmPack& editor = frmPack::openCollection(coll);
@@ -397,10 +394,10 @@ TEST_F(CollectionEditorTest, AFullCollectionTableRefusesTheWholeAdd)
     while (qxShared::Schedule().CollectionCount() < clsSchedule::kMaxCollections - 1)
         addMember(QStringLiteral("5"), j1);
     frmPackList& picker = frmPackList::openFor(coll, QStringLiteral("Big"));
-    trigger(picker, "mnuViewAll");
+    UserInput::trigger(picker, "mnuViewAll");
     picker.toggleMark(0);
     picker.toggleMark(1);
-    trigger(picker, "mnuAddCollection");
+    UserInput::trigger(picker, "mnuAddCollection");
     ASSERT_EQ(m_messages.shown.size(), 2);
     EXPECT_EQ(m_messages.shown[1].title, QStringLiteral("Add Reports to Collection"));
     EXPECT_EQ(qxShared::Schedule().CollectionCount(), clsSchedule::kMaxCollections - 1);

@@ -13,6 +13,7 @@
 #include "ui/editors/frmPackList.h"
 
 #include "TestSupport.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -87,11 +88,6 @@ protected:
         return s.ReportID();
     }
 
-    template <class W> static void trigger(W& w, const char* name)
-    {
-        w.template findChild<QAction*>(QLatin1String(name))->trigger();
-    }
-
     QStringList answers;
 };
 
@@ -115,12 +111,11 @@ TEST_F(EditedListsRunTest, AHolidayMadeInTheEditorMovesTheNextBusinessDay)
     // The business calendar opens the editor on a holiday list that does not exist yet.
     QString name = QStringLiteral("holiday.lst");
     frmList& w = frmList::openListFile(name, QStringLiteral("Date"));
-    trigger(w, "mnuNewLine");
-    w.grid()->setCurrentCell(0, 0);
-    emit w.grid()->cellClicked(0, 0);
+    UserInput::trigger(w, "mnuNewLine");
+    UserInput::clickCell(w.grid(), 0, 0);
     w.findChild<QDateTimeEdit*>(QStringLiteral("dtList"))->setDate(QDate(2026, 12, 15));
     answers.append(pathOf(QStringLiteral("holiday.lst")));
-    trigger(w, "mnuSave");
+    UserInput::trigger(w, "mnuSave");
     EXPECT_EQ(readFile(QStringLiteral("holiday.lst")), QByteArray("15-Dec-2026\r\n"));
 
     EXPECT_EQ(nextRun(), QStringLiteral("16-Dec-2026 09:00"));
@@ -140,24 +135,24 @@ TEST_F(EditedListsRunTest, ACollectionMadeInTheEditorRunsItsMembersInOrder)
         addJob(QStringLiteral("C"), report, QStringLiteral("CSV File"), pathOf(QStringLiteral("Out/c.csv")));
 
     frmPack& editor = SingleWindow<frmPack>::show();
-    trigger(editor, "mnuNewCollection");
+    UserInput::trigger(editor, "mnuNewCollection");
     const QString coll = editor.collectionId();
     ASSERT_FALSE(coll.isEmpty());
     editor.findChild<QLineEdit*>(QStringLiteral("txtPack"))->setText(QStringLiteral("Set"));
-    trigger(editor, "mnuAddReport");
+    UserInput::trigger(editor, "mnuAddReport");
     frmPackList* picker = SingleWindow<frmPackList>::current();
     ASSERT_NE(picker, nullptr);
     picker->setView(QStringLiteral("All"));
     picker->toggleMark(0);
     picker->toggleMark(1);
     picker->toggleMark(2);
-    trigger(*picker, "mnuAddCollection");
+    UserInput::trigger(*picker, "mnuAddCollection");
     // C moves to the front: C, A, B.
     editor.grid()->setCurrentCell(2, frmPack::kIdColumn);
-    trigger(editor, "mnuMoveUp");
+    UserInput::trigger(editor, "mnuMoveUp");
     editor.grid()->setCurrentCell(1, frmPack::kIdColumn);
-    trigger(editor, "mnuMoveUp");
-    trigger(editor, "mnuSaveCollection");
+    UserInput::trigger(editor, "mnuMoveUp");
+    UserInput::trigger(editor, "mnuSaveCollection");
 
     // The saved schedule is what a fresh start runs.
     clsSchedule& s = qxShared::Schedule();

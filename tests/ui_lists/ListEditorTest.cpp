@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "Unprivileged.h"
+#include "UserInput.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -56,12 +57,8 @@ protected:
     }
 
     frmList& window() { return frmList::showWindow(); }
-    void trigger(const char* name) { window().findChild<QAction*>(QLatin1String(name))->trigger(); }
-    void click(int row)
-    {
-        window().grid()->setCurrentCell(row, 0);
-        emit window().grid()->cellClicked(row, 0);
-    }
+    void trigger(const char* name) { UserInput::trigger(window(), name); }
+    void click(int row) { UserInput::clickCell(window().grid(), row, 0); }
     QString cell(int row) const { return frmList::showWindow().grid()->item(row, 0)->text(); }
     // A double-click on the row's cell: the text box opens over it with the cell's text.
     QLineEdit* openTextBox(int row)
@@ -287,11 +284,9 @@ TEST_F(ListEditorTest, DateAndDateTimeModesWriteOnlyPickedValues)
         EXPECT_EQ(cell(c.row), before);
     }
     click(1);
-    hours->setCurrentIndex(5);
-    emit hours->activated(5);
+    UserInput::pickByKeys(hours, hours->itemText(5));
     EXPECT_EQ(cell(1), QStringLiteral("07-Mar-2006 05:00"));
-    minutes->setCurrentIndex(30);
-    emit minutes->activated(30);
+    UserInput::pickByKeys(minutes, minutes->itemText(30));
     EXPECT_EQ(cell(1), QStringLiteral("07-Mar-2006 05:30"));
     // Rows that move close the pickers, so a later pick never lands on a shifted row.
     trigger("mnuInsertLine");
@@ -381,8 +376,7 @@ TEST_F(ListEditorTest, PrinterModeOffersTheMachinesPrinters)
     click(0);
     EXPECT_TRUE(combo->isVisible());
     EXPECT_EQ(combo->currentIndex(), 0);
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    UserInput::pickByKeys(combo, printer);
     EXPECT_EQ(cell(0), printer);
     click(1);
     EXPECT_EQ(combo->currentIndex(), index);

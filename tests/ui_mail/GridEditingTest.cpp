@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "ui/GridEditing.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -80,8 +81,7 @@ TEST(GridEditing, DoubleClickEditsTheCellAndAnArrowKeyOpensNothing)
     Window w;
     w.key(w.grid, Qt::Key_Right);
     EXPECT_FALSE(w.editing->isEditing());
-    w.grid->setCurrentCell(1, 1);
-    emit w.grid->cellDoubleClicked(1, 1);
+    UserInput::doubleClickCell(w.grid, 1, 1);
     ASSERT_TRUE(w.editing->isEditing());
     EXPECT_EQ(w.editor->text(), QStringLiteral("r1c1"));
 }
@@ -182,7 +182,7 @@ TEST(GridEditing, DropDownAndDatePickerWriteIntoTheirCellAtOnce)
     w.editing->showComboEditor(combo);
     EXPECT_TRUE(combo->isVisible());
     EXPECT_EQ(combo->currentIndex(), 1) << "the entry equal to the cell's text";
-    emit combo->activated(2);
+    UserInput::pickByKeys(combo, QStringLiteral("third"));
     EXPECT_EQ(w.cell(1, 0), QStringLiteral("third"));
 
     GridEditing::setCellText(w.grid, 2, 0, QString());

@@ -8,6 +8,7 @@
 #include "ui/main/frmDomain.h"
 #include "ui/main/frmSMTP.h"
 #include "ui/main/frmSendMail.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -287,8 +288,7 @@ TEST_F(MailDialogsTest, DomainShortcutsSaveTakesTheOpenEditAndOtherCells)
     grid->setCurrentCell(4, 1); // clicking another cell stores the text in the edited one
     EXPECT_EQ(GridEditing::cellText(grid, 1, 1), QStringLiteral("example.com"));
 
-    grid->setCurrentCell(2, 1);
-    emit grid->cellDoubleClicked(2, 1);
+    UserInput::doubleClickCell(grid, 2, 1);
     EXPECT_EQ(editor->text(), QStringLiteral("old.example.com"));
     editor->clear(); // an emptied domain is stored empty
 

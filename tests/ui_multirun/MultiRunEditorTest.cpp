@@ -8,6 +8,7 @@
 #include "ui/GridEditing.h"
 #include "ui/WindowBase.h"
 #include "ui/editors/frmMulti.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -336,15 +337,14 @@ TEST_F(MultiRunEditorTest, PickersWriteIntoTheirCell)
     EXPECT_EQ(picker->count(), 15);
     EXPECT_EQ(picker->currentText(), "Excel Worksheet");
     const int acrobat = picker->findText(QStringLiteral("Acrobat File"));
-    picker->setCurrentIndex(acrobat);
-    emit picker->activated(acrobat);
+    UserInput::pickByKeys(picker, picker->itemText(acrobat));
     EXPECT_FALSE(picker->isVisibleTo(&w));
     EXPECT_EQ(w.rows()[0][kFormat], "Acrobat File");
     EXPECT_EQ(w.rows()[0][kDestination], pathOf(QStringLiteral("Runs/report.pdf")));
 
     click(w, 1, kOutput); // "Both" is none of the picker's items
     EXPECT_EQ(picker->currentText(), "EMail");
-    emit picker->lineEdit()->textEdited(QStringLiteral("Bo"));
+    UserInput::typeInto(picker, QStringLiteral("Bo"));
     EXPECT_EQ(w.rows()[1][kOutput], "Bo");
 
     click(w, 2, kDestination);

@@ -5,6 +5,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/main/frmDates.h"
+#include "UserInput.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -66,8 +67,7 @@ TEST_F(DynamicDatesTest, StoredValuesOutsideTheListsStayUntilChanged)
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("<Week-Start>9</Week-Start>"));
 
     QComboBox* week = child<QComboBox>(w, "cmbThisWeek");
-    week->setCurrentIndex(1);
-    emit week->activated(1);
+    UserInput::pickByKeys(week, week->itemText(1));
     child<QPushButton>(w, "cmdAccept")->click();
     EXPECT_EQ(schedule().WeekStart(), 2);
     EXPECT_EQ(schedule().MonthLen(), 5);
@@ -99,8 +99,7 @@ TEST_F(DynamicDatesTest, PeriodOneFollowsTheMonthLength)
 
     // Choosing a length previews it; Apply copies it.
     QComboBox* length = child<QComboBox>(w, "cmbMonthLen");
-    length->setCurrentIndex(1);
-    emit length->activated(1);
+    UserInput::pickByKeys(length, length->itemText(1));
     EXPECT_EQ(schedule().MonthLen(), 0);
     EXPECT_TRUE(child(w, "dtpPeriod1")->isVisibleTo(&w));
     EXPECT_FALSE(periodEnd->isVisibleTo(&w));

@@ -7,6 +7,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/main/frmPList.h"
+#include "UserInput.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -36,8 +37,7 @@ protected:
     void chooseKeyword(frmPList& w, int index)
     {
         QComboBox* list = child<QComboBox>(w, "cmbDynDate");
-        list->setCurrentIndex(index);
-        emit list->activated(index);
+        UserInput::pickByKeys(list, list->itemText(index));
     }
     QString params() const { return QStringLiteral("Reports/Params.rpt"); }
 };

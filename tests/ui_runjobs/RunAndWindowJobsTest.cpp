@@ -14,6 +14,7 @@
 #include "ui/editors/frmPack.h"
 #include "ui/main/frmPList.h"
 #include "ui/main/frmTableMap.h"
+#include "UserInput.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -198,12 +199,6 @@ public:
         return w;
     }
 
-    static void trigger(QWidget& w, const char* name)
-    {
-        if (QAction* a = child<QAction>(w, name))
-            a->trigger();
-    }
-
     static void typeInto(QWidget* field, const QString& text)
     {
         field->setFocus();
@@ -249,7 +244,7 @@ const WindowCase kWindows[] = {
          EXPECT_EQ(values, QStringList{t.m_other + QStringLiteral("=Region=South")});
      }},
     {"MultiRunEditorLoadAndSave",
-     [](RunAndWindowTest& t) { RunAndWindowTest::trigger(frmMulti::openJob(t.m_other), "mnuSave"); },
+     [](RunAndWindowTest& t) { UserInput::trigger(frmMulti::openJob(t.m_other), "mnuSave"); },
      [](RunAndWindowTest& t) {
          const QString definition = RunAndWindowTest::job(t.m_other).Prompt();
          EXPECT_FALSE(definition.isEmpty());
@@ -258,15 +253,15 @@ const WindowCase kWindows[] = {
     {"TableMappingExamineAndSave",
      [](RunAndWindowTest& t) {
          frmTableMap& w = frmTableMap::showWindow(t.m_other, RunAndWindowTest::job(t.m_other).File());
-         RunAndWindowTest::trigger(w, "mnuExamine");
-         RunAndWindowTest::trigger(w, "mnuSave");
+         UserInput::trigger(w, "mnuExamine");
+         UserInput::trigger(w, "mnuSave");
      },
      [](RunAndWindowTest& t) { EXPECT_TRUE(t.readFile(QStringLiteral("TableMap.XML")).contains("Orders")); }},
     {"CollectionEditor",
      [](RunAndWindowTest& t) {
          frmPack& w = frmPack::openCollection(t.m_collection);
          RunAndWindowTest::typeInto(child<QLineEdit>(w, "txtPack"), QStringLiteral("Renamed"));
-         RunAndWindowTest::trigger(w, "mnuSaveCollection");
+         UserInput::trigger(w, "mnuSaveCollection");
      },
      [](RunAndWindowTest& t) {
          EXPECT_EQ(RunAndWindowTest::job(t.m_collection).Name(), QStringLiteral("Renamed"));

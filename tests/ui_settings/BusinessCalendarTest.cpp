@@ -204,8 +204,8 @@ TEST_F(BusinessCalendarTest, ATypedWeekThatIsNoEntryIsRefused)
         SCOPED_TRACE(typed);
         frmBusinessCal w;
         w.show();
-        typeKeys(w, "cmbBWeek", QString::fromLatin1(typed));
-        press(w, "cmdSave");
+        type(w, "cmbBWeek", QString::fromLatin1(typed));
+        click(w, "cmdSave");
         EXPECT_EQ(takeMessages(),
                   QStringList{"Business Calendar: Business Week must be Monday-Friday or Monday-Saturday"});
         EXPECT_TRUE(w.isVisible());
@@ -217,8 +217,8 @@ TEST_F(BusinessCalendarTest, ATypedWeekThatIsNoEntryIsRefused)
           QStringLiteral("holiday.lst"));
     frmBusinessCal w;
     w.show();
-    typeKeys(w, "cmbStartHr", QStringLiteral("8"));
-    press(w, "cmdSave");
+    type(w, "cmbStartHr", QStringLiteral("8"));
+    click(w, "cmdSave");
     EXPECT_TRUE(takeMessages().isEmpty());
     EXPECT_EQ(qxShared::Schedule().BusinessWeek(), QStringLiteral("Tuesday-Friday"));
     EXPECT_EQ(qxShared::Schedule().BusinessStartHr(), 8);

@@ -128,12 +128,12 @@ TEST_F(LogSettingsTest, SaveStoresOnlyWhatTheUserChanged)
     setSettings(-5, QStringLiteral("Q"), QStringLiteral("Fortnight"));
     frmLogSetting w;
     w.show();
-    press(w, "cmdSave");
+    click(w, "cmdSave");
     EXPECT_TRUE(takeMessages().isEmpty());
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("QuilvexLog.XML"))));
 
-    typeKeys(w, "cmbReview", QStringLiteral("Daily"));
-    press(w, "cmdSave");
+    type(w, "cmbReview", QStringLiteral("Daily"));
+    click(w, "cmdSave");
     EXPECT_TRUE(takeMessages().isEmpty());
     const QByteArray file = readFile(QStringLiteral("QuilvexLog.XML"));
     for (const char* element : {"<RetainLog>-5</RetainLog>", "<CheckRetainLog>D</CheckRetainLog>",

@@ -96,8 +96,8 @@ TEST_F(OutputSettingsTest, AZoomThatIsNoWholeNumberIsRefusedAndNothingStored)
         frmSettings w;
         w.show();
         QTest::mouseClick(child<QRadioButton>(w, "Option4"), Qt::LeftButton);
-        typeKeys(w, "txtZoom", QString::fromLatin1(typed));
-        press(w, "cmdSave");
+        type(w, "txtZoom", QString::fromLatin1(typed));
+        click(w, "cmdSave");
         EXPECT_EQ(takeMessages(),
                   QStringList{"Output Settings: Zoom must be a whole number from -32768 to 32767"});
         EXPECT_TRUE(w.isVisible());
@@ -106,8 +106,8 @@ TEST_F(OutputSettingsTest, AZoomThatIsNoWholeNumberIsRefusedAndNothingStored)
     }
     frmSettings w;
     w.show();
-    typeKeys(w, "txtZoom", QString());
-    press(w, "cmdSave");
+    type(w, "txtZoom", QString());
+    click(w, "cmdSave");
     EXPECT_TRUE(takeMessages().isEmpty());
     EXPECT_EQ(setting("System", "Report Zoom"), QStringLiteral("100"));
 }

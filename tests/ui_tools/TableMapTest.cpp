@@ -83,11 +83,6 @@ protected:
         return rows;
     }
 
-    static void trigger(frmTableMap& w, const char* name)
-    {
-        w.findChild<QAction*>(QLatin1String(name))->trigger();
-    }
-
     // Types the text into a cell through the overlay editor, leaving the edit open.
     static void typeInto(frmTableMap& w, int row, int column, const QString& text)
     {
@@ -105,24 +100,24 @@ TEST_F(TableMapTest, TheGridListsTheWholeMapAndSavesItsEditedRows)
     EXPECT_EQ(gridRows(w), (QStringList{"7|Sales|Sales2026", "|Stock|StockArchive"}));
     EXPECT_EQ(w.grid()->horizontalHeaderItem(2)->text(), QStringLiteral("New Database"));
 
-    trigger(w, "mnuExamine");
-    trigger(w, "mnuExamine"); // twice: both copies stay
+    UserInput::trigger(w, "mnuExamine");
+    UserInput::trigger(w, "mnuExamine"); // twice: both copies stay
     const QString row = m_id + QStringLiteral("|Orders|Orders");
     EXPECT_EQ(gridRows(w), (QStringList{"7|Sales|Sales2026", "|Stock|StockArchive", row, row}));
     EXPECT_EQ(mapRows().size(), 2) << "the shared map changes only at Save";
 
-    trigger(w, "mnuInsertMap");
-    trigger(w, "mnuInsertMap");
+    UserInput::trigger(w, "mnuInsertMap");
+    UserInput::trigger(w, "mnuInsertMap");
     typeInto(w, 5, 1, QStringLiteral("Customers"));
     w.grid()->setCurrentCell(1, 0); // leaving the cell commits the edit into row 6
-    trigger(w, "mnuDelMap");        // row 2 goes
+    UserInput::trigger(w, "mnuDelMap");        // row 2 goes
     EXPECT_EQ(gridRows(w), (QStringList{"7|Sales|Sales2026", row, row, "||", "|Customers|"}));
     w.grid()->setCurrentCell(2, 0);
-    trigger(w, "mnuDelMap");
+    UserInput::trigger(w, "mnuDelMap");
     // An edit still open when Save is chosen is taken over.
     typeInto(w, 3, 2, QStringLiteral("CustomersEU"));
     screenshot(w, QStringLiteral("frmTableMap"));
-    trigger(w, "mnuSave");
+    UserInput::trigger(w, "mnuSave");
     EXPECT_TRUE(takeMessages().isEmpty());
     EXPECT_EQ(mapRows(), (QStringList{"7|Sales|Sales2026", row, "|Customers|CustomersEU"}));
     const QString file = QString::fromUtf8(readFile(QStringLiteral("TableMap.XML")));
@@ -147,7 +142,7 @@ TEST_F(TableMapTest, RowsWithoutTheTableTheyReplaceAndUnreadableReportsAreReport
     frmTableMap w;
     w.sRptID = m_id;
     typeInto(w, 1, 1, QString());
-    trigger(w, "mnuSave");
+    UserInput::trigger(w, "mnuSave");
     EXPECT_EQ(takeMessages(),
               QStringList{"Table Mapping: Row 2 maps to \"StockArchive\" but names no Database to replace. "
                           "Please enter the Database or clear the row."});
@@ -157,7 +152,7 @@ TEST_F(TableMapTest, RowsWithoutTheTableTheyReplaceAndUnreadableReportsAreReport
     writeText(QStringLiteral("Reports/Broken.rpt"), "not a report");
     qxShared::Schedule().Find(m_id);
     qxShared::Schedule().setFile(pathOf(QStringLiteral("Reports/Broken.rpt")));
-    trigger(w, "mnuExamine");
+    UserInput::trigger(w, "mnuExamine");
     const QStringList messages = takeMessages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Table Mapping: The tables of ")))
@@ -167,7 +162,7 @@ TEST_F(TableMapTest, RowsWithoutTheTableTheyReplaceAndUnreadableReportsAreReport
     // A job whose file is gone adds nothing.
     qxShared::Schedule().Find(m_id);
     qxShared::Schedule().setFile(pathOf(QStringLiteral("Reports/Gone.rpt")));
-    trigger(w, "mnuExamine");
+    UserInput::trigger(w, "mnuExamine");
     EXPECT_TRUE(takeMessages().isEmpty());
     EXPECT_EQ(w.grid()->rowCount(), 2);
 }
@@ -199,10 +194,10 @@ TEST_F(TableMapTest, AMappedTableIsUsedByTheNextRun)
 
     frmTableMap w;
     w.sRptID = m_id;
-    trigger(w, "mnuExamine");
+    UserInput::trigger(w, "mnuExamine");
     ASSERT_EQ(w.grid()->rowCount(), 3);
     typeInto(w, 2, 2, QStringLiteral("OrdersFew"));
-    trigger(w, "mnuSave");
+    UserInput::trigger(w, "mnuSave");
     ASSERT_TRUE(takeMessages().isEmpty());
 
     const qsizetype mapped = run("after.csv");

@@ -1,5 +1,6 @@
 #include "ui/editors/frmConnect.h"
 
+#include "store/SharedStores.h"
 #include "engine/Connect9.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -8,6 +9,7 @@
 #include "platform/report/ReportApplication.h"
 #include "store/CommonFile.h"
 #include "store/DTReg.h"
+#include "store/SettingKeys.h"
 #include "core/QxError.h"
 #include "store/clsConnect.h"
 #include "ui/CommonDialog.h"
@@ -494,7 +496,7 @@ void frmConnect::useConnectFile(const QString& path)
 {
     qxShared::Connect().setConnectFile(path);
     showConnectFile();
-    DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Connect Database"), path);
+    DTReg::SaveAppSetting(QLatin1String(SettingKeys::kSystem), QLatin1String(SettingKeys::kConnectDatabase), path);
 }
 
 void frmConnect::mnuOpen_Click()
@@ -506,7 +508,7 @@ void frmConnect::mnuOpen_Click()
     CommonDialog& dialog = CommonDialog::shared();
     dialog.Filter = kConnectionFilter;
     dialog.InitDir = current.isEmpty() ? ProgramFolder::path() : CommonFile::GetFolderName(current);
-    dialog.FileName = QStringLiteral("Connect.XML");
+    dialog.FileName = QLatin1String(qxShared::kConnectFileName);
     dialog.DialogTitle = QStringLiteral("Open Connection File");
     if (!dialog.ShowOpen(this))
         return;
@@ -539,7 +541,7 @@ void frmConnect::mnuSaveAs_Click()
     CommonDialog& dialog = CommonDialog::shared();
     dialog.Filter = kConnectionFilter;
     dialog.InitDir = current.isEmpty() ? ProgramFolder::path() : CommonFile::GetFolderName(current);
-    dialog.FileName = QStringLiteral("Connect.XML");
+    dialog.FileName = QLatin1String(qxShared::kConnectFileName);
     dialog.DialogTitle = QStringLiteral("Save Connection File");
     if (!dialog.ShowSave(this))
         return;
@@ -549,7 +551,7 @@ void frmConnect::mnuSaveAs_Click()
 
 void frmConnect::mnuInsertNewEntry_Click()
 {
-    QString lastReport = DTReg::GetAppSetting(QStringLiteral("System"), QStringLiteral("Report"), QString());
+    QString lastReport = DTReg::GetAppSetting(QLatin1String(SettingKeys::kSystem), QLatin1String(SettingKeys::kLastReport), QString());
     if (!lastReport.isEmpty() && !QFileInfo(ProgramFolder::locate(lastReport)).isFile())
         lastReport.clear();
     CommonDialog& dialog = CommonDialog::shared();

@@ -11,6 +11,7 @@
 #include "platform/report/ReportError.h"
 #include "store/CommonFile.h"
 #include "store/DTReg.h"
+#include "store/SettingKeys.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
@@ -45,7 +46,6 @@ using namespace MultiRunRules;
 namespace {
 
 const QString kTitle = QStringLiteral("Multi-Run");
-const QString kLayoutFile = QStringLiteral("MultiForm.XML");
 const QString kHelpPage = QStringLiteral("Help/multirun.htm");
 constexpr int kColumnCount = 6;
 constexpr int kFirstWidthTwips = 7575;
@@ -242,7 +242,7 @@ void frmMulti::LoadForm(const QString& reportId)
     m_oLayout.lLeft = 2000;
     m_oLayout.lWidth = kFirstWidthTwips;
     m_oLayout.lHeight = kFirstHeightTwips;
-    m_oLayout.Load(ProgramFolder::file(kLayoutFile));
+    m_oLayout.Load(ProgramFolder::file(QLatin1String(qxShared::kMultiLayoutFileName)));
 
     if (m_sControlFile.isEmpty() && found)
         m_sControlFile = MultiRunFile::defaultPath(job.File());
@@ -255,7 +255,7 @@ void frmMulti::LoadForm(const QString& reportId)
     m_cmbFormat->clear();
     m_cmbFormat->addItems(outputFormats());
     m_cmbFormat->setCurrentIndex(0);
-    m_layoutStored = QFileInfo::exists(ProgramFolder::file(kLayoutFile));
+    m_layoutStored = QFileInfo::exists(ProgramFolder::file(QLatin1String(qxShared::kMultiLayoutFileName)));
     setColumnWidths();
     m_lRun[6]->show();
     m_cmbFormat->show();
@@ -725,7 +725,7 @@ void frmMulti::destinationBrowse(int row)
     }
     QString start = cell(row, kDestination);
     if (start.isEmpty())
-        start = DTReg::GetAppSetting(QStringLiteral("System"), QStringLiteral("Load Multi"), QString());
+        start = DTReg::GetAppSetting(QLatin1String(SettingKeys::kSystem), QLatin1String(SettingKeys::kLoadMulti), QString());
     CommonDialog& dialog = CommonDialog::shared();
     dialog.InitDir = CommonFile::GetFolderName(start);
     dialog.FileName = start;
@@ -909,7 +909,7 @@ void frmMulti::SaveLayout()
     for (int c = 0; c < kWrittenColumns; ++c)
         *layoutColumn(m_oLayout, c) = twips(m_fgMulti->columnWidth(c));
     // The window closes all the same: a layout that cannot be kept costs only its next place.
-    WindowSupport::save(this, [this] { m_oLayout.Save(ProgramFolder::file(kLayoutFile)); },
+    WindowSupport::save(this, [this] { m_oLayout.Save(ProgramFolder::file(QLatin1String(qxShared::kMultiLayoutFileName))); },
                         QStringLiteral("The window opens in its old place next time."));
 }
 

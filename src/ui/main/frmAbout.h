@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/SettingKeys.h"
 #include "ui/WindowBase.h"
 
 class QLabel;
@@ -14,8 +15,8 @@ class frmAbout : public QxDialog
 
 public:
     static constexpr auto kProductName = "QuilvexMANAGER";
-    static constexpr auto kSettingsSection = "System";
-    static constexpr auto kSysInfoKey = "SystemInfo";
+    static constexpr auto kSettingsSection = SettingKeys::kSystem;
+    static constexpr auto kSysInfoKey = SettingKeys::kSystemInfo;
 
     static frmAbout& showAbout();
 

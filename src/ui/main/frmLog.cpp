@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString kLogFile = QStringLiteral("QuilvexLog.XML");
 constexpr int kDefaultWidthTwips = 5370;
 constexpr int kDefaultHeightTwips = 2520;
 
@@ -198,7 +197,7 @@ void frmLog::mnuFileClear_Click()
     // The save replaces the file only when the new one is complete; reading it back shows what
     // the file holds, so a failed write never leaves an empty list over a full file.
     log.Clear();
-    log.Load(ProgramFolder::file(kLogFile));
+    log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
     m_rows->clear();
     if (!saved)
         ViewLog(m_filter);
@@ -237,7 +236,7 @@ void frmLog::mnuRefresh_Click()
 {
     clsLog& log = qxShared::Log();
     log.Clear();
-    log.Load(ProgramFolder::file(kLogFile));
+    log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
     ViewLog(m_filter);
 }
 

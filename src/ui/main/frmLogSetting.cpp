@@ -1,5 +1,6 @@
 #include "ui/main/frmLogSetting.h"
 
+#include "store/SharedStores.h"
 #include "core/NumberText.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -137,7 +138,7 @@ void frmLogSetting::cmdSave_Click()
     // The record set then matches the file: entries the check removed are gone, and settings
     // that could not be written are not in effect either.
     log.Clear();
-    log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
     if (saved)
         m_shown.take({m_txtRetain, m_dtDelete, m_cmbReview, m_cmbWebLog});
 }

@@ -38,7 +38,6 @@ const QColor kCurrentCellColour(0, 255, 255);
 const QColor kWhite(255, 255, 255);
 const QColor kFixedColour(224, 224, 224);
 constexpr auto kSocketWindowCaption = "frmSck";
-constexpr auto kLayoutFile = "Form.XML";
 
 struct SortEntry
 {
@@ -304,7 +303,7 @@ void frmMain::applyLayout()
     // A layout that was stored and fits the screens is taken as it is. Without one, the window
     // opens at the size its menus and columns need; a stored place that does not fit the
     // screens is never taken, nor written back.
-    const bool storedLayout = QFileInfo::exists(ProgramFolder::file(QLatin1String(kLayoutFile)));
+    const bool storedLayout = QFileInfo::exists(ProgramFolder::file(QLatin1String(qxShared::kLayoutFileName)));
     if (storedLayout && WindowPlace::fitsSize(stored.size()))
         resize(stored.size());
     else if (WindowPlace::fitsSize(stored.size()))
@@ -640,7 +639,7 @@ void frmMain::SaveViewerSettings()
                                     : QStringLiteral("Normal");
     viewer.SortCol = m_iSortKey == 0 ? QString() : QString::number(m_iSortKey);
     // Exit goes on all the same: a layout that cannot be kept costs only the next start's place.
-    WindowSupport::save(this, [&viewer] { viewer.Save(ProgramFolder::file(QLatin1String(kLayoutFile))); },
+    WindowSupport::save(this, [&viewer] { viewer.Save(ProgramFolder::file(QLatin1String(qxShared::kLayoutFileName))); },
                         QStringLiteral("The window opens in its old place next time."));
 }
 

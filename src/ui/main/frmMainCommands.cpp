@@ -11,6 +11,7 @@
 #include "platform/report/ReportApplication.h"
 #include "store/CommonFile.h"
 #include "store/DTReg.h"
+#include "store/SettingKeys.h"
 #include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
@@ -66,7 +67,7 @@ namespace {
 
 const QString kYes = QStringLiteral("Yes");
 const QString kLineBreak = QStringLiteral("\r\n");
-const QString kSystem = QStringLiteral("System");
+const QString kSystem = QLatin1String(SettingKeys::kSystem);
 const QString kFileType = QStringLiteral("File Type");
 const QString kHelpSection = QStringLiteral("Help");
 const QString kKnowledgeKey = QStringLiteral("Knowledgebase");
@@ -241,7 +242,7 @@ void frmMain::mnuNewReport_Click()
         tellFull(title);
         return;
     }
-    const QString start = DTReg::GetAppSetting(kSystem, QStringLiteral("Load Report"), QString());
+    const QString start = DTReg::GetAppSetting(kSystem, QLatin1String(SettingKeys::kLoadReport), QString());
     CommonDialog& dialog = CommonDialog::shared();
     dialog.FileName = start;
     dialog.Filter = kReportFilter + QStringLiteral("Application|*.exe;*.bat|QuilvexGlobal Process|*.xml");
@@ -251,7 +252,7 @@ void frmMain::mnuNewReport_Click()
         return;
     const QString picked = dialog.FileName;
     const QString name = ScheduleEdits::jobNameFor(picked);
-    DTReg::SaveAppSetting(kSystem, QStringLiteral("Load Report"), picked);
+    DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kLoadReport), picked);
     if (ScheduleEdits::addJob(name, picked).isEmpty()) {
         tellFull(title);
         return;
@@ -266,7 +267,7 @@ void frmMain::mnuNewFolder_Click()
     const QString title = QStringLiteral("Insert Report Folder into Schedule");
     if (refuseWhileRunning(title))
         return;
-    const QString start = DTReg::GetAppSetting(kSystem, QStringLiteral("Load Folder"), QString());
+    const QString start = DTReg::GetAppSetting(kSystem, QLatin1String(SettingKeys::kLoadFolder), QString());
     CommonDialog& dialog = CommonDialog::shared();
     dialog.FileName = start;
     dialog.Filter = kReportFilter;
@@ -275,7 +276,7 @@ void frmMain::mnuNewFolder_Click()
     if (!dialog.ShowOpen(this))
         return;
     const QString picked = dialog.FileName;
-    DTReg::SaveAppSetting(kSystem, QStringLiteral("Load Folder"), picked);
+    DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kLoadFolder), picked);
     if (!ScheduleEdits::addFolder(picked)) {
         tellFull(title);
         return;
@@ -420,7 +421,7 @@ void frmMain::mnuViewSMTP_Click()
 
 void frmMain::mnuBrowse_Click()
 {
-    sFilename = DTReg::GetAppSetting(kSystem, QStringLiteral("Report"), QString());
+    sFilename = DTReg::GetAppSetting(kSystem, QLatin1String(SettingKeys::kLastReport), QString());
     if (!sFilename.isEmpty()) {
         const QString path = ProgramFolder::locate(sFilename);
         const QString reason = uncheckablePathReason(path);
@@ -465,14 +466,14 @@ void frmMain::OpenFileByType(const QString& file)
         return;
     const QString extension = CommonFile::GetFileExtension(file).toUpper();
     const QString path = ProgramFolder::locate(file);
-    const auto remember = [&file] { DTReg::SaveAppSetting(kSystem, QStringLiteral("Report"), file); };
+    const auto remember = [&file] { DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kLastReport), file); };
     if (extension == QLatin1String("RPT")) {
         remember();
         if (QFileInfo::exists(path))
             openReportViewer(path);
     } else if (extension == QLatin1String("RTF") || extension == QLatin1String("TXT")) {
         remember();
-        const bool normal = DTReg::GetAppSetting(kSystem, QStringLiteral("Report Screen"),
+        const bool normal = DTReg::GetAppSetting(kSystem, QLatin1String(SettingKeys::kReportScreen),
                                                  QStringLiteral("Normal")) == QLatin1String("Normal");
         frmTextView::open(path, normal ? Qt::WindowNoState : Qt::WindowMaximized, true);
     } else if (extension == QLatin1String("HTM") || extension == QLatin1String("JPG") ||

@@ -10,6 +10,7 @@
 #include "platform/Shell.h"
 #include "store/CommonFile.h"
 #include "store/DTReg.h"
+#include "store/SettingKeys.h"
 #include "store/ScheduleJob.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
@@ -93,7 +94,7 @@ void frmSchedule::BrowseOutputFile()
     const QString filter = OutputFileRules::browseFilterFor(m_cmbFormat->currentText());
     if (filter.isEmpty())
         return;
-    QString folder = DTReg::GetAppSetting(QStringLiteral("System"), QStringLiteral("Load Output"), QString());
+    QString folder = DTReg::GetAppSetting(QLatin1String(SettingKeys::kSystem), QLatin1String(SettingKeys::kLoadOutput), QString());
     if (folder.isEmpty())
         folder = ProgramFolder::path();
     const QString output = m_txtOutput->text();

@@ -4,6 +4,7 @@
 #include "platform/MessageService.h"
 #include "platform/Printers.h"
 #include "store/DTReg.h"
+#include "store/SettingKeys.h"
 #include "core/NumberText.h"
 #include "ui/WindowSupport.h"
 #include "ui/editors/ViewerGeometry.h"
@@ -27,7 +28,7 @@ using namespace DialogParts;
 
 namespace {
 
-const QString kSystem = QStringLiteral("System");
+const QString kSystem = QLatin1String(SettingKeys::kSystem);
 const QString kViewer = QStringLiteral("Viewer");
 const QString kScreen = QStringLiteral("Screen");
 
@@ -59,7 +60,7 @@ frmSettings::frmSettings(QWidget* parent) : QxDialog(parent)
     auto* output = new QGroupBox(QStringLiteral("Output to"), this);
     output->setObjectName(QStringLiteral("Frame2"));
     m_Option3 = option(output, "Option3", QStringLiteral("Preview Screen"));
-    m_Option4 = option(output, "Option4", QStringLiteral("Printer"));
+    m_Option4 = option(output, "Option4", QLatin1String(SettingKeys::kPrinter));
     m_cbxPrinter = new QComboBox(output);
     m_cbxPrinter->setObjectName(QStringLiteral("cbxPrinter"));
     auto* outputLayout = new QVBoxLayout(output);
@@ -107,7 +108,7 @@ void frmSettings::FillPrinters()
     m_cbxPrinter->clear();
     for (const PrinterInfo& p : printers)
         m_cbxPrinter->addItem(p.deviceName);
-    const QString stored = DTReg::GetAppSetting(kSystem, QStringLiteral("Printer"), QString());
+    const QString stored = DTReg::GetAppSetting(kSystem, QLatin1String(SettingKeys::kPrinter), QString());
     int index = m_cbxPrinter->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
     // A stored printer that is not installed is shown and kept unless the user picks another.
     if (index < 0 && !stored.isEmpty()) {
@@ -124,10 +125,10 @@ void frmSettings::Form_Load()
     ViewerGeometry viewer;
     viewer.load();
     (viewer.state() == ViewerGeometry::Normal ? m_Option1 : m_Option2)->setChecked(true);
-    const bool screen = DTReg::GetAppSetting(kSystem, QStringLiteral("Report Output"), kScreen) == kScreen;
+    const bool screen = DTReg::GetAppSetting(kSystem, QLatin1String(SettingKeys::kReportOutput), kScreen) == kScreen;
     (screen ? m_Option3 : m_Option4)->setChecked(true);
     m_cbxPrinter->setVisible(!screen);
-    m_txtZoom->setText(DTReg::GetAppSetting(kSystem, QStringLiteral("Report Zoom"), QStringLiteral("100")));
+    m_txtZoom->setText(DTReg::GetAppSetting(kSystem, QLatin1String(SettingKeys::kReportZoom), QStringLiteral("100")));
     m_DTPicker1->setDate(qxToday().date());
     m_shown.take({m_Option1, m_txtZoom, m_Option3, m_cbxPrinter});
 }
@@ -177,12 +178,12 @@ void frmSettings::cmdSave_Click()
         DTReg::SaveAppSetting(kViewer, QStringLiteral("WindowState"),
                               m_Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("2"));
     if (m_shown.changed(m_txtZoom))
-        DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Zoom"), QString::number(zoom));
+        DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kReportZoom), QString::number(zoom));
     if (m_shown.changed(m_Option3))
-        DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Output"),
-                              m_Option3->isChecked() ? kScreen : QStringLiteral("Printer"));
+        DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kReportOutput),
+                              m_Option3->isChecked() ? kScreen : QLatin1String(SettingKeys::kPrinter));
     if (m_shown.changed(m_cbxPrinter) && m_cbxPrinter->currentIndex() >= 0)
-        DTReg::SaveAppSetting(kSystem, QStringLiteral("Printer"), m_cbxPrinter->currentText());
+        DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kPrinter), m_cbxPrinter->currentText());
     close();
 }
 

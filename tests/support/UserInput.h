@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractItemView;
+class QComboBox;
+class QObject;
+class QWidget;
+
+// Input as a user gives it: mouse clicks and key presses sent to the widgets, so validators,
+// masks, focus and edit handlers run as they do for a person. No test sets a control's value or
+// emits its signals itself.
+namespace UserInput {
+
+// A click into the box, Ctrl+A, then the keys of the text; an empty text deletes what was there.
+// An editable combo box takes the keys in its line edit.
+void typeInto(QWidget* box, const QString& text);
+// The text key by key, also characters that have no key of their own on a US keyboard.
+void typeCharacters(QWidget* widget, const QString& text);
+// The entry of exactly that text, taken from the combo's list by keys: F4 opens it, the arrows
+// reach the entry, Enter takes it. The test fails when there is no such entry.
+void pickByKeys(QComboBox* combo, const QString& text);
+// A mouse click (or double-click) at the middle of the cell's rectangle.
+void clickCell(QAbstractItemView* view, int row, int column);
+void doubleClickCell(QAbstractItemView* view, int row, int column);
+// A mouse click on the button (any QAbstractButton) of that object name in the window.
+void clickButton(const QObject& window, const char* name);
+// The menu command of that object name, as its menu entry or shortcut runs it.
+void trigger(const QObject& window, const char* name);
+
+} // namespace UserInput
