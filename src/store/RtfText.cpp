@@ -730,6 +730,11 @@ void Reader::bodyWord(const QByteArray& word, bool hasParam, int param)
         c.vertical = QTextCharFormat::AlignSuperScript;
     } else if (word == "sub") {
         c.vertical = QTextCharFormat::AlignSubScript;
+    } else if (word == "up" || word == "dn") {
+        // A raised or lowered baseline: shown, and written back, as a superscript or subscript.
+        c.vertical = param == 0     ? QTextCharFormat::AlignNormal
+                     : word == "up" ? QTextCharFormat::AlignSuperScript
+                                    : QTextCharFormat::AlignSubScript;
     } else if (word == "nosupersub") {
         c.vertical = QTextCharFormat::AlignNormal;
     } else if (word == "ql") {

@@ -63,12 +63,14 @@ TEST(RtfTextTest, FormatsOfRichTextFiles)
         {"characters",
          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Arial;}}"
          "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-         "\\pard a{\\b b{\\i c}}{\\ul\\strike d}{\\f1\\fs32\\cf1\\cb2 e}{\\super f}{\\sub g}\\b h\\plain "
+         "\\pard a{\\b b{\\i c}}{\\ul\\strike d}{\\f1\\fs32\\cf1\\cb2 e}{\\super f}{\\sub g}{\\up6 u}{\\dn4 "
+         "d}{\\up0 n}\\b h\\plain "
          "i\\par}",
          {"paragraph align 1 margins 0 0 0 0 indent 0 line 0/0", "  \"a\" Times|12", "  \"b\" Times|12|bold",
           "  \"c\" Times|12|bold|italic", "  \"d\" Times|12|underline 1|strike",
           "  \"e\" Arial|16|colour #ff0000|background #0000ff", "  \"f\" Times|12|vertical 1",
-          "  \"g\" Times|12|vertical 2", "  \"h\" Times|12|bold", "  \"i\" Times|12"}},
+          "  \"g\" Times|12|vertical 2", "  \"u\" Times|12|vertical 1", "  \"d\" Times|12|vertical 2",
+          "  \"n\" Times|12", "  \"h\" Times|12|bold", "  \"i\" Times|12"}},
         {"paragraphs",
          "{\\rtf1\\pard\\qc\\li720\\ri360\\fi-360\\sb120\\sa240 one\\par \\tqr\\tx2880\\tx4320\\qj two\\tab "
          "x\\par"
