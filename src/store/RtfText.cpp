@@ -30,6 +30,10 @@ constexpr size_t kDocumentDepth = 2;
 constexpr int kTableLeftProperty = QTextFormat::UserProperty + 1;
 // The empty paragraph a document keeps before a table that starts it: no paragraph of the file.
 constexpr int kLeadingBlockProperty = QTextFormat::UserProperty + 2;
+// The field a run is the result of: a number telling fields apart, a line break, its instruction.
+constexpr int kFieldProperty = QTextFormat::UserProperty + 3;
+// The font table entry a run's font came from, where the table names a font more than once.
+constexpr int kFontIndexProperty = QTextFormat::UserProperty + 4;
 
 constexpr char16_t kLineBreak = 0x2028;
 constexpr char16_t kNoBreakSpace = 0x00A0;
@@ -179,6 +183,7 @@ struct Group
     bool checkRoot = false; // a skipped group whose text would be lost
     bool fontEntry = false;
     bool field = false;
+    QString result; // kFieldProperty of the field result being read
     QString href;
     QString lostWhat;
     qsizetype start = 0;
@@ -252,6 +257,7 @@ private:
     bool m_skippedText = false;
     bool m_pageBreak = false;
     QStringList m_fields; // the instructions of the fields being read
+    int m_fieldCount = 0;
     RtfText::Font m_font;
     bool m_fontOpen = false;
     int m_red = 0, m_green = 0, m_blue = 0;
@@ -292,6 +298,7 @@ QTextCharFormat Reader::charFormat(const CharState& s) const
     for (const RtfText::Font& font : m_source.fonts)
         if (font.index == index) {
             f.setFontFamilies(QStringList{font.name});
+            f.setProperty(kFontIndexProperty, index);
             break;
         }
     f.setFontPointSize(s.halfPoints / 2.0);
@@ -309,7 +316,10 @@ QTextCharFormat Reader::charFormat(const CharState& s) const
         f.setBackground(m_source.colours.at(s.back));
     if (s.vertical != QTextCharFormat::AlignNormal)
         f.setVerticalAlignment(s.vertical);
-    const QString& href = m_groups.back().href;
+    const Group& g = m_groups.back();
+    if (!g.result.isEmpty())
+        f.setProperty(kFieldProperty, g.result);
+    const QString& href = g.href;
     if (!href.isEmpty()) {
         f.setAnchor(true);
         f.setAnchorHref(href);
@@ -557,8 +567,10 @@ bool Reader::destination(const QByteArray& word)
     } else if (word == "fldinst")
         g.dest = Dest::FieldInstruction;
     else if (word == "fldrslt") {
-        // A link's result is its text; any other field shows its last result.
+        // A field shows its last result; the instruction goes with the result's characters, so a
+        // save writes the field again.
         const QString instruction = m_fields.isEmpty() ? QString() : m_fields.last().trimmed();
+        g.result = QString::number(++m_fieldCount) + u'\n' + instruction;
         if (instruction.startsWith(QLatin1String("HYPERLINK"))) {
             const qsizetype open = instruction.indexOf(u'"');
             const qsizetype close = instruction.indexOf(u'"', open + 1);
@@ -999,6 +1011,7 @@ private:
     void table(QTextTable* table);
     QByteArray charWords(const QTextCharFormat& f) const;
     QByteArray escaped(const QString& text, int codePage);
+    const RtfText::Font* fontOf(const QTextCharFormat& f) const;
     int codePageOf(const QTextCharFormat& f) const;
     int colourIndex(const QBrush& brush) const;
 
@@ -1044,15 +1057,26 @@ void Writer::collect(const QTextBlock& block)
         note(it.fragment().charFormat());
 }
 
+const RtfText::Font* Writer::fontOf(const QTextCharFormat& f) const
+{
+    // The entry the run was read with while it still names the run's font, else the first of
+    // that name.
+    const QString family = f.fontFamilies().toStringList().value(0);
+    if (family.isEmpty())
+        return nullptr;
+    const QVariant index = f.property(kFontIndexProperty);
+    const RtfText::Font* found = nullptr;
+    for (const RtfText::Font& font : m_fonts)
+        if (font.name == family && (!found || (index.isValid() && font.index == index.toInt())))
+            found = &font;
+    return found;
+}
+
 int Writer::codePageOf(const QTextCharFormat& f) const
 {
-    const QString family = f.fontFamilies().toStringList().value(0);
-    for (const RtfText::Font& font : m_fonts)
-        if (font.name == family) {
-            const int page = charsetCodePage(font.charset);
-            return page ? page : m_source.codePage;
-        }
-    return m_source.codePage;
+    const RtfText::Font* font = fontOf(f);
+    const int page = font ? charsetCodePage(font->charset) : 0;
+    return page ? page : m_source.codePage;
 }
 
 QByteArray Writer::escaped(const QString& text, int codePage)
@@ -1106,12 +1130,8 @@ QByteArray Writer::escaped(const QString& text, int codePage)
 QByteArray Writer::charWords(const QTextCharFormat& f) const
 {
     QByteArray out = "\\plain";
-    const QString family = f.fontFamilies().toStringList().value(0);
-    for (const RtfText::Font& font : m_fonts)
-        if (!family.isEmpty() && font.name == family) {
-            out += "\\f" + QByteArray::number(font.index);
-            break;
-        }
+    if (const RtfText::Font* font = fontOf(f))
+        out += "\\f" + QByteArray::number(font->index);
     if (f.fontPointSize() > 0)
         out += "\\fs" + QByteArray::number(qRound(f.fontPointSize() * 2));
     if (f.fontWeight() > QFont::Normal)
@@ -1201,24 +1221,27 @@ void Writer::block(const QTextBlock& b, bool inTable, const char* end)
         words += "\\pagebb";
     m_out += words + charWords(b.charFormat()) + ' ';
 
-    QString link;
+    QString field;
     for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const QTextCharFormat format = fragment.charFormat();
-        const QString href = format.isAnchor() ? format.anchorHref() : QString();
-        if (href != link) {
-            if (!link.isEmpty())
+        QString key = format.property(kFieldProperty).toString();
+        if (key.isEmpty() && format.isAnchor() && !format.anchorHref().isEmpty()) {
+            const QString href = format.anchorHref();
+            key = u'\n' + (href.startsWith(u'#') ? QStringLiteral("HYPERLINK \\l \"%1\"").arg(href.mid(1))
+                                                 : QStringLiteral("HYPERLINK \"%1\"").arg(href));
+        }
+        if (key != field) {
+            if (!field.isEmpty())
                 m_out += "}}";
-            if (!href.isEmpty()) {
-                const bool local = href.startsWith(u'#');
-                m_out += "{\\field{\\*\\fldinst HYPERLINK " + QByteArray(local ? "\\\\l " : "") + '"' +
-                         escaped(local ? href.mid(1) : href, m_source.codePage) + "\"}{\\fldrslt ";
-            }
-            link = href;
+            if (!key.isEmpty())
+                m_out += "{\\field{\\*\\fldinst " +
+                         escaped(key.mid(key.indexOf(u'\n') + 1), m_source.codePage) + "}{\\fldrslt ";
+            field = key;
         }
         m_out += '{' + charWords(format) + ' ' + escaped(fragment.text(), codePageOf(format)) + '}';
     }
-    if (!link.isEmpty())
+    if (!field.isEmpty())
         m_out += "}}";
     m_out += end;
 }

@@ -199,6 +199,22 @@ TEST(RtfTextTest, WriterKeepsTheFilesOwnTerms)
     EXPECT_TRUE(written.contains("\\'b9\\'80 \\u9731\\'3f")) << written.constData();
     EXPECT_TRUE(written.contains("\\cf1 x}")) << written.constData();
 
+    // A field keeps its instruction; a font named twice keeps the entry (and code page) it had.
+    QTextDocument fields;
+    const RtfText::Source fieldSource =
+        RtfText::read("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f5\\fcharset238 Arial;}}Page "
+                      "{\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt 3}}{\\field{\\*\\fldinst "
+                      "PAGE}{\\fldrslt 4}} "
+                      "{\\f5 \\'b9}}",
+                      fields);
+    EXPECT_EQ(textOf(fields), QString::fromUtf8("Page 34 \u0105"));
+    const QByteArray withFields = RtfText::write(fields, fieldSource);
+    EXPECT_TRUE(
+        withFields.contains("{\\field{\\*\\fldinst PAGE \\\\* MERGEFORMAT}{\\fldrslt {\\plain\\f0\\fs24 3}}}"
+                            "{\\field{\\*\\fldinst PAGE}{\\fldrslt {\\plain\\f0\\fs24 4}}}"))
+        << withFields.constData();
+    EXPECT_TRUE(withFields.contains("{\\plain\\f5\\fs24 \\'b9}")) << withFields.constData();
+
     // A document of its own: Windows-1252, its fonts and colours in tables of its own.
     QTextDocument fresh;
     RtfText::read(
