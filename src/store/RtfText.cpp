@@ -543,7 +543,7 @@ bool Reader::destination(const QByteArray& word)
             m_bodyStarted = true;
         return false;
     }
-    const bool skipped = g.dest == Dest::Skip || g.dest == Dest::FieldInstruction;
+    const bool skipped = g.dest == Dest::Skip;
     auto skip = [&](const QString& lostWhat) {
         if (!lostWhat.isEmpty())
             lost(lostWhat);
@@ -557,7 +557,16 @@ bool Reader::destination(const QByteArray& word)
         skip(QStringLiteral("a header or a footer"));
     else if (skipped)
         ; // inside a group already skipped
-    else if (word == "fonttbl")
+    else if (g.dest == Dest::FieldInstruction &&
+             (m_fields.isEmpty() || m_fields.last().trimmed().startsWith(QLatin1String("HYPERLINK"))))
+        skip(QString()); // a link's data repeats its address
+    else if (g.dest == Dest::FieldInstruction) {
+        // Data of the field (a form field's settings) that its instruction does not hold.
+        g.dest = Dest::Skip;
+        g.checkRoot = true;
+        m_skippedText = false;
+        g.lostWhat = QStringLiteral("text this window does not show (\"\\%1\")").arg(QLatin1String(word));
+    } else if (word == "fonttbl")
         g.dest = Dest::FontTable;
     else if (word == "colortbl")
         g.dest = Dest::ColourTable;

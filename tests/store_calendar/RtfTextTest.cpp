@@ -126,6 +126,9 @@ TEST(RtfTextTest, NamesWhatItCannotWriteBack)
         {"{\\rtf1\\trowd\\cellx1000 a\\cell\\row\\trowd\\cellx2000 b\\cell\\row}",
          "a table whose rows are not all alike"},
         {"{\\rtf1\\pard\\intbl a\\nestcell}", "a table inside a table"},
+        {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\" {\\*\\datafield 0a0b}}{\\fldrslt x}}}", ""},
+        {"{\\rtf1{\\field{\\*\\fldinst FORMTEXT {\\*\\datafield 0a0b}}{\\fldrslt x}}}",
+         "text this window does not show (\"\\datafield\")"},
         // Metadata, bookmarks and destinations without text lose nothing the document shows.
         {"{\\rtf1{\\*\\generator W;}{\\info{\\author A}}{\\stylesheet{\\s0 Normal;}}{\\*\\pgdsctbl{\\pgdsc0 "
          "Default;}}"
