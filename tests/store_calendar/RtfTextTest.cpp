@@ -14,15 +14,6 @@ QString textOf(const QTextDocument& document)
     return document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
-QStringList outlineOf(const QByteArray& rtf, RtfText::Source* source = nullptr)
-{
-    QTextDocument document;
-    const RtfText::Source read = RtfText::read(rtf, document);
-    if (source)
-        *source = read;
-    return richTextOutline(document);
-}
-
 } // namespace
 
 TEST(RtfTextTest, TextOfRichTextFiles)
@@ -100,7 +91,7 @@ TEST(RtfTextTest, FormatsOfRichTextFiles)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RtfText::Source source;
-        EXPECT_EQ(outlineOf(c.rtf, &source), c.outline);
+        EXPECT_EQ(richTextOutline(QByteArray(c.rtf), &source), c.outline);
         EXPECT_EQ(source.unkept, QString());
     }
 }

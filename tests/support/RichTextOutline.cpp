@@ -94,3 +94,12 @@ QStringList richTextOutline(const QTextDocument& document)
     }
     return lines;
 }
+
+QStringList richTextOutline(const QByteArray& rtf, RtfText::Source* source)
+{
+    QTextDocument document;
+    const RtfText::Source read = RtfText::read(rtf, document);
+    if (source)
+        *source = read;
+    return richTextOutline(document);
+}

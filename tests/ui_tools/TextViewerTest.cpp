@@ -118,15 +118,6 @@ protected:
     static inline QTemporaryDir* s_files = nullptr;
 };
 
-QStringList outlineOfFile(const QByteArray& bytes, QString* unkept = nullptr)
-{
-    QTextDocument document;
-    const RtfText::Source source = RtfText::read(bytes, document);
-    if (unkept)
-        *unkept = source.unkept;
-    return richTextOutline(document);
-}
-
 } // namespace
 
 // Each file is shown with its formats; a letter typed and taken back by keys, then OK: the
@@ -160,9 +151,9 @@ TEST_F(RichTextViewerTest, AnEditedFileReadsBackWithEveryFormatItShowed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString name = QString::fromLatin1(c.file);
-        QString unkept;
-        const QStringList before = outlineOfFile(prepared(name), &unkept);
-        EXPECT_EQ(unkept, QString());
+        RtfText::Source source;
+        const QStringList before = richTextOutline(prepared(name), &source);
+        EXPECT_EQ(source.unkept, QString());
         for (const QString& line : c.shows)
             EXPECT_TRUE(before.contains(line)) << qPrintable(line) << "\n" << qPrintable(before.join(u'\n'));
 
@@ -181,7 +172,7 @@ TEST_F(RichTextViewerTest, AnEditedFileReadsBackWithEveryFormatItShowed)
         EXPECT_EQ(takeMessages(), QStringList{"Text Edit: Save changes"});
         const QByteArray saved = readFile(name);
         EXPECT_TRUE(RtfText::isRtf(saved));
-        EXPECT_EQ(outlineOfFile(saved), before) << saved.constData();
+        EXPECT_EQ(richTextOutline(saved), before) << saved.constData();
     }
 }
 
