@@ -696,8 +696,12 @@ void Reader::bodyWord(const QByteArray& word, bool hasParam, int param)
     ParaState& p = g.para;
     const bool on = !hasParam || param != 0;
     bool known = true;
-    if (word == "par" || word == "sect") {
+    if (word == "par") {
         endParagraph();
+    } else if (word == "sect") {
+        // A section ends its paragraph; after a \par it adds none.
+        if (!m_runs.isEmpty())
+            endParagraph();
     } else if (word == "line") {
         text(QString(QChar(kLineBreak)));
     } else if (word == "tab") {

@@ -29,6 +29,7 @@ TEST(RtfTextTest, TextOfRichTextFiles)
         {"{\\rtf1{\\*\\generator Writer;}x\\'80y}", "x\u20ACy"},
         {"{\\rtf1\\uc1 \\u8212?dash\\u-10179?\\u-8704?}", "\u2014dash\U0001F600"},
         {"{\\rtf1 back\\\\slash \\{b\\}\\tab end\\par\\par}", "back\\slash {b}\tend\n"},
+        {"{\\rtf1 a\\par\\sect\\sectd b\\sect\\page c}", "a\nb\nc"},
         {"{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1\\~x\\-y\\_z}", "\u0410\u0431\u00a0x\u00ady\u2011z"},
         {"{\\rtf1\\uc2 \\u26085\\'93\\'fa\\uc0 \\u26412 !}", "\u65e5\u672c!"},
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset238 Arial CE;}}\\f1 \\'b9{\\f2 \\'b9}}", "\u0105\u00b9"},
