@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -129,7 +130,8 @@ TEST_F(RichTextViewerTest, AnEditedFileReadsBackWithEveryFormatItShowed)
     struct Case
     {
         const char* file;
-        QStringList shows; // lines the outline holds: the formats the file is known to have
+        QStringList shows; // lines the outline holds: the formats the file is known to have ("*":
+                           // the font LibreOffice gives text without one, which its fonts decide)
     };
     const Case cases[] = {
         {"OrdersByRegion.rtf", {"  \"Orders by region\" Arial|14|bold", "  \"Order\" Arial|9|bold"}},
@@ -139,13 +141,11 @@ TEST_F(RichTextViewerTest, AnEditedFileReadsBackWithEveryFormatItShowed)
         {"CustomerOrders.rtf", {"  \"Customers and their large orders\" Arial|14|bold"}},
         {"CustomerOrders.doc", {"  \"Customers and their large orders\" Arial|14|bold"}},
         {"letter.rtf",
-         {"  \"Quarterly letter\" Arial|18|bold", "  \"Ms. Müller\" DejaVu Serif|12|italic",
-          "  \"crème brûlée\" DejaVu Serif|12|bold|italic", "  \"naïve\" DejaVu Serif|12|underline 1",
-          "  \"old\" DejaVu Serif|12|strike", "  \"Red text\" DejaVu Serif|12|colour #c00000",
-          "  \"highlighted\" DejaVu Serif|12|background #ffff00", "  \"2\" DejaVu Serif|12|vertical 1",
-          "  \"日本語のテキスト and 中文 text, Ωmega — “quotes”.\" DejaVu Serif|12"}},
-        {"table.rtf",
-         {"  \"Zürich\" DejaVu Serif|12", "  \"東京\" DejaVu Serif|12", "  \"99\" DejaVu Serif|12|bold"}},
+         {"  \"Quarterly letter\" Arial|18|bold", "  \"Ms. Müller\" *|12|italic",
+          "  \"crème brûlée\" *|12|bold|italic", "  \"naïve\" *|12|underline 1", "  \"old\" *|12|strike",
+          "  \"Red text\" *|12|colour #c00000", "  \"highlighted\" *|12|background #ffff00",
+          "  \"2\" *|12|vertical 1", "  \"日本語のテキスト and 中文 text, Ωmega — “quotes”.\" *|12"}},
+        {"table.rtf", {"  \"Zürich\" *|12", "  \"東京\" *|12", "  \"99\" *|12|bold"}},
     };
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerOk; };
     for (const Case& c : cases) {
@@ -154,8 +154,15 @@ TEST_F(RichTextViewerTest, AnEditedFileReadsBackWithEveryFormatItShowed)
         RtfText::Source source;
         const QStringList before = richTextOutline(prepared(name), &source);
         EXPECT_EQ(source.unkept, QString());
-        for (const QString& line : c.shows)
-            EXPECT_TRUE(before.contains(line)) << qPrintable(line) << "\n" << qPrintable(before.join(u'\n'));
+        for (const QString& line : c.shows) {
+            const bool held = std::any_of(before.begin(), before.end(), [&line](QString shown) {
+                const qsizetype family = shown.lastIndexOf(u'"') + 2;
+                if (line.mid(family).startsWith(u'*'))
+                    shown.replace(family, shown.indexOf(u'|', family) - family, u'*');
+                return shown == line;
+            });
+            EXPECT_TRUE(held) << qPrintable(line) << "\n" << qPrintable(before.join(u'\n'));
+        }
 
         frmTextView& viewer = frmTextView::open(pathOf(name));
         QTextEdit* box = child<QTextEdit>(viewer, "TextFrm");
