@@ -1,18 +1,43 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QList>
 #include <QString>
 
-// Rich-text files for the text viewer: their text is read out of the RTF markup, and text is
-// written back as a plain RTF document. Formatting is not kept.
+class QTextDocument;
+
+// Rich-text files for the text viewer: an RTF document read into a QTextDocument with its
+// fonts, colours, character and paragraph formats and simple tables, and written back to RTF in
+// the file's own terms (its font and colour tables, code page and the header groups it held).
 namespace RtfText {
+
+// One entry of a file's font table.
+struct Font
+{
+    int index = 0;
+    QString name;
+    int charset = 0;  // \fcharset: the code page of the font's "\'hh" characters
+    QByteArray entry; // the entry as the file wrote it, written back unchanged
+};
+
+// What the writer keeps from the file that was read.
+struct Source
+{
+    int codePage = 1252; // \ansicpg
+    int defaultFont = 0; // \deff
+    QList<Font> fonts;
+    QList<QColor> colours; // the colour table in order; an invalid colour is "auto"
+    QByteArray kept;       // header groups and document words, written back as read
+    QString unkept;        // what the file holds that cannot be written back; empty if nothing
+};
 
 // True when the bytes start an RTF document ("{\rtf").
 bool isRtf(const QByteArray& bytes);
-// The document's text: paragraphs and line breaks as "\n", tabs as "\t", character escapes
-// decoded (code page 1252 for "\'hh"), control words and header groups dropped.
-QString toPlainText(const QByteArray& rtf);
-// A plain RTF document holding the text.
-QByteArray fromPlainText(const QString& text);
+// Replaces the document's content with the RTF document's. Destinations the reader does not
+// show are skipped; the result's unkept names the first that a save would lose.
+Source read(const QByteArray& rtf, QTextDocument& into);
+// The document as RTF, keeping the source's tables, code page and header groups.
+QByteArray write(const QTextDocument& document, const Source& source = Source());
 
 } // namespace RtfText

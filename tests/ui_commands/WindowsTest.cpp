@@ -66,7 +66,9 @@ TEST_F(CommandsTest, TextViewerKeepsRichTextRichAndAsksOnlyAfterAChange)
     textView()->close();
     const QByteArray saved = readFile(QStringLiteral("doc.rtf"));
     EXPECT_TRUE(RtfText::isRtf(saved));
-    EXPECT_EQ(RtfText::toPlainText(saved), QStringLiteral("Caf\u00e9 {one}\ntwo\tx\nthree"));
+    QTextDocument reread;
+    RtfText::read(saved, reread);
+    EXPECT_EQ(reread.toPlainText(), QStringLiteral("Caf\u00e9 {one}\ntwo\tx\nthree"));
 }
 
 TEST_F(CommandsTest, SmtpLogOpensInTheViewer)

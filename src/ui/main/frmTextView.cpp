@@ -80,7 +80,16 @@ void frmTextView::Form_Load()
             const QByteArray bytes = file.readAll();
             m_rich = RtfText::isRtf(bytes);
             if (m_rich) {
-                m_TextFrm->setPlainText(RtfText::toPlainText(bytes));
+                m_source = RtfText::read(bytes, *m_TextFrm->document());
+                // What the box cannot hold would be gone after a save the user never made for it.
+                if (!m_source.unkept.isEmpty()) {
+                    m_readOnly = true;
+                    m_TextFrm->setReadOnly(true);
+                    Messages::show(QLatin1String(kTitle),
+                                   EditFile + QStringLiteral(" holds ") + m_source.unkept +
+                                       QStringLiteral(", which this window cannot keep; it "
+                                                      "is shown read-only."));
+                }
             } else {
                 m_form = TextFile::parse(bytes);
                 m_TextFrm->setPlainText(m_form.pieces.join(u'\n'));
@@ -119,7 +128,7 @@ bool frmTextView::saveFile()
 {
     QSaveFile file(EditFile);
     TextFile::Encoding written = m_form.encoding;
-    const QByteArray bytes = m_rich ? RtfText::fromPlainText(m_TextFrm->toPlainText()) : plainBytes(&written);
+    const QByteArray bytes = m_rich ? RtfText::write(*m_TextFrm->document(), m_source) : plainBytes(&written);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         Messages::show(QLatin1String(kTitle),
                        QStringLiteral("Cannot save ") + EditFile + QStringLiteral(": ") + file.errorString());

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "store/RtfText.h"
 #include "store/TextFile.h"
 #include "ui/WindowBase.h"
 
 class QTextEdit;
 
 // "Text View": one text file in an editable box that fills the window; closing after a change
-// asks whether to save it. A rich-text file is shown as its text and saved as rich text; any
+// asks whether to save it. A rich-text file is shown with its formats and saved as rich text in
+// its own terms; one holding what the box cannot keep (a picture, a header) opens read-only. Any
 // other file is read by the text file rule and saved as it was read (its encoding and the line
 // end of every line the edit kept), so only what the user changed changes. A plain file the box
 // cannot show unchanged opens read-only.
@@ -47,4 +49,6 @@ private:
     bool m_rich = false;
     bool m_readOnly = false; // never saved over: the file could not be read, or not shown whole
     TextFile::Text m_form;   // how the plain file was written
+    // What a rich-text file keeps beside the box's content: its tables, code page, header groups.
+    RtfText::Source m_source;
 };
