@@ -6,6 +6,7 @@
 #include "store/DTReg.h"
 #include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
+#include "store/SmtpLog.h"
 #include "store/clsSchedule.h"
 
 #include <QAbstractSpinBox>
@@ -59,6 +60,12 @@ bool WindowSupport::save(QWidget* window, const std::function<void()>& saveStore
 bool WindowSupport::saveSchedule(QWidget* window)
 {
     return save(window, [] { qxShared::SaveSchedule(); });
+}
+
+bool WindowSupport::saveSmtpLog()
+{
+    return save(
+        nullptr, [] { qxShared::SaveSmtpLog(); }, QStringLiteral("The mail itself is not affected."));
 }
 
 void WindowSupport::allowLongValues(QWidget& window)
