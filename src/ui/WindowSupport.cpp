@@ -62,6 +62,25 @@ bool WindowSupport::saveSchedule(QWidget* window)
     return save(window, [] { qxShared::SaveSchedule(); });
 }
 
+bool WindowSupport::saveSettings(const std::function<void()>& write)
+{
+    // The last failure shown: the same one is not shown again until a write succeeds.
+    static QString shownFailure;
+    try {
+        write();
+        shownFailure.clear();
+        return true;
+    } catch (const QxError& error) {
+        if (error.description() == shownFailure)
+            return false;
+        shownFailure = error.description();
+        return save(
+            nullptr, [&error] { throw error; },
+            QStringLiteral(
+                "The setting is used until the program ends, and is not kept for the next start."));
+    }
+}
+
 bool WindowSupport::saveSmtpLog()
 {
     return save(

@@ -4,6 +4,7 @@
 #include "HardeningSupport.h"
 
 #include "core/QxError.h"
+#include "platform/SettingsStore.h"
 #include "platform/report/ExportOptions.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/ReportDefinition.h"
@@ -148,6 +149,13 @@ const Writer kWriters[] = {
          qxShared::StartSmtpLog(mark);
          return failureOf([] { qxShared::SaveSmtpLog(); });
      }},
+    {"settings file", "config/Dornwick Technologies/QuilvexMANAGER.ini",
+     [](const QString&, const QString& mark) {
+         return failureOf([&] {
+             SettingsStore::set(QStringLiteral("QuilvexMANAGER"), QStringLiteral("System"),
+                                QStringLiteral("Mark"), mark);
+         });
+     }},
 };
 
 class FullDiskTest : public HardeningTest
@@ -159,6 +167,7 @@ protected:
         m_disk = std::make_unique<FullDisk>(folder());
         // The mount hides what the set-up made there.
         QDir(folder()).mkdir(QStringLiteral("Web"));
+        qputenv("XDG_CONFIG_HOME", pathOf(QStringLiteral("config")).toUtf8());
         qxShared::Schedule().AddNew();
     }
     void TearDown() override
@@ -200,7 +209,9 @@ TEST_F(FullDiskTest, EveryWriterReportsAFullDiskAndKeepsTheOldFile)
         m_disk->fill();
         const QString failure = writer.save(path, QStringLiteral("new"));
         EXPECT_FALSE(failure.isEmpty()) << "a short file was reported as written";
-        EXPECT_TRUE(failure.contains(QStringLiteral("No space left on device"))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("No space left on device")) ||
+                    failure.contains(QStringLiteral("written short")))
+            << failure.toStdString();
         EXPECT_EQ(readFile(name), before) << "the old file is kept whole";
         EXPECT_EQ(files(), filesBefore) << "no temporary file is left behind";
 

@@ -494,7 +494,9 @@ void frmConnect::useConnectFile(const QString& path)
 {
     qxShared::Connect().setConnectFile(path);
     showConnectFile();
-    DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Connect Database"), path);
+    WindowSupport::saveSettings([&path] {
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Connect Database"), path);
+    });
 }
 
 void frmConnect::mnuOpen_Click()

@@ -251,7 +251,8 @@ void frmMain::mnuNewReport_Click()
         return;
     const QString picked = dialog.FileName;
     const QString name = ScheduleEdits::jobNameFor(picked);
-    DTReg::SaveAppSetting(kSystem, QStringLiteral("Load Report"), picked);
+    WindowSupport::saveSettings(
+        [&picked] { DTReg::SaveAppSetting(kSystem, QStringLiteral("Load Report"), picked); });
     if (ScheduleEdits::addJob(name, picked).isEmpty()) {
         tellFull(title);
         return;
@@ -275,7 +276,8 @@ void frmMain::mnuNewFolder_Click()
     if (!dialog.ShowOpen(this))
         return;
     const QString picked = dialog.FileName;
-    DTReg::SaveAppSetting(kSystem, QStringLiteral("Load Folder"), picked);
+    WindowSupport::saveSettings(
+        [&picked] { DTReg::SaveAppSetting(kSystem, QStringLiteral("Load Folder"), picked); });
     if (!ScheduleEdits::addFolder(picked)) {
         tellFull(title);
         return;
@@ -465,7 +467,10 @@ void frmMain::OpenFileByType(const QString& file)
         return;
     const QString extension = CommonFile::GetFileExtension(file).toUpper();
     const QString path = ProgramFolder::locate(file);
-    const auto remember = [&file] { DTReg::SaveAppSetting(kSystem, QStringLiteral("Report"), file); };
+    const auto remember = [&file] {
+        WindowSupport::saveSettings(
+            [&file] { DTReg::SaveAppSetting(kSystem, QStringLiteral("Report"), file); });
+    };
     if (extension == QLatin1String("RPT")) {
         remember();
         if (QFileInfo::exists(path))

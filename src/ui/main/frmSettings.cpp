@@ -173,17 +173,24 @@ void frmSettings::cmdSave_Click()
         }
         zoom = *number == 0 ? kDefaultZoom : int(*number);
     }
-    if (m_shown.changed(m_Option1))
-        DTReg::SaveAppSetting(kViewer, QStringLiteral("WindowState"),
-                              m_Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("2"));
-    if (m_shown.changed(m_txtZoom))
-        DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Zoom"), QString::number(zoom));
-    if (m_shown.changed(m_Option3))
-        DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Output"),
-                              m_Option3->isChecked() ? kScreen : QStringLiteral("Printer"));
-    if (m_shown.changed(m_cbxPrinter) && m_cbxPrinter->currentIndex() >= 0)
-        DTReg::SaveAppSetting(kSystem, QStringLiteral("Printer"), m_cbxPrinter->currentText());
-    close();
+    // A settings file that cannot be written keeps the dialog open with the user's choices.
+    const bool saved = WindowSupport::save(
+        this,
+        [&] {
+            if (m_shown.changed(m_Option1))
+                DTReg::SaveAppSetting(kViewer, QStringLiteral("WindowState"),
+                                      m_Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("2"));
+            if (m_shown.changed(m_txtZoom))
+                DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Zoom"), QString::number(zoom));
+            if (m_shown.changed(m_Option3))
+                DTReg::SaveAppSetting(kSystem, QStringLiteral("Report Output"),
+                                      m_Option3->isChecked() ? kScreen : QStringLiteral("Printer"));
+            if (m_shown.changed(m_cbxPrinter) && m_cbxPrinter->currentIndex() >= 0)
+                DTReg::SaveAppSetting(kSystem, QStringLiteral("Printer"), m_cbxPrinter->currentText());
+        },
+        QStringLiteral("The settings are not stored; the dialog stays open."));
+    if (saved)
+        close();
 }
 
 void frmSettings::cmdExit_Click()
