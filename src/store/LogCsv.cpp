@@ -36,7 +36,7 @@ QByteArray text(clsLog& log)
             quoted(out, field);
             out += ',';
         }
-        out += QByteArray::number(log.Pages());
+        out += log.PagesText().toUtf8();
         out += "\r\n";
     }
     return out;

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
+#include "core/QxError.h"
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
 #include "store/RecordRows.h"
@@ -135,6 +136,17 @@ void clsLog::setLogText(const QString& v)
 int32_t clsLog::Pages() const
 {
     return NumberText::toInt32(NumberText::leadingNumber(field(kPages)));
+}
+
+QString clsLog::PagesText() const
+{
+    try {
+        return QString::number(Pages());
+    } catch (const QxError& error) {
+        if (error.number() != QxError::Overflow)
+            throw;
+        return field(kPages);
+    }
 }
 
 void clsLog::setPages(int32_t v)

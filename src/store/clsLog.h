@@ -46,7 +46,10 @@ public:
     void setNextDate(const QString& v);
     QString LogText() const;
     void setLogText(const QString& v);
-    int32_t Pages() const;
+    int32_t Pages() const; // throws QxError::Overflow for a stored count past its range
+    // The page count as windows and exports show it: Pages() as a number, or the stored text
+    // when it is past the range of Pages(), so such a record never stops a window.
+    QString PagesText() const;
     void setPages(int32_t v); // 0 is stored as empty text
 
     int16_t Count() const { return m_count; }

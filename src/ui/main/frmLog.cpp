@@ -165,7 +165,7 @@ void frmLog::ViewLog(int16_t filter)
         if (m_sortOrder != 0)
             starts.push_back(log.LogDate());
         rows.push_back(
-            {log.ReportID(), log.LogDateTxt(), log.FinishDateTxt(), log.LogText(), log.Pages()});
+            {log.ReportID(), log.LogDateTxt(), log.FinishDateTxt(), log.LogText(), log.PagesText()});
     }
     if (m_sortOrder != 0) {
         std::vector<size_t> order(rows.size());
