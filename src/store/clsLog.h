@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The run log: one record per job run, inbox file and housekeeping event, kept in
@@ -77,10 +78,12 @@ private:
     void appendRecord(); // a new empty current record, without the full-log rule
     void ReadTags(QString& line);
     void applyRetentionRule();
+    std::optional<QxDate> latestFileRecord() const; // the latest start of the records Load read
     void writeFile();
 
     std::vector<Record> m_records;
     int16_t m_count = 0;
+    int16_t m_fileCount = 0; // the records that the last Load left in the store
     int16_t m_position = -1;
     QString m_webLogSetting;
     QxDate m_dtDeleteLog;
