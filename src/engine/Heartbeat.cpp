@@ -2,7 +2,9 @@
 
 #include "core/Clock.h"
 #include "core/QxError.h"
+#include "core/DateText.h"
 #include "engine/Inbox.h"
+#include "engine/ScheduleCaption.h"
 #include "engine/JobDispatch.h"
 #include "engine/RunLogRecords.h"
 #include "mail/MailGate.h"
@@ -92,6 +94,7 @@ void Heartbeat::guarded(const char* stepName, const Step& step)
 
 void Heartbeat::Timer_Timer()
 {
+    guarded("clock", [this] { clockStep(); });
     guarded("live status page", [this] { UpdateWebStatus(); });
     guarded("caption", [this] { m_window.DisplayCaption(); });
     // Inbox files wait while a job or a message is under way: a merge would move the current row
@@ -107,6 +110,32 @@ void Heartbeat::Timer_Timer()
     if (!goOn)
         return;
     guarded("job run", [this] { jobStep(); });
+}
+
+void Heartbeat::clockStep()
+{
+    const QxDate now = qxNow();
+    const std::optional<QxDate> last = m_lastTick;
+    m_lastTick = now;
+    if (!last || !(now < last->addMinutes(-kClockBackMinutes)))
+        return;
+    // While the clock was ahead, jobs ran and moved their next runs to match it; those lying
+    // further out than one of their own steps are brought back, so they do not wait for the
+    // clock to catch up.
+    ScheduleCaption::noteClockWentBack(*last, now);
+    clsSchedule& schedule = qxShared::Schedule();
+    const QStringList moved = schedule.BringBackNextRuns(now);
+    QString text = QStringLiteral("The clock went back from %1 to %2")
+                       .arg(DateText::formatDateTime(*last), DateText::formatDateTime(now));
+    if (!moved.isEmpty())
+        text += QStringLiteral("; next runs brought back: ") + moved.join(QStringLiteral("; "));
+    const QString label = QLatin1String(kFailureReportId);
+    basQuilvex7::WriteLogEntry(label, now, now, QString(), text, 0);
+    if (!moved.isEmpty())
+        basQuilvex7::SaveSchedule(label);
+    // The earliest next run and the status page's next rewrite were set while the clock was ahead.
+    m_window.ViewTable();
+    m_window.setNextWebUpdate(now);
 }
 
 void Heartbeat::UpdateWebStatus()

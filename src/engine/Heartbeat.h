@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class MainWindowLink;
 
@@ -24,6 +25,8 @@ public:
     static constexpr int kWebUpdateMinutes = 10;
     static constexpr auto kProcessingCaption = "QuilvexMANAGER - File and Report Manager (processing)";
     static constexpr auto kFailureReportId = "SCHEDULER";
+    // A tick this much earlier than the one before means the clock was set back.
+    static constexpr int kClockBackMinutes = 5;
 
     using RunJob = std::function<void(const QString& reportId)>;
     using Step = std::function<void()>;
@@ -54,6 +57,7 @@ public:
     };
 
 private:
+    void clockStep();
     void backupStep();
     bool timedStartStep(); // false: the tick ends here
     bool timedStopStep();  // false: the tick ends here
@@ -64,6 +68,7 @@ private:
     void guarded(const char* stepName, const Step& step);
 
     MainWindowLink& m_window;
+    std::optional<QxDate> m_lastTick; // when the last tick started
     RunJob m_runJob;
     Step m_inboxStep;
 };

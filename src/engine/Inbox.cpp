@@ -273,11 +273,11 @@ QString Inbox::SendMailDocument(const QString& path)
     reader->Load(path);
     if (reader->DocType() != QLatin1String(clsSMTP::kDocType)) {
         qxShared::AddSmtpLog(QLatin1String(kInvalidDocument));
-        qxShared::SaveSmtpLog();
+        basQuilvex7::SaveSmtpLog();
         return QLatin1String(kInvalidDocument);
     }
     qxShared::AddSmtpLog(QLatin1String(kValidDocument));
-    qxShared::SaveSmtpLog();
+    basQuilvex7::SaveSmtpLog();
 
     auto client = std::make_shared<clsSendMail>();
     window.setPoSendMail(client);
@@ -285,12 +285,12 @@ QString Inbox::SendMailDocument(const QString& path)
     clsSendMail* sender = client.get();
     QObject::connect(sender, &clsSendMail::SendFailed, sender, [&outcome](const QString& explanation) {
         qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
-        qxShared::SaveSmtpLog();
+        basQuilvex7::SaveSmtpLog();
         outcome = QStringLiteral("Send Failed - ") + explanation;
     });
     QObject::connect(sender, &clsSendMail::SendSuccesful, sender, [&outcome, sender] {
         qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + sender->Recipient());
-        qxShared::SaveSmtpLog();
+        basQuilvex7::SaveSmtpLog();
         outcome = QStringLiteral("Message sent to ") + sender->Recipient();
     });
     QObject::connect(sender, &clsSendMail::Status, sender,
@@ -332,7 +332,7 @@ QString Inbox::SendMailDocument(const QString& path)
     QObject::connect(sender, &clsSendMail::Status, sender,
                      [](const QString& status) { qxShared::AddSmtpLog(status); });
     qxShared::AddSmtpLog(reader->MsgSubject() + QStringLiteral(" message sent to ") + reader->MsgTo());
-    qxShared::SaveSmtpLog();
+    basQuilvex7::SaveSmtpLog();
     if (outcome.isEmpty())
         outcome = QStringLiteral("Send Failed - the session ended without an answer");
     return outcome;

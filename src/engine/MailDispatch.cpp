@@ -218,7 +218,7 @@ void MailDispatch::poSendMail_SendSuccesful()
 {
     m_succeeded = true;
     qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + m_sTo + kLineBreak);
-    qxShared::SaveSmtpLog();
+    basQuilvex7::SaveSmtpLog();
 }
 
 void MailDispatch::poSendMail_SendFailed(const QString& explanation)
@@ -231,7 +231,7 @@ void MailDispatch::recordFailure(const QString& explanation)
 {
     qxShared::AddSmtpLog(QStringLiteral("Send failed to ") + m_sTo + QStringLiteral("  Failure=") +
                          explanation + kLineBreak);
-    qxShared::SaveSmtpLog();
+    basQuilvex7::SaveSmtpLog();
     const clsSchedule& schedule = qxShared::Schedule();
     const QxDate now = qxNow();
     basQuilvex7::WriteLogEntry(schedule.CurrentlyProcessing(), now, now, currentJobNextRun(),

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/QxError.h"
+#include "engine/Heartbeat.h"
 #include "engine/Inbox.h"
 #include "engine/RunLogRecords.h"
 #include "platform/InstanceLock.h"
@@ -205,14 +206,25 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     schedule.setXmlFile(qxShared::scheduleFile());
     schedule.setXmlDir(folder);
 
-    // 6-7. Where other programs find this one and its inboxes.
-    publishLocations(folder);
+    // 6-7. Where other programs find this one and its inboxes. A settings file that cannot be
+    // written does not stop start-up; the run log says so once this instance holds the folder.
+    QString unpublished;
+    try {
+        publishLocations(folder);
+    } catch (const QxError& error) {
+        unpublished = error.description();
+    }
 
     // 8. One instance per program folder.
     if (!lock.tryLock(folder)) {
         Messages::show(QLatin1String(kAlreadyRunningTitle), QLatin1String(kAlreadyRunningText),
                        MessageService::Critical, MessageService::Ok);
         return Outcome::AlreadyRunning;
+    }
+    if (!unpublished.isEmpty()) {
+        const QxDate now = qxNow();
+        basQuilvex7::WriteLogEntry(QLatin1String(Heartbeat::kFailureReportId), now, now, QString(),
+                                   QStringLiteral("ERROR: ") + unpublished, 0);
     }
 
     // 9-10.

@@ -6,6 +6,7 @@
 #include "store/clsSchedule.h"
 #include "store/RunLogFile.h"
 #include "store/SharedStores.h"
+#include "store/SmtpLog.h"
 
 void basQuilvex7::WriteLogEntry(const QString& reportId, const QxDate& start, const QxDate& finish,
                                 const QString& nextRun, const QString& text, int32_t pages)
@@ -49,6 +50,11 @@ bool basQuilvex7::SaveOrRecord(const QString& reportId, const std::function<void
 bool basQuilvex7::SaveSchedule(const QString& reportId)
 {
     return SaveOrRecord(reportId, [] { qxShared::SaveSchedule(); });
+}
+
+bool basQuilvex7::SaveSmtpLog()
+{
+    return SaveOrRecord(qxShared::Schedule().CurrentlyProcessing(), [] { qxShared::SaveSmtpLog(); });
 }
 
 void basQXMgr::LogCurrentItem(const QString& text)

@@ -25,6 +25,8 @@ void RecordJobResult(const QxDate& start, const QString& text, int32_t pages);
 bool SaveOrRecord(const QString& reportId, const std::function<void()>& save);
 // The schedule file saved through qxShared::SaveSchedule, a failure recorded as SaveOrRecord does.
 bool SaveSchedule(const QString& reportId);
+// The SMTP log saved (qxShared::SaveSmtpLog), a failure recorded under the job in progress.
+bool SaveSmtpLog();
 
 } // namespace basQuilvex7
 

@@ -77,7 +77,7 @@ bool mailNotice(const QString& prefix, const QString& recipients, const QString&
     mail.setSBody(body);
     const bool sent = sendBuilt(mail);
     WaitMailDelay();
-    qxShared::SaveSmtpLog();
+    basQuilvex7::SaveSmtpLog();
     return sent;
 }
 
@@ -139,11 +139,11 @@ bool MailReportOutput(const QString& recipients, const QString& outputFile, cons
         sent = sendBuilt(mail);
     } catch (const MailDispatch::BuildError& error) {
         recordBuildFailure(mail, error);
-        qxShared::SaveSmtpLog();
+        basQuilvex7::SaveSmtpLog();
         return false;
     }
     WaitMailDelay();
-    qxShared::SaveSmtpLog();
+    basQuilvex7::SaveSmtpLog();
     return sent;
 }
 

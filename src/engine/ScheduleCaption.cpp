@@ -1,8 +1,18 @@
 #include "engine/ScheduleCaption.h"
 
+#include "core/DateText.h"
+#include "core/QxDate.h"
 #include "store/clsSchedule.h"
 
 namespace ScheduleCaption {
+
+namespace {
+QString& clockNote()
+{
+    static QString note;
+    return note;
+}
+} // namespace
 
 ScheduleCaptionState DisplayCaption(const clsSchedule& schedule)
 {
@@ -21,6 +31,7 @@ ScheduleCaptionState DisplayCaption(const clsSchedule& schedule)
         if (!schedule.StartTime().isEmpty())
             state.caption += QStringLiteral(" (Will start on timer at ") + schedule.StartTime() + u')';
     }
+    state.caption += clockNote();
     return state;
 }
 
@@ -34,6 +45,17 @@ ScheduleCaptionState StopSchedule(clsSchedule& schedule)
 {
     schedule.setBRunning(false);
     return DisplayCaption(schedule);
+}
+
+void noteClockWentBack(const QxDate& from, const QxDate& to)
+{
+    clockNote() = QStringLiteral(" (clock went back from %1 to %2)")
+                      .arg(DateText::formatDateTime(from), DateText::formatDateTime(to));
+}
+
+void clearClockNote()
+{
+    clockNote().clear();
 }
 
 } // namespace ScheduleCaption

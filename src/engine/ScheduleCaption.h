@@ -3,6 +3,7 @@
 #include <QString>
 
 class clsSchedule;
+class QxDate;
 
 // What the main window shows of the schedule's state: its caption and which of Start Schedule
 // and Stop Schedule is enabled. The window only applies it.
@@ -23,5 +24,10 @@ ScheduleCaptionState DisplayCaption(const clsSchedule& schedule);
 // give the new caption state.
 ScheduleCaptionState StartSchedule(clsSchedule& schedule);
 ScheduleCaptionState StopSchedule(clsSchedule& schedule);
+
+// Once a tick found the clock gone back, every caption ends with " (clock went back from <from>
+// to <to>)" for the rest of the session, the latest jump shown.
+void noteClockWentBack(const QxDate& from, const QxDate& to);
+void clearClockNote();
 
 } // namespace ScheduleCaption

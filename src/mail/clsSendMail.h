@@ -54,6 +54,8 @@ public:
     void setMessageTimeout(int value);
     QString Password() const; // never stored in the settings
     void setPassword(const QString& value);
+    // While on, each property set is also written to the per-user settings; a settings file that
+    // cannot be written makes the setter throw QxError::fileSave (the object keeps the value).
     bool PersistentSettings() const;
     void setPersistentSettings(bool value);
     int Priority() const; // 1 high, 3 normal (default), 5 low

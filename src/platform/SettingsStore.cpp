@@ -1,7 +1,15 @@
 #include "platform/SettingsStore.h"
 
+#include "core/QxError.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace SettingsStore {
 
@@ -23,6 +31,63 @@ QString settingsKey(const QString& section, const QString& key)
     return section.isEmpty() ? key : section + u'/' + key;
 }
 
+// The settings file as it was, under a second name (a hard link, which takes no room on the
+// disk), until the new file is known to be whole.
+class KeptFile
+{
+public:
+    explicit KeptFile(const QString& path) : m_path(path), m_kept(path + QStringLiteral(".kept"))
+    {
+        QFile::remove(m_kept);
+        m_keeping = ::link(QFile::encodeName(m_path).constData(), QFile::encodeName(m_kept).constData()) == 0;
+    }
+    ~KeptFile()
+    {
+        if (m_keeping)
+            QFile::remove(m_kept);
+    }
+    // Puts the old file back in place of a short one.
+    void restore()
+    {
+        if (m_keeping)
+            m_keeping =
+                ::rename(QFile::encodeName(m_kept).constData(), QFile::encodeName(m_path).constData()) != 0;
+    }
+
+private:
+    QString m_path;
+    QString m_kept;
+    bool m_keeping = false;
+};
+
+// The system's reason why a file cannot be written beside the settings file.
+QString whyUnwritable(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QTemporaryFile probe(path + QStringLiteral(".XXXXXX"));
+    if (!probe.open() || probe.write(" ", 1) != 1 || !probe.flush())
+        return probe.errorString();
+    return QStringLiteral("the settings file could not be written");
+}
+
+// Writes the settings out and throws QxError::fileSave when the file could not be written.
+// QSettings tells only that it failed; the system's reason comes from trying the same write.
+void syncOrThrow(QSettings& settings)
+{
+    const QString path = settings.fileName();
+    KeptFile kept(path);
+    settings.sync();
+    if (settings.status() == QSettings::AccessError)
+        throw QxError::fileSave(path, whyUnwritable(path));
+    // QSettings puts its file in place even when its last write failed (a full disk), and a
+    // file that holds a value is never empty: the old file goes back.
+    if (QFileInfo(path).size() == 0 && !settings.allKeys().isEmpty()) {
+        kept.restore();
+        throw QxError::fileSave(path,
+                                QStringLiteral("the file was written short (no space left on the device?)"));
+    }
+}
+
 } // namespace
 
 QString filePath(const QString& application)
@@ -42,12 +107,14 @@ void set(const QString& application, const QString& section, const QString& key,
 {
     QSettings settings(filePath(application), QSettings::IniFormat);
     settings.setValue(settingsKey(section, key), value);
+    syncOrThrow(settings);
 }
 
 void remove(const QString& application, const QString& section, const QString& key)
 {
     QSettings settings(filePath(application), QSettings::IniFormat);
     settings.remove(settingsKey(section, key));
+    syncOrThrow(settings);
 }
 
 bool contains(const QString& application, const QString& section, const QString& key)

@@ -10,6 +10,8 @@ namespace SettingsStore {
 // The stored text; the default when the value does not exist.
 QString get(const QString& application, const QString& section, const QString& key,
             const QString& defaultValue = QString());
+// Both write the INI file at once; a file that cannot be written throws QxError::fileSave naming
+// it and the reason (the value is then not stored).
 void set(const QString& application, const QString& section, const QString& key, const QString& value);
 void remove(const QString& application, const QString& section, const QString& key);
 

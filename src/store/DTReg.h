@@ -6,7 +6,8 @@
 
 // The program's per-user settings (application "QuilvexMANAGER", one section per window or
 // dialog) and the values shared with the maker's other programs (application "Applications").
-// Empty text is stored as one blank and every read trims blanks.
+// Empty text is stored as one blank and every read trims blanks. Every write that cannot reach
+// the settings file throws QxError::fileSave (SettingsStore).
 namespace DTReg {
 
 inline constexpr const char* kProgramKey = "Software\\Dornwick Technologies\\QuilvexMANAGER\\";

@@ -1,9 +1,8 @@
 #include "store/LogCsv.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 #include "store/clsLog.h"
-
-#include <QSaveFile>
 
 namespace LogCsv {
 
@@ -37,7 +36,7 @@ QByteArray text(clsLog& log)
             quoted(out, field);
             out += ',';
         }
-        out += QByteArray::number(log.Pages());
+        out += log.PagesText().toUtf8();
         out += "\r\n";
     }
     return out;
@@ -45,17 +44,11 @@ QByteArray text(clsLog& log)
 
 bool write(clsLog& log, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    file.write(text(log));
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    const QString reason = SaveFiles::write(path, text(log));
+    if (reason.isEmpty())
+        return true;
+    *error = reason;
+    return false;
 }
 
 } // namespace LogCsv

@@ -2,8 +2,7 @@
 
 #include "core/Clock.h"
 #include "platform/ProgramFolder.h"
-
-#include <QSaveFile>
+#include "platform/SaveFile.h"
 
 namespace qxShared {
 
@@ -39,13 +38,10 @@ void AddSmtpLog(const QString& text)
 
 void SaveSmtpLog()
 {
-    QSaveFile file(ProgramFolder::file(QString::fromLatin1(kSmtpLogFileName)));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
     // UTF-8 on purpose, as every other text file of the program: addresses and subjects in any
     // language are logged as they were.
-    file.write((g_smtpLogText + kLineBreak).toUtf8());
-    file.commit();
+    SaveFiles::writeOrThrow(ProgramFolder::file(QString::fromLatin1(kSmtpLogFileName)),
+                            (g_smtpLogText + kLineBreak).toUtf8());
 }
 
 QString SmtpLogText()

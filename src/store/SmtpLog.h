@@ -13,7 +13,8 @@ inline constexpr auto kNewMessageLine = "Starting new message";
 void StartSmtpLog(const QString& text);
 // Appends a line break and one line.
 void AddSmtpLog(const QString& text);
-// Rewrites "SMTP.Log" with the log text and a final line break. Failures are not reported.
+// Rewrites "SMTP.Log" with the log text and a final line break. A file that cannot be written
+// throws QxError::fileSave (the old file stays).
 void SaveSmtpLog();
 
 // The log text as built so far.

@@ -1,9 +1,9 @@
 #include "store/StatusPages.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace CommonFile {
 
@@ -77,22 +77,16 @@ bool WriteStatusPage(const QString& pageName, const QStringList& lines, QString*
             *error = QStringLiteral("cannot create the folder ") + folder;
         return false;
     }
-    QSaveFile file(ProgramFolder::file(QString::fromLatin1(kWebFolder) + u'/' + pageName));
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
+    const QString path = ProgramFolder::file(QString::fromLatin1(kWebFolder) + u'/' + pageName);
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        if (error)
-            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const QString reason = SaveFiles::write(path, bytes);
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = path + QStringLiteral(": ") + reason;
+    return false;
 }
 
 } // namespace CommonFile

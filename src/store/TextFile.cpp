@@ -1,8 +1,9 @@
 #include "store/TextFile.h"
 
+#include "platform/SaveFile.h"
+
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace TextFile {
@@ -282,19 +283,12 @@ QString compose(const QStringList& pieces, const Text& was)
 
 bool write(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const QString reason = SaveFiles::write(path, bytes);
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = reason;
+    return false;
 }
 
 } // namespace TextFile

@@ -4,6 +4,7 @@
 #include "core/DateText.h"
 #include "core/QxError.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 #include "store/TextFile.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextStream>
@@ -400,7 +400,7 @@ void Writer::discard()
 {
     m_used = 0;
     if (m_file) {
-        m_file->cancelWriting();
+        m_file->cancel();
         m_file.reset();
     }
 }
@@ -424,7 +424,7 @@ void Writer::advance(const char* end)
 
 void Writer::flushAll()
 {
-    if (m_file && m_used > 0 && m_file->write(m_pending.constData(), m_used) < 0)
+    if (m_file && m_used > 0 && !m_file->write(m_pending.constData(), m_used))
         m_failed = true;
     m_used = 0;
 }
@@ -439,8 +439,8 @@ QString Writer::open(const QString& fileName, const QString& rootName, const QSt
     // A file whose last read failed may hold everything the store lacks: it is not replaced.
     if (isUnreadable(fileName))
         return QStringLiteral("Error Creating File: the file could not be read and is kept as it is");
-    auto file = std::make_unique<QSaveFile>(fileName);
-    if (!file->open(QIODevice::WriteOnly)) {
+    auto file = std::make_unique<SaveFile>(fileName);
+    if (!file->open()) {
         return QStringLiteral("Error Creating File: ") + file->errorString();
     }
     if (access == FileAccess::Private)
@@ -463,13 +463,8 @@ QString Writer::close()
     // A buffer grown for one very long value is not kept.
     if (m_pending.size() > kBufferSize)
         m_pending = QByteArray();
-    std::unique_ptr<QSaveFile> file = std::move(m_file);
+    std::unique_ptr<SaveFile> file = std::move(m_file);
     // A failed write or flush must not put a part-written file in place of the old one.
-    if (m_failed || !file->flush()) {
-        const QString reason = file->errorString();
-        file->cancelWriting();
-        return QStringLiteral("Error Saving File: ") + reason;
-    }
     if (!file->commit())
         return QStringLiteral("Error Saving File: ") + file->errorString();
     return QStringLiteral("XML File closed");

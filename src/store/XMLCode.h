@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-class QSaveFile;
+class SaveFile;
 class QTextStream;
 
 // The line-oriented XML of every data file: one element per line, values escaped, long texts
@@ -69,7 +69,7 @@ private:
     void flushAll();
     void discard();
 
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<SaveFile> m_file;
     // Lines wait here, the first m_used bytes, and go to the file in large pieces.
     QByteArray m_pending;
     qsizetype m_used = 0;

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
+#include "core/QxError.h"
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
 #include "store/RecordRows.h"
@@ -55,6 +56,7 @@ void clsLog::AddNew()
 void clsLog::Clear()
 {
     m_count = 0;
+    m_fileCount = 0;
     m_position = -1;
 }
 
@@ -137,6 +139,17 @@ int32_t clsLog::Pages() const
     return NumberText::toInt32(NumberText::leadingNumber(field(kPages)));
 }
 
+QString clsLog::PagesText() const
+{
+    try {
+        return QString::number(Pages());
+    } catch (const QxError& error) {
+        if (error.number() != QxError::Overflow)
+            throw;
+        return field(kPages);
+    }
+}
+
 void clsLog::setPages(int32_t v)
 {
     setField(kPages, hashNumber(v));
@@ -170,12 +183,46 @@ void clsLog::Remove(const QxDate& cutOff)
     setField(kMessage, QStringLiteral("Automatic delete of %1 items from log file").arg(removed));
 }
 
+std::optional<QxDate> clsLog::latestFileRecord() const
+{
+    std::optional<QxDate> latest;
+    for (int row = 0; row < m_fileCount && row < m_count; ++row) {
+        QxDate start;
+        if (DateText::parse(m_records[row][kStart], &start) && (!latest || *latest < start))
+            latest = start;
+    }
+    return latest;
+}
+
 void clsLog::applyRetentionRule()
 {
     const QxDate today = qxToday();
     if (today < m_dtDeleteLog.dateOnly())
         return;
-    Remove(today.addDays(-m_vDeleteLog));
+    const QxDate cutOff = today.addDays(-m_vDeleteLog);
+    // Every record of the file is older than the retention period: either nothing ran for that
+    // long or the clock was moved on. The log as it was is kept in Backup/ and the delete's
+    // record says why.
+    const std::optional<QxDate> latest = latestFileRecord();
+    const bool wholeLog = latest && *latest <= cutOff;
+    const int16_t countBefore = m_count;
+    if (!wholeLog) {
+        Remove(cutOff);
+    } else {
+        const QString copy = XMLCode::keepUnreadCopy(ProgramFolder::file(kLogFileName));
+        Remove(cutOff);
+        if (m_count > countBefore) {
+            QString why =
+                QStringLiteral(": the time now (%1) is more than %2 days after the latest record (%3)")
+                    .arg(CommonFile::FormatDateTimeText(qxNow()))
+                    .arg(m_vDeleteLog)
+                    .arg(CommonFile::FormatDateTimeText(*latest));
+            why += copy.isEmpty()
+                       ? QStringLiteral("; the log as it was could not be copied to the Backup folder")
+                       : QStringLiteral("; the log as it was is kept as ") + copy;
+            setField(kMessage, field(kMessage) + why);
+        }
+    }
     if (m_sCheckRetain == QStringLiteral("D"))
         m_dtDeleteLog = today.addDays(1);
     else if (m_sCheckRetain == QStringLiteral("W"))
@@ -224,6 +271,7 @@ void clsLog::Save()
 void clsLog::Load(const QString& fileName)
 {
     XMLCode::XMLReadLines(ProgramFolder::locate(fileName), [this](QString& line) { ReadTags(line); });
+    m_fileCount = m_count;
 }
 
 void clsLog::ReadTags(QString& line)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The run log: one record per job run, inbox file and housekeeping event, kept in
@@ -46,7 +47,10 @@ public:
     void setNextDate(const QString& v);
     QString LogText() const;
     void setLogText(const QString& v);
-    int32_t Pages() const;
+    int32_t Pages() const; // throws QxError::Overflow for a stored count past its range
+    // The page count as windows and exports show it: Pages() as a number, or the stored text
+    // when it is past the range of Pages(), so such a record never stops a window.
+    QString PagesText() const;
     void setPages(int32_t v); // 0 is stored as empty text
 
     int16_t Count() const { return m_count; }
@@ -74,10 +78,12 @@ private:
     void appendRecord(); // a new empty current record, without the full-log rule
     void ReadTags(QString& line);
     void applyRetentionRule();
+    std::optional<QxDate> latestFileRecord() const; // the latest start of the records Load read
     void writeFile();
 
     std::vector<Record> m_records;
     int16_t m_count = 0;
+    int16_t m_fileCount = 0; // the records that the last Load left in the store
     int16_t m_position = -1;
     QString m_webLogSetting;
     QxDate m_dtDeleteLog;

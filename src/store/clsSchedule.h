@@ -340,6 +340,11 @@ public:
     // their own rules as if they had just run then (jobs that could not be moved, and are now
     // off, are named in *notMoved and not counted).
     int16_t AdvanceSchedule(const QxDate& asOf, bool advance, QStringList* notMoved = nullptr);
+    // After the clock went back to now: every job whose next run lies more than one step of its
+    // own repeat (minutes, hours, days, weeks, months) after now got there while the clock was
+    // ahead, and is brought back by whole steps to its first run after now. Returns one text
+    // per job moved ("name: old next run -> new next run"); the caller saves the schedule.
+    QStringList BringBackNextRuns(const QxDate& now);
     void SetNextBackup();
     QxDate StartTimedt() const;
     QxDate StopTimedt() const;

@@ -263,6 +263,41 @@ int16_t clsSchedule::AdvanceSchedule(const QxDate& asOf, bool advance, QStringLi
     return overdue;
 }
 
+QStringList clsSchedule::BringBackNextRuns(const QxDate& now)
+{
+    QStringList moved;
+    for (int16_t row = 0; row < m_count; ++row) {
+        QxDate next;
+        if (!parseDate(rowField(row, kNextRun), &next) || next <= now)
+            continue;
+        const FrequencyRule rule = ruleOf(rowField(row, kFrequency));
+        const double count = NumberText::roundHalfEven(NumberText::leadingNumber(rowField(row, kFreqTimes)));
+        // Only the plain repeats have a step of their own; a count out of its range is left to
+        // the next run, which puts such a job on hold.
+        if (rule.rule != Rule::Repeat || count < 1 || count > std::numeric_limits<int16_t>::max())
+            continue;
+        const int n = int(count);
+        QxDate back = next;
+        if (rule.months) {
+            // Each step back is at least 28 days, so the loop ends.
+            for (QxDate earlier = back.addMonths(-n); earlier > now && earlier < back;
+                 earlier = back.addMonths(-n))
+                back = earlier;
+        } else {
+            const qint64 step = rule.unitSeconds * n;
+            const qint64 ahead = next.totalSeconds() - now.totalSeconds();
+            back = next.addSeconds(-((ahead - 1) / step) * step);
+        }
+        if (back == next)
+            continue;
+        setRowField(row, kNextRun, DateText::formatDateTime(back));
+        const QString name = rowField(row, kName).isEmpty() ? rowField(row, kReportID) : rowField(row, kName);
+        moved << QStringLiteral("%1: %2 -> %3")
+                     .arg(name, DateText::formatDateTime(next), DateText::formatDateTime(back));
+    }
+    return moved;
+}
+
 void clsSchedule::SetNextBackup()
 {
     const QxDate now = qxNow();

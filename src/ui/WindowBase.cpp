@@ -1,6 +1,7 @@
 #include "ui/WindowBase.h"
 
 #include "store/DTReg.h"
+#include "ui/WindowSupport.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -79,10 +80,12 @@ void WindowPlace::store(const QWidget& window, const QString& section)
 {
     const QRect place = window.isMaximized() || window.isMinimized() ? window.normalGeometry()
                                                                     : window.geometry();
-    DTReg::SaveAppSettingNumber(section, QStringLiteral("Left"), Twips::fromPixels(place.left()));
-    DTReg::SaveAppSettingNumber(section, QStringLiteral("Top"), Twips::fromPixels(place.top()));
-    DTReg::SaveAppSettingNumber(section, QStringLiteral("Width"), Twips::fromPixels(place.width()));
-    DTReg::SaveAppSettingNumber(section, QStringLiteral("Height"), Twips::fromPixels(place.height()));
+    WindowSupport::saveSettings([&] {
+        DTReg::SaveAppSettingNumber(section, QStringLiteral("Left"), Twips::fromPixels(place.left()));
+        DTReg::SaveAppSettingNumber(section, QStringLiteral("Top"), Twips::fromPixels(place.top()));
+        DTReg::SaveAppSettingNumber(section, QStringLiteral("Width"), Twips::fromPixels(place.width()));
+        DTReg::SaveAppSettingNumber(section, QStringLiteral("Height"), Twips::fromPixels(place.height()));
+    });
 }
 
 QSize WindowPlace::firstSize(const QWidget& window, const QSize& pixels,

@@ -6,6 +6,7 @@
 #include "store/DTReg.h"
 #include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
+#include "store/SmtpLog.h"
 #include "store/clsSchedule.h"
 
 #include <QAbstractSpinBox>
@@ -59,6 +60,31 @@ bool WindowSupport::save(QWidget* window, const std::function<void()>& saveStore
 bool WindowSupport::saveSchedule(QWidget* window)
 {
     return save(window, [] { qxShared::SaveSchedule(); });
+}
+
+bool WindowSupport::saveSettings(const std::function<void()>& write)
+{
+    // The last failure shown: the same one is not shown again until a write succeeds.
+    static QString shownFailure;
+    try {
+        write();
+        shownFailure.clear();
+        return true;
+    } catch (const QxError& error) {
+        if (error.description() == shownFailure)
+            return false;
+        shownFailure = error.description();
+        return save(
+            nullptr, [&error] { throw error; },
+            QStringLiteral(
+                "The setting is used until the program ends, and is not kept for the next start."));
+    }
+}
+
+bool WindowSupport::saveSmtpLog()
+{
+    return save(
+        nullptr, [] { qxShared::SaveSmtpLog(); }, QStringLiteral("The mail itself is not affected."));
 }
 
 void WindowSupport::allowLongValues(QWidget& window)

@@ -72,6 +72,13 @@ inline constexpr auto kNotSavedTitle = "Not Saved";
 bool save(QWidget* window, const std::function<void()>& saveStore, const QString& consequence = QString());
 // The shared schedule saved to its file (qxShared::SaveSchedule), as save() does.
 bool saveSchedule(QWidget* window);
+// Runs writes of per-user settings (window places, remembered choices, Output Settings). A
+// settings file that cannot be written shows the "Not Saved" message as save() does, once for
+// each reason until a settings write succeeds again, since the same writes repeat on every
+// resize or close. Returns whether everything was written.
+bool saveSettings(const std::function<void()>& write);
+// The SMTP log saved to its file (qxShared::SaveSmtpLog), as save() does.
+bool saveSmtpLog();
 
 // Lifts the length limit of every single-line text box of the window (Qt cuts at 32,767
 // characters), so a box shows and saves back a stored value of any length. Call it once the

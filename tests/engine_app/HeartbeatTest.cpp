@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "engine/Heartbeat.h"
 #include "engine/Inbox.h"
+#include "engine/ScheduleCaption.h"
 #include "mail/MailGate.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
@@ -285,6 +286,57 @@ TEST_F(HeartbeatTest, StatusPageIsRewrittenAtMostEveryTenMinutes)
     m_clock.advanceSeconds(6);
     m_heartbeat->Timer_Timer();
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Web/livestat.htm"))));
+}
+
+// The clock set 400 days ahead, then back: the jump back is recorded in the run log and the
+// caption, and the next runs moved out while the clock was ahead come back to their own steps.
+// A clock set back by less than a few minutes is no jump.
+TEST_F(HeartbeatTest, AClockSetBackIsRecordedAndBringsBackNextRunsMovedOutMeanwhile)
+{
+    const QString daily = addJob(QStringLiteral("Daily"), QStringLiteral("14-Dec-2026 08:55"));
+    const QString evening = addJob(QStringLiteral("Evening"), QStringLiteral("14-Dec-2026 18:00"));
+    const QString weekly = addJob(QStringLiteral("Weekly"), QStringLiteral("21-Dec-2026 07:00"));
+    qxShared::Schedule().setFrequency(QStringLiteral("Week(s)"));
+    start();
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(nextRunOf(daily), QStringLiteral("15-Dec-2026 08:55"));
+
+    m_clock.set(QxDate::fromParts(2028, 1, 18, 9, 0));
+    for (int tick = 0; tick < 3; ++tick) {
+        m_heartbeat->Timer_Timer();
+        m_clock.advanceSeconds(6);
+    }
+    EXPECT_EQ(m_ran, (QStringList{daily, evening, daily, weekly}));
+    EXPECT_EQ(nextRunOf(daily), QStringLiteral("19-Jan-2028 08:55"));
+
+    // Back by less than the limit: nothing happens.
+    m_clock.set(QxDate::fromParts(2028, 1, 18, 8, 57));
+    m_heartbeat->Timer_Timer();
+    EXPECT_FALSE(runLogText().contains(QStringLiteral("The clock went back")));
+
+    m_clock.set(QxDate::fromParts(2026, 12, 14, 9, 1));
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(m_ran.size(), 4) << "nothing was due at the real time";
+    EXPECT_EQ(nextRunOf(daily), QStringLiteral("15-Dec-2026 08:55"));
+    EXPECT_EQ(nextRunOf(evening), QStringLiteral("14-Dec-2026 18:00"));
+    EXPECT_EQ(nextRunOf(weekly), QStringLiteral("21-Dec-2026 07:00"));
+    EXPECT_EQ(
+        runLogCount(QStringLiteral(
+            "The clock went back from 18-Jan-2028 08:57 to 14-Dec-2026 09:01; next runs brought back: "
+            "Daily: 19-Jan-2028 08:55 -&gt; 15-Dec-2026 08:55; Evening: 18-Jan-2028 18:00 -&gt; 14-Dec-2026 "
+            "18:00; Weekly: 24-Jan-2028 07:00 -&gt; 21-Dec-2026 07:00")),
+        1);
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("15-Dec-2026 08:55")) << "saved";
+    EXPECT_TRUE(ScheduleCaption::DisplayCaption(qxShared::Schedule())
+                    .caption.endsWith(
+                        QStringLiteral(" (clock went back from 18-Jan-2028 08:57 to 14-Dec-2026 09:01)")));
+    EXPECT_EQ(m_window.NextEvent(), QxDate::fromParts(2026, 12, 14, 18, 0)) << "the earliest next run again";
+
+    // The jobs run at their own times again.
+    m_clock.set(QxDate::fromParts(2026, 12, 14, 18, 0, 5));
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(m_ran.last(), evening);
+    ScheduleCaption::clearClockNote();
 }
 
 } // namespace

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         log.Locate(i);
         (void)log.LogDate();
         (void)log.FinishDate();
-        (void)log.Pages();
+        (void)log.PagesText(); // what the log viewer and its export show
     }
     return 0;
 }

@@ -56,3 +56,45 @@ TEST_F(LogCsvFileTest, WritesTheWholeExportOrSaysWhyNot)
     EXPECT_FALSE(LogCsv::write(log, pathOf(QStringLiteral("Taken.csv")), &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// A page count stored past the range of a count stops nothing: the log and its export show it
+// as stored, and counts in range as before.
+TEST_F(LogCsvFileTest, PageCountsPastTheirRangeAreShownAsStored)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"12", "12"},
+        {"", "0"},
+        {"2147483647", "2147483647"},
+        {"2147483648", "2147483648"},
+        {"-2147483649", "-2147483649"},
+        {"99999999999999", "99999999999999"},
+        {"1e300", "1e+300"},
+    };
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<QuilvexLogDoc>\r\n";
+    for (const Case& c : cases)
+        file += QByteArray(
+                    "<QuilvexLog>\r\n<LogReportID>1</LogReportID>\r\n<LogDate>14-Dec-2026 09:00</LogDate>\r\n"
+                    "<LogText>run</LogText>\r\n<LogPages>") +
+                c.stored + "</LogPages>\r\n</QuilvexLog>\r\n";
+    file += "</QuilvexLogDoc>\r\n";
+    writeText(QStringLiteral("QuilvexLog.XML"), file);
+
+    clsLog log;
+    log.Load(pathOf(QStringLiteral("QuilvexLog.XML")));
+    ASSERT_EQ(log.Count(), int16_t(std::size(cases)));
+    QByteArray expected = "\"ReportID\",\"Start\",\"Finish\",\"NextRun\",\"Description\",\"Pages\"\r\n";
+    for (int16_t i = 0; i < log.Count(); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        log.Locate(i);
+        EXPECT_EQ(log.PagesText(), QLatin1String(cases[i].shown));
+        expected += QByteArray("\"1\",\"14-Dec-2026 09:00\",\"\",\"\",\"run\",") + cases[i].shown + "\r\n";
+    }
+    QString error;
+    ASSERT_TRUE(LogCsv::write(log, pathOf(QStringLiteral("QuilvexLog.csv")), &error)) << error.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("QuilvexLog.csv")), expected);
+}

@@ -5,6 +5,7 @@
 
 #include "StoreLogsSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -276,4 +277,61 @@ TEST_F(LogPageTest, MissingWebFolderIsRecreated)
     log.setDtDeleteLog(QxDate::fromParts(2030, 1, 1));
     log.Save();
     EXPECT_TRUE(QFile::exists(pathOf("Web/logstat.htm")));
+}
+
+// A delete that would take every record of the file (nothing ran for longer than the retention
+// period, or the clock was moved on) keeps the log as it was in Backup/ and says why; a delete
+// that leaves recent records says nothing more than before.
+TEST_F(clsLogTest, ADeleteOfTheWholeLogKeepsACopyAndSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        QxDate latest; // the newest record of the file
+        bool whole;
+    };
+    const QxDate now = QxDate::fromParts(2028, 1, 18, 9, 0);
+    const Case cases[] = {
+        {"clock 400 days on", QxDate::fromParts(2026, 12, 10, 9, 0), true},
+        {"recent records stay", now.addDays(-2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(pathOf("Backup")).removeRecursively();
+        m_clock.set(QxDate::fromParts(2026, 12, 10, 9, 0));
+        {
+            clsLog log;
+            log.setVDeleteLog(30);
+            log.setSCheckRetain("W");
+            log.setDtDeleteLog(QxDate::fromParts(2099, 1, 1));
+            addRecord(log, "1", QxDate::fromParts(2026, 11, 1, 9, 0), QxDate(), "old run");
+            addRecord(log, "2", c.latest, QxDate(), "latest run");
+            log.Save();
+        }
+        const QByteArray before = readFile("QuilvexLog.XML");
+        m_clock.set(now);
+        clsLog log;
+        log.Load(pathOf("QuilvexLog.XML"));
+        log.setDtDeleteLog(now.dateOnly());
+        addRecord(log, "3", now, now, "this run");
+        log.Save();
+
+        clsLog reread;
+        reread.Load(pathOf("QuilvexLog.XML"));
+        reread.Locate(int16_t(reread.Count() - 1));
+        ASSERT_EQ(reread.ReportID(), "LOG");
+        const QStringList copies = QDir(pathOf("Backup")).entryList(QDir::Files);
+        if (c.whole) {
+            ASSERT_EQ(copies, QStringList{"QuilvexLog-20280118090000.XML"});
+            EXPECT_EQ(readFile("Backup/QuilvexLog-20280118090000.XML"), before);
+            EXPECT_EQ(
+                reread.LogText(),
+                "Automatic delete of 2 items from log file: the time now (18-Jan-2028 09:00) is more than "
+                "30 days after the latest record (10-Dec-2026 09:00); the log as it was is kept as " +
+                    pathOf("Backup/QuilvexLog-20280118090000.XML"));
+        } else {
+            EXPECT_TRUE(copies.isEmpty());
+            EXPECT_EQ(reread.LogText(), "Automatic delete of 1 items from log file");
+        }
+    }
 }

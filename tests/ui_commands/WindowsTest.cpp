@@ -1,4 +1,5 @@
 #include "CommandsFixture.h"
+#include "FullDisk.h"
 
 #include "store/DTReg.h"
 #include "store/RtfText.h"
@@ -12,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QCloseEvent>
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -217,6 +219,32 @@ void type(QWidget* widget, const QString& text)
 
 // A plain file keeps every byte the user did not type: its encoding, its mark and the line end
 // of every line, whoever wrote it.
+// On a full disk the save says "Not Saved", the file keeps what it held and the typed text stays.
+TEST_F(CommandsTest, TextViewerKeepsTheFileAndTheTextOnAFullDisk)
+{
+    QDir(folder()).mkdir(QStringLiteral("disk"));
+    FullDisk disk(pathOf(QStringLiteral("disk")));
+    ASSERT_TRUE(disk.mounted());
+    writeText(QStringLiteral("disk/note.txt"), "three\r\naddresses\r\nhere\r\n");
+    disk.fill();
+    frmTextView::open(pathOf(QStringLiteral("disk/note.txt")));
+    QTextEdit* box = textView()->findChild<QTextEdit*>("TextFrm");
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(box, "more");
+    answer({MessageService::AnswerOk});
+    EXPECT_FALSE(textView()->close());
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_TRUE(shown()[1].startsWith(QStringLiteral("Not Saved|Cannot save ") +
+                                      pathOf(QStringLiteral("disk/note.txt")) +
+                                      QStringLiteral(": No space left on device")))
+        << shown()[1].toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("disk/note.txt")), "three\r\naddresses\r\nhere\r\n");
+    EXPECT_TRUE(box->toPlainText().endsWith(QStringLiteral("more")));
+    answer({MessageService::AnswerCancel});
+    EXPECT_TRUE(textView()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(CommandsTest, TextViewerSavesOnlyWhatTheUserTyped)
 {
     struct Case

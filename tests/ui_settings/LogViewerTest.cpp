@@ -182,6 +182,34 @@ TEST_F(LogViewerTest, ListsTheFieldsOfEachEntryInLogOrder)
     screenshot(w, QStringLiteral("frmLog"));
 }
 
+// A page count stored past the range of a count is shown as stored; it stops no window.
+TEST_F(LogViewerTest, PageCountsPastTheirRangeAreShownAsStored)
+{
+    const QList<QPair<QByteArray, QString>> cases = {{"3", "3"},
+                                                     {"0", ""},
+                                                     {"2147483648", "2147483648"},
+                                                     {"-5000000000", ""},
+                                                     {"99999999999999", "99999999999999"}};
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<QuilvexLogDoc>\r\n";
+    for (const auto& [stored, shown] : cases)
+        file += "<QuilvexLog>\r\n<LogReportID>1</LogReportID>\r\n<LogDate>14-Dec-2026 09:00</LogDate>\r\n"
+                "<LogText>run</LogText>\r\n<LogPages>" +
+                stored + "</LogPages>\r\n</QuilvexLog>\r\n";
+    file += "</QuilvexLogDoc>\r\n";
+    writeText(QStringLiteral("QuilvexLog.XML"), file);
+    clsLog& log = qxShared::Log();
+    log.Clear();
+    log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+
+    frmLog w;
+    w.ViewLog(0);
+    QTableView* grid = w.grid();
+    ASSERT_EQ(rows(grid), cases.size());
+    for (int r = 0; r < cases.size(); ++r)
+        EXPECT_EQ(cell(grid, r, 4), cases[r].second) << cases[r].first.constData();
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+}
+
 // With no stored place the viewer opens wide enough for every column at its width. The
 // description column takes the room a wider window gives and hands it back when the window
 // shrinks, never below its own width; the widths stored are the user's, not that room.

@@ -1,10 +1,14 @@
 #include "DialogFixture.h"
+#include "Unprivileged.h"
 
 #include "platform/Printers.h"
+#include "platform/SettingsStore.h"
 #include "store/DTReg.h"
 #include "ui/main/frmSettings.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QTest>
 
@@ -72,6 +76,41 @@ TEST_F(OutputSettingsTest, LoadAndSaveTheViewerChoices)
         EXPECT_EQ(setting("System", "Report Zoom"), QLatin1String(c.zoomSaved));
         EXPECT_EQ(setting("System", "Report Output"), QLatin1String(c.outputSaved));
     }
+}
+
+// A settings file that cannot be written: one "Not Saved" message naming it, the dialog stays
+// open with the user's choice, and the file keeps what it held.
+TEST_F(OutputSettingsTest, ASettingsFileThatCannotBeWrittenIsToldAndTheDialogStays)
+{
+    if (!runsUnprivileged())
+        return; // ran as an unprivileged user in a child process
+    DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Zoom"), QStringLiteral("120"));
+    const QString ini = SettingsStore::filePath(QStringLiteral("QuilvexMANAGER"));
+    const QString iniFolder = QFileInfo(ini).absolutePath();
+    const QByteArray before = [&ini] {
+        QFile file(ini);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    QFile::setPermissions(iniFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(ini, QFileDevice::ReadOwner);
+
+    frmSettings w;
+    w.show();
+    type(w, "txtZoom", QStringLiteral("150"));
+    click(w, "cmdSave");
+    const QStringList messages = takeMessages();
+    QFile::setPermissions(iniFolder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Not Saved: Cannot save ") + ini))
+        << messages[0].toStdString();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(text(w, "txtZoom"), QStringLiteral("150"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(OutputSettingsTest, AZoomOutsideTheSixteenBitRangeIsRefused)

@@ -1,5 +1,6 @@
 #include "platform/report/PdfExport.h"
 
+#include "platform/SaveFile.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPageLayout.h"
 
@@ -7,7 +8,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace {
@@ -39,7 +39,7 @@ public:
     {
         if (!hasFontSystem())
             throw ReportError(ReportError::ExportFailed, kNoFontSystem);
-        if (!m_file.open(QIODevice::WriteOnly))
+        if (!m_file.open())
             fail(m_file.errorString());
         if (!m_spool.open())
             failSpool();
@@ -66,7 +66,7 @@ public:
         QList<QVariantList> pageRows;
         {
             const ReportPageLayout layout(table, m_rows, m_measure);
-            QPdfWriter writer(&m_file);
+            QPdfWriter writer(&m_file.device());
             setUp(writer, table, layout);
             QPainter painter;
             if (!painter.begin(&writer))
@@ -105,7 +105,7 @@ private:
     }
 
     QString m_path;
-    QSaveFile m_file;
+    SaveFile m_file;
     QTemporaryFile m_spool;
     QDataStream m_out;
     ReportPageLayout::ColumnMeasure m_measure;
@@ -132,12 +132,12 @@ bool write(const ReportTable& table, const QString& path, QString* error)
     if (!hasFontSystem())
         return fail(kNoFontSystem);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    SaveFile file(path);
+    if (!file.open())
         return fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     {
         const ReportPageLayout layout(table);
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         setUp(writer, table, layout);
         QPainter painter;
         if (!painter.begin(&writer))

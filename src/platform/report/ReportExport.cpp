@@ -1,6 +1,7 @@
 #include "platform/report/ReportExport.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 #include "platform/report/DelimitedExport.h"
 #include "platform/report/HtmlExport.h"
 #include "platform/report/PdfExport.h"
@@ -11,7 +12,6 @@
 #include "platform/report/XmlExport.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 
@@ -166,18 +166,17 @@ void write(const ReportTable& table, const ExportOptions& options)
 
 bool saveFile(const QString& path, const QByteArray& content, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const QString reason = SaveFiles::write(path, content);
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = reason;
+    return false;
 }
 
 PieceFile::PieceFile(const QString& path) : m_path(path), m_file(path)
 {
-    if (!m_file.open(QIODevice::WriteOnly))
+    if (!m_file.open())
         fail();
     m_buffer.reserve(size_t(2 * kPieceBytes));
 }
@@ -186,16 +185,14 @@ void PieceFile::flushIfFull()
 {
     if (qsizetype(m_buffer.size()) < kPieceBytes)
         return;
-    if (m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
+    if (!m_file.write(m_buffer.data(), qint64(m_buffer.size())))
         fail();
     m_buffer.clear(); // keeps the room for the next piece
 }
 
 void PieceFile::commit()
 {
-    if ((!m_buffer.empty() &&
-         m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size())) ||
-        !m_file.commit())
+    if ((!m_buffer.empty() && !m_file.write(m_buffer.data(), qint64(m_buffer.size()))) || !m_file.commit())
         fail();
     m_buffer.clear();
 }

@@ -3,7 +3,8 @@
 #include "platform/report/ExportOptions.h"
 #include "platform/report/ReportTable.h"
 
-#include <QSaveFile>
+#include "platform/SaveFile.h"
+
 #include <QString>
 
 #include <memory>
@@ -59,7 +60,7 @@ public:
 private:
     [[noreturn]] void fail();
     QString m_path;
-    QSaveFile m_file;
+    SaveFile m_file;
     std::string m_buffer;
 };
 

@@ -1,10 +1,10 @@
 #include "platform/report/ReportFile.h"
 
+#include "platform/SaveFile.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportValue.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -399,13 +399,12 @@ QByteArray serialize(const ReportDefinition& definition)
 
 bool write(const ReportDefinition& definition, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(serialize(definition)) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const QString reason = SaveFiles::write(path, serialize(definition));
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = reason;
+    return false;
 }
 
 } // namespace ReportFile

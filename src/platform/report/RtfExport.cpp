@@ -1,9 +1,8 @@
 #include "platform/report/RtfExport.h"
 
+#include "platform/SaveFile.h"
 #include "platform/report/ExportText.h"
 #include "platform/report/ReportValue.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -116,10 +115,10 @@ bool write(const ReportTable& table, const QString& path, QString* error)
     }
     doc += "}\n";
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(doc) != doc.size() || !file.commit()) {
+    const QString reason = SaveFiles::write(path, doc);
+    if (!reason.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
         return false;
     }
     return true;

@@ -1,11 +1,11 @@
 #include "platform/report/XlsExport.h"
 
 #include "core/QxDate.h"
+#include "platform/SaveFile.h"
 #include "platform/report/CompoundFile.h"
 #include "platform/report/ExportText.h"
 
 #include <QHash>
-#include <QSaveFile>
 #include <QTime>
 #include <QtEndian>
 
@@ -662,9 +662,9 @@ bool write(const ReportTable& table, const QString& path, const XlsOptions& opti
                         .arg(table.columns.size()));
     WorkbookWriter writer(table, options);
     const QByteArray file = CompoundFile::build(QStringLiteral("Workbook"), writer.build());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit())
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+    const QString reason = SaveFiles::write(path, file);
+    if (!reason.isEmpty())
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, reason));
     return true;
 }
 

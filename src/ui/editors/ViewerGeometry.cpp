@@ -2,6 +2,7 @@
 
 #include "store/DTReg.h"
 #include "ui/WindowBase.h"
+#include "ui/WindowSupport.h"
 
 namespace {
 const QString kSection = QStringLiteral("Viewer");
@@ -16,7 +17,8 @@ void store(int* remembered, int value, const char* key)
     if (*remembered == value)
         return;
     *remembered = value;
-    DTReg::SaveAppSettingNumber(kSection, QString::fromLatin1(key), value);
+    WindowSupport::saveSettings(
+        [&] { DTReg::SaveAppSettingNumber(kSection, QString::fromLatin1(key), value); });
 }
 } // namespace
 

@@ -496,7 +496,9 @@ void frmConnect::useConnectFile(const QString& path)
 {
     qxShared::Connect().setConnectFile(path);
     showConnectFile();
-    DTReg::SaveAppSetting(QLatin1String(SettingKeys::kSystem), QLatin1String(SettingKeys::kConnectDatabase), path);
+    WindowSupport::saveSettings([&path] {
+        DTReg::SaveAppSetting(QLatin1String(SettingKeys::kSystem), QLatin1String(SettingKeys::kConnectDatabase), path);
+    });
 }
 
 void frmConnect::mnuOpen_Click()

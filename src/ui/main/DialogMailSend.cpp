@@ -4,6 +4,7 @@
 #include "mail/clsSendMail.h"
 #include "platform/MessageService.h"
 #include "store/SmtpLog.h"
+#include "ui/WindowSupport.h"
 
 namespace {
 
@@ -20,12 +21,12 @@ DialogMailSend::DialogMailSend() : m_client(std::make_unique<clsSendMail>())
     QObject::connect(client, &clsSendMail::SendFailed, client, [this](const QString& explanation) {
         m_outcomeText = QStringLiteral("Send Failed") + kLineBreak + explanation;
         qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
-        qxShared::SaveSmtpLog();
+        WindowSupport::saveSmtpLog();
     });
     QObject::connect(client, &clsSendMail::SendSuccesful, client, [this] {
         m_outcomeText = QStringLiteral("Message Sent");
         qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + m_client->Recipient());
-        qxShared::SaveSmtpLog();
+        WindowSupport::saveSmtpLog();
     });
     QObject::connect(client, &clsSendMail::Status, client,
                      [](const QString& status) { qxShared::AddSmtpLog(status); });

@@ -1,5 +1,7 @@
 #include "ui/main/LogListModel.h"
 
+#include "core/NumberText.h"
+
 namespace {
 const char* const kHeaders[LogListModel::kColumns] = {"ID", "Start", "Finish", "Description", "Pages"};
 } // namespace
@@ -43,7 +45,7 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const
         return row.description;
     case 4:
         // A count of 0 or less shows nothing.
-        return row.pages > 0 ? QString::number(row.pages) : QString();
+        return NumberText::leadingNumber(row.pages) > 0 ? row.pages : QString();
     default:
         return {};
     }

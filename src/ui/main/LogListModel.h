@@ -21,7 +21,7 @@ public:
         QString start;
         QString finish;
         QString description;
-        int32_t pages = 0;
+        QString pages; // clsLog::PagesText
     };
 
     explicit LogListModel(QObject* parent = nullptr);

@@ -6,6 +6,7 @@
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
+#include "ui/WindowSupport.h"
 #include "store/clsSchedule.h"
 
 #include <QDir>
@@ -133,12 +134,12 @@ SupportMail::Outcome SupportMail::send(const QString& subject, const QString& me
         outcome.sent = false;
         outcome.reason = explanation;
         qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
-        qxShared::SaveSmtpLog();
+        WindowSupport::saveSmtpLog();
     });
     QObject::connect(&client, &clsSendMail::SendSuccesful, &client, [&outcome, recipient] {
         outcome.sent = true;
         qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + recipient);
-        qxShared::SaveSmtpLog();
+        WindowSupport::saveSmtpLog();
     });
     QObject::connect(&client, &clsSendMail::Status, &client,
                      [](const QString& status) { qxShared::AddSmtpLog(status); });

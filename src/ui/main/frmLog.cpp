@@ -142,7 +142,8 @@ void frmLog::ViewLog(int16_t filter)
     // Written only when it changes: every write rewrites and flushes the settings file, which
     // would cost more than filling the grid.
     if (DTReg::GetAppSetting(kSection, QStringLiteral("Filter"), QString()) != QString::number(filter))
-        DTReg::SaveAppSettingNumber(kSection, QStringLiteral("Filter"), filter);
+        WindowSupport::saveSettings(
+            [filter] { DTReg::SaveAppSettingNumber(kSection, QStringLiteral("Filter"), filter); });
     const LogFilter rule(filter, qxNow(), qxShared::Schedule().ReportID());
     for (int16_t n = 0; n < LogFilter::kFilterCount; ++n)
         m_mnuFilter[n]->setChecked(n == filter);
@@ -162,7 +163,8 @@ void frmLog::ViewLog(int16_t filter)
             continue;
         if (m_sortOrder != 0)
             starts.push_back(log.LogDate());
-        rows.push_back({log.ReportID(), log.LogDateTxt(), log.FinishDateTxt(), log.LogText(), log.Pages()});
+        rows.push_back(
+            {log.ReportID(), log.LogDateTxt(), log.FinishDateTxt(), log.LogText(), log.PagesText()});
     }
     if (m_sortOrder != 0) {
         std::vector<size_t> order(rows.size());
@@ -246,9 +248,11 @@ void frmLog::storePlaceAndState()
         return;
     if (isMaximized()) {
         // The last normal place stays for the next time the window is restored.
-        DTReg::SaveAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Max"));
-    } else {
-        DTReg::SaveAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Normal"));
+        WindowSupport::saveSettings(
+            [] { DTReg::SaveAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Max")); });
+    } else if (WindowSupport::saveSettings([] {
+                   DTReg::SaveAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Normal"));
+               })) {
         storePlace();
     }
 }
@@ -256,9 +260,11 @@ void frmLog::storePlaceAndState()
 void frmLog::storeWindowState()
 {
     storePlaceAndState();
-    for (int c = 0; c < kColumns; ++c)
-        DTReg::SaveAppSettingNumber(kSection, QString::fromLatin1(kColumnInfo[c].key),
-                                    twips(m_fgView->ownWidth(c)));
+    WindowSupport::saveSettings([this] {
+        for (int c = 0; c < kColumns; ++c)
+            DTReg::SaveAppSettingNumber(kSection, QString::fromLatin1(kColumnInfo[c].key),
+                                        twips(m_fgView->ownWidth(c)));
+    });
 }
 
 void frmLog::resizeEvent(QResizeEvent* event)

@@ -252,7 +252,8 @@ void frmMain::mnuNewReport_Click()
         return;
     const QString picked = dialog.FileName;
     const QString name = ScheduleEdits::jobNameFor(picked);
-    DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kLoadReport), picked);
+    WindowSupport::saveSettings(
+        [&picked] { DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kLoadReport), picked); });
     if (ScheduleEdits::addJob(name, picked).isEmpty()) {
         tellFull(title);
         return;
@@ -276,7 +277,8 @@ void frmMain::mnuNewFolder_Click()
     if (!dialog.ShowOpen(this))
         return;
     const QString picked = dialog.FileName;
-    DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kLoadFolder), picked);
+    WindowSupport::saveSettings(
+        [&picked] { DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kLoadFolder), picked); });
     if (!ScheduleEdits::addFolder(picked)) {
         tellFull(title);
         return;
@@ -466,7 +468,10 @@ void frmMain::OpenFileByType(const QString& file)
         return;
     const QString extension = CommonFile::GetFileExtension(file).toUpper();
     const QString path = ProgramFolder::locate(file);
-    const auto remember = [&file] { DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kLastReport), file); };
+    const auto remember = [&file] {
+        WindowSupport::saveSettings(
+            [&file] { DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kLastReport), file); });
+    };
     if (extension == QLatin1String("RPT")) {
         remember();
         if (QFileInfo::exists(path))

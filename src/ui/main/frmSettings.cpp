@@ -31,6 +31,7 @@ namespace {
 const QString kSystem = QLatin1String(SettingKeys::kSystem);
 const QString kViewer = QStringLiteral("Viewer");
 const QString kScreen = QStringLiteral("Screen");
+const QString kPrinterOutput = QStringLiteral("Printer");
 
 QRadioButton* option(QWidget* parent, const char* name, const QString& caption)
 {
@@ -60,7 +61,7 @@ frmSettings::frmSettings(QWidget* parent) : QxDialog(parent)
     auto* output = new QGroupBox(QStringLiteral("Output to"), this);
     output->setObjectName(QStringLiteral("Frame2"));
     m_Option3 = option(output, "Option3", QStringLiteral("Preview Screen"));
-    m_Option4 = option(output, "Option4", QLatin1String(SettingKeys::kPrinter));
+    m_Option4 = option(output, "Option4", kPrinterOutput);
     m_cbxPrinter = new QComboBox(output);
     m_cbxPrinter->setObjectName(QStringLiteral("cbxPrinter"));
     auto* outputLayout = new QVBoxLayout(output);
@@ -174,17 +175,24 @@ void frmSettings::cmdSave_Click()
         }
         zoom = *number == 0 ? kDefaultZoom : int(*number);
     }
-    if (m_shown.changed(m_Option1))
-        DTReg::SaveAppSetting(kViewer, QStringLiteral("WindowState"),
-                              m_Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("2"));
-    if (m_shown.changed(m_txtZoom))
-        DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kReportZoom), QString::number(zoom));
-    if (m_shown.changed(m_Option3))
-        DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kReportOutput),
-                              m_Option3->isChecked() ? kScreen : QLatin1String(SettingKeys::kPrinter));
-    if (m_shown.changed(m_cbxPrinter) && m_cbxPrinter->currentIndex() >= 0)
-        DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kPrinter), m_cbxPrinter->currentText());
-    close();
+    // A settings file that cannot be written keeps the dialog open with the user's choices.
+    const bool saved = WindowSupport::save(
+        this,
+        [&] {
+            if (m_shown.changed(m_Option1))
+                DTReg::SaveAppSetting(kViewer, QStringLiteral("WindowState"),
+                                      m_Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("2"));
+            if (m_shown.changed(m_txtZoom))
+                DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kReportZoom), QString::number(zoom));
+            if (m_shown.changed(m_Option3))
+                DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kReportOutput),
+                                      m_Option3->isChecked() ? kScreen : kPrinterOutput);
+            if (m_shown.changed(m_cbxPrinter) && m_cbxPrinter->currentIndex() >= 0)
+                DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kPrinter), m_cbxPrinter->currentText());
+        },
+        QStringLiteral("The settings are not stored; the dialog stays open."));
+    if (saved)
+        close();
 }
 
 void frmSettings::cmdExit_Click()

@@ -1,13 +1,14 @@
 #include "ui/main/frmTextView.h"
 
 #include "platform/MessageService.h"
+#include "platform/SaveFile.h"
 #include "store/RtfText.h"
+#include "ui/WindowSupport.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -126,14 +127,12 @@ QByteArray frmTextView::plainBytes(TextFile::Encoding* written) const
 
 bool frmTextView::saveFile()
 {
-    QSaveFile file(EditFile);
     TextFile::Encoding written = m_form.encoding;
     const QByteArray bytes = m_rich ? RtfText::write(*m_TextFrm->document(), m_source) : plainBytes(&written);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Messages::show(QLatin1String(kTitle),
-                       QStringLiteral("Cannot save ") + EditFile + QStringLiteral(": ") + file.errorString());
+    if (!WindowSupport::save(
+            this, [this, &bytes] { SaveFiles::writeOrThrow(EditFile, bytes); },
+            QStringLiteral("The file is as it was; the text stays in this window.")))
         return false;
-    }
     if (written != m_form.encoding)
         Messages::show(QLatin1String(kTitle),
                        QStringLiteral("The text holds characters that Windows-1252 cannot hold, so ") +
