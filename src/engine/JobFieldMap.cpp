@@ -53,9 +53,11 @@ void save(const Fields& fields, ScheduleJob& job)
     }
 
     if (fields.attachedChanged)
-        job.setEMailAttach(QLatin1String(fields.attached ? JobFieldRules::kAttached : JobFieldRules::kInBody));
+        job.setEMailAttach(
+            QLatin1String(fields.attached ? JobFieldRules::kAttached : JobFieldRules::kInBody));
     if (fields.onePageChanged)
-        job.setHTMLPages(QLatin1String(fields.onePage ? JobFieldRules::kOnePage : JobFieldRules::kSeparatePages));
+        job.setHTMLPages(
+            QLatin1String(fields.onePage ? JobFieldRules::kOnePage : JobFieldRules::kSeparatePages));
     if (fields.retainDataChanged)
         job.setRetainData(fields.retainData ? QStringLiteral("Yes") : QString());
     if (fields.dateStampChanged)

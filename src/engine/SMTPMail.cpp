@@ -104,7 +104,8 @@ bool MailReportOutput(const QString& recipients, const QString& outputFile, cons
     const auto failed = [&](MailDispatch& mail) {
         if (reason) {
             // The client's explanation may hold several checks, one a line: one record line.
-            for (const QString& line : mail.lastFailure().split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+            for (const QString& line :
+                 mail.lastFailure().split(QRegularExpression(QStringLiteral("[\r\n]+"))))
                 if (!line.trimmed().isEmpty())
                     problems << line.trimmed();
             *reason = problems.join(QStringLiteral("; "));

@@ -372,7 +372,8 @@ TEST_F(JobsTest, FinancialYearKeywordsWithNothingStoredSelectWhatTheirDatesSelec
             s.setNoRecords(QStringLiteral("Send Empty Report"));
             s.ParmUpdate(id, QStringLiteral("FromDate"), QStringLiteral("10"), typed ? c.typedFrom : c.from,
                          QString());
-            s.ParmUpdate(id, QStringLiteral("ToDate"), QStringLiteral("10"), typed ? c.typedTo : c.to, QString());
+            s.ParmUpdate(id, QStringLiteral("ToDate"), QStringLiteral("10"), typed ? c.typedTo : c.to,
+                         QString());
             s.ParmUpdate(id, QStringLiteral("Region"), QStringLiteral("12"),
                          QStringLiteral("North|South|East|West"), QString());
             basQuilvex7::RunScheduleItem(id);
@@ -393,17 +394,18 @@ TEST_F(JobsTest, AMailJobsFailureRecordSaysWhatFailedAndWhy)
     clsSchedule& s = qxShared::Schedule();
     s.setSSMTPServer(QStringLiteral("127.0.0.1"));
     s.setSSMTPFrom(QStringLiteral("reports@example.com"));
-    const QString id =
-        addJob(QStringLiteral("Region daily PDF"), report(), QStringLiteral("E"), QStringLiteral("Acrobat File"));
+    const QString id = addJob(QStringLiteral("Region daily PDF"), report(), QStringLiteral("E"),
+                              QStringLiteral("Acrobat File"));
     s.setEmail(QStringLiteral("<missing.lst>"));
     basQuilvex7::RunScheduleItem(id);
     const QList<Record> log = records();
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.last().reportId, id);
-    EXPECT_EQ(log.last().text, QStringLiteral("Region daily PDF: ERROR: Mail could not be sent to <missing.lst> - "
-                                              "Cannot find list file: ") +
-                                   pathOf(QStringLiteral("missing.lst")) +
-                                   QStringLiteral("; No Recipient E-mail Address Specified"));
+    EXPECT_EQ(log.last().text,
+              QStringLiteral("Region daily PDF: ERROR: Mail could not be sent to <missing.lst> - "
+                             "Cannot find list file: ") +
+                  pathOf(QStringLiteral("missing.lst")) +
+                  QStringLiteral("; No Recipient E-mail Address Specified"));
 }
 
 TEST_F(JobsTest, RunsTheMembersOfACollectionInOrder)

@@ -506,11 +506,12 @@ TEST_F(ScheduleTimingTest, AdvanceMovesEachJobToItsFirstRunAfterThePoint)
     };
     const Case cases[] = {
         // Last day of month: the point's month end while still ahead, else the next one.
-        {"month end, point mid-month ahead", "Last day of month", "", "28-Feb-2007 18:00", at(2007, 3, 20, 12),
-         "31-Mar-2007 18:00"},
+        {"month end, point mid-month ahead", "Last day of month", "", "28-Feb-2007 18:00",
+         at(2007, 3, 20, 12), "31-Mar-2007 18:00"},
         {"month end, point now", "Last day of month", "", "28-Feb-2007 18:00", at(2007, 3, 14, 10),
          "31-Mar-2007 18:00"},
-        {"month end, point in the past", "L", "", "31-Jan-2007 18:00", at(2007, 2, 20, 10), "28-Feb-2007 18:00"},
+        {"month end, point in the past", "L", "", "31-Jan-2007 18:00", at(2007, 2, 20, 10),
+         "28-Feb-2007 18:00"},
         {"month end, point on the day before its time", "L", "", "28-Feb-2007 18:00", at(2007, 3, 31, 12),
          "31-Mar-2007 18:00"},
         {"month end, point on a Saturday month end after its time", "L", "", "28-Feb-2007 18:00",
@@ -528,8 +529,8 @@ TEST_F(ScheduleTimingTest, AdvanceMovesEachJobToItsFirstRunAfterThePoint)
          at(2007, 3, 8, 17, 30), "12-Mar-2007 09:00"},
         {"business hour, evening before a holiday", "Business Hour", "", "01-Mar-2007 09:00",
          at(2007, 3, 12, 17, 10), "14-Mar-2007 09:00"},
-        {"business hour, before the day starts", "Business Hour", "", "01-Mar-2007 09:00", at(2007, 3, 14, 6, 10),
-         "14-Mar-2007 09:00"},
+        {"business hour, before the day starts", "Business Hour", "", "01-Mar-2007 09:00",
+         at(2007, 3, 14, 6, 10), "14-Mar-2007 09:00"},
         // Business Month: of the business-month days, the first after the point.
         {"business month, last day, mid-month", "Business Month", "Last Day", "28-Feb-2007 18:00",
          at(2007, 3, 20, 12), "31-Mar-2007 18:00"},
@@ -545,8 +546,8 @@ TEST_F(ScheduleTimingTest, AdvanceMovesEachJobToItsFirstRunAfterThePoint)
         {"days, past point", "Day(s)", "", "10-Mar-2007 08:00", at(2007, 3, 12, 9, 30), "13-Mar-2007 08:00"},
         {"business day, Friday holiday evening", "Business Day", "", "01-Mar-2007 18:00", at(2007, 3, 9, 20),
          "12-Mar-2007 18:00"},
-        {"business day, evening before a holiday", "Business Day", "", "01-Mar-2007 18:00", at(2007, 3, 12, 19),
-         "14-Mar-2007 18:00"},
+        {"business day, evening before a holiday", "Business Day", "", "01-Mar-2007 18:00",
+         at(2007, 3, 12, 19), "14-Mar-2007 18:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -628,9 +629,10 @@ TEST_F(ScheduleTimingTest, DateKeywordsReadUnsetSettingsAsTheDialogShowsThem)
     m_schedule.setMonthLen(7);
     const QxDate base = at(2026, 12, 16); // a Wednesday
     const std::pair<const char*, const char*> cases[] = {
-        {"Year.Start.TY", "01-Jan-2026"}, {"Year.End.TY", "31-Dec-2026"},   {"Year.Start.LY", "01-Jan-2025"},
-        {"Year.End.LY", "31-Dec-2025"},   {"Period1.End.TY", "31-Jan-2026"}, {"week.start.ty", "13-Dec-2026"},
-        {"month.end.ty", "31-Dec-2026"},  {"lastmth.start.ty", "01-Nov-2026"},
+        {"Year.Start.TY", "01-Jan-2026"},  {"Year.End.TY", "31-Dec-2026"},
+        {"Year.Start.LY", "01-Jan-2025"},  {"Year.End.LY", "31-Dec-2025"},
+        {"Period1.End.TY", "31-Jan-2026"}, {"week.start.ty", "13-Dec-2026"},
+        {"month.end.ty", "31-Dec-2026"},   {"lastmth.start.ty", "01-Nov-2026"},
     };
     for (const auto& [expression, expected] : cases) {
         SCOPED_TRACE(expression);

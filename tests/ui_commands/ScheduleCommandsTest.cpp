@@ -532,9 +532,17 @@ TEST_F(CommandsTest, TheNextStartSeesTheUsersStartOrStopChoiceNeverAnEditorsPaus
     const Case cases[] = {
         {"edit and apply while active", true, {"mnuModifyReport", "cmdApply"}, "Active", true},
         {"stop", true, {"mnuStopSchedule"}, "Stopped", false},
-        {"stop, then edit and apply", true, {"mnuStopSchedule", "mnuModifyReport", "cmdApply"}, "Stopped", false},
+        {"stop, then edit and apply",
+         true,
+         {"mnuStopSchedule", "mnuModifyReport", "cmdApply"},
+         "Stopped",
+         false},
         {"start", false, {"mnuStartSchedule"}, "Active", true},
-        {"start, then edit and apply", false, {"mnuStartSchedule", "mnuModifyReport", "cmdApply"}, "Active", true},
+        {"start, then edit and apply",
+         false,
+         {"mnuStartSchedule", "mnuModifyReport", "cmdApply"},
+         "Active",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

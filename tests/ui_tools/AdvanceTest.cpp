@@ -149,8 +149,9 @@ TEST_F(AdvanceTest, TheWarningForManyJobsSwitchedOffFitsTheScreen)
         expected << QStringLiteral("Job %1").arg(i);
     expected << QStringLiteral("and 190 more");
     EXPECT_EQ(shown[1].split(u'\n'), expected);
-    EXPECT_EQ(w.status(),
-              QStringLiteral("0 items in schedule have now been advanced to process after 12-Jan-2027 09:30"));
+    EXPECT_EQ(
+        w.status(),
+        QStringLiteral("0 items in schedule have now been advanced to process after 12-Jan-2027 09:30"));
 }
 
 TEST_F(AdvanceTest, NoAndUnreadableTimesChangeNothing)
