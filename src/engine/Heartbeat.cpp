@@ -178,7 +178,7 @@ bool Heartbeat::timedStartStep()
     if (qxNow() < schedule.StartTimedt())
         return false;
     schedule.setStartTime(QString());
-    schedule.setBRunning(true);
+    schedule.chooseRunning(true);
     basQuilvex7::SaveSchedule(QLatin1String(kFailureReportId));
     m_window.DisplayCaption();
     return true;
@@ -190,7 +190,7 @@ bool Heartbeat::timedStopStep()
     if (schedule.StopTime().isEmpty() || qxNow() < schedule.StopTimedt())
         return true;
     schedule.setStopTime(QString());
-    schedule.setBRunning(false);
+    schedule.chooseRunning(false);
     basQuilvex7::SaveSchedule(QLatin1String(kFailureReportId));
     m_window.DisplayCaption();
     return false;

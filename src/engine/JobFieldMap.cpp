@@ -52,10 +52,16 @@ void save(const Fields& fields, ScheduleJob& job)
         job.setLocation(QString());
     }
 
-    job.setEMailAttach(QLatin1String(fields.attached ? JobFieldRules::kAttached : JobFieldRules::kInBody));
-    job.setHTMLPages(QLatin1String(fields.onePage ? JobFieldRules::kOnePage : JobFieldRules::kSeparatePages));
-    job.setRetainData(fields.retainData ? QStringLiteral("Yes") : QString());
-    job.setDateStamp(fields.dateStamp ? QStringLiteral("Y") : QStringLiteral("N"));
+    if (fields.attachedChanged)
+        job.setEMailAttach(
+            QLatin1String(fields.attached ? JobFieldRules::kAttached : JobFieldRules::kInBody));
+    if (fields.onePageChanged)
+        job.setHTMLPages(
+            QLatin1String(fields.onePage ? JobFieldRules::kOnePage : JobFieldRules::kSeparatePages));
+    if (fields.retainDataChanged)
+        job.setRetainData(fields.retainData ? QStringLiteral("Yes") : QString());
+    if (fields.dateStampChanged)
+        job.setDateStamp(fields.dateStamp ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 
 } // namespace JobFieldMap

@@ -56,11 +56,16 @@ struct Fields
     QString lineSuccessMsg;
     QString lineErrorTo;
     QString lineErrorMsg;
-    // The options.
+    // The options. Each is written only when the user changed it (its flag), so a stored value
+    // the boxes show only approximately (an empty one, "No") stays as it was.
     bool attached = false; // the report goes as an attachment, not in the message body
     bool onePage = false;  // HTML output on one page
     bool retainData = false;
     bool dateStamp = false;
+    bool attachedChanged = true;
+    bool onePageChanged = true;
+    bool retainDataChanged = true;
+    bool dateStampChanged = true;
 };
 
 // Writes the fields into the job (which must exist).

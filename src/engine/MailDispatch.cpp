@@ -90,6 +90,7 @@ void MailDispatch::StartMail()
     connect(m_poSendMail.get(), &clsSendMail::SendFailed, this, &MailDispatch::poSendMail_SendFailed);
     connect(m_poSendMail.get(), &clsSendMail::SendSuccesful, this, &MailDispatch::poSendMail_SendSuccesful);
     connect(m_poSendMail.get(), &clsSendMail::Status, this, &MailDispatch::poSendMail_Status);
+    m_lastFailure.clear();
     m_sTo.clear();
     m_sCC.clear();
     m_sBCC.clear();
@@ -229,6 +230,7 @@ void MailDispatch::poSendMail_SendFailed(const QString& explanation)
 
 void MailDispatch::recordFailure(const QString& explanation)
 {
+    m_lastFailure = explanation;
     qxShared::AddSmtpLog(QStringLiteral("Send failed to ") + m_sTo + QStringLiteral("  Failure=") +
                          explanation + kLineBreak);
     basQuilvex7::SaveSmtpLog();

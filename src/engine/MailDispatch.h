@@ -76,6 +76,9 @@ public:
     void AppendTextMsg(const QString& text);
     void CloseForm();
 
+    // Why the last message was not sent (the explanation its failure record gave); empty after
+    // StartMail and after a message that went out.
+    QString lastFailure() const { return m_lastFailure; }
     // The progress text (the status lines of the current showing).
     QString statusText() const { return m_status; }
     bool isShown() const { return m_shown; }
@@ -105,6 +108,7 @@ private:
     QString m_sFormat;
     QString m_sSMTPAttach;
     QString m_status;
+    QString m_lastFailure;
     bool m_shown = false;
     bool m_succeeded = false;
     bool m_failed = false;

@@ -263,8 +263,11 @@ void LineRun::toMail()
             mailError = kNoAddress;
         if (!mailError.isEmpty())
             record(mailError, 0);
-        else if (!SMTPMail::MailReportOutput(recipients, mailFile, subject, job.MailAttach()))
-            failure = QStringLiteral("Mail could not be sent to ") + recipients;
+        else {
+            QString reason;
+            if (!SMTPMail::MailReportOutput(recipients, mailFile, subject, job.MailAttach(), &reason))
+                failure = ReportJob::mailFailureText(recipients, reason);
+        }
     }
 
     if (failure.isEmpty() && mailError.isEmpty()) {

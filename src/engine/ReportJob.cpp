@@ -316,8 +316,10 @@ void ReportRun::toMail()
             basQuilvex7::WriteLogEntry(schedule().CurrentlyProcessing(), m_start, qxNow(), QString(),
                                        QStringLiteral("ERROR: No mail server or sender specified"), 0);
             failure = QStringLiteral("No mail server or sender specified");
-        } else if (!SMTPMail::MailReportOutput(mailList, mailFile, job.RptSubject(), job.MailAttach())) {
-            failure = QStringLiteral("Mail could not be sent to ") + mailList;
+        } else {
+            QString reason;
+            if (!SMTPMail::MailReportOutput(mailList, mailFile, job.RptSubject(), job.MailAttach(), &reason))
+                failure = ReportJob::mailFailureText(mailList, reason);
         }
     }
 
@@ -327,7 +329,8 @@ void ReportRun::toMail()
         keepPageCount(job, pages);
         sendCompletedNotice(ReportJob::deliveryNoticeText(job.ReportID(), job.Name()));
     } else {
-        basQuilvex7::RecordJobResult(m_start, job.Name() + QStringLiteral("ERROR: ") + failure, pages);
+        // The record names the job once, before the text ("name: ERROR: ...").
+        basQuilvex7::RecordJobResult(m_start, QStringLiteral("ERROR: ") + failure, pages);
         sendErrorNotice(failure);
     }
 }
@@ -465,4 +468,12 @@ QString ReportJob::deliveryNoticeText(const QString& reportId, const QString& na
 QString ReportJob::errorText(int number, const QString& description)
 {
     return u'(' + QString::number(number) + QStringLiteral(") ") + description;
+}
+
+QString ReportJob::mailFailureText(const QString& recipients, const QString& reason)
+{
+    QString text = QStringLiteral("Mail could not be sent to ") + recipients;
+    if (!reason.isEmpty())
+        text += QStringLiteral(" - ") + reason;
+    return text;
 }

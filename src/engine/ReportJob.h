@@ -45,4 +45,12 @@ QString missingPrinterText(const QString& printer);
 // "(" + number + ") " + description.
 QString errorText(int number, const QString& description);
 
+// "Mail could not be sent to " + the recipients as the job names them, then " - " + why, when
+// known.
+QString mailFailureText(const QString& recipients, const QString& reason);
+
+// "Mail could not be sent to " + the recipients as the job names them, then " - " + why, when
+// known.
+QString mailFailureText(const QString& recipients, const QString& reason);
+
 } // namespace ReportJob

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace SMTPMail {
@@ -90,21 +91,36 @@ void writeNoDataRecord(const QString& text)
 } // namespace
 
 bool MailReportOutput(const QString& recipients, const QString& outputFile, const QString& subject,
-                      const QString& extraAttachments)
+                      const QString& extraAttachments, QString* reason)
 {
     clsSchedule& schedule = qxShared::Schedule();
     ScheduleJob job = RunningJob::current();
-    if (schedule.sSMTPServer().isEmpty() || schedule.sSMTPFrom().isEmpty())
+    if (schedule.sSMTPServer().isEmpty() || schedule.sSMTPFrom().isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("No mail server or sender specified");
         return false;
+    }
+    QStringList problems;
+    const auto failed = [&](MailDispatch& mail) {
+        if (reason) {
+            // The client's explanation may hold several checks, one a line: one record line.
+            for (const QString& line :
+                 mail.lastFailure().split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+                if (!line.trimmed().isEmpty())
+                    problems << line.trimmed();
+            *reason = problems.join(QStringLiteral("; "));
+        }
+        return false;
+    };
 
     MailDispatch& mail = MailDispatch::instance();
     mail.Show();
     mail.StartMail();
     mail.setSServer(schedule.sSMTPServer());
     mail.setSFrom(job.RptFrom().isEmpty() ? schedule.sSMTPFrom() : job.RptFrom());
-    mail.setSTo(qxShared::ExpandRecipients(recipients));
-    mail.setSCC(qxShared::ExpandRecipients(job.RptToCC()));
-    mail.setSBCC(qxShared::ExpandRecipients(job.RptToBCC()));
+    mail.setSTo(qxShared::ExpandRecipients(recipients, &problems));
+    mail.setSCC(qxShared::ExpandRecipients(job.RptToCC(), &problems));
+    mail.setSBCC(qxShared::ExpandRecipients(job.RptToBCC(), &problems));
     mail.setSSubject(subject.isEmpty() ? job.Name() : basQuilvex7::ExpandTextMacros(subject));
 
     bool sent = false;
@@ -140,11 +156,11 @@ bool MailReportOutput(const QString& recipients, const QString& outputFile, cons
     } catch (const MailDispatch::BuildError& error) {
         recordBuildFailure(mail, error);
         basQuilvex7::SaveSmtpLog();
-        return false;
+        return failed(mail);
     }
     WaitMailDelay();
     basQuilvex7::SaveSmtpLog();
-    return sent;
+    return sent || failed(mail);
 }
 
 bool MailCompletedNotice(const QString& recipients, const QString& body, const QString& subject1,

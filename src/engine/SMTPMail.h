@@ -9,9 +9,10 @@
 namespace SMTPMail {
 
 // Mails the running job's output file to the recipients. False when nothing was sent (no mail
-// server or sender configured, a message that could not be built or was refused).
+// server or sender configured, a message that could not be built or was refused); then *reason,
+// when given, says why: a list file that added no one, and the failure of the send.
 bool MailReportOutput(const QString& recipients, const QString& outputFile, const QString& subject,
-                      const QString& extraAttachments);
+                      const QString& extraAttachments, QString* reason = nullptr);
 // "Completed Processing " / "Error Processing " + subject1 + ": " + subject2, from the
 // program's sender. An empty recipient list sends nothing (and gives false).
 bool MailCompletedNotice(const QString& recipients, const QString& body, const QString& subject1,

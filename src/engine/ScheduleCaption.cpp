@@ -37,13 +37,13 @@ ScheduleCaptionState DisplayCaption(const clsSchedule& schedule)
 
 ScheduleCaptionState StartSchedule(clsSchedule& schedule)
 {
-    schedule.setBRunning(true);
+    schedule.chooseRunning(true);
     return DisplayCaption(schedule);
 }
 
 ScheduleCaptionState StopSchedule(clsSchedule& schedule)
 {
-    schedule.setBRunning(false);
+    schedule.chooseRunning(false);
     return DisplayCaption(schedule);
 }
 

@@ -26,7 +26,9 @@ constexpr int kPeriodShort = 28; // days of the periods in between
 constexpr int kPeriodCycle = kPeriodLong + kPeriodShort;
 constexpr int kMonthsPerYear = 12;
 constexpr int kDaysPerWeek = 7;
+constexpr int kLastMonthLength = 2;  // 0 calendar months, 1 four weeks, 2 four-four-five weeks
 constexpr int kLastDayLookAhead = 3; // "Last Day" on a month end looks at the next month
+constexpr int kMonthsAhead = 1200;   // the months FirstBusinessMonthAfter looks at
 constexpr int kDefaultBusinessStep = 60;
 constexpr qint64 kSecondsPerMinute = 60;
 
@@ -85,6 +87,30 @@ QxDate periodBound(const Calendar& calendar, const QxDate& base, bool wantEnd)
         previous = cycles * kPeriodCycle + kPeriodLong;
     }
     return wantEnd ? p.addDays(double(end)) : p.addDays(double(previous + 1));
+}
+
+qint64 businessStepSeconds(const Calendar& calendar)
+{
+    const qint64 minutes = calendar.businessSchedule < 1 ? kDefaultBusinessStep : calendar.businessSchedule;
+    return minutes * kSecondsPerMinute;
+}
+
+// t plus one step, plus as many more whole steps as it takes to pass the moment.
+QxDate firstStepAfter(const Calendar& calendar, const QxDate& t, const QxDate& moment)
+{
+    const qint64 step = businessStepSeconds(calendar);
+    QxDate next = t.addSeconds(step);
+    if (next <= moment) {
+        // Without walking the steps one by one.
+        const qint64 behind = moment.totalSeconds() - next.totalSeconds();
+        next = next.addSeconds((behind / step + 1) * step);
+    }
+    return next;
+}
+
+QxDate businessStart(const Calendar& calendar, const QxDate& day)
+{
+    return day.addHours(calendar.businessStartHr).addMinutes(calendar.businessStartMin);
 }
 
 } // namespace
@@ -168,6 +194,29 @@ QString DateExpressionText(Calendar& calendar, const QxDate& base, const QString
     return DateText::format(date);
 }
 
+namespace {
+
+QxDate monthEnd(Calendar& calendar, const QxDate& day)
+{
+    return EvalDateExpression(calendar, day, QStringLiteral("month.end.ty"));
+}
+
+// The business-month day counted from a month's (or period's) end: a number of days after it,
+// the end itself ("Last Day") or the day after it ("First Day" and any other text).
+double businessMonthDays(const Calendar& calendar)
+{
+    if (NumberText::isWholeNumber(calendar.businessMonth))
+        return NumberText::roundHalfEven(NumberText::leadingNumber(calendar.businessMonth));
+    return calendar.businessMonth == kLastDay ? 0 : 1;
+}
+
+QxDate businessMonthDay(const Calendar& calendar, const QxDate& end)
+{
+    return end.addDays(businessMonthDays(calendar));
+}
+
+} // namespace
+
 QxDate BusinessEndToday(const Calendar& calendar)
 {
     return qxToday().addMinutes(calendar.businessEndMin).addHours(calendar.businessEndHr);
@@ -175,24 +224,23 @@ QxDate BusinessEndToday(const Calendar& calendar)
 
 QxDate NextBusinessHour(Calendar& calendar, const QxDate& t, const QxDate& now)
 {
-    return NextBusinessHour(calendar, t, now, qxToday());
-}
-
-QxDate NextBusinessHour(Calendar& calendar, const QxDate& t, const QxDate& now, const QxDate& today)
-{
-    qint64 stepMinutes = calendar.businessSchedule < 1 ? kDefaultBusinessStep : calendar.businessSchedule;
-    qint64 step = stepMinutes * kSecondsPerMinute;
-    QxDate next = t.addSeconds(step);
-    if (next <= now) {
-        // As many whole steps as it takes to pass now, without walking them one by one.
-        qint64 behind = now.totalSeconds() - next.totalSeconds();
-        next = next.addSeconds((behind / step + 1) * step);
-    }
-    if (next > today.dateOnly().addMinutes(calendar.businessEndMin).addHours(calendar.businessEndHr)) {
+    const QxDate next = firstStepAfter(calendar, t, now);
+    if (next > BusinessEndToday(calendar)) {
         QxDate day = NextBusinessDay(calendar, next, now).dateOnly();
-        next = day.addHours(calendar.businessStartHr).addMinutes(calendar.businessStartMin);
+        return businessStart(calendar, day);
     }
     return next;
+}
+
+QxDate FirstBusinessHourAfter(Calendar& calendar, const QxDate& t, const QxDate& point)
+{
+    const QxDate next = firstStepAfter(calendar, t, point);
+    const QxDate day = next.dateOnly();
+    const bool businessDay = NextBusinessDay(calendar, day, day) == day;
+    if (businessDay && next <= day.addHours(calendar.businessEndHr).addMinutes(calendar.businessEndMin))
+        return next < businessStart(calendar, day) ? businessStart(calendar, day) : next;
+    const QxDate from = businessDay ? day.addDays(1) : day;
+    return businessStart(calendar, NextBusinessDay(calendar, from, from).dateOnly());
 }
 
 void LoadHolidayList(Calendar& calendar)
@@ -256,26 +304,26 @@ QxDate NextBusinessDay(Calendar& calendar, const QxDate& t, const QxDate& m)
 
 QxDate NextBusinessMonth(Calendar& calendar, const QxDate& t)
 {
-    return NextBusinessMonth(calendar, t, qxToday());
+    const QxDate today = qxToday();
+    const QxDate end = monthEnd(calendar, today);
+    if (calendar.businessMonth == kLastDay && end.dateOnly() == today)
+        return withTimeOf(monthEnd(calendar, today.addDays(kLastDayLookAhead)), t);
+    return withTimeOf(businessMonthDay(calendar, end), t);
 }
 
-QxDate NextBusinessMonth(Calendar& calendar, const QxDate& t, const QxDate& day)
+QxDate FirstBusinessMonthAfter(Calendar& calendar, const QxDate& t, const QxDate& point)
 {
-    const QxDate today = day.dateOnly();
-    QxDate end = EvalDateExpression(calendar, today, QStringLiteral("month.end.ty"));
-    QxDate result;
-    if (NumberText::isWholeNumber(calendar.businessMonth)) {
-        double days = NumberText::roundHalfEven(NumberText::leadingNumber(calendar.businessMonth));
-        result = end.addDays(days);
-    } else if (calendar.businessMonth == kLastDay) {
-        result = end;
-        if (end.dateOnly() == today)
-            result = EvalDateExpression(calendar, today.addDays(kLastDayLookAhead),
-                                        QStringLiteral("month.end.ty"));
-    } else {
-        result = end.addDays(1);
+    // A day counted after the month end may fall after the point for the month before the
+    // point's: the months are walked from one whose day lies on or before the point.
+    const double after = std::max(0.0, businessMonthDays(calendar));
+    QxDate end = monthEnd(calendar, point.dateOnly().addDays(-(after + kPeriodLong)));
+    QxDate result = withTimeOf(businessMonthDay(calendar, end), t);
+    // Each month moves the day on by four weeks or more; a day count far out of range stops.
+    for (int month = 0; result <= point && month < kMonthsAhead; ++month) {
+        end = monthEnd(calendar, end.dateOnly().addDays(1));
+        result = withTimeOf(businessMonthDay(calendar, end), t);
     }
-    return withTimeOf(result, t);
+    return result;
 }
 
 QString NextWeekdayDate(const QString& text, const QString& name, int code, const QxDate& a)
@@ -364,10 +412,17 @@ namespace DynDates {
 Calendar Calendar::of(const clsSchedule& schedule)
 {
     Calendar c;
-    c.weekStart = schedule.WeekStart();
-    c.monthLen = schedule.MonthLen();
+    // Runs and the Dynamic Dates dialog read a setting the same way: a week start or month length
+    // the dialog does not offer means its first entry, a year start never set 1 January of this
+    // year.
+    const int weekStart = schedule.WeekStart();
+    c.weekStart = weekStart >= 1 && weekStart <= kDaysPerWeek ? weekStart : 1;
+    const int monthLen = schedule.MonthLen();
+    c.monthLen = monthLen >= 0 && monthLen <= kLastMonthLength ? monthLen : 0;
     c.period1 = schedule.Period1();
     c.yearStart = schedule.YearStart();
+    if (c.yearStart.year() <= QxDates::kUnknownExpressionYear)
+        c.yearStart = QxDate::fromParts(qxToday().year(), 1, 1);
     c.businessWeek = schedule.BusinessWeek();
     c.businessMonth = schedule.BusinessMonth();
     c.holList = schedule.HolList();

@@ -28,6 +28,9 @@ struct Calendar
     int businessEndMin = 0;
     int businessSchedule = 0; // minutes between business-hour runs; 60 when below 1
 
+    // The schedule's settings as runs and the Dynamic Dates dialog both read them: a week start
+    // outside 1..7 is 1, a month length outside 0..2 is 0, a year start never set (1900 or
+    // earlier) is 1 January of the current year.
     static Calendar of(const clsSchedule& schedule);
     // Writes back what the calendar operations may change: Period1 and the holiday list name.
     void storeChanges(clsSchedule& schedule) const;
@@ -56,9 +59,10 @@ QxDate BusinessEndToday(const Calendar& calendar);
 // The next business-hour run after now, stepping from the job's next run t; past the end of
 // today's business day, the next business day at the business day's start.
 QxDate NextBusinessHour(Calendar& calendar, const QxDate& t, const QxDate& now);
-// The same with the business day of `today` (midnight) in place of the clock's: a job that counts
-// as having run at another moment (the Advance command's point) steps from that day.
-QxDate NextBusinessHour(Calendar& calendar, const QxDate& t, const QxDate& now, const QxDate& today);
+// A business-hour job's first run after a point (the Advance command): the first of its slots
+// (t plus whole steps) after the point that lies on a business day within the business hours,
+// else the start of the next business day.
+QxDate FirstBusinessHourAfter(Calendar& calendar, const QxDate& t, const QxDate& point);
 QxDate NextBusinessHour(clsSchedule& schedule, const QxDate& t, const QxDate& now);
 
 // The first day on or after t's date and on or after m (a midnight) that is neither a weekend
@@ -72,8 +76,10 @@ bool IsHoliday(const QxDate& date);
 
 // The business-month day counted from today's month end, at t's time of day.
 QxDate NextBusinessMonth(Calendar& calendar, const QxDate& t);
-// The same counted from the month end of `today` (midnight) in place of the clock's.
-QxDate NextBusinessMonth(Calendar& calendar, const QxDate& t, const QxDate& today);
+// A business-month job's first run after a point (the Advance command): of the business-month
+// days of the point's month and the months after it, at t's time of day, the first after the
+// point.
+QxDate FirstBusinessMonthAfter(Calendar& calendar, const QxDate& t, const QxDate& point);
 QxDate NextBusinessMonth(clsSchedule& schedule, const QxDate& t);
 
 // The same operations on the program's one schedule (qxShared::Schedule()), for the engine,

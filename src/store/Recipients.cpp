@@ -28,9 +28,12 @@ QString listFilePath(const QString& name)
     return ProgramFolder::file(slashed);
 }
 
-void recordMissingListFile(const QString& path)
+// A list file that adds no entries is recorded in the run log, and named to the caller.
+void recordListProblem(const QString& text, QStringList* problems)
 {
-    RunLogFile::AppendForJobInProgress(QString::fromLatin1(kMissingListFileText) + path);
+    RunLogFile::AppendForJobInProgress(text);
+    if (problems && !problems->contains(text))
+        problems->append(text);
 }
 
 QStringList domainsOfSchedule()
@@ -79,7 +82,7 @@ QString splice(QString before, const QString& replacement, QString after)
 
 } // namespace
 
-QString ExpandListFiles(const QString& list)
+QString ExpandListFiles(const QString& list, QStringList* problems)
 {
     QString text = list;
     QStringList expandedFiles;
@@ -96,7 +99,7 @@ QString ExpandListFiles(const QString& list)
         const QString path = listFilePath(name);
 
         if (!QFileInfo(path).isFile()) {
-            recordMissingListFile(path);
+            recordListProblem(QString::fromLatin1(kMissingListFileText) + path, problems);
             text = splice(before, QString(), after);
             continue;
         }
@@ -110,7 +113,7 @@ QString ExpandListFiles(const QString& list)
         QStringList lines;
         if (!ListFile::readEntries(path, &lines, true)) {
             // A list that exists but cannot be read is no empty list: the run log says so.
-            RunLogFile::AppendForJobInProgress(QStringLiteral("ERROR: Cannot read list file ") + path);
+            recordListProblem(QStringLiteral("ERROR: Cannot read list file ") + path, problems);
             text = splice(before, QString(), after);
             continue;
         }
@@ -152,9 +155,9 @@ QString ExpandDefaultDomains(const QString& list)
     return ExpandDefaultDomains(list, domainsOfSchedule());
 }
 
-QString ExpandRecipients(const QString& list)
+QString ExpandRecipients(const QString& list, QStringList* problems)
 {
-    return ExpandDefaultDomains(ExpandListFiles(list));
+    return ExpandDefaultDomains(ExpandListFiles(list, problems));
 }
 
 } // namespace qxShared

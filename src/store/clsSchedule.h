@@ -124,8 +124,18 @@ public:
     void setTextFormatPage(const QString& v) { m_TextFormatPage = v; }
     QString CrystalFormat() const { return m_CrystalFormat; }
     void setCrystalFormat(const QString& v) { m_CrystalFormat = v; }
+    // Whether jobs run now. A window may hold the schedule for a while (an editor pauses it):
+    // that changes only this, never the state the file keeps.
     bool bRunning() const { return m_bRunning; }
     void setBRunning(bool v) { m_bRunning = v; }
+    // The user's last Start or Stop choice (the menu commands, the timed start and stop, the
+    // file's "Schedule_State"): what the file keeps and the next start sees. Sets both states.
+    bool bChosenActive() const { return m_bChosenActive; }
+    void chooseRunning(bool v)
+    {
+        m_bChosenActive = v;
+        m_bRunning = v;
+    }
     bool bEOF() const { return m_bEOF; }
     void setBEOF(bool v) { m_bEOF = v; }
     bool Found() const { return m_Found; }
@@ -427,8 +437,10 @@ private:
     QString destNameAt(int16_t row) const;
     QString destDescAt(int16_t row) const;
     QString locationAt(int16_t row) const;
-    // SaveNextTime as if the job had run at ranAt (its "today" and "now").
-    void moveNextRun(const QxDate& asOf, const QxDate& ranAt);
+    // How a job's next run is found: after a run (the rules that count from today or from now
+    // use the clock), or as its first run after a point (Advance), every rule from the point.
+    enum class NextRunFrom { RunNow, Point };
+    void moveNextRun(const QxDate& asOf, NextRunFrom from);
     int16_t nextFreeParmRow();
     int32_t freedParmRows() const;
     ParmRow& currentParm();
@@ -483,6 +495,7 @@ private:
     QString m_TextFormatPage;
     QString m_CrystalFormat;
     bool m_bRunning = false;
+    bool m_bChosenActive = false;
     bool m_bEOF = true;
     bool m_Found = false;
     QString m_LastReportID;

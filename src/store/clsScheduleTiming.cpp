@@ -103,11 +103,12 @@ void logHold(const QString& reportId, const QString& name, const QString& reason
 
 void clsSchedule::SaveNextTime(const QxDate& asOf)
 {
-    moveNextRun(asOf, qxNow());
+    moveNextRun(asOf, NextRunFrom::RunNow);
 }
 
-void clsSchedule::moveNextRun(const QxDate& asOf, const QxDate& ranAt)
+void clsSchedule::moveNextRun(const QxDate& asOf, NextRunFrom from)
 {
+    const QxDate ranAt = qxNow();
     const QString freqTimes = FreqTimes(); // out of range without a current job
     const QString frequency = Frequency();
     auto switchOff = [this]() {
@@ -151,9 +152,15 @@ void clsSchedule::moveNextRun(const QxDate& asOf, const QxDate& ranAt)
         t = rule.months ? monthsPast(t, n, asOf) : stepPast(t, rule.unitSeconds * n, asOf);
         break;
     case Rule::LastDayOfMonth: {
-        const QxDate today = ranAt.dateOnly();
-        const QxDate lastDay = QxDate::fromParts(today.year(), today.month(), 1).addMonths(2).addDays(-1);
-        t = lastDay.addHours(t.hour()).addMinutes(t.minute());
+        const QxDate today = (from == NextRunFrom::RunNow ? ranAt : asOf).dateOnly();
+        const QxDate monthStart = QxDate::fromParts(today.year(), today.month(), 1);
+        const QxDate atTime = monthStart.addMonths(1).addDays(-1).addHours(t.hour()).addMinutes(t.minute());
+        // A run now takes next month's end; the first run after a point is the point's own
+        // month end while that is still ahead of it.
+        if (from == NextRunFrom::RunNow || atTime <= asOf)
+            t = monthStart.addMonths(2).addDays(-1).addHours(t.hour()).addMinutes(t.minute());
+        else
+            t = atTime;
         break;
     }
     case Rule::BusinessDay: {
@@ -165,15 +172,20 @@ void clsSchedule::moveNextRun(const QxDate& asOf, const QxDate& ranAt)
         break;
     }
     case Rule::BusinessHour: {
-        reference = ranAt;
         DynDates::Calendar calendar = DynDates::Calendar::of(*this);
-        t = DynDates::NextBusinessHour(calendar, t, reference, ranAt.dateOnly());
+        if (from == NextRunFrom::RunNow) {
+            reference = ranAt;
+            t = DynDates::NextBusinessHour(calendar, t, ranAt);
+        } else {
+            t = DynDates::FirstBusinessHourAfter(calendar, t, asOf);
+        }
         calendar.storeChanges(*this);
         break;
     }
     case Rule::BusinessMonth: {
         DynDates::Calendar calendar = DynDates::Calendar::of(*this);
-        t = DynDates::NextBusinessMonth(calendar, t, ranAt.dateOnly());
+        t = from == NextRunFrom::RunNow ? DynDates::NextBusinessMonth(calendar, t)
+                                        : DynDates::FirstBusinessMonthAfter(calendar, t, asOf);
         calendar.storeChanges(*this);
         break;
     }
@@ -240,9 +252,8 @@ int16_t clsSchedule::ActiveCount() const
 
 int16_t clsSchedule::AdvanceSchedule(const QxDate& asOf, bool advance, QStringList* notMoved)
 {
-    // Each job moves as if it had just run at the advance point, or now when that lies behind.
-    const QxDate now = qxNow();
-    const QxDate ranAt = asOf > now ? asOf : now;
+    // Each job moves to its first run after the point by its own rule, whether the point lies
+    // behind or ahead of the clock.
     int16_t overdue = 0;
     for (int16_t row = 0; row < m_count; ++row) {
         QxDate next;
@@ -253,7 +264,7 @@ int16_t clsSchedule::AdvanceSchedule(const QxDate& asOf, bool advance, QStringLi
             continue;
         }
         setPosition(row);
-        moveNextRun(asOf, ranAt);
+        moveNextRun(asOf, NextRunFrom::Point);
         QxDate moved;
         if (parseDate(NextRun(), &moved) && moved > asOf)
             ++overdue;

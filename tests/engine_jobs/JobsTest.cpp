@@ -333,8 +333,79 @@ TEST_F(JobsTest, MailJobWithoutServerIsAFailure)
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].reportId, id);
     EXPECT_EQ(log[0].text, QStringLiteral("ERROR: No mail server or sender specified"));
-    EXPECT_EQ(log[1].text, QStringLiteral("Mailed: MailedERROR: No mail server or sender specified"));
+    EXPECT_EQ(log[1].text, QStringLiteral("Mailed: ERROR: No mail server or sender specified"));
     EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("SMTP/OrdersByRegion.csv"))));
+}
+
+// With no financial year stored (as in the sample), a run works the year keywords out from
+// 1 January, as the Dynamic Dates dialog shows them: each pair selects what its dates typed
+// out select (the sample's orders are all of 2026; the clock is in December 2026).
+TEST_F(JobsTest, FinancialYearKeywordsWithNothingStoredSelectWhatTheirDatesSelect)
+{
+    clsSchedule& s = qxShared::Schedule();
+    s.setYearStart(QxDate());
+    s.setPeriod1(QxDate());
+    s.setMonthLen(0);
+    s.setWeekStart(0);
+    struct Case
+    {
+        const char* name;
+        QString from;
+        QString to;
+        QString typedFrom;
+        QString typedTo;
+        bool rows; // whether the dates select any order
+    };
+    const Case cases[] = {
+        {"this year", "Year.Start.TY", "Year.End.TY", "Date(2026,01,01)", "Date(2026,12,31)", true},
+        {"first period", "year.start.ty", "Period1.End.TY", "Date(2026,01,01)", "Date(2026,01,31)", true},
+        {"last year", "Year.Start.LY", "Year.End.LY", "Date(2025,01,01)", "Date(2025,12,31)", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray outputs[2];
+        for (int typed = 0; typed < 2; ++typed) {
+            const QString out = pathOf(QStringLiteral("Out/year%1.csv").arg(n++));
+            const QString id = addJob(QStringLiteral("Year"), report(), QStringLiteral("D"),
+                                      QStringLiteral("CSV File"), out);
+            s.setNoRecords(QStringLiteral("Send Empty Report"));
+            s.ParmUpdate(id, QStringLiteral("FromDate"), QStringLiteral("10"), typed ? c.typedFrom : c.from,
+                         QString());
+            s.ParmUpdate(id, QStringLiteral("ToDate"), QStringLiteral("10"), typed ? c.typedTo : c.to,
+                         QString());
+            s.ParmUpdate(id, QStringLiteral("Region"), QStringLiteral("12"),
+                         QStringLiteral("North|South|East|West"), QString());
+            basQuilvex7::RunScheduleItem(id);
+            s.ParmRemove(id); // the parameter rows outlive the test's jobs
+            EXPECT_EQ(texts().last(), QStringLiteral("Year: Successful output to ") + out);
+            outputs[typed] = readFile(QStringLiteral("Out/year%1.csv").arg(n - 1));
+        }
+        EXPECT_EQ(outputs[0], outputs[1]);
+        EXPECT_EQ(outputs[0].count('\n') > 1, c.rows) << outputs[0].constData();
+    }
+    EXPECT_EQ(s.YearStart(), QxDate()) << "the run stores no year start";
+}
+
+// A mail that cannot go out: the outcome record names the job once and says what failed and
+// why (here a list file that is not there, so no one to send to).
+TEST_F(JobsTest, AMailJobsFailureRecordSaysWhatFailedAndWhy)
+{
+    clsSchedule& s = qxShared::Schedule();
+    s.setSSMTPServer(QStringLiteral("127.0.0.1"));
+    s.setSSMTPFrom(QStringLiteral("reports@example.com"));
+    const QString id = addJob(QStringLiteral("Region daily PDF"), report(), QStringLiteral("E"),
+                              QStringLiteral("Acrobat File"));
+    s.setEmail(QStringLiteral("<missing.lst>"));
+    basQuilvex7::RunScheduleItem(id);
+    const QList<Record> log = records();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last().reportId, id);
+    EXPECT_EQ(log.last().text,
+              QStringLiteral("Region daily PDF: ERROR: Mail could not be sent to <missing.lst> - "
+                             "Cannot find list file: ") +
+                  pathOf(QStringLiteral("missing.lst")) +
+                  QStringLiteral("; No Recipient E-mail Address Specified"));
 }
 
 TEST_F(JobsTest, RunsTheMembersOfACollectionInOrder)

@@ -210,7 +210,10 @@ TEST_F(MultiRunTest, MailedReportJobRecordsWhatTheServerDid)
         {"delivered", QStringLiteral("sales@qxmail.test"),
          QStringLiteral("Mailed: Successful email to sales@qxmail.test"), 1},
         {"refused", testEnv("QX_SMTP_REJECT"),
-         QStringLiteral("Mailed: MailedERROR: Mail could not be sent to ") + testEnv("QX_SMTP_REJECT"), 0},
+         QStringLiteral("Mailed: ERROR: Mail could not be sent to %1 - 550 5.1.1 <%1>: Recipient address "
+                        "rejected: User unknown")
+             .arg(testEnv("QX_SMTP_REJECT")),
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

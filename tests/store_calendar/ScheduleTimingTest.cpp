@@ -487,6 +487,78 @@ TEST_F(ScheduleTimingTest, AdvanceScheduleCountsAndMovesOverdueJobs)
     EXPECT_EQ(m_schedule.AdvanceSchedule(asOf, true), 0);
 }
 
+// Advance gives each job its first run after the point by its own rule, whether the point lies
+// behind or ahead of the clock (Wednesday 14 March 2007 10:00). The business calendar: Monday
+// to Friday 09:00-17:00 in steps of 60 minutes, holidays Monday 5, Friday 9 and Tuesday 13
+// March 2007. Expected runs worked out by hand.
+TEST_F(ScheduleTimingTest, AdvanceMovesEachJobToItsFirstRunAfterThePoint)
+{
+    copyData("store_calendar/holiday.lst");
+    setNow(2007, 3, 14, 10);
+    struct Case
+    {
+        const char* name;
+        QString frequency;
+        QString businessMonth;
+        QString nextRun;
+        QxDate point;
+        QString expected;
+    };
+    const Case cases[] = {
+        // Last day of month: the point's month end while still ahead, else the next one.
+        {"month end, point mid-month ahead", "Last day of month", "", "28-Feb-2007 18:00",
+         at(2007, 3, 20, 12), "31-Mar-2007 18:00"},
+        {"month end, point now", "Last day of month", "", "28-Feb-2007 18:00", at(2007, 3, 14, 10),
+         "31-Mar-2007 18:00"},
+        {"month end, point in the past", "L", "", "31-Jan-2007 18:00", at(2007, 2, 20, 10),
+         "28-Feb-2007 18:00"},
+        {"month end, point on the day before its time", "L", "", "28-Feb-2007 18:00", at(2007, 3, 31, 12),
+         "31-Mar-2007 18:00"},
+        {"month end, point on a Saturday month end after its time", "L", "", "28-Feb-2007 18:00",
+         at(2007, 3, 31, 20), "30-Apr-2007 18:00"},
+        // Business Hour: the first slot after the point on a business day within the hours.
+        {"business hour, weekday mid-morning ahead", "Business Hour", "", "01-Mar-2007 09:00",
+         at(2007, 3, 15, 10, 30), "15-Mar-2007 11:00"},
+        {"business hour keeps its minute", "Business Hour", "", "01-Mar-2007 09:20", at(2007, 3, 15, 10, 30),
+         "15-Mar-2007 11:20"},
+        {"business hour, Saturday", "Business Hour", "", "01-Mar-2007 09:00", at(2007, 3, 17, 10, 30),
+         "19-Mar-2007 09:00"},
+        {"business hour, the day's end is a slot", "Business Hour", "", "01-Mar-2007 09:00",
+         at(2007, 3, 8, 16, 30), "08-Mar-2007 17:00"},
+        {"business hour, evening before a holiday and a weekend", "Business Hour", "", "01-Mar-2007 09:00",
+         at(2007, 3, 8, 17, 30), "12-Mar-2007 09:00"},
+        {"business hour, evening before a holiday", "Business Hour", "", "01-Mar-2007 09:00",
+         at(2007, 3, 12, 17, 10), "14-Mar-2007 09:00"},
+        {"business hour, before the day starts", "Business Hour", "", "01-Mar-2007 09:00",
+         at(2007, 3, 14, 6, 10), "14-Mar-2007 09:00"},
+        // Business Month: of the business-month days, the first after the point.
+        {"business month, last day, mid-month", "Business Month", "Last Day", "28-Feb-2007 18:00",
+         at(2007, 3, 20, 12), "31-Mar-2007 18:00"},
+        {"business month, last day, point after its time", "Business Month", "Last Day", "28-Feb-2007 18:00",
+         at(2007, 3, 31, 20), "30-Apr-2007 18:00"},
+        {"business month, days after the month end, mid-month", "Business Month", "2", "02-Mar-2007 18:00",
+         at(2007, 3, 20, 12), "02-Apr-2007 18:00"},
+        {"business month, days after the month end, early in the next month", "Business Month", "2",
+         "02-Mar-2007 18:00", at(2007, 4, 1, 10), "02-Apr-2007 18:00"},
+        {"business month, first day, past point", "Business Month", "First Day", "01-Jan-2007 07:00",
+         at(2007, 2, 10, 8), "01-Mar-2007 07:00"},
+        // The stepping rules count from the point too.
+        {"days, past point", "Day(s)", "", "10-Mar-2007 08:00", at(2007, 3, 12, 9, 30), "13-Mar-2007 08:00"},
+        {"business day, Friday holiday evening", "Business Day", "", "01-Mar-2007 18:00", at(2007, 3, 9, 20),
+         "12-Mar-2007 18:00"},
+        {"business day, evening before a holiday", "Business Day", "", "01-Mar-2007 18:00",
+         at(2007, 3, 12, 19), "14-Mar-2007 18:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_schedule.Clear();
+        m_schedule.setBusinessMonth(c.businessMonth);
+        addJob(c.frequency, "1", c.nextRun);
+        EXPECT_EQ(m_schedule.AdvanceSchedule(c.point, true), 1);
+        EXPECT_EQ(m_schedule.rowField(0, clsSchedule::kNextRun), c.expected);
+    }
+}
+
 TEST_F(ScheduleTimingTest, SetNextBackupStepsPastNow)
 {
     struct Case
@@ -543,6 +615,32 @@ TEST_F(ScheduleTimingTest, TimedStartAndStop)
     m_schedule.setBusinessEndHr(17);
     m_schedule.setBusinessEndMin(45);
     EXPECT_EQ(m_schedule.BusinessEndToday(), at(2007, 3, 14, 17, 45));
+}
+
+// Settings never stored (as in the sample), or ones the Dynamic Dates dialog does not offer,
+// mean for runs what the dialog shows: year start 1 January of this year, the week from Sunday,
+// calendar months. Nothing of it is stored.
+TEST_F(ScheduleTimingTest, DateKeywordsReadUnsetSettingsAsTheDialogShowsThem)
+{
+    setNow(2026, 12, 14, 9);
+    m_schedule.setYearStart(QxDate());
+    m_schedule.setPeriod1(QxDate());
+    m_schedule.setWeekStart(0);
+    m_schedule.setMonthLen(7);
+    const QxDate base = at(2026, 12, 16); // a Wednesday
+    const std::pair<const char*, const char*> cases[] = {
+        {"Year.Start.TY", "01-Jan-2026"},  {"Year.End.TY", "31-Dec-2026"},
+        {"Year.Start.LY", "01-Jan-2025"},  {"Year.End.LY", "31-Dec-2025"},
+        {"Period1.End.TY", "31-Jan-2026"}, {"week.start.ty", "13-Dec-2026"},
+        {"month.end.ty", "31-Dec-2026"},   {"lastmth.start.ty", "01-Nov-2026"},
+    };
+    for (const auto& [expression, expected] : cases) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(DynDates::DateExpressionText(m_schedule, base, QLatin1String(expression)), expected);
+    }
+    EXPECT_EQ(m_schedule.YearStart(), QxDate());
+    EXPECT_EQ(m_schedule.WeekStart(), 0);
+    EXPECT_EQ(m_schedule.MonthLen(), 7);
 }
 
 TEST_F(ScheduleTimingTest, CalendarStepsWriteTheirSettingsBack)

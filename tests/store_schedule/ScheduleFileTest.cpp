@@ -91,7 +91,7 @@ TEST_F(ScheduleFileTest, EverySettingAndFieldComesBack)
     s.setTextFormatCPI(q("12"));
     s.setTextFormatPage(q("60"));
     s.setCrystalFormat(q("Crystal 10"));
-    s.setBRunning(true);
+    s.chooseRunning(true);
     s.setLastReportID(q("1"));
     s.setLastReport(q("Sales"));
     s.setLastReportTime(QxDate::fromParts(2026, 12, 13, 8, 15));

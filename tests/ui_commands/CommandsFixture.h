@@ -93,8 +93,8 @@ protected:
             schedule.setFreqTimes(QStringLiteral("1"));
             schedule.setNextRun(QStringLiteral("01-Jan-2027 09:00"));
         }
-        schedule.setBRunning(running);
-        schedule.setBAutoRun(true); // no previously-active question at load
+        schedule.chooseRunning(running); // as a start from a file saying so
+        schedule.setBAutoRun(true);      // no previously-active question at load
         return window();
     }
 

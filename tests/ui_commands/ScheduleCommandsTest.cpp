@@ -3,11 +3,15 @@
 
 #include "store/DTReg.h"
 
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QProcess>
 #include <QThread>
 
 #include <unistd.h>
+
+#include <vector>
 
 #include "platform/Shell.h"
 #include "UserInput.h"
@@ -511,3 +515,71 @@ TEST_F(CommandsTest, EditScheduleItemOpensTheJobEditorOnTheRowsJobAndPausesTheSc
     action("mnuModifyReport")->trigger();
     EXPECT_EQ(frmSchedule::current()->reportId(), QStringLiteral("9"));
 }
+
+namespace {
+
+// The schedule file keeps the user's last Start or Stop choice: an editor's pause is no choice,
+// and the next start (AutoRun, so no question) comes up as the user left it.
+TEST_F(CommandsTest, TheNextStartSeesTheUsersStartOrStopChoiceNeverAnEditorsPause)
+{
+    struct Case
+    {
+        const char* name;
+        bool activeAtStart;
+        std::vector<const char*> commands; // menu commands; "cmdApply" clicks the job editor's Apply
+        const char* stored;
+        bool activeAtNextStart;
+    };
+    const Case cases[] = {
+        {"edit and apply while active", true, {"mnuModifyReport", "cmdApply"}, "Active", true},
+        {"stop", true, {"mnuStopSchedule"}, "Stopped", false},
+        {"stop, then edit and apply",
+         true,
+         {"mnuStopSchedule", "mnuModifyReport", "cmdApply"},
+         "Stopped",
+         false},
+        {"start", false, {"mnuStartSchedule"}, "Active", true},
+        {"start, then edit and apply",
+         false,
+         {"mnuStartSchedule", "mnuModifyReport", "cmdApply"},
+         "Active",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pathOf(QStringLiteral("Quilvex.XML")));
+        qxShared::Schedule().Clear();
+        frmMain& w = windowWith({"1", "2"}, c.activeAtStart);
+        w.setGridRow(1);
+        for (const char* command : c.commands) {
+            if (QLatin1String(command) == QLatin1String("cmdApply")) {
+                ASSERT_NE(frmSchedule::current(), nullptr);
+                QTest::mouseClick(frmSchedule::current()->findChild<QPushButton*>(QStringLiteral("cmdApply")),
+                                  Qt::LeftButton);
+            } else {
+                action(command)->trigger();
+            }
+        }
+        answer({MessageService::AnswerOk});
+        action("mnuExit")->trigger();
+        EXPECT_TRUE(m_messages.shown.size() <= 1) << shown().join(u'\n').toStdString();
+        const QByteArray file = readFile(QStringLiteral("Quilvex.XML"));
+        EXPECT_TRUE(file.contains(QByteArray("<Schedule_State>") + c.stored + "</Schedule_State>"))
+            << file.left(600).constData();
+        for (QWidget* other : w.otherWindows())
+            other->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // The next start reads the file.
+        clsSchedule& schedule = qxShared::Schedule();
+        schedule.Clear();
+        schedule.setBRunning(false);
+        schedule.Load(pathOf(QStringLiteral("Quilvex.XML")));
+        frmMain& next = window();
+        EXPECT_EQ(schedule.bRunning(), c.activeAtNextStart);
+        EXPECT_EQ(next.caption().endsWith(QStringLiteral("(stopped)")), !c.activeAtNextStart)
+            << next.caption().toStdString();
+    }
+}
+
+} // namespace

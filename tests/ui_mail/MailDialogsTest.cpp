@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 class MailDialogsTest : public ProgramFolderTest
@@ -31,6 +33,10 @@ protected:
     {
         ProgramFolderTest::SetUp();
         qputenv("XDG_CONFIG_HOME", folder().toUtf8());
+        storeSettings();
+    }
+    void storeSettings()
+    {
         clsSchedule& s = qxShared::Schedule();
         s.setXmlFile(pathOf("Quilvex.XML"));
         s.setSSMTPServer(QStringLiteral("mail.example.com"));
@@ -200,6 +206,60 @@ TEST_F(MailDialogsTest, SmtpSettingsSaveChecksAndStoresOnlyWhatTheUserChanged)
     EXPECT_EQ(s.sSMTPServer(), QString());
     EXPECT_EQ(s.SMTPPort(), 0);
     EXPECT_EQ(s.SMTPAuthentication(), QStringLiteral("yes"));
+}
+
+// Once a server is named, Save checks every box a send needs, typed or as stored: the first
+// start's settings (nothing stored) with only a server typed, or stored values no send can use
+// while the user changes another box, are refused and nothing is stored.
+TEST_F(MailDialogsTest, SmtpSettingsSaveRefusesAServerItCannotSendThrough)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(clsSchedule&)> stored;
+        const char* box; // typed into by keys
+        const char* typed;
+        const char* message;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"first start: a server and nothing else",
+         [](clsSchedule& s) {
+             s.setSSMTPServer(QString());
+             s.setSSMTPFrom(QString());
+             s.setTestMessageTo(QString());
+             s.setSSMTPMessage(QString());
+         },
+         "txtServer", "mail.example.org", "SMTP Settings|Please enter your email address", "txtFrom"},
+        {"a stored server without a sender", [](clsSchedule& s) { s.setSSMTPFrom(QString()); }, "txtMessage",
+         "Nightly", "SMTP Settings|Please enter your email address", "txtFrom"},
+        {"a stored port no send can use", [](clsSchedule& s) { s.setSMTPPort(0); }, "txtMessage", "Nightly",
+         "SMTP Settings|Please enter the port as a whole number from 1 to 65535", "txtPort"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeSettings();
+        clsSchedule& s = qxShared::Schedule();
+        c.stored(s);
+        const QString server = s.sSMTPServer();
+        const QString message = s.sSMTPMessage();
+        m_messages.shown.clear();
+        QPointer<frmSMTP> dialog = new frmSMTP;
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QLineEdit* box = child<QLineEdit>(dialog, c.box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QTest::mouseClick(child<QPushButton>(dialog, "cmdSave"), Qt::LeftButton);
+        EXPECT_EQ(shownTexts(), QStringList{QString::fromLatin1(c.message)});
+        ASSERT_TRUE(dialog) << "the dialog stays open";
+        EXPECT_TRUE(child<QLineEdit>(dialog, c.focus)->hasFocus());
+        EXPECT_EQ(s.sSMTPServer(), server) << "a refusal stores nothing";
+        EXPECT_EQ(s.sSMTPMessage(), message);
+        EXPECT_FALSE(QFile::exists(pathOf("Quilvex.XML")));
+        delete dialog;
+    }
 }
 
 TEST_F(MailDialogsTest, SmtpSettingsExitStoresNothing)

@@ -44,10 +44,8 @@ namespace {
 
 using S = clsSchedule;
 
-// Fields a Part or a decision names as written on every save of a window, whatever was
-// stored: they may differ after an open-and-save, and only they. The job editor's always-written
-// fields (e-mail attachment, HTML pages, date stamp, retain data) are stored by the fixture in
-// the form the editor writes them.
+// Fields written on every save of a window, whatever was stored: they may differ after an
+// open-and-save, and only they.
 const QStringList kWrittenOnEverySave = {
     QStringLiteral("SMTPPassword"),    // scrambled anew on every save of the schedule file
     QStringLiteral("ConnectPassword"), // scrambled anew on every save of the connection file
@@ -155,9 +153,7 @@ protected:
                 {S::kEmail, longList},
                 {S::kRptToCC, longList},
                 {S::kPrompt, QStringLiteral("Reports/Params-mr.txt")},
-                {S::kEMailAttach, QStringLiteral("Attached")},
-                {S::kHTMLPages, QStringLiteral("Separate Pages")},
-                {S::kDateStamp, QStringLiteral("N")},
+                {S::kRetainData, QStringLiteral("No")}, // the e-mail and HTML options stay empty
                 {S::kPrinterCopies, QStringLiteral("abc")},
                 {S::kNoRecords, QStringLiteral("Whatever")},
                 {S::kLastRun, QStringLiteral("not yet")},
@@ -335,6 +331,42 @@ protected:
 
     QMap<QString, QString> m_jobs;
 };
+
+// The shipped sample's jobs as they are stored (empty e-mail attachment, HTML pages and date
+// stamp, retain data "No"), each applied in the job editor without an edit.
+TEST_F(OpenAndSaveTest, TheSamplesJobsAppliedWithoutAnEditChangeNoFile)
+{
+    QFile::remove(pathOf(QStringLiteral("Quilvex.xml")));
+    copySample(QString());
+    clsSchedule& s = qxShared::Schedule();
+    s.Clear();
+    for (int16_t row = 0; row < s.ParmCount(); ++row) {
+        s.ParmLocate(row);
+        if (!s.ParmReportID().isEmpty())
+            s.ParmRemove(s.ParmReportID());
+    }
+    s.Load(pathOf(QStringLiteral("Quilvex.XML")));
+    ASSERT_GT(s.Count(), 0);
+    QStringList ids;
+    for (int16_t row = 0; row < s.Count(); ++row)
+        ids << s.rowField(row, S::kReportID);
+    // The file as this program writes it (its header names the program).
+    qxShared::SaveSchedule();
+    const QByteArray sample = readFile(QStringLiteral("Quilvex.XML"));
+    ASSERT_TRUE(sample.contains("<RetainData>No</RetainData>"));
+    ASSERT_TRUE(sample.contains("<EMailAttach></EMailAttach>"));
+    for (const QString& id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        const QMap<QString, QByteArray> before = files();
+        QPointer<QWidget> w = &frmSchedule::open(id);
+        save(*w, "cmdApply");
+        EXPECT_TRUE(takeMessages().isEmpty());
+        expectSameFiles(before, files());
+        if (w)
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 TEST_F(OpenAndSaveTest, EveryWindowSavedWithoutAnEditChangesNoFile)
 {

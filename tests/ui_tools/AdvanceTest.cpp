@@ -58,7 +58,7 @@ TEST_F(AdvanceTest, AFuturePointMovesEveryRuleFromThePoint)
     EXPECT_EQ(takeMessages(), QStringList{"Advance Schedule: Confirm you wish to update the schedule times"});
     EXPECT_EQ(w.status(),
               QStringLiteral("3 items in schedule have now been advanced to process after 10-Mar-2027 09:30"));
-    EXPECT_EQ(nextRunOf(lastDay), QStringLiteral("30-Apr-2027 18:00"));
+    EXPECT_EQ(nextRunOf(lastDay), QStringLiteral("31-Mar-2027 18:00")) << "the point's month end is ahead";
     EXPECT_EQ(nextRunOf(businessMonth), QStringLiteral("01-Apr-2027 07:00"));
     EXPECT_EQ(nextRunOf(businessHour), QStringLiteral("10-Mar-2027 10:00"));
 }
@@ -126,6 +126,32 @@ TEST_F(AdvanceTest, OverdueJobsMoveOncePastTheChosenMomentAndNoneRuns)
         QStringLiteral("0 items in schedule have now been advanced to process after 12-Jan-2027 09:30"));
     EXPECT_EQ(nextRunOf(ids[0]), QStringLiteral("13-Jan-2027 08:00"));
     screenshot(w, QStringLiteral("frmAdv"));
+}
+
+// Two hundred jobs switched off by an advance: the warning names the first few and counts the
+// rest, so its box stays within the screen.
+TEST_F(AdvanceTest, TheWarningForManyJobsSwitchedOffFitsTheScreen)
+{
+    setNow(2027, 1, 12, 9, 40);
+    clsSchedule& s = qxShared::Schedule();
+    for (int i = 1; i <= 200; ++i) {
+        addJob("Y", "Once", "1", "10-Jan-2027 08:00");
+        s.setName(QStringLiteral("Job %1").arg(i));
+    }
+    frmAdv w;
+    choose(w, QDate(2027, 1, 12), "9", "30");
+    m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
+    click(w, "cmdProcess");
+    const QStringList shown = takeMessages();
+    ASSERT_EQ(shown.size(), 2);
+    QStringList expected{"Advance Schedule: These jobs have no run after 12-Jan-2027 09:30 and are now off:"};
+    for (int i = 1; i <= 10; ++i)
+        expected << QStringLiteral("Job %1").arg(i);
+    expected << QStringLiteral("and 190 more");
+    EXPECT_EQ(shown[1].split(u'\n'), expected);
+    EXPECT_EQ(
+        w.status(),
+        QStringLiteral("0 items in schedule have now been advanced to process after 12-Jan-2027 09:30"));
 }
 
 TEST_F(AdvanceTest, NoAndUnreadableTimesChangeNothing)

@@ -22,6 +22,7 @@ using namespace DialogParts;
 
 namespace {
 const QString kTitle = QStringLiteral("Advance Schedule");
+constexpr int kNamesListed = 10; // jobs named in the warning; the rest are counted
 } // namespace
 
 frmAdv::frmAdv(QWidget* parent)
@@ -130,11 +131,17 @@ void frmAdv::cmdProcess_Click()
     showStatus(QString::number(count) +
                        QStringLiteral(" items in schedule have now been advanced to process after ") +
                        CommonFile::FormatDateTimeText(point));
-    if (!notMoved.isEmpty())
-        Messages::show(kTitle,
-                       QStringLiteral("These jobs have no run after %1 and are now off:\n%2")
-                           .arg(CommonFile::FormatDateTimeText(point), notMoved.join(u'\n')),
-                       MessageService::Warning);
+    if (notMoved.isEmpty())
+        return;
+    // A box as tall as the list would push its OK button off the screen: the first few names,
+    // then how many more.
+    QStringList names = notMoved.mid(0, kNamesListed);
+    if (notMoved.size() > kNamesListed)
+        names << QStringLiteral("and %1 more").arg(notMoved.size() - kNamesListed);
+    Messages::show(kTitle,
+                   QStringLiteral("These jobs have no run after %1 and are now off:\n%2")
+                       .arg(CommonFile::FormatDateTimeText(point), names.join(u'\n')),
+                   MessageService::Warning);
 }
 
 void frmAdv::cmdExit_Click()

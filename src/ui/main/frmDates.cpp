@@ -146,15 +146,11 @@ void frmDates::LoadVals()
     m_cmbMonthLen->clear();
     m_cmbMonthLen->addItems(kMonthLengths);
     m_txtDate->setText(QString::number(schedule.AdjToday()));
-    // A stored value outside the lists (a week start of 0 included) shows the first entry; the
-    // schedule keeps it until the user changes the box.
-    const int week = schedule.WeekStart();
-    m_cmbThisWeek->setCurrentIndex(week >= 1 && week <= kWeekDays.size() ? week - 1 : 0);
-    const int length = schedule.MonthLen();
-    m_cmbMonthLen->setCurrentIndex(length >= 0 && length < kMonthLengths.size() ? length : 0);
-    const QxDate yearStart = schedule.YearStart();
-    m_dtpYear->setDate(yearStart.year() > kYearWithoutDate ? yearStart.date()
-                                                           : QDate(qxToday().year(), 1, 1));
+    // The settings as runs read them (a week start of 0 is Sunday, a year start never set is
+    // 1 January); the schedule keeps what it holds until the user changes a box.
+    m_cmbThisWeek->setCurrentIndex(m_preview.weekStart - 1);
+    m_cmbMonthLen->setCurrentIndex(m_preview.monthLen);
+    m_dtpYear->setDate(m_preview.yearStart.date());
     previewFromControls();
     ShowPeriodEnd();
     rememberShown();

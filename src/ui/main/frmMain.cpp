@@ -594,6 +594,7 @@ void frmMain::mnuStartSchedule_Click()
     const ScheduleCaptionState state = ScheduleCaption::StartSchedule(qxShared::Schedule());
     setCaption(state.caption);
     setScheduleMenus(state.startEnabled, state.stopEnabled);
+    keepScheduleChoice();
 }
 
 void frmMain::mnuStopSchedule_Click()
@@ -601,6 +602,15 @@ void frmMain::mnuStopSchedule_Click()
     const ScheduleCaptionState state = ScheduleCaption::StopSchedule(qxShared::Schedule());
     setCaption(state.caption);
     setScheduleMenus(state.startEnabled, state.stopEnabled);
+    keepScheduleChoice();
+}
+
+void frmMain::keepScheduleChoice()
+{
+    // The user's choice outlasts a window's pause, and the next start sees it, so it is saved at
+    // once (Exit saves no schedule).
+    bResumeOnActivate = false;
+    WindowSupport::saveSchedule(this);
 }
 
 QList<QWidget*> frmMain::otherWindows() const

@@ -160,6 +160,7 @@ private:
     int32_t gridRowOf(const QString& reportId) const;
     bool refuseWhileRunning(const QString& title);
     void pauseSchedule();
+    void keepScheduleChoice();
     void stopSchedule();
     void showLastRow(bool toTop);
     void sendSupportMail(const QString& title, const QString& doneText, const QString& subject,

@@ -142,7 +142,10 @@ bool frmSMTP::requireText(QLineEdit* box, const QString& message)
 
 bool frmSMTP::checkBoxes(bool testAddressNeeded, bool onlyChanged)
 {
-    const auto checked = [&](const QLineEdit* box) { return !onlyChanged || m_shown.changed(box); };
+    // Once a server is named every box a send needs is checked, typed or as stored: settings
+    // that cannot send are not taken. Without one only what the user typed is checked.
+    const bool everyBox = !onlyChanged || !m_txtServer->text().isEmpty();
+    const auto checked = [&](const QLineEdit* box) { return everyBox || m_shown.changed(box); };
     if (checked(m_txtServer) && !requireText(m_txtServer, QStringLiteral("Please enter a server name")))
         return false;
     if (checked(m_txtFrom) && !requireText(m_txtFrom, QStringLiteral("Please enter your email address")))
@@ -172,9 +175,9 @@ bool frmSMTP::checkBoxes(bool testAddressNeeded, bool onlyChanged)
 
 void frmSMTP::cmdSave_Click()
 {
-    // Only what the user changed is checked and stored: a stored value no save would accept as
-    // typed (an empty server, a port out of range, an authentication other than "Yes") stays as
-    // the mail delivery reads it.
+    // Only what the user changed is stored: a stored authentication other than "Yes" stays as the
+    // mail delivery reads it. With a server named, a box a send needs that is empty or out of
+    // range refuses the save, typed or not, and nothing is stored.
     if (!checkBoxes(false, true))
         return;
     clsSchedule& schedule = qxShared::Schedule();

@@ -30,7 +30,7 @@ public:
 private:
     void Form_Load();
     // The checks of Save and Test; false after telling the user and focusing the box to fix.
-    // Save checks only the boxes the user changed (onlyChanged).
+    // Save (onlyChanged) checks every box once a server is named, else only the boxes changed.
     bool checkBoxes(bool testAddressNeeded, bool onlyChanged);
     bool requireText(QLineEdit* box, const QString& message);
     void sendTest();

@@ -214,6 +214,7 @@ private:
     KeptValue m_keptPrinter;
     KeptValue m_keptDest; // a stored code the list does not name, shown as "Disk File"
     DialogParts::ShownValues m_shownChecked; // what the save's checks read, as last loaded or saved
+    DialogParts::ShownValues m_shownOptions; // the option boxes, written only when changed
     bool m_locationStoredEmpty = false; // the job runs to the default output path
     QPointer<QWindow> m_lastFocus;
     QHash<const QPlainTextEdit*, QString> m_storedTexts;

@@ -254,6 +254,7 @@ void frmSchedule::showJob(const QString& reportId)
     showText(m_txtMultiErrorMsg, job.MultiRunLineErrorMsg());
 
     m_shownChecked.take({m_txtEvery, m_cmbWhen, m_txtPRCopies, m_cmbDest});
+    m_shownOptions.take({m_optAttach, m_optOnePage, m_chkRetain, m_chkDateStamp});
     m_bSaved = true;
     WindowSupport::showSavedJob(m_reportId);
     m_whenTouched = false;
@@ -347,6 +348,10 @@ bool frmSchedule::SaveSchedule()
     fields.onePage = m_optOnePage->isChecked();
     fields.retainData = m_chkRetain->isChecked();
     fields.dateStamp = m_chkDateStamp->isChecked();
+    fields.attachedChanged = m_shownOptions.changed(m_optAttach);
+    fields.onePageChanged = m_shownOptions.changed(m_optOnePage);
+    fields.retainDataChanged = m_shownOptions.changed(m_chkRetain);
+    fields.dateStampChanged = m_shownOptions.changed(m_chkDateStamp);
     ScheduleJob job = ownJob();
     JobFieldMap::save(fields, job);
 
@@ -355,6 +360,7 @@ bool frmSchedule::SaveSchedule()
     m_bSaved = true;
     m_whenTouched = false;
     m_shownChecked.take({m_txtEvery, m_cmbWhen, m_txtPRCopies, m_cmbDest});
+    m_shownOptions.take({m_optAttach, m_optOnePage, m_chkRetain, m_chkDateStamp});
     // A kept value stays kept: the store holds it as before, and the next save writes it again
     // unless the user picks an item meanwhile.
     return true;
