@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <limits>
@@ -332,10 +334,40 @@ TEST_F(ExportTest, AStreamedExportThatCannotBeWrittenLeavesNothing)
     EXPECT_EQ(report->printingStatus().recordCount, kAllOrders);
 }
 
-TEST(ValueTextTest, NumbersAndDatesAreWrittenAsTheGeneralFormattersWriteThem)
+namespace {
+
+// Significant digits of a number's text ("-0.00120" has 3, "1.5e+300" 2).
+int significantDigits(const std::string& text)
 {
-    // Every number reads as its text form gives it: the shortcut for short decimals and the
-    // general formatter agree.
+    const std::string mantissa = text.substr(0, text.find('e'));
+    std::string digits;
+    for (char c : mantissa)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return 1;
+    const size_t last = digits.find_last_not_of('0');
+    return int(last - first + 1);
+}
+
+// The fewest significant digits with which printf's "%g" gives a text that reads back as value.
+int shortestDigits(double value)
+{
+    for (int precision = 1;; ++precision) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value)
+            return precision;
+    }
+}
+
+} // namespace
+
+TEST(ValueTextTest, NumbersAreWrittenInTheShortestFormThatReadsBackTheSameDouble)
+{
+    // Short decimals as a database gives them, doubles of any bits and the edges of the forms:
+    // each text reads back as the same double, with no digit more than needed.
     QList<double> values = {0.0,
                             -0.0,
                             1.0,
@@ -390,23 +422,47 @@ TEST(ValueTextTest, NumbersAndDatesAreWrittenAsTheGeneralFormattersWriteThem)
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), values.size() + 2); // the heading and a final line break
     for (qsizetype i = 0; i < values.size(); ++i) {
-        const QString text = ReportValue::toText(values.at(i));
-        if (text != QString::number(values.at(i), 'g', 15)) {
-            ADD_FAILURE() << "text of " << std::setprecision(17) << values.at(i) << ": "
-                          << text.toStdString();
+        const double value = values.at(i);
+        const std::string text = ReportValue::toText(value).toStdString();
+        const double read = std::strtod(text.c_str(), nullptr);
+        // Plain from 0.0001 up to below 10^15, as before; an exponent beyond.
+        const bool plainRange = value == 0 || (std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15);
+        const bool plain = text.find('e') == std::string::npos;
+        if (std::memcmp(&read, &value, sizeof(value)) != 0 ||
+            significantDigits(text) != shortestDigits(value) || plain != plainRange) {
+            ADD_FAILURE() << "text of " << std::setprecision(17) << value << ": " << text;
             break;
         }
-    }
-    for (const QDate& date : {QDate(2026, 12, 15), QDate(1000, 1, 1), QDate(9999, 12, 31), QDate(999, 12, 31),
-                              QDate(10000, 1, 1), QDate(-44, 3, 15), QDate()})
-        EXPECT_EQ(ReportValue::toText(date), date.toString(QStringLiteral("yyyy-MM-dd")))
-            << date.toJulianDay();
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const QByteArray expected = QByteArray::number(values.at(i), 'g', 15) + '\r';
-        if (lines.at(i + 1) != expected) {
-            ADD_FAILURE() << "value " << std::setprecision(17) << values.at(i) << ": "
+        if (lines.at(i + 1) != QByteArray::fromStdString(text) + '\r') {
+            ADD_FAILURE() << "csv line of " << std::setprecision(17) << value << ": "
                           << lines.at(i + 1).toStdString();
             break;
         }
     }
+    // The forms a reader may rely on.
+    const std::pair<double, const char*> forms[] = {
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {0.1, "0.1"},
+        {1000000.0, "1000000"},
+        {1e15, "1e+15"},
+        {1e-5, "1e-05"},
+        {0.0001, "0.0001"},
+        {3.0000000000000004, "3.0000000000000004"},
+        {3.141592653589793, "3.141592653589793"},
+        {123456789012345678.0, "1.2345678901234568e+17"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {-1e-300, "-1e-300"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+    };
+    for (const auto& [value, text] : forms)
+        EXPECT_EQ(ReportValue::toText(value), QString::fromLatin1(text));
+}
+
+TEST(ValueTextTest, DatesAreWrittenAsTheGeneralFormatterWritesThem)
+{
+    for (const QDate& date : {QDate(2026, 12, 15), QDate(1000, 1, 1), QDate(9999, 12, 31), QDate(999, 12, 31),
+                              QDate(10000, 1, 1), QDate(-44, 3, 15), QDate()})
+        EXPECT_EQ(ReportValue::toText(date), date.toString(QStringLiteral("yyyy-MM-dd")))
+            << date.toJulianDay();
 }

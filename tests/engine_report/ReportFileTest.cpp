@@ -58,7 +58,7 @@ TEST(ReportFileTest, SavedRowsKeepTheirValuesAndNulls)
     EXPECT_FALSE(written.contains("secret"));
     const auto read = ReportFile::parse(written);
     ASSERT_EQ(read->savedRows.size(), 2);
-    EXPECT_EQ(read->savedRows.at(0).at(0).toString(), "A & <B> \"quoted\"");
+    EXPECT_EQ(read->savedRows.at(0).at(0).toString(), "A & <B> \"quoted\"\x01");
     EXPECT_EQ(read->savedRows.at(0).at(1).toDate(), QDate(2026, 2, 3));
     EXPECT_DOUBLE_EQ(read->savedRows.at(0).at(2).toDouble(), 12.5);
     EXPECT_TRUE(read->savedRows.at(1).at(0).isNull());

@@ -13,6 +13,13 @@ const QString kDhtmlStyle = QStringLiteral(
     "<style>\nbody { font-family: sans-serif; }\ntable { border-collapse: collapse; }\n"
     "th, td { border: 1px solid #999; padding: 2px 6px; }\ntd.n { text-align: right; }\n</style>\n");
 
+// A value's text in HTML: a CR as a reference (a parser reads a bare one as part of the line
+// break), control characters as U+FFFD (HTML has no place for them).
+QString cellHtml(const QString& text)
+{
+    return ReportValue::shownText(text).toHtmlEscaped().replace(u'\r', QStringLiteral("&#13;"));
+}
+
 QString tableHtml(const ReportTable& table, int firstRow, int rowCount)
 {
     QString out = QStringLiteral("<table>\n<thead>\n<tr>");
@@ -26,7 +33,7 @@ QString tableHtml(const ReportTable& table, int firstRow, int rowCount)
             const QString text = c < row.size() ? ReportValue::toText(row.at(c)) : QString();
             out += (ExportText::isNumeric(table.columns.at(c).type) ? QStringLiteral("<td class=\"n\">")
                                                                     : QStringLiteral("<td>")) +
-                   text.toHtmlEscaped() + QStringLiteral("</td>");
+                   cellHtml(text) + QStringLiteral("</td>");
         }
         out += QStringLiteral("</tr>\n");
     }

@@ -238,7 +238,9 @@ private:
             while (m_xml.readNextStartElement()) {
                 const int column = int(row.size());
                 const bool isNull = isYes(m_xml.attributes().value(QLatin1String("null")));
-                const QString text = m_xml.readElementText();
+                const bool escaped = isYes(m_xml.attributes().value(ReportValue::kEscapedAttribute));
+                const QString text =
+                    escaped ? ReportValue::xmlUnescaped(m_xml.readElementText()) : m_xml.readElementText();
                 const QMetaType::Type type =
                     column < report.fields.size() ? report.fields.at(column).type : QMetaType::QString;
                 row.append(isNull ? QVariant() : ReportValue::fromText(text, type));
@@ -350,8 +352,9 @@ void writeReport(QXmlStreamWriter& xml, const ReportDefinition& report)
                     xml.writeEmptyElement(QStringLiteral("Value"));
                     xml.writeAttribute(QStringLiteral("null"), kYes);
                 } else {
-                    xml.writeTextElement(QStringLiteral("Value"),
-                                         ReportValue::xmlSafe(ReportValue::toText(value)));
+                    xml.writeStartElement(QStringLiteral("Value"));
+                    ReportValue::writeXmlValue(xml, ReportValue::toText(value));
+                    xml.writeEndElement();
                 }
             }
             xml.writeEndElement();

@@ -1,6 +1,7 @@
 #include "platform/report/ReportPageLayout.h"
 
 #include "platform/report/ExportText.h"
+#include "platform/report/ReportValue.h"
 
 #include <QDate>
 #include <QFontMetricsF>
@@ -25,6 +26,34 @@ constexpr double kCellPadding = 0.6;    // share of a line height kept free betw
 constexpr double kHeadingGap = 0.25;    // lines between the title, the headings and the rows
 constexpr int kFooterLines = 2;
 constexpr int kWidthSearchSteps = 60;
+
+// A cell shows at most this many lines of a text with line breaks, one under the other in the
+// row's height; the last line shown ends in an ellipsis when more follow.
+constexpr int kMaxCellLines = 3;
+const QChar kEllipsis = QChar(0x2026);
+
+bool hasLineBreakOrControl(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+    });
+}
+
+// The lines of a cell's text (split at CR LF, CR and LF), tabs as blanks and other control
+// characters as U+FFFD; at most kMaxCellLines.
+QStringList cellLines(const QString& text)
+{
+    QString shown = ReportValue::shownText(text);
+    shown.replace(u'\t', u' ');
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QStringList lines = shown.split(u'\n');
+    if (lines.size() > kMaxCellLines) {
+        lines.resize(kMaxCellLines);
+        lines.last() += kEllipsis;
+    }
+    return lines;
+}
 
 // Texts of one font, measured and drawn from cached glyphs: shaping every cell of a long report
 // costs more than everything else the page needs. A text of characters below kFastLimit that the
@@ -59,14 +88,9 @@ public:
         case QMetaType::LongLong:
             end = std::to_chars(buffer, buffer + sizeof(buffer), value.toLongLong()).ptr;
             break;
-        case QMetaType::Double: {
-            const double number = value.toDouble();
-            if (std::isfinite(number))
-                end = std::to_chars(buffer, buffer + sizeof(buffer), number, std::chars_format::general,
-                                    kDoubleDigits)
-                          .ptr;
+        case QMetaType::Double:
+            end = ReportValue::writeDoubleText(buffer, value.toDouble());
             break;
-        }
         case QMetaType::QDate: {
             int year = 0, month = 0, day = 0;
             value.toDate().getDate(&year, &month, &day);
@@ -84,19 +108,31 @@ public:
             break;
         }
         if (!end)
-            return width(ExportText::cellText(value));
+            return cellWidth(ExportText::cellText(value));
         double advance = 0;
         for (const char* c = buffer; c < end; ++c)
             advance += glyph(char16_t(*c)).advance;
         return advance;
     }
 
+    // The width a cell's text takes: its widest line at the scale its lines are drawn.
+    double cellWidth(const QString& text)
+    {
+        if (!hasLineBreakOrControl(text))
+            return width(text);
+        const QStringList lines = cellLines(text);
+        double widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, width(line));
+        return widest / double(lines.size());
+    }
+
     // Draws the text with its left end of the baseline at `origin`: kept for the page's glyph
-    // run when it can be, else drawn now.
-    void draw(QPainter& painter, const QPointF& origin, const QString& text)
+    // run when it can be, else drawn now (always when `now`, as under a painter's transform).
+    void draw(QPainter& painter, const QPointF& origin, const QString& text, bool now = false)
     {
         double advance = 0;
-        if (!fits(text, &advance)) {
+        if (now || !fits(text, &advance)) {
             painter.setFont(m_font);
             painter.drawText(origin, text);
             return;
@@ -132,7 +168,6 @@ public:
 
 private:
     static constexpr char16_t kFastLimit = 0x0300; // Latin letters; combining marks start here
-    static constexpr int kDoubleDigits = 15;       // as ReportValue writes numbers
 
     struct Glyph
     {
@@ -248,6 +283,8 @@ struct ReportPageLayout::Private
 
     void drawText(QPainter& painter, FastText& text, double left, double width, double y, double line,
                   const QString& value, Qt::Alignment align) const;
+    void drawLine(QPainter& painter, FastText& text, double left, double width, double y, double line,
+                  const QString& value, Qt::Alignment align, bool now) const;
     QList<Column> measure(const ReportTable& shown);
     static QList<Column> place(const ReportTable& shown, const QList<double>& widths);
 
@@ -477,12 +514,40 @@ double ReportPageLayout::lineHeight() const
     return d->line;
 }
 
-// One line of text in its box, cut with an ellipsis when it is wider than the box.
+// A text in its box: each line cut with an ellipsis when it is wider than the box, the lines of a
+// text with line breaks one under the other.
 void ReportPageLayout::Private::drawText(QPainter& painter, FastText& text, double left, double width,
                                          double y, double lineHeight, const QString& value,
                                          Qt::Alignment align) const
 {
     if (value.isEmpty() || width <= 0)
+        return;
+    if (hasLineBreakOrControl(value)) {
+        // The lines share the row's height, each drawn at that share of the font's size.
+        const QStringList lines = cellLines(value);
+        if (lines.size() == 1) {
+            drawLine(painter, text, left, width, y, lineHeight, lines.front(), align, false);
+            return;
+        }
+        const double scale = 1.0 / double(lines.size());
+        painter.save();
+        painter.translate(left, y);
+        painter.scale(scale, scale);
+        for (qsizetype k = 0; k < lines.size(); ++k)
+            drawLine(painter, text, 0, width / scale, double(k) * lineHeight, lineHeight, lines.at(k), align,
+                     true);
+        painter.restore();
+        return;
+    }
+    drawLine(painter, text, left, width, y, lineHeight, value, align, false);
+}
+
+// One line of text without line breaks in its box; `now` as for FastText::draw.
+void ReportPageLayout::Private::drawLine(QPainter& painter, FastText& text, double left, double width,
+                                         double y, double lineHeight, const QString& value,
+                                         Qt::Alignment align, bool now) const
+{
+    if (value.isEmpty())
         return;
     QString shown = value;
     double advance = text.width(value);
@@ -497,7 +562,7 @@ void ReportPageLayout::Private::drawText(QPainter& painter, FastText& text, doub
         x = left + (width - advance) / 2;
     const QFontMetricsF& metrics = text.metrics();
     const double baseline = y + (lineHeight + metrics.ascent() - metrics.descent()) / 2;
-    text.draw(painter, QPointF(x, baseline), shown);
+    text.draw(painter, QPointF(x, baseline), shown, now);
 }
 
 void ReportPageLayout::drawPage(QPainter& painter, int number) const

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -74,6 +75,12 @@ bool plainDecimal(QStringView text, bool* negative, qint64* mantissa, int* decim
     *decimals = afterDot < 0 ? 0 : afterDot;
     return true;
 }
+
+// Numbers of these decimal exponents are written without one, as "%.15g" writes them.
+constexpr int kPlainLowestExponent = -4;
+constexpr int kPlainExponentLimit = 15;
+constexpr double kPlainLowest = 1e-4;
+constexpr double kPlainLimit = 1e15;
 
 QDateTime parseDateTime(QString text)
 {
@@ -205,45 +212,56 @@ QVariant fromVariant(const QVariant& value, QMetaType::Type type)
     return fromText(toText(value), type);
 }
 
-// The text of a double as QByteArray::number(value, 'g', 15) writes it. Most values of a report
-// came from a short decimal text: when value is the nearest double to a decimal of at most 15
-// significant digits in the range written without an exponent, rounding value to 15 digits
-// gives back that decimal, so its digits are written straight. Any other value goes the long way.
+// The shortest digits that read back as the same double, laid out as "%.15g" lays out numbers:
+// plain from 0.0001 up to below 10^15, else with an exponent of at least two digits. The
+// digits come from the standard library's shortest round-trip conversion.
+char* writeDoubleText(char* first, double value)
+{
+    if (std::isnan(value))
+        return std::copy_n("nan", 3, first);
+    if (std::isinf(value))
+        return value < 0 ? std::copy_n("-inf", 4, first) : std::copy_n("inf", 3, first);
+    const double magnitude = std::fabs(value);
+    if (magnitude >= kPlainLowest && magnitude < kPlainLimit) // the common case, in one step
+        return std::to_chars(first, first + kDoubleTextMax, value, std::chars_format::fixed).ptr;
+    char scientific[kDoubleTextMax];
+    const char* end =
+        std::to_chars(scientific, scientific + sizeof(scientific), value, std::chars_format::scientific).ptr;
+    const char* digits = scientific;
+    char* out = first;
+    if (*digits == '-')
+        *out++ = *digits++;
+    const char* exponentMark = std::find(digits, end, 'e');
+    int exponent = 0;
+    std::from_chars(exponentMark + 1 + (exponentMark[1] == '+'), end, exponent);
+    if (exponent < kPlainLowestExponent || exponent >= kPlainExponentLimit)
+        return std::copy(digits, end, out); // d[.ddd]e±XX, as printf writes it
+    // The significant digits without their dot.
+    char significant[kDoubleTextMax];
+    char* last = significant;
+    for (const char* c = digits; c < exponentMark; ++c)
+        if (*c != '.')
+            *last++ = *c;
+    const int count = int(last - significant);
+    if (exponent < 0) {
+        out = std::copy_n("0.", 2, out);
+        out = std::fill_n(out, -exponent - 1, '0');
+        return std::copy(significant, last, out);
+    }
+    const int whole = exponent + 1; // digits before the dot
+    if (count <= whole) {
+        out = std::copy(significant, last, out);
+        return std::fill_n(out, whole - count, '0');
+    }
+    out = std::copy_n(significant, whole, out);
+    *out++ = '.';
+    return std::copy(significant + whole, last, out);
+}
+
 void appendDoubleText(std::string& out, double value)
 {
-    constexpr int kPrecision = 15;
-    constexpr double kLimit = 1e15;
-    constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
-                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
-    const double magnitude = std::fabs(value);
-    if (magnitude >= 1e-4 && magnitude < kLimit) {
-        for (int decimals = 0; decimals < kPrecision; ++decimals) {
-            const double scaled = magnitude * kPowers[decimals];
-            if (scaled >= kLimit)
-                break;
-            const qint64 whole = qint64(scaled + 0.5); // the nearest whole number
-            if (double(whole) / kPowers[decimals] != magnitude)
-                continue;
-            char digits[24];
-            const int count = int(std::to_chars(digits, digits + sizeof(digits), whole).ptr - digits);
-            if (value < 0)
-                out += '-';
-            if (count <= decimals) {
-                out += "0.";
-                out.append(size_t(decimals - count), '0');
-                out.append(digits, size_t(count));
-            } else {
-                out.append(digits, size_t(count - decimals));
-                if (decimals > 0) {
-                    out += '.';
-                    out.append(digits + count - decimals, size_t(decimals));
-                }
-            }
-            return;
-        }
-    }
-    const QByteArray general = QByteArray::number(value, 'g', kPrecision);
-    out.append(general.constData(), size_t(general.size()));
+    char text[kDoubleTextMax];
+    out.append(text, size_t(writeDoubleText(text, value) - text));
 }
 
 // Four digits, a dash, two digits, a dash, two digits: the text of every date of the common era
@@ -306,6 +324,156 @@ QString xmlSafe(const QString& text)
             out += c;
     }
     return out;
+}
+
+bool isControl(char16_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || (c >= 0x7F && c <= 0x9F);
+}
+
+QString shownText(const QString& text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isControl(c.unicode()); }))
+        return text;
+    QString out = text;
+    for (QChar& c : out)
+        if (isControl(c.unicode()))
+            c = QChar::ReplacementCharacter;
+    return out;
+}
+
+QString oneLine(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue; // CR LF is one line break
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            out += u' ';
+        else if (isControl(c))
+            out += QChar::ReplacementCharacter;
+        else
+            out += QChar(c);
+    }
+    return out;
+}
+
+namespace {
+
+// True for the UTF-16 unit at i when XML 1.0 cannot carry it.
+bool xmlCannotHold(QStringView text, qsizetype i)
+{
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x20)
+        return c != u'\t' && c != u'\n' && c != u'\r';
+    if (c == 0xFFFE || c == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 >= text.size() || !QChar::isLowSurrogate(text.at(i + 1).unicode());
+    if (QChar::isLowSurrogate(c))
+        return i == 0 || !QChar::isHighSurrogate(text.at(i - 1).unicode());
+    return false;
+}
+
+constexpr int kEscapeDigits = 4;
+
+// The value of an upper-case hexadecimal digit, as xmlEscaped writes them; -1 for anything else.
+int hexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool xmlNeedsEscape(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (xmlCannotHold(text, i))
+            return true;
+    return false;
+}
+
+QString xmlEscaped(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (xmlCannotHold(text, i))
+            out += QStringLiteral("\\u") +
+                   QString::number(c.unicode(), 16).rightJustified(kEscapeDigits, u'0').toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString xmlUnescaped(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\' && i + 1 < text.size() && text.at(i + 1) == u'\\') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c == u'\\' && i + 2 + kEscapeDigits <= text.size() && text.at(i + 1) == u'u') {
+            char16_t code = 0;
+            qsizetype k = i + 2;
+            for (; k < i + 2 + kEscapeDigits; ++k) {
+                const int digit = hexDigit(text.at(k).unicode());
+                if (digit < 0)
+                    break;
+                code = char16_t(code * 16 + digit);
+            }
+            if (k == i + 2 + kEscapeDigits) {
+                out += QChar(code);
+                i = k - 1;
+                continue;
+            }
+        }
+        out += c; // any other backslash is itself
+    }
+    return out;
+}
+
+void writeXmlText(QXmlStreamWriter& xml, QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c != u'\r' && !(c >= 0x7F && c <= 0x9F))
+            continue;
+        if (i > from)
+            xml.writeCharacters(text.mid(from, i - from).toString());
+        // The writer puts "&", the name and ";" around it: a character reference.
+        xml.writeEntityReference(QStringLiteral("#") + QString::number(int(c)));
+        from = i + 1;
+    }
+    if (from == 0)
+        xml.writeCharacters(text.toString());
+    else if (from < text.size())
+        xml.writeCharacters(text.mid(from).toString());
+}
+
+void writeXmlValue(QXmlStreamWriter& xml, const QString& text)
+{
+    if (!xmlNeedsEscape(text)) {
+        writeXmlText(xml, text);
+        return;
+    }
+    xml.writeAttribute(kEscapedAttribute, QStringLiteral("Yes"));
+    writeXmlText(xml, xmlEscaped(text));
 }
 
 QVariant parameterValue(const QString& text, int valueType)

@@ -4,6 +4,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
+#include <QXmlStreamWriter>
 
 #include <string>
 
@@ -22,14 +23,43 @@ QVariant fromVariant(const QVariant& value, QMetaType::Type type);
 // The value as files and exports write it: the same forms; numbers with "." and no grouping.
 QString toText(const QVariant& value);
 
-// The texts toText() gives a double and a date, appended to bytes without the general
-// formatters where they can be. A date outside the years 1000-9999 appends nothing and gives
-// false.
+// The text toText() gives a double: the shortest digits that read back as the same double,
+// plain from 0.0001 up to below 10^15 ("0.1", "1000000", "3.0000000000000004"), else with an
+// exponent ("1.2345678901234568e+17", "1e-05"); "inf", "-inf" and "nan" for the values that are
+// no number. writeDoubleText writes it at first, which has room for kDoubleTextMax characters,
+// and returns its end.
+constexpr int kDoubleTextMax = 32;
+char* writeDoubleText(char* first, double value);
 void appendDoubleText(std::string& out, double value);
+// The text toText() gives a date, appended without the general formatter. A date outside the
+// years 1000-9999 appends nothing and gives false.
 bool appendDateText(std::string& out, const QDate& date);
 
 // The text without the control characters XML 1.0 cannot hold (tab and line breaks stay).
 QString xmlSafe(const QString& text);
+
+// Control characters other than tab, LF and CR: U+0000-U+001F, U+007F and U+0080-U+009F.
+bool isControl(char16_t c);
+// The text for outputs that show it: each control character (isControl) becomes U+FFFD.
+QString shownText(const QString& text);
+// The text on one line, for fixed-width outputs: a tab and a line break (CR LF, CR or LF) become
+// a blank, each other control character U+FFFD.
+QString oneLine(const QString& text);
+
+// A value's text in XML: when it holds a character XML 1.0 cannot carry (a control character
+// below U+0020 other than tab, LF and CR, a lone surrogate, U+FFFE or U+FFFF), xmlNeedsEscape is
+// true and xmlEscaped writes each backslash doubled and each such character as "\u" and four
+// hexadecimal digits; xmlUnescaped reads that form back. Other texts are written as they are.
+bool xmlNeedsEscape(QStringView text);
+QString xmlEscaped(QStringView text);
+QString xmlUnescaped(QStringView text);
+// Writes element text keeping every character a reader must see: CR (which a reader would
+// otherwise fold into the line break), DEL and the controls U+0080-U+009F as character references.
+void writeXmlText(QXmlStreamWriter& xml, QStringView text);
+// Writes a value's text into the element just started: escaped, with the attribute
+// escaped="Yes", when xmlNeedsEscape, and through writeXmlText.
+inline const QString kEscapedAttribute = QStringLiteral("escaped");
+void writeXmlValue(QXmlStreamWriter& xml, const QString& text);
 
 // A parameter default or value text for a parameter value type (7, 8, 9, 10, 11, 12, 16).
 QVariant parameterValue(const QString& text, int valueType);

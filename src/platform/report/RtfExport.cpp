@@ -1,6 +1,7 @@
 #include "platform/report/RtfExport.h"
 
 #include "platform/report/ExportText.h"
+#include "platform/report/ReportValue.h"
 
 #include <QSaveFile>
 
@@ -17,22 +18,25 @@ constexpr int kTitleHalfPoints = 28;
 constexpr int kBodyHalfPoints = 18;
 
 // Text as RTF: the three special characters escaped, Latin-1 letters as \'hh, every other
-// character beyond ASCII as \uN with "?" for readers that do not know it.
+// character beyond ASCII as \uN with "?" for readers that do not know it; a line break (CR LF,
+// CR or LF) as \line, a tab as \tab, other control characters as U+FFFD.
 QByteArray escaped(const QString& text)
 {
     QByteArray out;
     out.reserve(text.size() + 8);
-    for (QChar ch : text) {
-        const char16_t c = ch.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
         if (c == u'\\' || c == u'{' || c == u'}') {
             out += '\\';
             out += char(c);
-        } else if (c == u'\n') {
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                continue; // CR LF is one line break
             out += "\\line ";
         } else if (c == u'\t') {
             out += "\\tab ";
-        } else if (c < 0x20 || c == 0x7F) {
-            continue; // other control characters have no place in a document
+        } else if (ReportValue::isControl(c)) {
+            out += "\\u-3\\'3f"; // U+FFFD: a document has no place for control characters
         } else if (c < 0x80) {
             out += char(c);
         } else if (c >= 0xA0 && c <= 0xFF) {

@@ -17,13 +17,30 @@ const double kLandscapeInches = 10.5;
 const int kHeaderLines = 4; // title, blank, headings, rule
 const QChar kFormFeed = u'\f';
 
+// Widths count characters: a surrogate pair is one, and is never cut in two.
+qsizetype characterCount(QStringView text)
+{
+    return text.size() - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
+}
+
+// The first `count` characters of the text.
+QString leftCharacters(const QString& text, qsizetype count)
+{
+    qsizetype end = 0;
+    for (; end < text.size() && count > 0; ++end, --count)
+        if (text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate())
+            ++end;
+    return text.left(end);
+}
+
 QString cell(const QString& text, int width, bool right)
 {
-    QString flat = text;
-    flat.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
-    if (flat.size() > width)
-        return flat.left(width);
-    return right ? flat.rightJustified(width) : flat.leftJustified(width);
+    const QString flat = ReportValue::oneLine(text);
+    const qsizetype count = characterCount(flat);
+    if (count > width)
+        return leftCharacters(flat, width);
+    const QString padding(width - count, u' ');
+    return right ? padding + flat : flat + padding;
 }
 
 QString record(const ReportTable& table, const QVariantList& row, const QString& separator)
@@ -47,7 +64,7 @@ QString headings(const ReportTable& table)
 
 QString clip(const QString& line, int width)
 {
-    QString out = line.left(width);
+    QString out = leftCharacters(line, width);
     while (out.endsWith(u' '))
         out.chop(1);
     return out;
@@ -59,7 +76,8 @@ QStringList header(const ReportTable& table, const QString& pageText, int width)
     QString title = table.title;
     if (!pageText.isEmpty())
         title = title.isEmpty() ? pageText : title + QStringLiteral("    ") + pageText;
-    return {clip(title, width), QString(), clip(heading, width), clip(QString(heading.size(), u'-'), width)};
+    return {clip(title, width), QString(), clip(heading, width),
+            clip(QString(characterCount(heading), u'-'), width)};
 }
 
 // Subreports follow the main rows, each under its own title and headings.

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSaveFile>
+#include <QTime>
 #include <QtEndian>
 
 #include <algorithm>
@@ -64,6 +65,7 @@ constexpr quint16 kTwipsPerPoint = 20;
 // Number formats of our own, after the built-in ones.
 constexpr quint16 kFormatDate = 164;
 constexpr quint16 kFormatDateTime = 165;
+constexpr quint16 kFormatTime = 166;
 
 // Cell formats: 0-14 are the style formats every workbook has, 15 the default cell format.
 constexpr int kStyleXfCount = 15;
@@ -72,6 +74,7 @@ constexpr quint16 kXfDate = 16;
 constexpr quint16 kXfDateTime = 17;
 constexpr quint16 kXfHeading = 18;
 constexpr quint16 kXfTitle = 19;
+constexpr quint16 kXfTime = 20;
 
 constexpr quint16 kPaperA4 = 9;
 
@@ -302,6 +305,18 @@ private:
     quint32 m_total = 0;
 };
 
+constexpr qint64 kMsecsPerDay = 86400000;
+
+// True when the whole number is a double exactly: every one up to 2 to the power 53 is.
+bool exactAsDouble(const QVariant& v)
+{
+    constexpr quint64 kExactLimit = quint64(1) << 53;
+    if (v.typeId() == QMetaType::ULongLong)
+        return v.toULongLong() <= kExactLimit;
+    const qint64 whole = v.toLongLong();
+    return whole >= -qint64(kExactLimit) && whole <= qint64(kExactLimit);
+}
+
 struct CellSink
 {
     RecordStream& out;
@@ -342,10 +357,16 @@ struct CellSink
         if (!v.isValid() || v.isNull())
             return;
         switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
+            // A workbook number is a double: a whole number it cannot hold exactly stays its text.
+            if (!exactAsDouble(v)) {
+                label(row, col, kXfGeneral, ExportText::cellText(v));
+                return;
+            }
+            [[fallthrough]];
+        case QMetaType::Int:
+        case QMetaType::UInt:
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Double:
@@ -371,6 +392,11 @@ struct CellSink
                 return;
             }
             label(row, col, kXfGeneral, ExportText::cellText(v));
+            return;
+        }
+        case QMetaType::QTime: {
+            const QTime time = v.toTime();
+            number(row, col, kXfTime, time.msecsSinceStartOfDay() / double(kMsecsPerDay));
             return;
         }
         default:
@@ -493,6 +519,7 @@ private:
         g.record(kFont, fontRecord(true, kTitlePoints)); // index 6
         g.record(kFormat, Body().u16(kFormatDate).longString(QStringLiteral("yyyy-mm-dd")));
         g.record(kFormat, Body().u16(kFormatDateTime).longString(QStringLiteral("yyyy-mm-dd hh:mm:ss")));
+        g.record(kFormat, Body().u16(kFormatTime).longString(QStringLiteral("hh:mm:ss")));
         for (int i = 0; i < kStyleXfCount; ++i)
             g.record(kXf, xfRecord(0, 0, true));
         g.record(kXf, xfRecord(0, 0, false));
@@ -500,6 +527,7 @@ private:
         g.record(kXf, xfRecord(0, kFormatDateTime, false));
         g.record(kXf, xfRecord(kFontBold, 0, false));
         g.record(kXf, xfRecord(kFontTitle, 0, false));
+        g.record(kXf, xfRecord(0, kFormatTime, false));
         constexpr quint16 kBuiltInNormal = 0x8000;
         g.record(kStyle, Body().u16(kBuiltInNormal).u8(0).u8(0xFF));
     }

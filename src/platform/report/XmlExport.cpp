@@ -29,7 +29,7 @@ void writeTable(QXmlStreamWriter& xml, const ReportTable& table, const QString& 
             if (!value.isValid() || value.isNull())
                 xml.writeAttribute(QStringLiteral("null"), QStringLiteral("Yes"));
             else
-                xml.writeCharacters(ReportValue::xmlSafe(ReportValue::toText(value)));
+                ReportValue::writeXmlValue(xml, ReportValue::toText(value));
             xml.writeEndElement();
         }
         xml.writeEndElement();
