@@ -24,7 +24,8 @@ namespace {
 const QList<int> kZoomSteps = {25, 50, 75, 100, 125, 150, 200, 300, 400};
 constexpr int kDefaultZoom = 100;
 constexpr qsizetype kRowsPerShare = 500;
-constexpr qint64 kStepMs = 20; // a share of the read between two turns of the event loop: half the longest pause allowed
+// A share of the read between two turns of the event loop: half the longest pause allowed.
+constexpr qint64 kStepMs = 20;
 
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text, const QString& tip)
 {
