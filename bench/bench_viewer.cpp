@@ -4,6 +4,8 @@
 //  - whole view / whole read: reading in shares costs little more than reading at once;
 //  - longest pause of the event loop during the view / whole read: the window stays responsive;
 //  - drawing the last page / drawing the first page: paging costs the same anywhere in the report.
+#include "BenchSupport.h"
+
 #include "platform/report/OdbcPool.h"
 #include "platform/report/PrintingStatus.h"
 #include "platform/report/Report.h"
@@ -51,7 +53,8 @@ const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 struct Figures
 {
     QList<double> firstPage, complete, pause, lastPage;
-    QList<double> pauseMs; // the longest pause itself (goal: under 100 ms)
+    QList<double> pauseMs;     // the longest pause itself (goal: under 50 ms)
+    QList<double> firstPageMs; // page 1 shown (goal: within 100 ms)
 };
 
 void print(const char* what, QList<double> ratios)
@@ -80,9 +83,9 @@ int main(int argc, char** argv)
     // --rows N views N rows in place of 100,000 (1,000,000 for the longest-pause goal).
     const int rowsAt = app.arguments().indexOf(QStringLiteral("--rows"));
     const int rows = smoke ? kSmokeRows
-                           : rowsAt > 0 && rowsAt + 1 < app.arguments().size()
-                               ? app.arguments().at(rowsAt + 1).toInt()
-                               : kRows;
+                     : rowsAt > 0 && rowsAt + 1 < app.arguments().size()
+                         ? app.arguments().at(rowsAt + 1).toInt()
+                         : kRows;
     const int rounds = smoke ? 1 : kRounds;
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bench.db"));
@@ -110,6 +113,7 @@ int main(int argc, char** argv)
 
     ReportApplication engine;
     Figures figures;
+    Bench::printLoad();
     for (int round = 0; round < rounds; ++round) {
         // The reference: the whole result read by the engine in one go.
         double wholeMs = 0;
@@ -164,6 +168,7 @@ int main(int argc, char** argv)
         figures.complete << completeMs / wholeMs;
         figures.pause << longestPause / wholeMs;
         figures.pauseMs << longestPause;
+        figures.firstPageMs << firstMs;
         figures.lastPage << last / std::max(0.001, first);
         std::printf("round %d: whole read %.1f ms, first page %.1f ms, longest pause %.1f ms, "
                     "page 1 %.2f ms, page %d %.2f ms\n",
@@ -174,8 +179,11 @@ int main(int argc, char** argv)
     print("whole view / whole read", figures.complete);
     print("longest event-loop pause / whole read", figures.pause);
     std::sort(figures.pauseMs.begin(), figures.pauseMs.end());
-    std::printf("%-44s min %.1f  median %.1f ms (goal under 100 ms), %d rows\n", "longest event-loop pause",
+    std::printf("%-44s min %.1f  median %.1f ms (goal under 50 ms), %d rows\n", "longest event-loop pause",
                 figures.pauseMs.first(), figures.pauseMs.at(figures.pauseMs.size() / 2), rows);
+    std::sort(figures.firstPageMs.begin(), figures.firstPageMs.end());
+    std::printf("%-44s min %.1f  median %.1f ms (goal within 100 ms)\n", "first page shown",
+                figures.firstPageMs.first(), figures.firstPageMs.at(figures.firstPageMs.size() / 2));
     print("last page drawn / first page drawn", figures.lastPage);
     return 0;
 }

@@ -43,8 +43,80 @@ QString formatDateTime(const QxDate& date)
     return format(date) + u' ' + twoDigits(date.hour()) + u':' + twoDigits(date.minute());
 }
 
+namespace {
+
+constexpr qsizetype kDateTimeTextLength = 17; // "05-Mar-2007 09:30"
+
+int asciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1;
+}
+
+// The whole number of the ASCII digits at from; -1 when one of them is no digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const int digit = asciiDigit(text[i]);
+        if (digit < 0)
+            return -1;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// The parts of a text in exactly the form formatDateTime writes, when it has that shape (ASCII
+// digits, the month in any letter case); the values are not checked yet.
+struct DateTimeParts
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    bool exactMonth = false; // the month as formatDateTime writes it
+};
+
+bool splitDateTimeText(QStringView text, DateTimeParts* parts)
+{
+    if (text.size() != kDateTimeTextLength || text[2] != u'-' || text[6] != u'-' || text[11] != u' ' ||
+        text[14] != u':')
+        return false;
+    parts->day = digitsAt(text, 0, 2);
+    parts->year = digitsAt(text, 7, 4);
+    parts->hour = digitsAt(text, 12, 2);
+    parts->minute = digitsAt(text, 15, 2);
+    if (parts->day < 0 || parts->year < 0 || parts->hour < 0 || parts->minute < 0)
+        return false;
+    const QStringView month = text.mid(3, 3);
+    for (QChar c : month) {
+        if (c.unicode() > 127) // letters that only fold to an ASCII one are no month
+            return false;
+    }
+    for (int m = 0; m < 12; ++m) {
+        const QStringView name = QStringView(kMonths).mid(3 * m, 3);
+        if (month.compare(name, Qt::CaseInsensitive) == 0) {
+            parts->month = m + 1;
+            parts->exactMonth = month == name;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool isDateTimeText(QStringView text)
+{
+    DateTimeParts parts;
+    QxDate date;
+    return splitDateTimeText(text, &parts) && parts.exactMonth &&
+           makeDate(parts.year, parts.month, parts.day, parts.hour, parts.minute, 0, &date);
+}
+
 bool parse(const QString& text, QxDate* date)
 {
+    // The form every stored date-and-time is written in, read without the patterns below:
+    // the run log and the schedule hold thousands of them.
+    DateTimeParts parts;
+    if (splitDateTimeText(text, &parts))
+        return makeDate(parts.year, parts.month, parts.day, parts.hour, parts.minute, 0, date);
     static const QRegularExpression program(
         QStringLiteral("^(\\d{1,2})-([A-Za-z]{3})-(\\d{4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
     static const QRegularExpression iso(

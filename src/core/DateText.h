@@ -17,6 +17,9 @@ QString formatDateTime(const QxDate& date); // 05-Mar-2007 09:30 (seconds droppe
 // Returns false and leaves *date alone for anything else, or for a day that does not exist.
 bool parse(const QString& text, QxDate* date);
 bool isDate(const QString& text);
+// Whether the text is exactly what formatDateTime writes for some moment, so that parsing and
+// formatting it again would give the same text.
+bool isDateTimeText(QStringView text);
 
 // Month number 1..12 of a three-letter English abbreviation in any case; 0 when not one.
 int monthFromAbbreviation(const QString& text);

@@ -230,7 +230,7 @@ bool ReportRun::streamToDisk()
     ScheduleJob job = RunningJob::current();
     const QString dest = job.Dest();
     ExportOptions& options = m_report->exportOptions();
-    if (!(dest == u"D" || dest.isEmpty()) || !ReportExport::streams(options.formatType))
+    if (!(dest == u"D" || dest.isEmpty()) || !ReportExport::streams(options))
         return false;
     const QString named = job.Location();
     if (named.isEmpty() || namesReportFile(named))

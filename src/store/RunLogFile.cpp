@@ -42,9 +42,8 @@ void RunLogFile::Append(const QString& reportId, const QxDate& start, const QxDa
                         const QString& text, int32_t pages)
 {
     clsLog& log = qxShared::Log();
-    log.Clear();
     try {
-        log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
+        log.Reload(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
     } catch (const QxError& error) {
         // A run log that cannot be read is never replaced by this one record: the record goes
         // to standard error instead.

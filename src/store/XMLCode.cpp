@@ -970,30 +970,73 @@ std::vector<KeptFile> takeKeptFiles()
     return files;
 }
 
-void XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine)
+namespace {
+
+// Hands each line of the text, split at "\n" with one "\r" before it dropped, to the structure
+// check and then to readLine; lineOf(start, end) makes the line of that stretch. A line whose
+// handler throws a QxError is noted in *lineProblem (the first such line) and skipped.
+template <typename LineOf>
+void readEachLine(qsizetype size, const LineOf& lineOf, const std::function<qsizetype(qsizetype)>& nextBreak,
+                  StructureCheck& check, const std::function<void(QString&)>& readLine, QString* lineProblem)
 {
-    const std::optional<QByteArray> bytes = readDataFile(fileName);
-    if (!bytes)
-        return;
-    QString problem;
-    QString text = decodeDataFile(*bytes, &problem);
-    if (problem.isEmpty())
-        problem = wholeFileProblem(text);
-    QTextStream in(&text, QIODevice::ReadOnly);
     int lineNumber = 0;
-    while (!in.atEnd()) {
-        QString line = in.readLine();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = nextBreak(start);
+        if (end < 0)
+            end = size;
+        QString line = lineOf(start, end);
+        start = end + 1;
         ++lineNumber;
+        check.addLine(line);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
         try {
             readLine(line);
         } catch (const QxError& error) {
             // A value no field holds: that line is skipped, the rest still loads.
-            if (problem.isEmpty())
-                problem = QStringLiteral("line %1: %2").arg(lineNumber).arg(error.description());
+            if (lineProblem->isEmpty())
+                *lineProblem = QStringLiteral("line %1: %2").arg(lineNumber).arg(error.description());
         }
     }
-    if (!problem.isEmpty())
-        keepPartialFile(fileName, problem);
+}
+
+} // namespace
+
+bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine)
+{
+    const std::optional<QByteArray> bytes = readDataFile(fileName);
+    if (!bytes)
+        return true;
+    QString note;
+    QString lineProblem;
+    StructureCheck check;
+    const QByteArrayView view(*bytes);
+    const bool utf16 = view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF");
+    const QByteArrayView body = view.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view;
+    if (!utf16 && body.isValidUtf8()) {
+        // The form this program writes: each line is decoded as it is read, so the file's whole
+        // text is never held beside its bytes.
+        readEachLine(
+            body.size(),
+            [&body](qsizetype from, qsizetype to) { return QString::fromUtf8(body.sliced(from, to - from)); },
+            [&body](qsizetype from) { return body.indexOf('\n', from); }, check, readLine, &lineProblem);
+    } else {
+        const QString text = decodeDataFile(*bytes, &note);
+        readEachLine(
+            text.size(), [&text](qsizetype from, qsizetype to) { return text.mid(from, to - from); },
+            [&text](qsizetype from) { return text.indexOf(u'\n', from); }, check, readLine, &lineProblem);
+    }
+    // The first reason the file is not whole: its encoding, its structure, then a line no field took.
+    QString problem = note;
+    if (problem.isEmpty())
+        problem = check.problem();
+    if (problem.isEmpty())
+        problem = lineProblem;
+    if (problem.isEmpty())
+        return true;
+    keepPartialFile(fileName, problem);
+    return false;
 }
 
 QString decodeDataFile(const QByteArray& bytes, QString* note)
@@ -1034,79 +1077,109 @@ QStringView nameAt(QStringView line, qsizetype from)
 
 } // namespace
 
+namespace {
+
+// Where "</name>" first stands in the line at or after from; -1 when nowhere.
+qsizetype closingTagAt(QStringView line, qsizetype from, QStringView name)
+{
+    for (qsizetype at = line.indexOf(u"</", from); at >= 0; at = line.indexOf(u"</", at + 1)) {
+        const qsizetype after = at + 2 + name.size();
+        if (after < line.size() && line[after] == u'>' && line.mid(at + 2, name.size()) == name)
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
+void StructureCheck::addLine(QStringView rawLine)
+{
+    ++m_lineNumber;
+    const QStringView line = rawLine.trimmed();
+    if (!line.isEmpty())
+        m_anyText = true;
+    if (!m_problem.isEmpty())
+        return;
+    if (!m_pendingBlock.isEmpty()) {
+        const qsizetype closeAt = closingTagAt(line, 0, m_pendingBlock);
+        if (closeAt < 0 || closeAt != line.size() - m_pendingBlock.size() - 3)
+            fail(QStringLiteral("the element <%1> is not closed").arg(m_pendingBlock));
+        m_pendingBlock.clear();
+        return;
+    }
+    if (line.isEmpty() || line.startsWith(u"<?") || line.startsWith(u"<!"))
+        return;
+    if (m_rootClosed)
+        return fail(QStringLiteral("text after the closing </%1>").arg(m_rootName));
+    if (line.startsWith(u"</")) {
+        const QStringView name = nameAt(line, 2);
+        if (name.isEmpty() || line.size() != name.size() + 3 || line.back() != u'>')
+            return fail(QStringLiteral("the line is not understood"));
+        if (m_open.empty() || m_open.back() != name)
+            return fail(QStringLiteral("</%1> closes no open element").arg(name));
+        m_open.pop_back();
+        m_rootClosed = m_open.empty();
+        return;
+    }
+    if (!line.startsWith(u'<'))
+        return fail(QStringLiteral("the line is not understood"));
+    const QStringView name = nameAt(line, 1);
+    const qsizetype afterName = 1 + name.size();
+    if (name.isEmpty() || afterName >= line.size())
+        return fail(QStringLiteral("the line is not understood"));
+    if (line[afterName] == u' ' || (line[afterName] == u'>' && line.size() == afterName + 1)) {
+        // A container; only the root may carry attributes.
+        if (line.back() != u'>' || line.indexOf(u'>') != line.size() - 1)
+            return fail(QStringLiteral("the line is not understood"));
+        if (m_open.empty()) {
+            if (!m_rootName.isEmpty())
+                return fail(QStringLiteral("a second root element"));
+            m_rootName = name.toString();
+        }
+        m_open.push_back(name.toString());
+        return;
+    }
+    if (line[afterName] != u'>')
+        return fail(QStringLiteral("the line is not understood"));
+    if (m_open.empty())
+        return fail(QStringLiteral("<%1> stands outside the root element").arg(name));
+    const qsizetype closeAt = closingTagAt(line, afterName, name);
+    if (closeAt < 0)
+        m_pendingBlock = name.toString();
+    else if (closeAt != line.size() - name.size() - 3)
+        fail(QStringLiteral("the line is not understood"));
+}
+
+void StructureCheck::fail(const QString& what)
+{
+    m_problem = QStringLiteral("line %1: %2").arg(m_lineNumber).arg(what);
+}
+
+QString StructureCheck::problem() const
+{
+    if (!m_problem.isEmpty())
+        return m_problem;
+    if (!m_pendingBlock.isEmpty())
+        return QStringLiteral("the element <%1> is not closed at the end of the file").arg(m_pendingBlock);
+    if (m_rootName.isEmpty())
+        return m_anyText ? QStringLiteral("no data element was found") : QString();
+    if (!m_rootClosed)
+        return QStringLiteral("the file ends before its closing </%1>").arg(m_rootName);
+    return QString();
+}
+
 QString wholeFileProblem(QStringView text)
 {
-    std::vector<QStringView> open; // containers, the root first
-    QString rootName;
-    bool rootClosed = false;
-    QStringView pendingBlock; // a long element waiting for its closing tag on the next line
-    int lineNumber = 0;
-    auto at = [&lineNumber](const QString& what) { return QStringLiteral("line %1: %2").arg(lineNumber).arg(what); };
+    StructureCheck check;
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0)
             end = text.size();
-        const QStringView line = text.mid(start, end - start).trimmed();
+        check.addLine(text.mid(start, end - start));
         start = end + 1;
-        ++lineNumber;
-        if (!pendingBlock.isEmpty()) {
-            const QString closing = QStringLiteral("</") + pendingBlock.toString() + u'>';
-            if (!line.endsWith(closing) || line.indexOf(closing) != line.size() - closing.size())
-                return at(QStringLiteral("the element <%1> is not closed").arg(pendingBlock));
-            pendingBlock = QStringView();
-            continue;
-        }
-        if (line.isEmpty() || line.startsWith(u"<?") || line.startsWith(u"<!"))
-            continue;
-        if (rootClosed)
-            return at(QStringLiteral("text after the closing </%1>").arg(rootName));
-        if (line.startsWith(u"</")) {
-            const QStringView name = nameAt(line, 2);
-            if (name.isEmpty() || line.size() != name.size() + 3 || line.back() != u'>')
-                return at(QStringLiteral("the line is not understood"));
-            if (open.empty() || open.back() != name)
-                return at(QStringLiteral("</%1> closes no open element").arg(name));
-            open.pop_back();
-            rootClosed = open.empty();
-            continue;
-        }
-        if (!line.startsWith(u'<'))
-            return at(QStringLiteral("the line is not understood"));
-        const QStringView name = nameAt(line, 1);
-        const qsizetype afterName = 1 + name.size();
-        if (name.isEmpty() || afterName >= line.size())
-            return at(QStringLiteral("the line is not understood"));
-        if (line[afterName] == u' ' || line == u'<' + name.toString() + u'>') {
-            // A container; only the root may carry attributes.
-            if (line.back() != u'>' || line.indexOf(u'>') != line.size() - 1)
-                return at(QStringLiteral("the line is not understood"));
-            if (open.empty()) {
-                if (!rootName.isEmpty())
-                    return at(QStringLiteral("a second root element"));
-                rootName = name.toString();
-            }
-            open.push_back(name);
-            continue;
-        }
-        if (line[afterName] != u'>')
-            return at(QStringLiteral("the line is not understood"));
-        if (open.empty())
-            return at(QStringLiteral("<%1> stands outside the root element").arg(name));
-        const QString closing = QStringLiteral("</") + name.toString() + u'>';
-        const qsizetype closeAt = line.indexOf(closing, afterName);
-        if (closeAt < 0)
-            pendingBlock = name;
-        else if (closeAt != line.size() - closing.size())
-            return at(QStringLiteral("the line is not understood"));
     }
-    if (!pendingBlock.isEmpty())
-        return QStringLiteral("the element <%1> is not closed at the end of the file").arg(pendingBlock);
-    if (rootName.isEmpty())
-        return lineNumber > 0 && !text.trimmed().isEmpty() ? QStringLiteral("no data element was found") : QString();
-    if (!rootClosed)
-        return QStringLiteral("the file ends before its closing </%1>").arg(rootName);
-    return QString();
+    return check.problem();
 }
 
 QString XMLReadBlock(QTextStream& in, const QString& line, const QString& closingTag)

@@ -119,8 +119,8 @@ bool XMLSplitLine(QString& line, QString* tag, QString* value);
 // exists but cannot be read throws QxError::FileAccess (readDataFile). A line whose handler
 // throws a QxError (a value no field holds) is skipped and the rest is read. A file that did not
 // load whole (such a line, or one that fails wholeFileProblem) is kept in Backup/
-// (keepPartialFile) before anything can save over it.
-void XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine);
+// (keepPartialFile) before anything can save over it; the result tells whether it loaded whole.
+bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine);
 
 // The text of a data file: UTF-8 (a byte-order mark is dropped), UTF-16 with its byte-order mark,
 // or, for bytes that are not UTF-8, the single-byte code page other programs write. *note tells
@@ -132,6 +132,26 @@ QString decodeDataFile(const QByteArray& bytes, QString* note = nullptr);
 // long element whose closing tag stands on the next line; containers closed in order; and the
 // closing root tag last. An empty text is whole (it holds nothing that could be lost).
 QString wholeFileProblem(QStringView text);
+
+// The same check made line by line, so that a loader checks the lines in the pass that reads
+// them: each line as split at "\n" (its "\r" may stay), in order.
+class StructureCheck
+{
+public:
+    void addLine(QStringView line);
+    QString problem() const; // empty when the lines so far make a whole file
+
+private:
+    void fail(const QString& what);
+
+    std::vector<QString> m_open; // containers, the root first
+    QString m_rootName;
+    QString m_pendingBlock; // a long element waiting for its closing tag on the next line
+    QString m_problem;      // the first problem found
+    int m_lineNumber = 0;
+    bool m_rootClosed = false;
+    bool m_anyText = false;
+};
 
 // The bytes of a data file; nullopt when there is no such file. A file that exists but cannot
 // be opened or read throws QxError::FileAccess, and no Writer replaces it until it has been

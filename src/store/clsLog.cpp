@@ -11,6 +11,10 @@
 #include "store/StatusPages.h"
 #include "store/XMLCode.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace {
 
 const QString kLogPageName = QStringLiteral("logstat.htm");
@@ -25,6 +29,37 @@ QString hashNumber(int32_t value)
     return value == 0 ? QString() : QString::number(value);
 }
 
+// A page count as the loader writes it back: ASCII digits without a leading zero, short enough
+// to stay exact.
+bool isPlainCount(const QString& text)
+{
+    constexpr qsizetype kExactDigits = 15;
+    if (text.isEmpty() || text.size() > kExactDigits || (text.size() > 1 && text[0] == u'0'))
+        return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// A start or finish as a load stores it: a date text in the program's form. Texts already in that
+// form are kept as read (reading and writing them again gives the same text, and a full log
+// holds twenty thousand of them); texts that are no date stay as they are.
+QString loadedDate(const QString& value)
+{
+    QxDate date;
+    if (!value.isEmpty() && !DateText::isDateTimeText(value) && DateText::parse(value, &date))
+        return CommonFile::FormatDateTimeText(date);
+    return value;
+}
+
+// A page count as a load stores it: the number written back.
+QString loadedPages(const QString& value)
+{
+    return isPlainCount(value) ? value : QString::number(NumberText::leadingNumber(value), 'g', 15);
+}
+
 QString cell(const QString& width, const QString& text)
 {
     return QStringLiteral("<td width=\"") + width + QStringLiteral("\"><font size=\"2\" face=\"Arial\">") +
@@ -35,6 +70,32 @@ QString cell(const QString& width, const QString& text)
 
 clsLog::clsLog() : m_records(kTableRows) {}
 
+// ---- settings ----
+
+void clsLog::setWebLogSetting(const QString& v)
+{
+    m_webLogSetting = v;
+    ++m_revision;
+}
+
+void clsLog::setDtDeleteLog(const QxDate& v)
+{
+    m_dtDeleteLog = v;
+    ++m_revision;
+}
+
+void clsLog::setSCheckRetain(const QString& v)
+{
+    m_sCheckRetain = v;
+    ++m_revision;
+}
+
+void clsLog::setVDeleteLog(int32_t v)
+{
+    m_vDeleteLog = v;
+    ++m_revision;
+}
+
 // ---- records ----
 
 void clsLog::appendRecord()
@@ -44,7 +105,9 @@ void clsLog::appendRecord()
 
 void clsLog::AddNew()
 {
+    ++m_revision;
     if (m_count >= kMaxRecords) {
+        m_logFullWhileLoading = m_loading;
         Clear();
         appendRecord();
         setField(kStart, CommonFile::FormatDateTimeText(qxNow()));
@@ -55,6 +118,7 @@ void clsLog::AddNew()
 
 void clsLog::Clear()
 {
+    ++m_revision;
     m_count = 0;
     m_fileCount = 0;
     m_position = -1;
@@ -67,6 +131,7 @@ const QString& clsLog::field(Column column) const
 
 void clsLog::setField(Column column, const QString& value)
 {
+    ++m_revision;
     RecordRows::field(m_records, m_position, column) = value;
 }
 
@@ -159,6 +224,7 @@ void clsLog::setPages(int32_t v)
 
 void clsLog::Remove(const QxDate& cutOff)
 {
+    ++m_revision;
     int removed = 0;
     for (int row = 0; row < m_count; ++row) {
         Record& record = m_records[row];
@@ -199,6 +265,7 @@ void clsLog::applyRetentionRule()
     const QxDate today = qxToday();
     if (today < m_dtDeleteLog.dateOnly())
         return;
+    ++m_revision;
     const QxDate cutOff = today.addDays(-m_vDeleteLog);
     // Every record of the file is older than the retention period: either nothing ran for that
     // long or the clock was moved on. The log as it was is kept in Backup/ and the delete's
@@ -209,7 +276,7 @@ void clsLog::applyRetentionRule()
     if (!wholeLog) {
         Remove(cutOff);
     } else {
-        const QString copy = XMLCode::keepUnreadCopy(ProgramFolder::file(kLogFileName));
+        const QString copy = XMLCode::keepUnreadCopy(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
         Remove(cutOff);
         if (m_count > countBefore) {
             QString why =
@@ -238,10 +305,12 @@ void clsLog::writeFile()
     using namespace XMLCode;
     XMLOpenFileOrThrow(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)), QStringLiteral("QuilvexLogDoc"));
     XMLOpenTag(QStringLiteral("LogHeader"));
-    XMLWriteElement(QStringLiteral("RetainLog"), hashNumber(m_vDeleteLog));
-    XMLWriteElement(QStringLiteral("DeleteLogDate"), CommonFile::FormatDateText(m_dtDeleteLog));
-    XMLWriteElement(QStringLiteral("CheckRetainLog"), m_sCheckRetain);
-    XMLWriteElement(QStringLiteral("WebLogSetting"), m_webLogSetting);
+    m_headerRead = {{QStringLiteral("RetainLog"), hashNumber(m_vDeleteLog)},
+                    {QStringLiteral("DeleteLogDate"), CommonFile::FormatDateText(m_dtDeleteLog)},
+                    {QStringLiteral("CheckRetainLog"), m_sCheckRetain},
+                    {QStringLiteral("WebLogSetting"), m_webLogSetting}};
+    for (const auto& [name, value] : m_headerRead)
+        XMLWriteElement(name, value);
     XMLCloseTag(QStringLiteral("LogHeader"));
     for (int row = 0; row < m_count; ++row) {
         const Record& r = m_records[row];
@@ -266,12 +335,88 @@ void clsLog::Save()
     applyRetentionRule();
     writeFile();
     SaveWeb();
+    keepAsLoaded(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
 }
 
 void clsLog::Load(const QString& fileName)
 {
-    XMLCode::XMLReadLines(ProgramFolder::locate(fileName), [this](QString& line) { ReadTags(line); });
+    const bool intoEmpty = m_count == 0;
+    m_loadedStamp = FileStamp();
+    m_headerRead.clear();
+    m_loading = true;
+    m_logFullWhileLoading = false;
+    bool whole = false;
+    try {
+        whole =
+            XMLCode::XMLReadLines(ProgramFolder::locate(fileName), [this](QString& line) { ReadTags(line); });
+    } catch (...) {
+        m_loading = false;
+        throw;
+    }
+    m_loading = false;
     m_fileCount = m_count;
+    // A load into records already there, or one the full-log rule cut, is no copy of the file.
+    if (whole && intoEmpty && !m_logFullWhileLoading)
+        keepAsLoaded(fileName);
+}
+
+clsLog::FileStamp clsLog::stampOf(const QString& fileName)
+{
+    FileStamp stamp;
+    stamp.path = ProgramFolder::locate(fileName);
+    struct stat info;
+    if (::stat(QFile::encodeName(stamp.path).constData(), &info) != 0)
+        return stamp; // no file: size -1
+    constexpr qint64 kNsPerSecond = 1000000000;
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * kNsPerSecond + info.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(info.st_ctim.tv_sec) * kNsPerSecond + info.st_ctim.tv_nsec;
+    stamp.inode = quint64(info.st_ino);
+    stamp.device = quint64(info.st_dev);
+    return stamp;
+}
+
+void clsLog::keepAsLoaded(const QString& fileName)
+{
+    m_loadedStamp = stampOf(fileName);
+    m_loadedRevision = m_revision;
+}
+
+void clsLog::Reload(const QString& fileName)
+{
+    const bool unchanged =
+        !m_loadedStamp.path.isEmpty() && m_loadedRevision == m_revision && stampOf(fileName) == m_loadedStamp;
+    int kept = 0;
+    for (int row = 0; unchanged && row < m_count; ++row)
+        kept += m_records[row][kReportID] == kDeletedMark ? 0 : 1;
+    // More records than the store takes: loading them applies the full-log rule on the way.
+    if (!unchanged || kept > kMaxRecords) {
+        Clear();
+        Load(fileName);
+        return;
+    }
+    // The file holds the records as they are here, less those the retention rule marked, and
+    // each field reads back as the text that was written; a load then reads the dates and page
+    // counts as below.
+    int to = 0;
+    for (int row = 0; row < m_count; ++row) {
+        if (m_records[row][kReportID] == kDeletedMark)
+            continue;
+        if (to != row)
+            std::swap(m_records[to], m_records[row]);
+        Record& moved = m_records[to++];
+        moved[kStart] = loadedDate(moved[kStart]);
+        moved[kFinish] = loadedDate(moved[kFinish]);
+        moved[kPages] = loadedPages(moved[kPages]);
+    }
+    m_count = int16_t(to);
+    m_fileCount = m_count;
+    m_position = int16_t(to - 1);
+    const std::vector<std::pair<QString, QString>> header = m_headerRead;
+    for (const auto& [name, value] : header)
+        readHeader(u'<' + name + u'>', value);
+    ++m_revision;
+    keepAsLoaded(fileName);
 }
 
 void clsLog::ReadTags(QString& line)
@@ -287,6 +432,26 @@ void clsLog::ReadTags(QString& line)
     if (!XMLCode::XMLSplitLine(line, &tag, &value))
         return;
 
+    if (readHeader(tag, value)) {
+        m_headerRead.emplace_back(tag.mid(1, tag.size() - 2), value);
+    } else if (m_position >= 0) {
+        // Record fields; a field before any record element has nowhere to go.
+        if (tag == QStringLiteral("<LogReportID>")) {
+            setField(kReportID, value);
+        } else if (tag == QStringLiteral("<LogDate>") || tag == QStringLiteral("<LogFinish>")) {
+            setField(tag == QStringLiteral("<LogDate>") ? kStart : kFinish, loadedDate(value));
+        } else if (tag == QStringLiteral("<LogNextDate>")) {
+            setField(kNextRun, value);
+        } else if (tag == QStringLiteral("<LogText>")) {
+            setField(kMessage, value);
+        } else if (tag == QStringLiteral("<LogPages>")) {
+            setField(kPages, loadedPages(value));
+        }
+    }
+}
+
+bool clsLog::readHeader(const QString& tag, const QString& value)
+{
     if (tag == QStringLiteral("<WebLogSetting>")) {
         m_webLogSetting = value;
     } else if (tag == QStringLiteral("<RetainLog>")) {
@@ -299,24 +464,10 @@ void clsLog::ReadTags(QString& line)
         }
     } else if (tag == QStringLiteral("<CheckRetainLog>")) {
         m_sCheckRetain = value;
-    } else if (m_position >= 0) {
-        // Record fields; a field before any record element has nowhere to go.
-        if (tag == QStringLiteral("<LogReportID>")) {
-            setField(kReportID, value);
-        } else if (tag == QStringLiteral("<LogDate>") || tag == QStringLiteral("<LogFinish>")) {
-            QString text = value;
-            QxDate date;
-            if (!value.isEmpty() && DateText::parse(value, &date))
-                text = CommonFile::FormatDateTimeText(date);
-            setField(tag == QStringLiteral("<LogDate>") ? kStart : kFinish, text);
-        } else if (tag == QStringLiteral("<LogNextDate>")) {
-            setField(kNextRun, value);
-        } else if (tag == QStringLiteral("<LogText>")) {
-            setField(kMessage, value);
-        } else if (tag == QStringLiteral("<LogPages>")) {
-            setField(kPages, QString::number(NumberText::leadingNumber(value), 'g', 15));
-        }
+    } else {
+        return false;
     }
+    return true;
 }
 
 // ---- status page ----

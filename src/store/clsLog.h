@@ -24,13 +24,13 @@ public:
 
     // Settings kept in the file's header.
     QString WebLogSetting() const { return m_webLogSetting; } // "Today", "This Week", "Last 7 Days"
-    void setWebLogSetting(const QString& v) { m_webLogSetting = v; }
+    void setWebLogSetting(const QString& v);
     QxDate dtDeleteLog() const { return m_dtDeleteLog; } // next day the retention rule runs
-    void setDtDeleteLog(const QxDate& v) { m_dtDeleteLog = v; }
+    void setDtDeleteLog(const QxDate& v);
     QString sCheckRetain() const { return m_sCheckRetain; } // "D", "W" or "M"
-    void setSCheckRetain(const QString& v) { m_sCheckRetain = v; }
+    void setSCheckRetain(const QString& v);
     int32_t vDeleteLog() const { return m_vDeleteLog; } // age in days of records removed
-    void setVDeleteLog(int32_t v) { m_vDeleteLog = v; }
+    void setVDeleteLog(int32_t v);
 
     void AddNew(); // appends an empty record and makes it current (after the full-log rule)
     void Clear();
@@ -62,6 +62,11 @@ public:
     // Rewrites Web/logstat.htm; a page that cannot be written costs one log record instead.
     void SaveWeb();
     void Load(const QString& fileName); // adds the file's records to the store
+    // Clear, then Load of the file. When the store holds what it last loaded whole from that
+    // file or saved to it, and neither has changed since, the store is made what loading the
+    // file would make of it without reading the file again: a full log costs every job's
+    // record nothing but its save.
+    void Reload(const QString& fileName);
     // Applies the retention rule, rewrites QuilvexLog.XML, then the log status page. A log file
     // that cannot be written throws QxError::fileSave (the file as it was stays).
     void Save();
@@ -77,11 +82,36 @@ private:
     void setField(Column column, const QString& value);
     void appendRecord(); // a new empty current record, without the full-log rule
     void ReadTags(QString& line);
+    bool readHeader(const QString& tag, const QString& value); // false for no header element
+    void keepAsLoaded(const QString& fileName);                // the store now matches the file
     void applyRetentionRule();
     std::optional<QxDate> latestFileRecord() const; // the latest start of the records Load read
     void writeFile();
 
+    // What the file a load or save left whole looks like, to know it unchanged.
+    struct FileStamp
+    {
+        QString path;
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        quint64 inode = 0;
+        quint64 device = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const QString& fileName);
+
     std::vector<Record> m_records;
+    // Every change of the store counts here; m_loadedRevision is its count when the store last
+    // matched the file of m_loadedStamp (none: m_loadedStamp.path empty).
+    quint64 m_revision = 0;
+    quint64 m_loadedRevision = 0;
+    FileStamp m_loadedStamp;
+    // The file's header elements as read or written, in order, so a reload without reading
+    // takes them as a load would.
+    std::vector<std::pair<QString, QString>> m_headerRead;
+    bool m_loading = false;
+    bool m_logFullWhileLoading = false;
     int16_t m_count = 0;
     int16_t m_fileCount = 0; // the records that the last Load left in the store
     int16_t m_position = -1;

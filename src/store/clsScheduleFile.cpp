@@ -570,9 +570,21 @@ bool clsSchedule::load(const QString& fileName, bool merging)
         // A fragment still being written is not merged: its jobs would come in half.
         if (!hasClosingRoot(text))
             return false;
-    } else if (problem.isEmpty()) {
-        problem = XMLCode::wholeFileProblem(text);
     }
+    // The structure is checked in the pass that reads the lines (a second pass over a large
+    // schedule would cost as much as the reading); a merged fragment needs only its closing root.
+    const bool checking = !merging && problem.isEmpty();
+    XMLCode::StructureCheck check;
+    qsizetype checkedTo = 0; // the lines before this were checked
+    auto checkUpTo = [&](qsizetype to) {
+        while (checkedTo < to) {
+            qsizetype end = text.indexOf(u'\n', checkedTo);
+            if (end < 0 || end > to)
+                end = std::min(to, text.size());
+            check.addLine(QStringView(text).mid(checkedTo, end - checkedTo));
+            checkedTo = end + 1;
+        }
+    };
 
     m_load = std::make_unique<LoadState>();
     m_load->text = &text;
@@ -588,6 +600,9 @@ bool clsSchedule::load(const QString& fileName, bool merging)
             if (line.endsWith(u'\r'))
                 line.chop(1);
             applyLine(line);
+            // A long element's value took the lines up to its closing tag with it.
+            if (checking)
+                checkUpTo(m_load->next);
         }
         commitPendingParameter();
     } catch (const QxError& error) {
@@ -605,6 +620,10 @@ bool clsSchedule::load(const QString& fileName, bool merging)
         else
             XMLCode::keepPartialFile(path, QStringLiteral("the file could not be read to its end"));
         throw;
+    }
+    if (checking) {
+        checkUpTo(text.size());
+        problem = check.problem();
     }
     if (problem.isEmpty() && !m_load->duplicateId.isEmpty())
         problem = QStringLiteral("the report id %1 is given to more than one job").arg(m_load->duplicateId);

@@ -56,6 +56,14 @@ TEST(DateTextTest, FormatsAndParsesWithoutLocale)
         {"31-Abc-2007", false, {}},
         {"", false, {}},
         {"today", false, {}},
+        // The stored form itself, read without the patterns.
+        {"29-Feb-2024 23:59", true, QxDate::fromParts(2024, 2, 29, 23, 59)},
+        {"29-fEB-2024 00:00", true, QxDate::fromParts(2024, 2, 29)},
+        {"29-Feb-2023 10:00", false, {}},
+        {"14-Dec-2026 24:00", false, {}},
+        {"\u017f-Sep-2026 10:00", false, {}},
+        {"14-\u017fep-2026 10:00", false, {}}, // a letter that folds to an ASCII one is no month
+        {"\u0661\u0664-Dec-2026 10:00", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -65,6 +73,11 @@ TEST(DateTextTest, FormatsAndParsesWithoutLocale)
             EXPECT_EQ(parsed, c.expected);
         }
     }
+    // Exactly the texts formatDateTime writes, so they can be kept as read.
+    EXPECT_TRUE(DateText::isDateTimeText(u"29-Feb-2024 23:59"));
+    for (const char16_t* other : {u"29-feb-2024 23:59", u"29-Feb-2023 23:59", u"9-Feb-2024 23:59",
+                                  u"29-Feb-2024 23:59:00", u"29-Feb-2024  23:5", u""})
+        EXPECT_FALSE(DateText::isDateTimeText(other)) << QString::fromUtf16(other).toStdString();
 }
 
 TEST(NumberTextTest, ReadsLeadingAndWholeNumbers)

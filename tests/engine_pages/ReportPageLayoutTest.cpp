@@ -191,3 +191,28 @@ TEST_F(ReportPageLayoutTest, TheSampleReportsHaveReadableHeadings)
 }
 
 } // namespace
+
+// The viewer counts pages without listing them: the same count as the list, for empty and full
+// reports, a last page part full, and subreports with and without rows.
+TEST(ReportPagesTest, CountMatchesTheListOfPages)
+{
+    struct Case
+    {
+        int rowsPerPage;
+        qsizetype rows;
+        QList<qsizetype> subreportRows;
+    };
+    const Case cases[] = {{40, 0, {}}, {40, 40, {}},      {40, 41, {}},
+                          {0, 3, {}},  {40, 1000000, {}}, {25, 60, {0, 51, 25}}};
+    for (const Case& c : cases) {
+        ReportTable table;
+        table.rowsPerPage = c.rowsPerPage;
+        table.rows.resize(c.rows);
+        for (qsizetype rows : c.subreportRows) {
+            ReportTable subreport;
+            subreport.rows.resize(rows);
+            table.subreports.append(subreport);
+        }
+        EXPECT_EQ(drawnPageCount(table), drawnPages(table).size()) << c.rows << " rows";
+    }
+}

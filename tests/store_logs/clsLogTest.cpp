@@ -198,6 +198,69 @@ TEST_F(clsLogTest, LoadNormalisesDatesAndStaleDeleteDate)
     EXPECT_EQ(missing.Count(), 0);
 }
 
+// A writer's record through Reload gives the same files as through Clear and Load, also when the
+// store was not read again: tricky texts, dates and page counts written by another program, the
+// retention rule marking records, and the next day's stale-date rule.
+TEST_F(clsLogTest, ReloadWritesWhatClearAndLoadWrite)
+{
+    const QByteArray start =
+        "<QuilvexLogDoc>\r\n<LogHeader>\r\n<RetainLog>3</RetainLog>\r\n"
+        "<DeleteLogDate>10-Dec-2026</DeleteLogDate>\r\n<CheckRetainLog>X</CheckRetainLog>\r\n"
+        "<WebLogSetting>This Week</WebLogSetting>\r\n</LogHeader>\r\n"
+        "<QuilvexLog>\r\n<LogReportID>7</LogReportID>\r\n<LogDate>2026-12-01T08:07</LogDate>\r\n"
+        "<LogFinish>1-dec-2026 08:09:30</LogFinish>\r\n<LogText>old &amp; &lt;odd&gt; &#0013;&#0010;\t\x01 "
+        "&#0233;&#55357;&#56832;</LogText>\r\n<LogPages>007</LogPages>\r\n</QuilvexLog>\r\n"
+        "<QuilvexLog>\r\n<LogReportID>8</LogReportID>\r\n<LogDate>no date</LogDate>\r\n"
+        "<LogPages>2.5e1</LogPages>\r\n</QuilvexLog>\r\n"
+        "<QuilvexLog>\r\n<LogReportID> 9 </LogReportID>\r\n<LogDate>15-Dec-2026 23:59</LogDate>\r\n"
+        "<LogNextDate>Tomorrow</LogNextDate>\r\n<LogText></LogText>\r\n<LogPages></LogPages>\r\n"
+        "</QuilvexLog>\r\n</QuilvexLogDoc>\r\n";
+    auto run = [&](bool reload) {
+        writeText("QuilvexLog.XML", start);
+        setNow(2026, 12, 16, 14, 30);
+        clsLog log;
+        QByteArray files;
+        const QString texts[] = {"first \"run\" <x> & y\r\nz", "", QStringLiteral("\u00e9\U0001F600\t")};
+        for (int i = 0; i < 3; ++i) {
+            if (reload) {
+                log.Reload(pathOf("QuilvexLog.XML"));
+            } else {
+                log.Clear();
+                log.Load(pathOf("QuilvexLog.XML"));
+            }
+            addRecord(log, QString::number(20 + i), qxNow(), i == 1 ? QxDate() : qxNow().addMinutes(1),
+                      texts[i], i);
+            log.setNextDate(i == 2 ? QStringLiteral("17-Dec-2026 09:00") : QString());
+            log.Save();
+            files += readFile("QuilvexLog.XML") + readFile("Web/logstat.htm");
+            setNow(2026, 12, 17 + 400 * i, 9, 0); // the next day, then past the stale delete date
+        }
+        return files;
+    };
+    const QByteArray loaded = run(false);
+    EXPECT_EQ(run(true), loaded);
+    EXPECT_TRUE(loaded.contains("Automatic delete of 2 items from log file"));
+}
+
+// A run-log file another hand changed after the last record is read again before the next.
+TEST_F(clsLogTest, ReloadReadsAFileChangedSinceTheLastSave)
+{
+    clsLog log;
+    log.Reload(pathOf("QuilvexLog.XML"));
+    addRecord(log, "1", qxNow(), qxNow(), "first");
+    log.Save();
+    QByteArray file = readFile("QuilvexLog.XML");
+    file.replace("<LogReportID>1<", "<LogReportID>2<");
+    writeText("QuilvexLog.XML", file);
+    log.Reload(pathOf("QuilvexLog.XML"));
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_EQ(log.ReportID(), "2");
+    // So is a store that changed since: the record added and not saved is not kept.
+    log.AddNew();
+    log.Reload(pathOf("QuilvexLog.XML"));
+    EXPECT_EQ(log.Count(), 1);
+}
+
 class LogPageTest : public clsLogTest
 {
 protected:

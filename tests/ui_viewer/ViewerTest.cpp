@@ -23,8 +23,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -428,6 +430,20 @@ TEST_F(ViewerTest, TheSubreportsRowsAppearOnTheViewersPages)
     }
     view->showPage(3);
     viewer->grab().save(artefact("viewer-subreport.png"));
+
+    // The page tree lists the report under its title and every page below it, the subreport's
+    // too; a click on a page shows it.
+    auto* tree = view->findChild<QTreeView*>(QStringLiteral("tvGroups"));
+    ASSERT_TRUE(tree);
+    const QAbstractItemModel* pages = tree->model();
+    const QModelIndex title = pages->index(0, 0);
+    ASSERT_EQ(pages->rowCount(title), 3);
+    EXPECT_EQ(pages->index(2, 0, title).data().toString(), "Page 3");
+    for (int page : {2, 1, 3}) {
+        const QModelIndex row = pages->index(page - 1, 0, title);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+        EXPECT_EQ(view->currentPage(), page);
+    }
 }
 
 // A selection formula the engine cannot take shows the viewer's error, not "no records", and

@@ -20,14 +20,22 @@ QString cellHtml(const QString& text)
     return ReportValue::shownText(text).toHtmlEscaped().replace(u'\r', QStringLiteral("&#13;"));
 }
 
-QString tableHtml(const ReportTable& table, int firstRow, int rowCount)
+QString tableHead(const ReportTable& table)
 {
     QString out = QStringLiteral("<table>\n<thead>\n<tr>");
     for (const ReportColumn& column : table.columns)
         out += QStringLiteral("<th>") + column.heading.toHtmlEscaped() + QStringLiteral("</th>");
-    out += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
-    for (int r = firstRow; r < firstRow + rowCount; ++r) {
-        const QVariantList& row = table.rows.at(r);
+    return out + QStringLiteral("</tr>\n</thead>\n<tbody>\n");
+}
+
+const QString kTableTail = QStringLiteral("</tbody>\n</table>\n");
+
+QString rowsHtml(const ReportTable& table, const QList<QVariantList>& rows, qsizetype firstRow,
+                 qsizetype rowCount)
+{
+    QString out;
+    for (qsizetype r = firstRow; r < firstRow + rowCount; ++r) {
+        const QVariantList& row = rows.at(r);
         out += QStringLiteral("<tr>");
         for (qsizetype c = 0; c < table.columns.size(); ++c) {
             const QString text = c < row.size() ? ReportValue::toText(row.at(c)) : QString();
@@ -37,7 +45,12 @@ QString tableHtml(const ReportTable& table, int firstRow, int rowCount)
         }
         out += QStringLiteral("</tr>\n");
     }
-    return out + QStringLiteral("</tbody>\n</table>\n");
+    return out;
+}
+
+QString tableHtml(const ReportTable& table, int firstRow, int rowCount)
+{
+    return tableHead(table) + rowsHtml(table, table.rows, firstRow, rowCount) + kTableTail;
 }
 
 QString subreportsHtml(const ReportTable& table)
@@ -49,13 +62,49 @@ QString subreportsHtml(const ReportTable& table)
     return out;
 }
 
-QString document(const ReportTable& table, const QString& body, bool dhtml)
+QString documentHead(const ReportTable& table, bool dhtml)
 {
     return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") +
            table.title.toHtmlEscaped() + QStringLiteral("</title>\n") + (dhtml ? kDhtmlStyle : QString()) +
-           QStringLiteral("</head>\n<body>\n<h1>") + table.title.toHtmlEscaped() + QStringLiteral("</h1>\n") +
-           body + QStringLiteral("</body>\n</html>\n");
+           QStringLiteral("</head>\n<body>\n<h1>") + table.title.toHtmlEscaped() + QStringLiteral("</h1>\n");
 }
+
+const QString kDocumentTail = QStringLiteral("</body>\n</html>\n");
+
+QString document(const ReportTable& table, const QString& body, bool dhtml)
+{
+    return documentHead(table, dhtml) + body + kDocumentTail;
+}
+
+// The one-file document: its head and the table's, the rows as they come, then the rest.
+class HtmlStream final : public ReportExport::RowStream
+{
+public:
+    HtmlStream(const QString& path, bool dhtml) : m_file(path), m_dhtml(dhtml) {}
+
+    void begin(const ReportTable& table) override { put(documentHead(table, m_dhtml) + tableHead(table)); }
+    void write(const ReportTable& table, const QList<QVariantList>& rows) override
+    {
+        constexpr qsizetype kRowsAtOnce = 256; // a few rows' text at a time
+        for (qsizetype first = 0; first < rows.size(); first += kRowsAtOnce)
+            put(rowsHtml(table, rows, first, std::min(kRowsAtOnce, rows.size() - first)));
+    }
+    void finish(const ReportTable& table) override
+    {
+        put(kTableTail + subreportsHtml(table) + kDocumentTail);
+        m_file.commit();
+    }
+
+private:
+    void put(const QString& text)
+    {
+        m_file.buffer() += text.toStdString();
+        m_file.flushIfFull();
+    }
+
+    ReportExport::PieceFile m_file;
+    bool m_dhtml = false;
+};
 
 QString link(const QString& file, const QString& text)
 {
@@ -78,6 +127,11 @@ QStringList pageFiles(const ReportTable& table, const QString& path, const Expor
     for (const ReportPage& page : paginate(table))
         files << (page.number == 1 ? path : stem + u'-' + QString::number(page.number) + suffix);
     return files;
+}
+
+std::unique_ptr<ReportExport::RowStream> open(const QString& path, bool dhtml)
+{
+    return std::make_unique<HtmlStream>(path, dhtml);
 }
 
 bool write(const ReportTable& table, const QString& path, const ExportOptions& options, QString* error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/ExportOptions.h"
+#include "platform/report/ReportExport.h"
 #include "platform/report/ReportTable.h"
 
 #include <QString>
@@ -14,5 +15,7 @@ namespace HtmlExport {
 bool write(const ReportTable& table, const QString& path, const ExportOptions& options, QString* error);
 // The files an export to path writes, in page order.
 QStringList pageFiles(const ReportTable& table, const QString& path, const ExportOptions& options);
+// The one-file export (separated pages off) written as the rows are read; dhtml for type 32.
+std::unique_ptr<ReportExport::RowStream> open(const QString& path, bool dhtml);
 
 } // namespace HtmlExport

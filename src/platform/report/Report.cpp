@@ -379,7 +379,7 @@ bool Report::readMore(qsizetype maxRows)
 
 void Report::readAndExport(bool writeWhenEmpty, const std::function<void()>& beforeWriting)
 {
-    if (!ReportExport::streams(d->exportOptions.formatType)) {
+    if (!ReportExport::streams(d->exportOptions)) {
         readRecords();
         if (!d->data.rows.isEmpty() || writeWhenEmpty) {
             if (beforeWriting)

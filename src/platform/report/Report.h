@@ -57,7 +57,7 @@ public:
     bool readMore(qsizetype maxRows);
     bool isReading() const;
     // The read of readRecords() that writes the export file of the options on the way, for a
-    // format ReportExport::streams() names: no more than a small share of rows is held at a time, so
+    // format ReportExport::streams() takes: no more than a small share of rows is held at a time, so
     // afterwards data() holds no rows (a later print or export reads again) and
     // printingStatus() counts the rows read. The file is opened once rows have come, or at the
     // end when none came and writeWhenEmpty is set; with no rows and writeWhenEmpty clear,

@@ -80,9 +80,9 @@ QString checkedTarget(const ExportOptions& options)
 
 } // namespace
 
-bool streams(int formatType)
+bool streams(const ExportOptions& options)
 {
-    switch (formatType) {
+    switch (options.formatType) {
     case ExportOptions::RecordFormat:
     case ExportOptions::CharSeparated:
     case ExportOptions::TabSeparatedValues:
@@ -90,7 +90,11 @@ bool streams(int formatType)
     case ExportOptions::TabSeparatedText:
     case ExportOptions::PaginatedText:
     case ExportOptions::Pdf:
+    case ExportOptions::Xml:
         return true;
+    case ExportOptions::Html:
+    case ExportOptions::DHtml:
+        return !options.htmlEnableSeparatedPages;
     default:
         return false;
     }
@@ -114,6 +118,13 @@ std::unique_ptr<RowStream> openStream(const ExportOptions& options)
         return TextExport::openPaginated(path, options);
     case ExportOptions::Pdf:
         return PdfExport::open(path);
+    case ExportOptions::Xml:
+        return XmlExport::open(path);
+    case ExportOptions::Html:
+    case ExportOptions::DHtml:
+        if (!options.htmlEnableSeparatedPages)
+            return HtmlExport::open(path, options.formatType == ExportOptions::DHtml);
+        [[fallthrough]];
     default:
         throw ReportError(
             ReportError::UnknownFormat,
@@ -124,7 +135,7 @@ std::unique_ptr<RowStream> openStream(const ExportOptions& options)
 void write(const ReportTable& table, const ExportOptions& options)
 {
     // A PDF of rows already held is drawn from them, without the stream's scratch file.
-    if (streams(options.formatType) && options.formatType != ExportOptions::Pdf) {
+    if (streams(options) && options.formatType != ExportOptions::Pdf) {
         const std::unique_ptr<RowStream> stream = openStream(options);
         stream->begin(table);
         stream->write(table, table.rows);

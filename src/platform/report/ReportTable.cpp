@@ -48,3 +48,11 @@ int pageCount(const ReportTable& table, qsizetype rowCount)
     const qsizetype perPage = std::max(1, table.rowsPerPage);
     return int(std::max<qsizetype>(1, (rowCount + perPage - 1) / perPage));
 }
+
+int drawnPageCount(const ReportTable& table)
+{
+    qsizetype pages = pageCount(table, table.rows.size());
+    for (const ReportTable& subreport : table.subreports)
+        pages += pageCount(table, subreport.rows.size()); // the report's rows per page
+    return int(pages);
+}

@@ -44,5 +44,7 @@ QList<ReportPage> paginate(const ReportTable& table);
 QList<ReportPage> drawnPages(const ReportTable& table);
 // The same for rowCount rows of the report's own, its rows not held (the subreports' are).
 QList<ReportPage> drawnPages(const ReportTable& table, qsizetype rowCount);
+// The number of pages drawnPages() makes, counted without listing them.
+int drawnPageCount(const ReportTable& table);
 // The number of pages paginate() makes of rowCount rows of the table's layout.
 int pageCount(const ReportTable& table, qsizetype rowCount);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/report/ReportExport.h"
 #include "platform/report/ReportTable.h"
+
+#include <memory>
 
 #include <QString>
 
@@ -9,4 +12,6 @@
 namespace XmlExport {
 bool write(const ReportTable& table, const QString& path, QString* error);
 QByteArray document(const ReportTable& table);
+// The same document written as the rows are read.
+std::unique_ptr<ReportExport::RowStream> open(const QString& path);
 } // namespace XmlExport

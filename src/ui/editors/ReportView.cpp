@@ -14,7 +14,9 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,7 +24,8 @@ namespace {
 const QList<int> kZoomSteps = {25, 50, 75, 100, 125, 150, 200, 300, 400};
 constexpr int kDefaultZoom = 100;
 constexpr qsizetype kRowsPerShare = 500;
-constexpr qint64 kStepMs = 40; // a share of the read between two turns of the event loop
+// A share of the read between two turns of the event loop: half the longest pause allowed.
+constexpr qint64 kStepMs = 20;
 
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text, const QString& tip)
 {
@@ -35,6 +38,62 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
 }
 
 } // namespace
+
+// The page tree's rows: the report's title and under it one row per page. Rows are made only
+// as the tree shows them, so a report of 25,000 pages costs the tree no more than one of ten.
+class ReportPageTreeModel : public QAbstractItemModel
+{
+public:
+    using QAbstractItemModel::QAbstractItemModel;
+
+    // No rows at all when shown is false.
+    void setPages(bool shown, const QString& title, int pages)
+    {
+        beginResetModel();
+        m_shown = shown;
+        m_title = title;
+        m_pages = shown ? pages : 0;
+        endResetModel();
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (column != 0 || row < 0 || row >= rowCount(parent))
+            return QModelIndex();
+        return createIndex(row, 0, quintptr(parent.isValid() ? kPageRow : kTitleRow));
+    }
+    QModelIndex parent(const QModelIndex& child) const override
+    {
+        if (!child.isValid() || child.internalId() != kPageRow)
+            return QModelIndex();
+        return createIndex(0, 0, quintptr(kTitleRow));
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (!parent.isValid())
+            return m_shown ? 1 : 0;
+        return parent.internalId() == kTitleRow ? m_pages : 0;
+    }
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return 1; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return QVariant();
+        const bool page = index.internalId() == kPageRow;
+        if (role == Qt::DisplayRole)
+            return page ? QCoreApplication::translate("ReportView", "Page %1").arg(index.row() + 1) : m_title;
+        if (role == Qt::UserRole)
+            return page ? index.row() + 1 : 1; // the page the row shows
+        return QVariant();
+    }
+
+private:
+    static constexpr quintptr kTitleRow = 0;
+    static constexpr quintptr kPageRow = 1;
+    bool m_shown = false;
+    QString m_title;
+    int m_pages = 0;
+};
 
 ReportView::ReportView(QWidget* parent) : QWidget(parent)
 {
@@ -71,9 +130,13 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent)
     m_noRecords->setStyleSheet(QStringLiteral("QLabel { background: #fff6d5; padding: 6px; }"));
     m_noRecords->hide();
 
-    m_tree = new QTreeWidget(this);
+    m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("tvGroups"));
     m_tree->setHeaderHidden(true);
+    m_tree->setUniformRowHeights(true);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pageModel = new ReportPageTreeModel(m_tree);
+    m_tree->setModel(m_pageModel);
     m_canvas = new ReportPageCanvas(this);
     m_canvas->setObjectName(QStringLiteral("pgCanvas"));
     m_scroll = new QScrollArea(this);
@@ -102,10 +165,10 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent)
             [this](int index) { setZoom(m_zoomBox->itemData(index).toInt()); });
     connect(m_refreshButton, &QToolButton::clicked, this, &ReportView::refreshReport);
     connect(m_stopButton, &QToolButton::clicked, this, &ReportView::cancel);
-    connect(m_tree, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem* item) { showPage(item->data(0, Qt::UserRole).toInt()); });
-    connect(m_tree, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { showPage(item->data(0, Qt::UserRole).toInt()); });
+    connect(m_tree, &QTreeView::activated, this,
+            [this](const QModelIndex& index) { showPage(index.data(Qt::UserRole).toInt()); });
+    connect(m_tree, &QTreeView::clicked, this,
+            [this](const QModelIndex& index) { showPage(index.data(Qt::UserRole).toInt()); });
     updateControls();
 }
 
@@ -234,7 +297,7 @@ bool ReportView::hasNoRecords() const
 
 int ReportView::pageCount() const
 {
-    return m_report ? int(drawnPages(m_report->data()).size()) : 0;
+    return m_report ? drawnPageCount(m_report->data()) : 0;
 }
 
 void ReportView::showPage(int number)
@@ -274,18 +337,11 @@ void ReportView::setShowGroupTree(bool shown)
 
 void ReportView::fillPageTree()
 {
-    m_tree->clear();
-    if (!m_report || m_progress == PrintingStatus::NotStarted)
-        return;
-    auto* root =
-        new QTreeWidgetItem(m_tree, {m_report->title().isEmpty() ? tr("Report") : m_report->title()});
-    root->setData(0, Qt::UserRole, 1);
-    const int pages = pageCount();
-    for (int p = 1; p <= pages; ++p) {
-        auto* item = new QTreeWidgetItem(root, {tr("Page %1").arg(p)});
-        item->setData(0, Qt::UserRole, p);
-    }
-    root->setExpanded(true);
+    const bool shown = m_report && m_progress != PrintingStatus::NotStarted;
+    m_pageModel->setPages(shown, shown && !m_report->title().isEmpty() ? m_report->title() : tr("Report"),
+                          shown ? pageCount() : 0);
+    if (shown)
+        m_tree->expand(m_pageModel->index(0, 0));
 }
 
 void ReportView::updateControls()

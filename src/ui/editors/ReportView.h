@@ -11,7 +11,8 @@ class QLabel;
 class QScrollArea;
 class QSplitter;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
+class ReportPageTreeModel;
 class Report;
 class ReportPageCanvas;
 
@@ -91,7 +92,8 @@ private:
     QLabel* m_status;
     QLabel* m_noRecords;
     QSplitter* m_splitter;
-    QTreeWidget* m_tree;
+    QTreeView* m_tree;
+    ReportPageTreeModel* m_pageModel;
     QScrollArea* m_scroll;
     ReportPageCanvas* m_canvas;
 };
