@@ -80,9 +80,6 @@ private:
 
 // The process-wide writer that the stores save through, one file at a time.
 Writer& sharedWriter();
-QString XMLOpenFile(const QString& fileName, const QString& rootName,
-                    const QString& rootAttributes = QString(), FileAccess access = FileAccess::Shared);
-QString XMLCloseFile();
 // The stores' saves open and close through these: a failure throws (see Writer::openOrThrow).
 void XMLOpenFileOrThrow(const QString& fileName, const QString& rootName, const QString& rootAttributes = QString(),
                         FileAccess access = FileAccess::Shared);

@@ -81,7 +81,7 @@ TEST_F(DataFileTest, AnUnreadableDataFileStopsStartUpAndIsNeverOverwritten)
         clsSchedule schedule;
         EXPECT_THROW(schedule.Save(pathOf(name)), QxError);
         EXPECT_TRUE(
-            XMLCode::XMLOpenFile(pathOf(name), QStringLiteral("Root")).startsWith("Error Creating File"));
+            XMLCode::sharedWriter().open(pathOf(name), QStringLiteral("Root")).startsWith("Error Creating File"));
         EXPECT_EQ(QFileInfo(pathOf(name)).size(), size);
         QFile::setPermissions(pathOf(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         qxShared::Schedule().Clear();

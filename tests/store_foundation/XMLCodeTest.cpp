@@ -135,7 +135,7 @@ TEST(XMLCodeTest, ReadsBlocksOverLines)
 
 TEST(XMLCodeTest, WriterReturnsItsLinesEvenWhenClosed)
 {
-    EXPECT_EQ(XMLCode::XMLCloseFile(), "XML already closed");
+    EXPECT_EQ(XMLCode::sharedWriter().close(), "XML already closed");
     EXPECT_EQ(XMLCode::XMLWriteElement("A", "1 & 2"), "<A>1 &amp; 2</A>");
     EXPECT_EQ(XMLCode::XMLWriteBlockElement("B", "x"), "<B>x\r\n</B>");
     EXPECT_EQ(XMLCode::XMLOpenTag("Job", ""), "<Job>");
@@ -151,11 +151,11 @@ TEST_F(XMLFileTest, WritesHeaderRootAndElements)
 {
     setNow(2026, 3, 5, 9, 30);
     const QString path = pathOf("Test.XML");
-    ASSERT_EQ(XMLCode::XMLOpenFile(path, "Schedule", ""), "");
+    ASSERT_EQ(XMLCode::sharedWriter().open(path, "Schedule", ""), "");
     XMLCode::XMLWriteElement("Name", "\u00e9");
     XMLCode::XMLWriteBlockElement("Text", "a\r\nb");
-    EXPECT_EQ(XMLCode::XMLCloseFile(), "XML File closed");
-    EXPECT_EQ(XMLCode::XMLCloseFile(), "XML already closed");
+    EXPECT_EQ(XMLCode::sharedWriter().close(), "XML File closed");
+    EXPECT_EQ(XMLCode::sharedWriter().close(), "XML already closed");
 
     const QStringList lines = QString::fromUtf8(readFile("Test.XML")).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 13) << lines.join("|").toStdString();
@@ -174,9 +174,9 @@ TEST_F(XMLFileTest, WritesHeaderRootAndElements)
 
 TEST_F(XMLFileTest, EmptyRootWritesNoRootLines)
 {
-    ASSERT_EQ(XMLCode::XMLOpenFile(pathOf("R.XML"), "", ""), "");
+    ASSERT_EQ(XMLCode::sharedWriter().open(pathOf("R.XML"), "", ""), "");
     XMLCode::XMLWriteElement("A", "1");
-    XMLCode::XMLCloseFile();
+    XMLCode::sharedWriter().close();
     const QStringList lines = QString::fromUtf8(readFile("R.XML")).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 9);
     EXPECT_EQ(lines[7], "<A>1</A>");
@@ -193,14 +193,14 @@ TEST_F(XMLFileTest, ScheduleStyleFileRoundTrips)
         QStringLiteral("q\u0080x\u0095\u009F-pw"),
         QString(),
     };
-    ASSERT_EQ(XMLCode::XMLOpenFile(pathOf("Quilvex.XML"), "Schedule", ""), "");
+    ASSERT_EQ(XMLCode::sharedWriter().open(pathOf("Quilvex.XML"), "Schedule", ""), "");
     for (const QString& v : values) {
         XMLCode::XMLOpenTag("Report", "");
         XMLCode::XMLWriteElement("Description", v);
         XMLCode::XMLWriteBlockElement("Message", v);
         XMLCode::XMLCloseTag("Report");
     }
-    ASSERT_EQ(XMLCode::XMLCloseFile(), "XML File closed");
+    ASSERT_EQ(XMLCode::sharedWriter().close(), "XML File closed");
 
     // Every byte of the file is plain ASCII.
     for (char c : readFile("Quilvex.XML"))
@@ -233,7 +233,7 @@ TEST_F(XMLFileTest, LongFilesArriveWholeWhicheverCallWritesThem)
     const QString longValue = QString(100000, u'y') + QStringLiteral("<\u00e9>");
     const QString nonAsciiName = QStringLiteral("N\u00e4me");
     QByteArray expected;
-    ASSERT_EQ(XMLCode::XMLOpenFile(pathOf("Long.XML"), "", ""), "");
+    ASSERT_EQ(XMLCode::sharedWriter().open(pathOf("Long.XML"), "", ""), "");
     for (int i = 0; i < 3000; ++i) {
         const QString value = QStringLiteral("value %1 & \"more\"").arg(i);
         const QString name = i % 7 == 0 ? nonAsciiName : QStringLiteral("Name");
@@ -262,7 +262,7 @@ TEST_F(XMLFileTest, LongFilesArriveWholeWhicheverCallWritesThem)
             expected += line + line;
         }
     }
-    ASSERT_EQ(XMLCode::XMLCloseFile(), "XML File closed");
+    ASSERT_EQ(XMLCode::sharedWriter().close(), "XML File closed");
     EXPECT_TRUE(expected.contains("<N\xc3\xa4me>value 0 &amp; &quot;more&quot;</N\xc3\xa4me>\r\n"));
     EXPECT_TRUE(expected.contains("yyy&lt;&#0233;&gt;</Long>\r\n"));
     const QByteArray file = readFile("Long.XML");
@@ -272,10 +272,10 @@ TEST_F(XMLFileTest, LongFilesArriveWholeWhicheverCallWritesThem)
 
 TEST_F(XMLFileTest, FailedOpenReportsAndWritesNothing)
 {
-    const QString result = XMLCode::XMLOpenFile(pathOf("missing/folder/X.XML"), "Root", "");
+    const QString result = XMLCode::sharedWriter().open(pathOf("missing/folder/X.XML"), "Root", "");
     EXPECT_TRUE(result.startsWith("Error Creating File: ")) << result.toStdString();
     EXPECT_EQ(XMLCode::XMLWriteElement("A", "1"), "<A>1</A>");
-    EXPECT_EQ(XMLCode::XMLCloseFile(), "XML already closed");
+    EXPECT_EQ(XMLCode::sharedWriter().close(), "XML already closed");
     EXPECT_FALSE(QFileInfo::exists(pathOf("missing/folder/X.XML")));
 }
 
@@ -285,7 +285,7 @@ TEST_F(XMLFileTest, ReadOnlyFolderKeepsTheOldFile)
         return; // ran as an unprivileged user in a child process
     writeText("ro/Data.XML", "old");
     QFile::setPermissions(pathOf("ro"), QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_TRUE(XMLCode::XMLOpenFile(pathOf("ro/Data.XML"), "Root", "").startsWith("Error Creating File: "));
+    EXPECT_TRUE(XMLCode::sharedWriter().open(pathOf("ro/Data.XML"), "Root", "").startsWith("Error Creating File: "));
     QFile::setPermissions(pathOf("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(readFile("ro/Data.XML"), "old");
 }
@@ -301,10 +301,10 @@ TEST_F(XMLFileTest, WriteFailureKeepsTheOldFile)
     small.rlim_cur = 512;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
 
-    ASSERT_EQ(XMLCode::XMLOpenFile(pathOf("Data.XML"), "Root", ""), "");
+    ASSERT_EQ(XMLCode::sharedWriter().open(pathOf("Data.XML"), "Root", ""), "");
     for (int i = 0; i < 200; ++i)
         XMLCode::XMLWriteElement("Line", QString(40, u'x'));
-    const QString result = XMLCode::XMLCloseFile();
+    const QString result = XMLCode::sharedWriter().close();
 
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
@@ -315,10 +315,10 @@ TEST_F(XMLFileTest, WriteFailureKeepsTheOldFile)
 TEST_F(XMLFileTest, SecondOpenDropsTheUnfinishedFirst)
 {
     writeText("First.XML", "old first");
-    ASSERT_EQ(XMLCode::XMLOpenFile(pathOf("First.XML"), "A", ""), "");
+    ASSERT_EQ(XMLCode::sharedWriter().open(pathOf("First.XML"), "A", ""), "");
     XMLCode::XMLWriteElement("X", "1");
-    ASSERT_EQ(XMLCode::XMLOpenFile(pathOf("Second.XML"), "B", ""), "");
-    EXPECT_EQ(XMLCode::XMLCloseFile(), "XML File closed");
+    ASSERT_EQ(XMLCode::sharedWriter().open(pathOf("Second.XML"), "B", ""), "");
+    EXPECT_EQ(XMLCode::sharedWriter().close(), "XML File closed");
     EXPECT_EQ(readFile("First.XML"), "old first");
     EXPECT_TRUE(readFile("Second.XML").endsWith("<B>\r\n</B>\r\n"));
 }
@@ -331,8 +331,8 @@ TEST_F(XMLFileTest, PrivateFilesAreOwnerOnly)
     const QString names[] = {QStringLiteral("Connect.XML"), QStringLiteral("New.XML")};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
-        ASSERT_EQ(XMLCode::XMLOpenFile(pathOf(name), "Connect", "", XMLCode::FileAccess::Private), "");
-        ASSERT_EQ(XMLCode::XMLCloseFile(), "XML File closed");
+        ASSERT_EQ(XMLCode::sharedWriter().open(pathOf(name), "Connect", "", XMLCode::FileAccess::Private), "");
+        ASSERT_EQ(XMLCode::sharedWriter().close(), "XML File closed");
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         EXPECT_EQ(QFile::permissions(pathOf(name)) & others, QFile::Permissions());
