@@ -144,3 +144,38 @@ TEST_F(SampleFolderTest, TheSampleJobsRunToTheirFiles)
     EXPECT_EQ(read.at(2).toObject()["rows"].toArray().size(), 0); // no order was returned
     EXPECT_TRUE(readFile(QStringLiteral("Output/CancelledOrders.txt")).contains("Cancelled"));
 }
+
+// A program folder whose name goes beyond ASCII: the SQLite driver gets the database's path
+// whole, and each sample job reads its rows.
+TEST_F(SampleFolderTest, TheSampleJobsRunInAFolderNamedBeyondAscii)
+{
+    const QList<SampleJob> jobs = readJobs(readFile(QStringLiteral("Quilvex.XML")));
+    ASSERT_FALSE(jobs.isEmpty());
+    for (const char* name : {"snow\u2603", "cjk\u540d\u524d", "Pr\u00fcfung \u00d6rdner"}) {
+        SCOPED_TRACE(name);
+        const QString home = pathOf(QString::fromUtf8(name));
+        copyTree(sampleFolder(), home);
+        ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Output")));
+        ProgramFolder::setPath(home);
+        OdbcPool::closeAll();
+        ReportApplication app;
+        const SampleJob& job = jobs.first();
+        std::unique_ptr<Report> report = app.openReport(job.file);
+        for (const auto& parameter : job.parameters) {
+            for (int i = 1; i <= report->parameterFieldCount(); ++i) {
+                if (report->parameterField(i).name().compare(parameter.first, Qt::CaseInsensitive) == 0)
+                    applyValue(report->parameterField(i), parameter.second);
+            }
+        }
+        setFormat(report->exportOptions(), job.format);
+        report->exportOptions().destinationType = ExportOptions::DiskFile;
+        report->exportOptions().diskFileName = job.location;
+        EXPECT_NO_THROW(report->exportReport(false));
+        const QString written = ProgramFolder::file(ProgramFolder::toSlashes(job.location));
+        ASSERT_TRUE(written.startsWith(home)) << written.toStdString();
+        const QJsonArray read = readBackAll({{"csv", written, "|", "'"}});
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_GT(read.at(0).toObject()["rows"].toArray().size(), 0);
+        ProgramFolder::setPath(folder());
+    }
+}
