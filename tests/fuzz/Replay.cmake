@@ -1,6 +1,6 @@
-# One fuzz target's CI run: its kept seeds, then a fixed number of inputs made from them with a
-# fixed seed, so every run of the same code tries the same inputs and gives the same verdict.
-# What the run adds goes to a fresh folder that the next run does not read.
+# One fuzz target's CI run: each of its kept seeds once, then RUNS inputs made from them with a
+# fixed seed, so every run of the same code starts from the same inputs. What the run adds goes to
+# a fresh folder that the next run does not read.
 #   cmake -DTARGET=<fuzzer> -DSEEDS=<folder> -DSCRATCH=<folder> -DRUNS=<n> -P Replay.cmake
 foreach(var TARGET SEEDS SCRATCH RUNS)
   if(NOT DEFINED ${var})
