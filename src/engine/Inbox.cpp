@@ -258,8 +258,9 @@ QString Inbox::privateProblem(const QString& folder)
         return QStringLiteral("%1 is not a folder").arg(folder);
     if (info.st_uid != geteuid())
         return QStringLiteral("%1 belongs to another user").arg(folder);
-    if ((info.st_mode & kOthersBits) != 0)
-        return QStringLiteral("%1 is open to other users").arg(folder);
+    // Start-up made it owner-only; reading it gives nobody a way in, writing to it does.
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("%1 is writable by other users").arg(folder);
     return QString();
 }
 

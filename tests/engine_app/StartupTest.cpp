@@ -280,13 +280,13 @@ TEST_F(StartupTest, AnInboxSwappedWhileRunningIsRefusedOnEveryPass)
              ASSERT_EQ(::chown(QFile::encodeName(remote).constData(), 65534, 65534), 0);
          },
          "belongs to another user"},
-        {"a folder open to others",
+        {"a folder writable by others",
          [&] {
              ASSERT_TRUE(QDir().mkdir(remote));
              writeText(QStringLiteral("Remote/keep.xml"), command);
              ASSERT_EQ(::chmod(QFile::encodeName(remote).constData(), 0777), 0);
          },
-         "is open to other users"},
+         "is writable by other users"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
