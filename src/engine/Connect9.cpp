@@ -118,63 +118,103 @@ bool logonTable(DatabaseTable& table, const QString& reportId, LogonList& logons
 
 bool Connect9::isSecretName(const QString& name)
 {
-    return name.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
-           name.contains(QLatin1String("pwd"), Qt::CaseInsensitive);
+    static const QRegularExpression secret(QLatin1String(kSecretWords),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return secret.match(name).hasMatch();
 }
+
+namespace {
+
+// Where a value that starts at `start` with a brace or a quote ends (after its closing mark), or
+// -1 when it is never closed. A braced value takes "}}" for "}", a quoted one its quote doubled.
+qsizetype enclosedValueEnd(const QString& text, qsizetype start)
+{
+    const QChar open = text.at(start);
+    const QChar close = open == u'{' ? QChar(u'}') : open;
+    qsizetype at = start + 1;
+    for (;;) {
+        at = text.indexOf(close, at);
+        if (at < 0)
+            return -1;
+        if (at + 1 >= text.size() || text.at(at + 1) != close)
+            return at + 1;
+        at += 2;
+    }
+}
+
+// Up to the next ";" that ends no character reference ("&amp;" of an XML file), or the end.
+qsizetype plainValueEnd(const QString& text, qsizetype from)
+{
+    static const QRegularExpression reference(QStringLiteral("&(?:#[0-9]+|#x[0-9a-fA-F]+|[A-Za-z]+);"));
+    for (;;) {
+        const qsizetype semicolon = text.indexOf(u';', from);
+        if (semicolon < 0)
+            return text.size();
+        const QRegularExpressionMatch ref = reference.match(text, from);
+        if (ref.hasMatch() && ref.capturedStart() < semicolon && ref.capturedEnd() == semicolon + 1) {
+            from = semicolon + 1;
+            continue;
+        }
+        return semicolon;
+    }
+}
+
+// The user-info of every address such as "postgresql://user:pw@host/db" masked whole: up to the
+// last "@" before the address's path, so a password holding "@" goes too.
+QString maskUserInfo(const QString& text)
+{
+    static const QRegularExpression address(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://([^/?#\\s\"'<>]*)@"));
+    QString masked;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator it = address.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        masked += QStringView(text).mid(from, match.capturedStart(1) - from);
+        masked += kMask;
+        from = match.capturedEnd(1);
+    }
+    masked += QStringView(text).mid(from);
+    return masked;
+}
+
+} // namespace
 
 QString Connect9::maskConnectionString(const QString& text, bool* certain)
 {
-    static const QRegularExpression key(QStringLiteral("((?:^|;)\\s*(?:pwd|password)\\s*=\\s*)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression anyKey(QStringLiteral("(?:pwd|password)\\s*=\\s*"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    // A key is any entry name holding a secret word ("DbPassword", "ApiToken").
+    static const QRegularExpression key(
+        QStringLiteral("((?:^|;)\\s*[\\w.-]*?(?:%1)\\w*\\s*=\\s*)").arg(QLatin1String(kSecretWords)),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression anyKey(
+        QStringLiteral("(?:%1)\\w*\\s*=\\s*").arg(QLatin1String(kSecretWords)),
+        QRegularExpression::CaseInsensitiveOption);
     bool sure = true;
+    const QString source = maskUserInfo(text);
     QString masked;
     qsizetype from = 0;
-    QRegularExpressionMatchIterator it = key.globalMatch(text);
+    QRegularExpressionMatchIterator it = key.globalMatch(source);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         if (match.capturedStart() < from)
             continue; // inside a value already masked
-        masked += QStringView(text).mid(from, match.capturedEnd() - from);
-        qsizetype end = match.capturedEnd();
-        if (end < text.size() && text.at(end) == u'{') {
-            // A braced value ends at a "}" that is not "}}".
-            qsizetype at = end + 1;
-            for (;;) {
-                at = text.indexOf(u'}', at);
-                if (at < 0 || at + 1 >= text.size() || text.at(at + 1) != u'}')
-                    break;
-                at += 2;
-            }
-            if (at < 0) {
+        masked += QStringView(source).mid(from, match.capturedEnd() - from);
+        const qsizetype start = match.capturedEnd();
+        qsizetype end = start;
+        if (start < source.size() &&
+            (source.at(start) == u'{' || source.at(start) == u'\'' || source.at(start) == u'"')) {
+            // A braced or quoted value goes whole, ";" and all.
+            end = enclosedValueEnd(source, start);
+            if (end < 0) {
                 sure = false;
-                end = text.size();
-            } else {
-                end = at + 1;
+                end = source.size();
             }
         } else {
-            // Up to the next ";" that ends no character reference ("&amp;" of an XML file).
-            static const QRegularExpression reference(QStringLiteral("&(?:#[0-9]+|#x[0-9a-fA-F]+|[A-Za-z]+);"));
-            for (;;) {
-                const qsizetype semicolon = text.indexOf(u';', end);
-                const QRegularExpressionMatch ref = reference.match(text, end);
-                if (semicolon < 0) {
-                    end = text.size();
-                    break;
-                }
-                if (ref.hasMatch() && ref.capturedStart() < semicolon && ref.capturedEnd() == semicolon + 1) {
-                    end = semicolon + 1;
-                    continue;
-                }
-                end = semicolon;
-                break;
-            }
+            end = plainValueEnd(source, start);
         }
         masked += kMask;
         from = end;
     }
-    masked += QStringView(text).mid(from);
+    masked += QStringView(source).mid(from);
     // Every secret key left must be one masked above.
     QRegularExpressionMatchIterator left = anyKey.globalMatch(masked);
     while (sure && left.hasNext()) {

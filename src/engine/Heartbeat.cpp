@@ -8,6 +8,7 @@
 #include "engine/JobDispatch.h"
 #include "engine/RunLogRecords.h"
 #include "mail/MailGate.h"
+#include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
 #include "store/CommonFile.h"
@@ -95,6 +96,7 @@ void Heartbeat::guarded(const char* stepName, const Step& step)
 void Heartbeat::Timer_Timer()
 {
     guarded("clock", [this] { clockStep(); });
+    guarded("instance lock", [this] { lockStep(); });
     guarded("live status page", [this] { UpdateWebStatus(); });
     guarded("caption", [this] { m_window.DisplayCaption(); });
     // Inbox files wait while a job or a message is under way: a merge would move the current row
@@ -136,6 +138,25 @@ void Heartbeat::clockStep()
     // The earliest next run and the status page's next rewrite were set while the clock was ahead.
     m_window.ViewTable();
     m_window.setNextWebUpdate(now);
+}
+
+void Heartbeat::lockStep()
+{
+    InstanceLock* lock = InstanceLock::held();
+    if (!lock)
+        return;
+    const InstanceLock::Recheck state = lock->recheck();
+    QString text;
+    if (state == InstanceLock::Recheck::Relocked)
+        text = QLatin1String(kLockRetakenText);
+    else if (state == InstanceLock::Recheck::HeldByOther && m_lockState != state)
+        text = QLatin1String(kLockHeldByOtherText);
+    else if (state == InstanceLock::Recheck::Lost && m_lockState != state)
+        text = QLatin1String(kLockLostText);
+    // A lasting problem is recorded once, not on every tick.
+    m_lockState = state == InstanceLock::Recheck::Relocked ? InstanceLock::Recheck::Held : state;
+    if (!text.isEmpty())
+        basQuilvex7::WriteLogEntry(QLatin1String(kFailureReportId), qxNow(), qxNow(), QString(), text, 0);
 }
 
 void Heartbeat::UpdateWebStatus()

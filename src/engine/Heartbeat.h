@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QxDate.h"
+#include "platform/InstanceLock.h"
 
 #include <QString>
 
@@ -10,9 +11,10 @@
 class MainWindowLink;
 
 // The scheduler's heartbeat: what the main window's 6-second timer does on every tick. In order:
-// the live-status page (at most every 10 minutes), the caption, the Remote and Mail inboxes, the
-// scheduled backup with its purge, the timed start, the timed stop and, while the schedule is
-// active and a job is due, one job run, synchronously, inside the tick.
+// the single-instance lock (its file must still be the one in the folder), the live-status page
+// (at most every 10 minutes), the caption, the Remote and Mail inboxes, the scheduled backup with
+// its purge, the timed start, the timed stop and, while the schedule is active and a job is due,
+// one job run, synchronously, inside the tick.
 //
 // One run at a time: the run-in-progress guard is held for the whole job run, its mails and
 // notices included. A tick that arrives inside a run (mail waits pump events) does the status
@@ -27,6 +29,15 @@ public:
     static constexpr auto kFailureReportId = "SCHEDULER";
     // A tick this much earlier than the one before means the clock was set back.
     static constexpr int kClockBackMinutes = 5;
+    static constexpr auto kLockRetakenText =
+        "The lock file .quilvexmanager.lock was removed or replaced while the program ran; the "
+        "program folder is locked again.";
+    static constexpr auto kLockHeldByOtherText =
+        "ERROR: The lock file .quilvexmanager.lock was replaced while the program ran and another "
+        "program holds the new one: a second instance may be running in this program folder.";
+    static constexpr auto kLockLostText =
+        "ERROR: The lock file .quilvexmanager.lock was removed while the program ran and cannot be "
+        "made again: a second instance could start in this program folder.";
 
     using RunJob = std::function<void(const QString& reportId)>;
     using Step = std::function<void()>;
@@ -58,6 +69,8 @@ public:
 
 private:
     void clockStep();
+    // Re-checks the single-instance lock; what happened to it becomes a run-log record.
+    void lockStep();
     void backupStep();
     bool timedStartStep(); // false: the tick ends here
     bool timedStopStep();  // false: the tick ends here
@@ -71,6 +84,7 @@ private:
     std::optional<QxDate> m_lastTick; // when the last tick started
     RunJob m_runJob;
     Step m_inboxStep;
+    InstanceLock::Recheck m_lockState = InstanceLock::Recheck::Held;
 };
 
 namespace basQuilvex7 {

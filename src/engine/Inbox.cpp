@@ -38,6 +38,9 @@ constexpr auto kListDelimiter = ";";
 // Files that could neither be deleted nor moved aside: taken once, then left alone.
 QSet<QString> g_stuck;
 
+// The reason an inbox folder was last refused for, so a lasting refusal is recorded once.
+QHash<QString, QString> g_refusedFolders;
+
 // How long a Remote file that is not a whole document may wait for its writer.
 constexpr qint64 kFragmentWaitSeconds = 60;
 
@@ -135,6 +138,20 @@ void takeOne(const QString& folder, const QString& label, bool merges,
              const std::function<void()>& beforeTake,
              const std::function<QString(const QString& path, Outcome* outcome)>& action)
 {
+    // The folder itself first: a link or another user's folder swapped in while the program
+    // runs is refused, recorded once until it changes.
+    const QString problem = Inbox::privateProblem(folder);
+    QString& told = g_refusedFolders[folder];
+    if (!problem.isEmpty()) {
+        if (told != problem) {
+            const QxDate now = qxNow();
+            basQuilvex7::WriteLogEntry(label, now, now, QString(),
+                                       QLatin1String(Inbox::kRefusedPrefix) + problem, 0);
+        }
+        told = problem;
+        return;
+    }
+    told.clear();
     const QString name = nextFile(folder);
     if (name.isEmpty())
         return;
@@ -225,6 +242,25 @@ QString Inbox::makePrivate(const QString& folder)
         return QStringLiteral("%1 cannot be made private: %2").arg(folder, QString::fromLocal8Bit(strerror(errno)));
     if (lstat(name.constData(), &info) != 0 || (info.st_mode & kOthersBits) != 0)
         return QStringLiteral("%1 cannot be made private").arg(folder);
+    return QString();
+}
+
+QString Inbox::privateProblem(const QString& folder)
+{
+    struct stat info;
+    if (lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return errno == ENOENT ? QString()
+                               : QStringLiteral("%1 cannot be examined: %2")
+                                     .arg(folder, QString::fromLocal8Bit(strerror(errno)));
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("%1 is a symbolic link").arg(folder);
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(folder);
+    if (info.st_uid != geteuid())
+        return QStringLiteral("%1 belongs to another user").arg(folder);
+    // Start-up made it owner-only; reading it gives nobody a way in, writing to it does.
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("%1 is writable by other users").arg(folder);
     return QString();
 }
 

@@ -27,6 +27,11 @@ inline constexpr auto kNotOwnedNote = " (not owned by the program's user: not pr
 // program's user may drop there. Makes the folder private (owner only) when it is not; the
 // reason when it is not the program's user's own folder or cannot be made private, else empty.
 QString makePrivate(const QString& folder);
+// Why the folder is not fit to take files from now (a link, another user's, writable by others), or
+// empty when it is private to the program's user or not there at all. Changes nothing: each pass
+// asks, since the folder can be swapped while the program runs.
+QString privateProblem(const QString& folder);
+inline constexpr auto kRefusedPrefix = "ERROR: inbox not processed: ";
 // Whether the dropped file is a plain file (no link) owned by the program's user.
 bool ownedByProgramUser(const QString& path);
 

@@ -26,6 +26,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int16_t kSmtpDelaySeconds = 2;
@@ -151,6 +153,9 @@ private:
 // inbox cannot be made private, else empty.
 QString makeWorkFolders()
 {
+    // What the program makes (these folders, and any made again later) is never writable by
+    // group or others, whatever mask it was started with.
+    ::umask(::umask(0) | S_IWGRP | S_IWOTH);
     for (const QString& name : ManagerMain::workFolders()) {
         const QString path = ProgramFolder::file(name);
         if (!QFileInfo(path).isDir())

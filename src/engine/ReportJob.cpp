@@ -236,6 +236,8 @@ bool ReportRun::streamToDisk()
     if (named.isEmpty() || namesReportFile(named))
         return false;
     const QString outputPath = PathMacros::expandCodes(named, qxNow(), basQuilvex7::CollectionName);
+    if (!ProgramFolder::foreignLink(outputPath).isEmpty())
+        return false; // the run reads first, and its write to disk refuses the link
     options.destinationType = ExportOptions::DiskFile;
     options.diskFileName = outputPath;
     m_streamPath = outputPath;
@@ -253,6 +255,8 @@ void ReportRun::toDisk()
         return;
     try {
         outputPath = basQuilvex7::ExpandPathMacros(outputPath);
+        if (const QString link = ProgramFolder::foreignLink(outputPath); !link.isEmpty())
+            throw QxError::fileSave(outputPath, link);
         ExportOptions& options = m_report->exportOptions();
         options.destinationType = ExportOptions::DiskFile;
         options.diskFileName = outputPath;

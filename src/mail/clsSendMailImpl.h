@@ -85,6 +85,8 @@ struct clsSendMail::Impl
 
     // Session state.
     bool abort = false, connected = false, keepOpen = false, replyReceived = false;
+    // The SMTP connection was made in this session (it may have been dropped since).
+    bool opened = false;
     bool dataGoAhead = false, authOffered = false, loginAccepted = false;
     qint64 bytesSent = 0, bytesRemaining = 0;
     bool chunkSent = false;
@@ -138,8 +140,10 @@ struct clsSendMail::Impl
     // Socket events.
     void onConnected()
     {
-        if (owns())
+        if (owns()) {
             connected = true;
+            opened = !inPop3;
+        }
     }
     void onClosed()
     {

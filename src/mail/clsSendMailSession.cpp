@@ -301,6 +301,7 @@ bool clsSendMail::Impl::openSession()
         replyReceived = dataGoAhead = authOffered = loginAccepted = false;
         abort = false;
         connected = false;
+        opened = false;
         if (socket.state() != TcpSocketControl::Closed) {
             socket.close();
             pump();

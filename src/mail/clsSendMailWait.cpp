@@ -54,9 +54,11 @@ bool clsSendMail::Impl::wait(const bool& flag, int seconds, bool raiseOnTimeout)
     QElapsedTimer timer;
     timer.start();
     const qint64 limitMs = qint64(seconds) * 1000;
-    // A server that drops an open session (during DATA, or instead of a reply) will not answer:
-    // the wait ends at once and says so, rather than running into the timeout.
-    const bool watchClose = socket.isConnected() && !inPop3 && !closing;
+    // A server that drops an open session (before its greeting, during DATA, or instead of a
+    // reply) will not answer: the wait ends at once and says so, rather than running into the
+    // timeout. A session counts as open once its connection was made, even when the drop came
+    // before this wait began.
+    const bool watchClose = (socket.isConnected() || opened) && !inPop3 && !closing;
     while (!flag) {
         if (timer.elapsed() >= limitMs) {
             if (raiseOnTimeout)

@@ -5,33 +5,83 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+constexpr int kCannotOpen = -1;
+constexpr int kHeldByOther = -2;
+
+InstanceLock* g_held = nullptr;
+
+} // namespace
 
 InstanceLock::~InstanceLock()
 {
     unlock();
 }
 
+int InstanceLock::lockFile() const
+{
+    // The program's own name in its own folder: a symbolic link planted there is not followed.
+    const int fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return kCannotOpen;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return kHeldByOther;
+    }
+    return fd;
+}
+
 bool InstanceLock::tryLock(const QString& folder)
 {
     if (m_fd >= 0)
         return true;
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QLatin1String(kLockFileName)));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_path = QFile::encodeName(QDir(folder).filePath(QLatin1String(kLockFileName)));
+    const int fd = lockFile();
     // A folder the program cannot write to cannot hold a lock, nor be spoilt by a second
     // instance: start without one rather than claim another instance is running.
-    if (fd < 0)
+    if (fd == kCannotOpen)
         return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    if (fd == kHeldByOther)
         return false;
-    }
     m_fd = fd;
+    if (!g_held)
+        g_held = this;
     return true;
+}
+
+InstanceLock::Recheck InstanceLock::recheck()
+{
+    if (m_fd < 0)
+        return Recheck::Held;
+    struct stat locked = {};
+    struct stat current = {};
+    if (::fstat(m_fd, &locked) == 0 && ::lstat(m_path.constData(), &current) == 0 &&
+        locked.st_dev == current.st_dev && locked.st_ino == current.st_ino)
+        return Recheck::Held;
+    const int fd = lockFile();
+    if (fd == kHeldByOther)
+        return Recheck::HeldByOther;
+    if (fd == kCannotOpen)
+        return Recheck::Lost;
+    ::flock(m_fd, LOCK_UN);
+    ::close(m_fd);
+    m_fd = fd;
+    return Recheck::Relocked;
+}
+
+InstanceLock* InstanceLock::held()
+{
+    return g_held;
 }
 
 void InstanceLock::unlock()
 {
+    if (g_held == this)
+        g_held = nullptr;
     if (m_fd < 0)
         return;
     ::flock(m_fd, LOCK_UN);

@@ -22,6 +22,10 @@ QString resolve(const QString& path);
 // taken in the program folder, letter case matched as file() does.
 QString locate(const QString& path);
 
+// Why the program must not write to the path: its last part is a symbolic link that another user
+// made (writing would follow it to wherever that user points); empty otherwise.
+QString foreignLink(const QString& path);
+
 // "\" and "/" both separate folders in names the program reads; it writes "/".
 QString toSlashes(const QString& path);
 

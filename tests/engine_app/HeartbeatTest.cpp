@@ -3,6 +3,7 @@
 #include "engine/Inbox.h"
 #include "engine/ScheduleCaption.h"
 #include "mail/MailGate.h"
+#include "platform/InstanceLock.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
@@ -340,3 +341,35 @@ TEST_F(HeartbeatTest, AClockSetBackIsRecordedAndBringsBackNextRunsMovedOutMeanwh
 }
 
 } // namespace
+
+// Deleting or replacing the lock file would let a second instance start: each tick finds out,
+// locks the folder again where it can and records what happened, a lasting problem once.
+TEST_F(HeartbeatTest, ARemovedOrReplacedLockFileIsLockedAgainAndRecorded)
+{
+    InstanceLock lock;
+    ASSERT_TRUE(lock.tryLock(folder()));
+    const QString lockFile = pathOf(QLatin1String(InstanceLock::kLockFileName));
+    m_heartbeat->Timer_Timer();
+    EXPECT_FALSE(runLogText().contains(QStringLiteral(".quilvexmanager.lock"))) << "nothing to say";
+
+    ASSERT_TRUE(QFile::remove(lockFile));
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(runLogCount(QLatin1String(Heartbeat::kLockRetakenText)), 1);
+    InstanceLock second;
+    EXPECT_FALSE(second.tryLock(folder())) << "the new file is locked: a second instance is refused";
+
+    // Another program got in first this time: said once, however many ticks follow.
+    ASSERT_TRUE(QFile::remove(lockFile));
+    ASSERT_TRUE(second.tryLock(folder()));
+    m_heartbeat->Timer_Timer();
+    m_clock.advanceSeconds(6);
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(runLogCount(QLatin1String(Heartbeat::kLockHeldByOtherText)), 1);
+
+    // Once it is gone the folder is this program's again.
+    second.unlock();
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(runLogCount(QLatin1String(Heartbeat::kLockRetakenText)), 2);
+    EXPECT_TRUE(lock.isLocked());
+    EXPECT_FALSE(second.tryLock(folder()));
+}

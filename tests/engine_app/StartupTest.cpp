@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,4 +234,76 @@ TEST_F(StartupTest, AnInboxOfAnotherUserStopsStartUp)
     EXPECT_TRUE(text.startsWith(QLatin1String(ManagerMain::kNotPrivateText))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("belongs to another user"))) << text.toStdString();
     EXPECT_FALSE(m_steps.contains(QStringLiteral("main window")));
+}
+
+// Started with a mask that lets everyone write, the program still makes its work folders
+// writable by nobody but its user.
+TEST_F(StartupTest, WorkFoldersAreNotWritableByOthersUnderAnOpenMask)
+{
+    const mode_t before = ::umask(0);
+    const ManagerMain::Outcome outcome = ManagerMain::Main(m_hooks, m_lock);
+    ::umask(before);
+    ASSERT_EQ(outcome, ManagerMain::Outcome::Started);
+    for (const QString& name : ManagerMain::workFolders()) {
+        struct stat info = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(pathOf(name)).constData(), &info), 0) << name.toStdString();
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << name.toStdString();
+        EXPECT_EQ(info.st_mode & (S_IWGRP | S_IWOTH), 0u) << name.toStdString();
+    }
+}
+
+// An inbox swapped while the program runs (a link to the user's own files, another user's
+// folder, one opened to others) is refused on the next pass, recorded once, and nothing in it is
+// taken; put right, the next pass takes its file.
+TEST_F(StartupTest, AnInboxSwappedWhileRunningIsRefusedOnEveryPass)
+{
+    ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);
+    const QString remote = pathOf(QStringLiteral("Remote"));
+    const QString own = pathOf(QStringLiteral("own"));
+    ASSERT_TRUE(QDir().mkdir(own));
+    const QByteArray command = "<Schedule>\r\n</Schedule>\r\n";
+    writeText(QStringLiteral("own/keep.xml"), command);
+    ASSERT_TRUE(QDir(remote).removeRecursively());
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> swap;
+        const char* reason;
+    } cases[] = {
+        {"a link", [&] { ASSERT_TRUE(QFile::link(own, remote)); }, "is a symbolic link"},
+        {"another user's folder",
+         [&] {
+             ASSERT_TRUE(QDir().mkdir(remote));
+             ASSERT_EQ(::chmod(QFile::encodeName(remote).constData(), 0700), 0);
+             writeText(QStringLiteral("Remote/keep.xml"), command);
+             ASSERT_EQ(::chown(QFile::encodeName(remote).constData(), 65534, 65534), 0);
+         },
+         "belongs to another user"},
+        {"a folder writable by others",
+         [&] {
+             ASSERT_TRUE(QDir().mkdir(remote));
+             writeText(QStringLiteral("Remote/keep.xml"), command);
+             ASSERT_EQ(::chmod(QFile::encodeName(remote).constData(), 0777), 0);
+         },
+         "is writable by other users"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(remote);
+        QDir(remote).removeRecursively();
+        c.swap();
+        Inbox::ProcessInboxFolders();
+        Inbox::ProcessInboxFolders();
+        EXPECT_EQ(runLogCount(QStringLiteral("ERROR: inbox not processed: ") + remote + u' ' +
+                              QLatin1String(c.reason)),
+                  1)
+            << runLogText().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(remote + QStringLiteral("/keep.xml"))) << "nothing taken";
+    }
+    EXPECT_TRUE(QFileInfo::exists(own + QStringLiteral("/keep.xml")));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(remote).constData(), 0700), 0);
+    Inbox::ProcessInboxFolders();
+    EXPECT_FALSE(QFileInfo::exists(remote + QStringLiteral("/keep.xml"))) << "taken once private again";
 }

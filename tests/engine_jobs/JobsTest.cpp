@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <ostream>
 
 namespace {
@@ -878,5 +880,29 @@ TEST_F(JobsTest, ASelectionFormulaThatCannotBeReadFailsTheRunAndALongOneRuns)
         EXPECT_EQ(log[0].reportId, id);
         EXPECT_EQ(QFileInfo::exists(out), c.expected.contains(QStringLiteral("Successful")));
         EXPECT_FALSE(basQuilvex7::JobRunActive());
+    }
+}
+
+// A link another user planted where a disk job writes is never followed: the job fails with a
+// record and the file the link points at stays as it was; the program user's own link is used.
+TEST_F(JobsTest, ADiskJobRefusesALinkOfAnotherUserAtItsOutput)
+{
+    QDir().mkpath(pathOf(QStringLiteral("Out")));
+    writeText(QStringLiteral("victim.txt"), "keep me\r\n");
+    for (const char* format : {"CSV File", "Acrobat File"}) {
+        SCOPED_TRACE(format);
+        QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        const QString out = pathOf(QStringLiteral("Out/planted.out"));
+        QFile::remove(out);
+        ASSERT_TRUE(QFile::link(pathOf(QStringLiteral("victim.txt")), out));
+        ASSERT_EQ(::lchown(QFile::encodeName(out).constData(), 65534, 65534), 0);
+        const QString id =
+            addJob(QStringLiteral("Orders"), report(), QStringLiteral("D"), QLatin1String(format), out);
+        basQuilvex7::RunScheduleItem(id);
+        const QStringList log = texts();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(QStringLiteral("is a symbolic link of another user")))
+            << qPrintable(log[0]);
+        EXPECT_EQ(readFile(QStringLiteral("victim.txt")), QByteArray("keep me\r\n"));
     }
 }

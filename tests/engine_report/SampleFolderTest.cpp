@@ -102,6 +102,24 @@ void setFormat(ExportOptions& options, const QString& formatName)
     options.charStringDelimiter = QStringLiteral("'");
 }
 
+// Runs the job's report to its disk file with its stored parameter values; the file written.
+QString runToDisk(ReportApplication& app, const SampleJob& job)
+{
+    std::unique_ptr<Report> report = app.openReport(job.file); // relative to the program folder
+    EXPECT_FALSE(report->databaseTable(1).connectionString().contains(QLatin1String("..")));
+    for (const auto& parameter : job.parameters) {
+        for (int i = 1; i <= report->parameterFieldCount(); ++i) {
+            if (report->parameterField(i).name().compare(parameter.first, Qt::CaseInsensitive) == 0)
+                applyValue(report->parameterField(i), parameter.second);
+        }
+    }
+    setFormat(report->exportOptions(), job.format);
+    report->exportOptions().destinationType = ExportOptions::DiskFile;
+    report->exportOptions().diskFileName = job.location;
+    report->exportReport(false);
+    return ProgramFolder::file(ProgramFolder::toSlashes(job.location));
+}
+
 } // namespace
 
 TEST_F(SampleFolderTest, TheSampleJobsRunToTheirFiles)
@@ -112,19 +130,7 @@ TEST_F(SampleFolderTest, TheSampleJobsRunToTheirFiles)
     QStringList written;
     for (const SampleJob& job : jobs) {
         SCOPED_TRACE(job.id.toStdString());
-        std::unique_ptr<Report> report = app.openReport(job.file); // relative to the program folder
-        EXPECT_FALSE(report->databaseTable(1).connectionString().contains(QLatin1String("..")));
-        for (const auto& parameter : job.parameters) {
-            for (int i = 1; i <= report->parameterFieldCount(); ++i) {
-                if (report->parameterField(i).name().compare(parameter.first, Qt::CaseInsensitive) == 0)
-                    applyValue(report->parameterField(i), parameter.second);
-            }
-        }
-        setFormat(report->exportOptions(), job.format);
-        report->exportOptions().destinationType = ExportOptions::DiskFile;
-        report->exportOptions().diskFileName = job.location;
-        report->exportReport(false);
-        written << ProgramFolder::file(ProgramFolder::toSlashes(job.location));
+        written << runToDisk(app, job);
     }
     for (const QString& file : written)
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
@@ -143,4 +149,28 @@ TEST_F(SampleFolderTest, TheSampleJobsRunToTheirFiles)
     EXPECT_EQ(read.at(1).toObject()["tables"].toInt(), 2);        // customers and the subreport
     EXPECT_EQ(read.at(2).toObject()["rows"].toArray().size(), 0); // no order was returned
     EXPECT_TRUE(readFile(QStringLiteral("Output/CancelledOrders.txt")).contains("Cancelled"));
+}
+
+// A program folder whose name goes beyond ASCII: the SQLite driver gets the database's path
+// whole, and each sample job reads its rows.
+TEST_F(SampleFolderTest, TheSampleJobsRunInAFolderNamedBeyondAscii)
+{
+    const QList<SampleJob> jobs = readJobs(readFile(QStringLiteral("Quilvex.XML")));
+    ASSERT_FALSE(jobs.isEmpty());
+    for (const char* name : {"snow\u2603", "cjk\u540d\u524d", "Pr\u00fcfung \u00d6rdner"}) {
+        SCOPED_TRACE(name);
+        const QString home = pathOf(QString::fromUtf8(name));
+        copyTree(sampleFolder(), home);
+        ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Output")));
+        ProgramFolder::setPath(home);
+        OdbcPool::closeAll();
+        ReportApplication app;
+        QString written;
+        EXPECT_NO_THROW(written = runToDisk(app, jobs.first()));
+        ASSERT_TRUE(written.startsWith(home)) << written.toStdString();
+        const QJsonArray read = readBackAll({{"csv", written, "|", "'"}});
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_GT(read.at(0).toObject()["rows"].toArray().size(), 0);
+        ProgramFolder::setPath(folder());
+    }
 }

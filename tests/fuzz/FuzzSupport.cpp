@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "core/Clock.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -8,6 +9,21 @@
 #include <QTemporaryDir>
 
 namespace Fuzz {
+
+namespace {
+
+constexpr int kFixedYear = 2026;
+
+// Readers that look at the date (a date expression, a record's age) do the same on every run,
+// so a run of fixed inputs takes the same paths each time. Every target uses this file, so the
+// clock is set before its first input.
+const bool g_clockFixed = [] {
+    static FixedClock clock(QxDate::fromParts(kFixedYear, 1, 15, 9, 0));
+    Clock::setInstance(&clock);
+    return true;
+}();
+
+} // namespace
 
 QByteArray bytes(const uint8_t* data, size_t size)
 {

@@ -402,3 +402,23 @@ TEST(SmtpSessionTest, AHangUpInTheMiddleOfTheMessageIsNoticedAtOnce)
         << failure.toStdString();
     EXPECT_FALSE(failure.contains(QStringLiteral("did not respond"))) << failure.toStdString();
 }
+
+// A server that hangs up before its greeting: the send fails at once with the connection closed.
+// Were the drop not noticed, the wait would run into the long connect timeout and fail with
+// "did not respond" instead.
+TEST(SmtpSessionTest, AHangUpBeforeTheGreetingIsNoticedAtOnce)
+{
+    ScriptedSmtpPeer peer;
+    peer.hangUpAtConnect = true;
+    clsSendMail mail;
+    prepare(mail, peer.port());
+    mail.setConnectTimeout(120);
+    SendRecorder recorder(mail);
+    mail.Send();
+    EXPECT_EQ(peer.connections, 1);
+    ASSERT_EQ(recorder.failures.size(), 1);
+    EXPECT_EQ(recorder.successes, 0);
+    const QString failure = recorder.failures.at(0);
+    EXPECT_TRUE(failure.contains(QStringLiteral("Connection closed"))) << failure.toStdString();
+    EXPECT_FALSE(failure.contains(QStringLiteral("did not respond"))) << failure.toStdString();
+}

@@ -12,6 +12,10 @@ ScriptedSmtpPeer::ScriptedSmtpPeer(QByteArray greeting) : m_greeting(std::move(g
         ++connections;
         m_client = socket;
         m_pending.clear();
+        if (hangUpAtConnect) {
+            socket->close();
+            return;
+        }
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             QByteArray data = socket->readAll();
             received += data;

@@ -30,6 +30,8 @@ public:
     int connections = 0;
     // Reply bytes are written in pieces of this size, each in its own event-loop turn.
     int splitSize = 0;
+    // Hangs up as soon as a client connects, before the greeting.
+    bool hangUpAtConnect = false;
     // Hangs up once this much of the message text has come in (none when negative).
     qsizetype hangUpAfterDataBytes = -1;
 

@@ -16,6 +16,8 @@
 namespace {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC wide characters are UTF-16");
+constexpr int kConnectionOutLength = 1024; // the completed connection string, unused
+constexpr int kDriverTextLength = 1024;    // a driver's name or its attribute list
 
 const SQLSMALLINT kMaxDiagnostics = 5;
 const SQLLEN kChunkChars = 1024;
@@ -385,11 +387,23 @@ bool OdbcConnection::open(const QString& connectionString, QString* error)
         close();
         return false;
     }
-    std::vector<SQLWCHAR> text = wide(connectionString);
-    SQLWCHAR out[1024] = {};
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, text.data(), SQL_NTS, out,
-                                           SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc = SQL_ERROR;
+    if (driverTakesUtf8(connectionString)) {
+        // The driver manager's conversion of a wide text for this driver cuts or re-encodes
+        // characters beyond ASCII (a database path in a folder "snow\u2603"); the narrow entry
+        // point hands the UTF-8 bytes over as they are, and the driver reads them as UTF-8.
+        QByteArray text = connectionString.toUtf8();
+        SQLCHAR out[kConnectionOutLength] = {};
+        SQLSMALLINT outLength = 0;
+        rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out,
+                              SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    } else {
+        std::vector<SQLWCHAR> text = wide(connectionString);
+        SQLWCHAR out[kConnectionOutLength] = {};
+        SQLSMALLINT outLength = 0;
+        rc = SQLDriverConnectW(m_dbc, nullptr, text.data(), SQL_NTS, out, SQLSMALLINT(std::size(out)),
+                               &outLength, SQL_DRIVER_NOPROMPT);
+    }
     if (!SQL_SUCCEEDED(rc)) {
         if (error)
             *error = diagnostics(SQL_HANDLE_DBC, m_dbc);
@@ -399,6 +413,79 @@ bool OdbcConnection::open(const QString& connectionString, QString* error)
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The value of the connection string's entry `key` ("Driver", "DSN"), braces taken off; empty
+// when it has none.
+QString entryValue(const QString& connectionString, QStringView key)
+{
+    for (const QString& entry : connectionString.split(u';')) {
+        const qsizetype equals = entry.indexOf(u'=');
+        if (equals < 0 || QStringView(entry).first(equals).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        QString value = entry.mid(equals + 1).trimmed();
+        if (value.startsWith(u'{') && value.endsWith(u'}'))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return QString();
+}
+
+} // namespace
+
+bool OdbcConnection::driverTakesUtf8(const QString& connectionString)
+{
+    QString driver = entryValue(connectionString, u"Driver");
+    if (driver.isEmpty()) {
+        // A data source names its driver in the list of data sources.
+        const QString source = entryValue(connectionString, u"DSN");
+        SQLWCHAR name[SQL_MAX_DSN_LENGTH + 1] = {};
+        SQLWCHAR description[kDriverTextLength] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT descriptionLength = 0;
+        SQLUSMALLINT direction = SQL_FETCH_FIRST;
+        while (!source.isEmpty() &&
+               SQL_SUCCEEDED(SQLDataSourcesW(m_env, direction, name, SQLSMALLINT(std::size(name)),
+                                             &nameLength, description, SQLSMALLINT(std::size(description)),
+                                             &descriptionLength))) {
+            direction = SQL_FETCH_NEXT;
+            if (fromWide(name, std::min<qsizetype>(nameLength, std::size(name) - 1))
+                    .compare(source, Qt::CaseInsensitive) == 0) {
+                driver =
+                    fromWide(description, std::min<qsizetype>(descriptionLength, std::size(description) - 1));
+                break;
+            }
+        }
+    }
+    if (driver.isEmpty())
+        return false;
+    // A driver named by its library, or by its entry in the list of drivers.
+    QString library = driver.contains(u'/') ? driver : QString();
+    SQLWCHAR name[kDriverTextLength] = {};
+    SQLWCHAR attributes[kDriverTextLength] = {};
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT attributesLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (library.isEmpty() &&
+           SQL_SUCCEEDED(SQLDriversW(m_env, direction, name, SQLSMALLINT(std::size(name)), &nameLength,
+                                     attributes, SQLSMALLINT(std::size(attributes)), &attributesLength))) {
+        direction = SQL_FETCH_NEXT;
+        if (fromWide(name, std::min<qsizetype>(nameLength, std::size(name) - 1))
+                .compare(driver, Qt::CaseInsensitive))
+            continue;
+        // The attributes come as "key=value" texts, each ended by a null character.
+        const QString pairs =
+            fromWide(attributes, std::min<qsizetype>(attributesLength, std::size(attributes) - 1));
+        for (const QString& pair : pairs.split(QChar(u'\0'), Qt::SkipEmptyParts)) {
+            if (pair.startsWith(QLatin1String("Driver="), Qt::CaseInsensitive))
+                library = pair.mid(pair.indexOf(u'=') + 1);
+        }
+        break;
+    }
+    // The SQLite driver's narrow texts are UTF-8 whatever the code page (see narrowTextIsUtf8).
+    return library.section(u'/', -1).contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive);
 }
 
 void OdbcConnection::close()

@@ -37,7 +37,8 @@ private:
 };
 
 // One ODBC connection through the unixODBC driver manager (wide-character API, so texts reach
-// the driver as UTF-16 whatever its ANSI code page).
+// the driver as UTF-16 whatever its ANSI code page; the SQLite driver, whose narrow texts are
+// UTF-8, is connected to through the narrow entry point).
 class OdbcConnection
 {
 public:
@@ -80,6 +81,9 @@ public:
                                         const QList<QMetaType::Type>& types = {});
 
 private:
+    // True when the connection string's driver (named, or the data source's) is the SQLite
+    // driver, whose narrow texts are UTF-8.
+    bool driverTakesUtf8(const QString& connectionString);
     // True when the connection's narrow (SQL_C_CHAR) text is UTF-8, so text columns can be read
     // narrow; found out once per connection.
     bool narrowTextIsUtf8();
