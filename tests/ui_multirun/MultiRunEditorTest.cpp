@@ -1,5 +1,6 @@
 // The multi-run editor driven through its controls.
 #include "Controls.h"
+#include "UserInput.h"
 #include "MultiRunTestSupport.h"
 
 #include "store/SharedStores.h"
@@ -623,6 +624,45 @@ TEST_F(MultiRunEditorTest, AClickOnTheGridHidesTheSubGrid)
                       QPoint(table->viewport()->width() - 5, table->viewport()->height() - 5));
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(w.rows()[0][kValue], "{?From}01-Jan-2024");
+}
+
+// Keys typed once the sub-grid opened go into it, never into the main grid's editor under it,
+// and a click on another cell of the main grid keeps what was typed; Save writes it. The
+// sub-grid shows every parameter's name whole.
+TEST_F(MultiRunEditorTest, KeysTypedIntoTheSubGridStayInTheCombinedValue)
+{
+    writeText(QStringLiteral("Runs/all.txt"),
+              "\"*ALL*\",\"{?From}01-Jan-2024\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n"
+              "\"*ALL*\",\"{?From}02-Jan-2024\",\"D\",\"CSV File\",\"b.csv\",\"\"\r\n");
+    const QString id = addJob(QStringLiteral("Reports/TwoParams.rpt"), QStringLiteral("Runs/all.txt"));
+    QPointer<frmMulti> w = openShown(id);
+    QTableWidget* table = grid(*w);
+    QTableWidget* list = child<QTableWidget>(*w, "fgList");
+
+    clickCell(table, 0, kValue);
+    ASSERT_TRUE(list->isVisible());
+    for (int r = 0; r < list->rowCount(); ++r) {
+        const QRect name = list->visualRect(list->model()->index(r, 0));
+        EXPECT_TRUE(list->viewport()->rect().contains(name)) << r; // whole, not scrolled off
+        EXPECT_GE(name.width(), list->fontMetrics().horizontalAdvance(GridEditing::cellText(list, r, 0)));
+    }
+    UserInput::typeText(QStringLiteral("abc"));
+    EXPECT_EQ(w->rows()[0][kValue], "{?From}abc{?To}");
+    clickCell(list, 1, 1);
+    UserInput::typeText(QStringLiteral("X1"));
+    EXPECT_EQ(w->rows()[0][kValue], "{?From}abc{?To}X1");
+
+    clickCell(table, 1, kExtra);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(w->rows()[0][kValue], "{?From}abc{?To}X1");
+    EXPECT_EQ(w->rows()[1][kValue], "{?From}02-Jan-2024");
+
+    answerAll(MessageService::AnswerOk);
+    QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+    EXPECT_TRUE(w.isNull() || !w->isVisible()) << messageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("Runs/all.txt")),
+              "\"*ALL*\",\"{?From}abc{?To}X1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n"
+              "\"*ALL*\",\"{?From}02-Jan-2024\",\"D\",\"CSV File\",\"b.csv\",\"\"\r\n");
 }
 
 TEST_F(MultiRunEditorTest, LayoutIsKeptInItsOwnFile)

@@ -105,6 +105,9 @@ frmMulti::frmMulti(QWidget* parent)
     m_fgList->horizontalHeader()->hide();
     m_fgList->verticalHeader()->hide();
     m_fgList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_fgList->horizontalHeader()->setStretchLastSection(true);
+    m_fgList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fgList->setWordWrap(false);
     m_fgList->hide();
     m_cmbMulti->hide();
 
@@ -685,14 +688,26 @@ void frmMulti::openAllList(int row)
     m_iAllRow = row;
     const QRect cellRect = m_edit->currentCellRect(this);
     const int width = m_fgMulti->width() / 2;
-    m_fgList->setGeometry(cellRect.left() + pixels(kSubGridInsetTwips), cellRect.top(), width,
-                          pixels(kSubGridHeightTwips));
-    m_fgList->setColumnWidth(0, width / 2 - pixels(kSubGridColumnInsetTwips));
+    // Every row shows when the grid has room below the cell, so no name is hidden; a longer
+    // list scrolls inside it.
+    const int frame = 2 * m_fgList->frameWidth();
+    int rowsHeight = frame;
+    for (int r = 0; r < m_fgList->rowCount(); ++r)
+        rowsHeight += m_fgList->rowHeight(r);
+    const int room = m_fgMulti->geometry().bottom() - cellRect.top();
+    const int height = qMax(pixels(kSubGridHeightTwips), qMin(rowsHeight, room));
+    m_fgList->setGeometry(cellRect.left() + pixels(kSubGridInsetTwips), cellRect.top(), width, height);
+    // The names show whole; the values take the rest of the width, so nothing scrolls sideways
+    // (a sideways scroll hid the first letters of the names).
+    m_fgList->resizeColumnToContents(0);
+    m_fgList->setColumnWidth(0, qMax(width / 2 - pixels(kSubGridColumnInsetTwips), m_fgList->columnWidth(0)));
     m_fgList->setColumnWidth(1, width / 2 - pixels(kSubGridColumnInsetTwips));
     m_fgList->raise();
     m_fgList->show();
     if (m_fgList->rowCount() > 0)
         m_fgList->setCurrentCell(0, 1);
+    // What the user types next goes into the sub-grid, not to the main grid's editor under it.
+    m_fgList->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMulti::allValueTyped(const QString& text)
