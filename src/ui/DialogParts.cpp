@@ -1,6 +1,7 @@
 #include "ui/DialogParts.h"
 
 #include "store/CommonFile.h"
+#include "ui/DateBox.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -41,11 +42,7 @@ QComboBox* editableCombo(QWidget* parent, const QString& name)
 
 QDateEdit* datePicker(QWidget* parent, const QString& name)
 {
-    auto* picker = named(new QDateEdit(parent), name);
-    picker->setLocale(QLocale::c());
-    picker->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    picker->setCalendarPopup(true);
-    return picker;
+    return named(new DateBox(parent), name);
 }
 
 void fillAndSelect(QComboBox* combo, const QStringList& entries, const QString& text, int fallback)

@@ -213,9 +213,7 @@ QWidget* frmSchedule::buildTopArea()
     // When.
     m_frWhen = named(new QGroupBox(QStringLiteral("When"), area), "frWhen");
     auto* when = new QGridLayout(m_frWhen);
-    m_dtDay = named(new QDateEdit(m_frWhen), "dtDay");
-    m_dtDay->setCalendarPopup(true);
-    m_dtDay->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    m_dtDay = datePicker(m_frWhen, "dtDay");
     m_cmbHour = list(m_frWhen, "cmbHour");
     m_cmbMin = list(m_frWhen, "cmbMin");
     m_txtEvery = lineEdit(m_frWhen, "txtEvery");
