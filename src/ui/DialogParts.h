@@ -43,6 +43,8 @@ class ShownValues
 {
 public:
     void take(std::initializer_list<const QWidget*> controls);
+    // Every box, list, date picker, check and option button of the window.
+    void takeAll(const QWidget& window);
     bool changed(const QWidget* control) const;
     bool anyChanged() const;
 

@@ -260,6 +260,7 @@ void frmSchedule::showJob(const QString& reportId)
     m_bLoading = false;
     runStateChanged();
     refreshPreview();
+    takeShownState();
 }
 
 // ---- Save ---------------------------------------------------------------------------------------
@@ -355,6 +356,7 @@ bool frmSchedule::SaveSchedule()
     m_bSaved = true;
     m_whenTouched = false;
     m_shownChecked.take({m_txtEvery, m_cmbWhen, m_txtPRCopies, m_cmbDest});
+    takeShownState();
     // A kept value stays kept: the store holds it as before, and the next save writes it again
     // unless the user picks an item meanwhile.
     return true;
