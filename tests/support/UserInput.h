@@ -2,8 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 
 // Input as a user gives it: mouse clicks at a place on a widget and keys that go wherever the
 // focus is at each key, so a key that opens an editor sends the next keys into that editor.
@@ -25,6 +28,29 @@ inline void typeText(const QString& text)
             return;
         QTest::keyClick(target, c.toLatin1());
     }
+}
+
+// Answers the next file dialog the program shows as a user does: the name typed into its file
+// name box by keys, then Enter. Call it before the command that shows the dialog.
+inline void answerFileDialog(const QString& typed)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        QTest::keyClicks(name, typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    poll->start();
 }
 
 // One key to the widget that has the focus.
