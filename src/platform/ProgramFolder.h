@@ -22,6 +22,10 @@ QString resolve(const QString& path);
 // taken in the program folder, letter case matched as file() does.
 QString locate(const QString& path);
 
+// The name a path under the program folder is stored by: relative to the folder ("/" form), so
+// the program folder can move (QUILVEX_HOME) and keep it. Any other path is returned as given.
+QString relativeName(const QString& path);
+
 // "\" and "/" both separate folders in names the program reads; it writes "/".
 QString toSlashes(const QString& path);
 

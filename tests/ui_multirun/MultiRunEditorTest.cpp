@@ -341,7 +341,7 @@ TEST_F(MultiRunEditorTest, PickersWriteIntoTheirCell)
     emit picker->activated(acrobat);
     EXPECT_FALSE(picker->isVisibleTo(&w));
     EXPECT_EQ(w.rows()[0][kFormat], "Acrobat File");
-    EXPECT_EQ(w.rows()[0][kDestination], pathOf(QStringLiteral("Runs/report.pdf")));
+    EXPECT_EQ(w.rows()[0][kDestination], QStringLiteral("Runs/report.pdf"));
 
     click(w, 1, kOutput); // "Both" is none of the picker's items
     EXPECT_EQ(picker->currentText(), "EMail");
@@ -365,6 +365,31 @@ TEST_F(MultiRunEditorTest, PickersWriteIntoTheirCell)
     click(w, 0, kBrowse);
     CommonDialog::setAnswer(nullptr);
     EXPECT_EQ(w.rows()[0][kDestination], pathOf(QStringLiteral("Runs/chosen.pdf")));
+}
+
+// A format picked by keys moves a bare destination name beside the definition file, stored
+// relative to the program folder as the definition file is, so the folder can move.
+TEST_F(MultiRunEditorTest, APickedFormatKeepsTheDestinationRelative)
+{
+    writeText(QStringLiteral("Runs/r.txt"), "\"{?Region}\",\"1\",\"D\",\"Excel Worksheet\",\"report.xls\",\"\"\r\n");
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
+    QPointer<frmMulti> w = openShown(id);
+    clickCell(grid(*w), 0, kFormat);
+    auto* picker = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(picker, nullptr);
+    const int acrobat = picker->findText(QStringLiteral("Acrobat File"));
+    QTest::keyClick(picker, Qt::Key_F4);
+    QAbstractItemView* list = picker->view();
+    ASSERT_TRUE(list->isVisible());
+    for (int i = 0; i < picker->count() && list->currentIndex().row() != acrobat; ++i)
+        QTest::keyClick(list, list->currentIndex().row() < acrobat ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(w->rows()[0][kDestination], QStringLiteral("Runs/report.pdf"));
+
+    answerAll(MessageService::AnswerOk);
+    QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+    EXPECT_EQ(readFile(QStringLiteral("Runs/r.txt")),
+              "\"{?Region}\",\"1\",\"D\",\"Acrobat File\",\"Runs/report.pdf\",\"\"\r\n");
 }
 
 TEST_F(MultiRunEditorTest, TableMapToggle)

@@ -663,8 +663,9 @@ void frmMulti::pickerChosen(int index)
         return;
     const std::optional<QString> destination = destinationForFormat(
         cell(row, kDestination), ProgramFolder::locate(m_sControlFile), cell(row, kFormat));
+    // A name beside a control file in the program folder stays relative to the folder.
     if (destination)
-        setCell(row, kDestination, *destination);
+        setCell(row, kDestination, ProgramFolder::relativeName(*destination));
 }
 
 void frmMulti::pickerTyped(const QString& text)

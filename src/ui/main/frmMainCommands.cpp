@@ -252,7 +252,8 @@ void frmMain::mnuNewReport_Click()
     const QString picked = dialog.FileName;
     const QString name = ScheduleEdits::jobNameFor(picked);
     DTReg::SaveAppSetting(kSystem, QStringLiteral("Load Report"), picked);
-    if (ScheduleEdits::addJob(name, picked).isEmpty()) {
+    // A report in the program folder is stored by its relative name, as the sample's are.
+    if (ScheduleEdits::addJob(name, ProgramFolder::relativeName(picked)).isEmpty()) {
         tellFull(title);
         return;
     }
