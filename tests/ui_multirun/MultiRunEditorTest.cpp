@@ -2,7 +2,9 @@
 #include "Controls.h"
 #include "UserInput.h"
 #include "MultiRunTestSupport.h"
+#include "Unprivileged.h"
 
+#include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -688,6 +691,43 @@ TEST_F(MultiRunEditorTest, KeysTypedIntoTheSubGridStayInTheCombinedValue)
     EXPECT_EQ(readFile(QStringLiteral("Runs/all.txt")),
               "\"*ALL*\",\"{?From}abc{?To}X1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n"
               "\"*ALL*\",\"{?From}02-Jan-2024\",\"D\",\"CSV File\",\"b.csv\",\"\"\r\n");
+}
+
+// A definition file that cannot be written: Save says so once, with the system's reason, and
+// the window stays with the rows; the layout file that cannot be written either adds nothing.
+TEST_F(MultiRunEditorTest, ADefinitionThatCannotBeWrittenIsSaidOnceWithItsReason)
+{
+    const QString readOnlyHome = qEnvironmentVariable("QX_READONLY_HOME");
+    if (!readOnlyHome.isEmpty()) {
+        ProgramFolder::setPath(readOnlyHome);
+        const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
+        QPointer<frmMulti> w = openShown(id);
+        clickCell(grid(*w), 0, kValue);
+        UserInput::typeText(QStringLiteral("9"));
+        clickCell(grid(*w), 0, kExtra);
+        answerAll(MessageService::AnswerOk);
+        QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        ASSERT_EQ(m_messages.shown.size(), 1) << messageTexts().join(u'\n').toStdString();
+        EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Not Saved"));
+        const QString start = QStringLiteral("The multi-run file Runs/r.txt could not be written: ");
+        EXPECT_TRUE(m_messages.shown[0].text.startsWith(start)) << m_messages.shown[0].text.toStdString();
+        EXPECT_GT(m_messages.shown[0].text.size(), start.size());
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->rows()[0][kValue], "9");
+        answerAll(MessageService::AnswerNo);
+        w->close();
+        return;
+    }
+    writeText(QStringLiteral("Runs/r.txt"), "\"{?Region}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
+    const auto readOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    for (const QFileInfo& report : QDir(pathOf(QStringLiteral("Reports"))).entryInfoList(QDir::Files))
+        QFile(report.filePath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QFile(pathOf(QStringLiteral("Runs/r.txt"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QFile(folder()).setPermissions(readOnly);
+    QFile(pathOf(QStringLiteral("Runs"))).setPermissions(readOnly);
+    runInChild({{QStringLiteral("QX_READONLY_HOME"), folder()}});
+    EXPECT_EQ(readFile(QStringLiteral("Runs/r.txt")), "\"{?Region}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
 }
 
 TEST_F(MultiRunEditorTest, LayoutIsKeptInItsOwnFile)

@@ -815,7 +815,8 @@ void frmMulti::mnuSaveAs_Click()
 
 void frmMulti::mnuSave_Click()
 {
-    SaveLayout();
+    // The layout is kept when the window closes: a layout that cannot be written never adds a
+    // message to a save of the rows.
     closeEditors();
     if (saveRows())
         close();
@@ -885,9 +886,11 @@ bool frmMulti::writeDefinition(const QString& path, const QString& parameter, co
             return false;
     }
     bool savedAsUtf8 = false;
-    if (!MultiRunFile::write(path, fileOfRows(grid, parameter), &savedAsUtf8)) {
-        Messages::show(kTitle,
-                       QStringLiteral("The multi-run file %1 could not be written.").arg(m_sControlFile));
+    QString reason;
+    if (!MultiRunFile::write(path, fileOfRows(grid, parameter), &savedAsUtf8, &reason)) {
+        Messages::show(QLatin1String(WindowSupport::kNotSavedTitle),
+                       QStringLiteral("The multi-run file %1 could not be written: %2").arg(m_sControlFile, reason),
+                       MessageService::Critical);
         return false;
     }
     if (savedAsUtf8)
@@ -925,8 +928,9 @@ void frmMulti::SaveLayout()
     for (int c = 0; c < kWrittenColumns; ++c)
         *layoutColumn(m_oLayout, c) = twips(m_fgMulti->columnWidth(c));
     // The window closes all the same: a layout that cannot be kept costs only its next place.
-    WindowSupport::save(this, [this] { m_oLayout.Save(ProgramFolder::file(kLayoutFile)); },
-                        QStringLiteral("The window opens in its old place next time."));
+    const QString file = ProgramFolder::file(kLayoutFile);
+    WindowSupport::saveLayout(this, file, [this, &file] { m_oLayout.Save(file); },
+                              QStringLiteral("The window opens in its old place next time."));
 }
 
 void frmMulti::closeEvent(QCloseEvent* event)

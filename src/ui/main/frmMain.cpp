@@ -640,8 +640,9 @@ void frmMain::SaveViewerSettings()
                                     : QStringLiteral("Normal");
     viewer.SortCol = m_iSortKey == 0 ? QString() : QString::number(m_iSortKey);
     // Exit goes on all the same: a layout that cannot be kept costs only the next start's place.
-    WindowSupport::save(this, [&viewer] { viewer.Save(ProgramFolder::file(QLatin1String(kLayoutFile))); },
-                        QStringLiteral("The window opens in its old place next time."));
+    const QString file = ProgramFolder::file(QLatin1String(kLayoutFile));
+    WindowSupport::saveLayout(this, file, [&viewer, &file] { viewer.Save(file); },
+                              QStringLiteral("The window opens in its old place next time."));
 }
 
 void frmMain::RefreshWindowMenu()
