@@ -258,6 +258,12 @@ void frmMulti::LoadForm(const QString& reportId)
     m_cmbFormat->clear();
     m_cmbFormat->addItems(outputFormats());
     m_cmbFormat->setCurrentIndex(0);
+    // Each box and its list as wide as its longest entry: no entry shows cut.
+    for (QComboBox* box : {m_cmbOutput, m_cmbFormat}) {
+        box->setMinimumWidth(box->sizeHint().width());
+        box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) +
+                                     box->view()->verticalScrollBar()->sizeHint().width());
+    }
     m_layoutStored = QFileInfo::exists(ProgramFolder::file(kLayoutFile));
     setColumnWidths();
     m_lRun[6]->show();

@@ -1,5 +1,7 @@
 #include "ui/main/frmMain.h"
 
+#include "ui/CutTextTips.h"
+
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
@@ -72,6 +74,7 @@ frmMain::frmMain(QWidget* parent)
     m_fgView->setColumnCount(kGridColumns);
     m_fgView->setHorizontalHeaderLabels(kHeaders);
     m_fgView->verticalHeader()->hide();
+    CutTextTips::install(m_fgView);
     m_fgView->verticalHeader()->setDefaultSectionSize(m_fgView->fontMetrics().height() + kRowPadding);
     m_fgView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A range of rows is selected for Remove, by mouse (click and Shift+click, dragging) and by
