@@ -44,7 +44,12 @@ void DateBox::keyPressEvent(QKeyEvent* event)
         QAbstractSpinBox::keyPressEvent(event);
         return;
     }
-    endTyping();
+    // A modifier held for the next character (Shift for a capital) does not end the typing.
+    const bool modifierOnly = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control ||
+                              event->key() == Qt::Key_Alt || event->key() == Qt::Key_AltGr ||
+                              event->key() == Qt::Key_Meta || event->key() == Qt::Key_CapsLock;
+    if (!modifierOnly)
+        endTyping();
     QDateEdit::keyPressEvent(event);
 }
 

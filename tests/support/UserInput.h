@@ -26,7 +26,14 @@ inline void typeText(const QString& text)
         QWidget* target = QApplication::focusWidget();
         if (!target)
             return;
-        QTest::keyClick(target, c.toLatin1());
+        // A capital comes with Shift pressed first, as from a keyboard.
+        if (c.isUpper()) {
+            QTest::keyPress(target, Qt::Key_Shift);
+            QTest::keyClick(target, c.toLatin1(), Qt::ShiftModifier);
+            QTest::keyRelease(target, Qt::Key_Shift);
+        } else {
+            QTest::keyClick(target, c.toLatin1());
+        }
     }
 }
 
