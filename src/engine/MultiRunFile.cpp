@@ -117,13 +117,16 @@ QString MultiRunFile::lineText(const Row& row)
     return quoted.join(u',');
 }
 
-bool MultiRunFile::write(const QString& path, const QList<Row>& rows, bool* savedAsUtf8)
+bool MultiRunFile::write(const QString& path, const QList<Row>& rows, bool* savedAsUtf8, QString* error)
 {
     // A definition written before keeps its encoding and the line end of every line kept; a new
     // one is written as the Windows program wrote them, Windows-1252 with CR LF.
     TextFile::Text was;
-    if (QFileInfo::exists(path) && !TextFile::read(path, &was))
+    if (QFileInfo::exists(path) && !TextFile::read(path, &was)) {
+        if (error)
+            *error = QStringLiteral("it could not be read back first");
         return false;
+    }
     QStringList pieces;
     for (const Row& row : rows)
         pieces << lineText(row);
@@ -132,7 +135,7 @@ bool MultiRunFile::write(const QString& path, const QList<Row>& rows, bool* save
     const QByteArray bytes = TextFile::encode(TextFile::compose(pieces, was), was.encoding, &written);
     if (savedAsUtf8)
         *savedAsUtf8 = written != was.encoding && written == TextFile::Encoding::Utf8WithBom;
-    return TextFile::write(path, bytes);
+    return TextFile::write(path, bytes, error);
 }
 
 QString MultiRunFile::defaultPath(const QString& reportFile)

@@ -104,4 +104,17 @@ QString foreignLink(const QString& path)
     return QStringLiteral("%1 is a symbolic link of another user").arg(path);
 }
 
+QString relativeName(const QString& path)
+{
+    const QString p = toSlashes(path);
+    if (p.isEmpty() || QDir::isRelativePath(p))
+        return path;
+    const QString folder = QDir::cleanPath(ProgramFolder::path());
+    const QString clean = QDir::cleanPath(p);
+    // The program folder's own spelling: a path is under it when its parts match exactly.
+    if (clean.size() > folder.size() + 1 && clean.startsWith(folder + u'/'))
+        return clean.mid(folder.size() + 1);
+    return path;
+}
+
 } // namespace ProgramFolder

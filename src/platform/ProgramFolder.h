@@ -26,6 +26,10 @@ QString locate(const QString& path);
 // made (writing would follow it to wherever that user points); empty otherwise.
 QString foreignLink(const QString& path);
 
+// The name a path under the program folder is stored by: relative to the folder ("/" form), so
+// the program folder can move (QUILVEX_HOME) and keep it. Any other path is returned as given.
+QString relativeName(const QString& path);
+
 // "\" and "/" both separate folders in names the program reads; it writes "/".
 QString toSlashes(const QString& path);
 

@@ -1,6 +1,7 @@
 #include "ui/CommonDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -71,6 +72,26 @@ bool CommonDialog::show(Mode mode, QWidget* parent)
     }
     if (chosen.isEmpty())
         return false;
+    // A name typed without an extension gets the chosen filter's, so the file written is the
+    // file a reference to it finds ("recipients" is saved as "recipients.lst").
+    if (mode == Mode::Save && QFileInfo(chosen).suffix().isEmpty())
+        chosen += filterExtension(Filter, FilterIndex);
     FileName = chosen;
     return true;
+}
+
+QString CommonDialog::filterExtension(const QString& filter, int index)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const int patternPart = 2 * (index - 1) + 1;
+    if (index < 1 || patternPart >= parts.size())
+        return QString();
+    const QString first = parts[patternPart].split(QLatin1Char(';')).constFirst().trimmed();
+    if (!first.startsWith(QStringLiteral("*.")))
+        return QString();
+    const QString extension = first.mid(1);
+    // "*.*" and other wildcards name no one extension.
+    if (extension.size() < 2 || extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')))
+        return QString();
+    return extension;
 }

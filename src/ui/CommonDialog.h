@@ -9,7 +9,8 @@ class QWidget;
 // The program's one open and save dialog: the main window's file dialog, which the job editor,
 // the business calendar dialog and the file editors use too. The caller sets the file name,
 // filter ("Text (*.txt)|*.txt|All Files|*.*": description and pattern pairs split by "|"),
-// initial folder and title, then shows it; Cancel returns false and changes nothing.
+// initial folder and title, then shows it; Cancel returns false and changes nothing. A name
+// saved without an extension gets the chosen filter's.
 // Tests answer it through setAnswer, as they answer message boxes.
 class CommonDialog
 {
@@ -43,6 +44,8 @@ public:
 
     // "A (*.a)|*.a|All|*.*" as the name filters of a Qt file dialog.
     static QStringList nameFilters(const QString& filter);
+    // The extension (".a") the filter at the 1-based index names; empty for "*.*" or none.
+    static QString filterExtension(const QString& filter, int index);
 
 private:
     bool show(Mode mode, QWidget* parent);

@@ -1,6 +1,7 @@
 #include "ui/DialogParts.h"
 
 #include "store/CommonFile.h"
+#include "ui/DateBox.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -9,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace DialogParts {
 
@@ -41,11 +44,7 @@ QComboBox* editableCombo(QWidget* parent, const QString& name)
 
 QDateEdit* datePicker(QWidget* parent, const QString& name)
 {
-    auto* picker = named(new QDateEdit(parent), name);
-    picker->setLocale(QLocale::c());
-    picker->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    picker->setCalendarPopup(true);
-    return picker;
+    return named(new DateBox(parent), name);
 }
 
 void fillAndSelect(QComboBox* combo, const QStringList& entries, const QString& text, int fallback)
@@ -80,6 +79,17 @@ void ShownValues::take(std::initializer_list<const QWidget*> controls)
         m_values.insert(control, valueOf(control));
 }
 
+void ShownValues::takeAll(const QWidget& window)
+{
+    m_values.clear();
+    for (const QWidget* control : window.findChildren<const QWidget*>()) {
+        if (qobject_cast<const QComboBox*>(control) || qobject_cast<const QLineEdit*>(control) ||
+            qobject_cast<const QPlainTextEdit*>(control) || qobject_cast<const QDateEdit*>(control) ||
+            qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control))
+            m_values.insert(control, valueOf(control));
+    }
+}
+
 bool ShownValues::changed(const QWidget* control) const
 {
     return valueOf(control) != m_values.value(control);
@@ -100,6 +110,8 @@ QString ShownValues::valueOf(const QWidget* control)
         return combo->currentText();
     if (const auto* box = qobject_cast<const QLineEdit*>(control))
         return box->text();
+    if (const auto* box = qobject_cast<const QPlainTextEdit*>(control))
+        return box->toPlainText();
     if (const auto* picker = qobject_cast<const QDateEdit*>(control))
         return picker->date().toString(Qt::ISODate);
     if (const auto* check = qobject_cast<const QCheckBox*>(control))

@@ -29,7 +29,8 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name);
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
 // A drop-down that accepts typed text as well as its entries.
 QComboBox* editableCombo(QWidget* parent, const QString& name);
-// A date picker showing dates as 05-Mar-2007 whatever the machine's language.
+// A date picker showing dates as 05-Mar-2007 whatever the machine's language; it also takes a
+// date typed in that form (DateBox).
 QDateEdit* datePicker(QWidget* parent, const QString& name);
 
 // Replaces the entries and selects the first one equal to the text (letter case included);
@@ -42,6 +43,8 @@ class ShownValues
 {
 public:
     void take(std::initializer_list<const QWidget*> controls);
+    // Every box, list, date picker, check and option button of the window.
+    void takeAll(const QWidget& window);
     bool changed(const QWidget* control) const;
     bool anyChanged() const;
 

@@ -11,6 +11,7 @@
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QSet>
 
 #include <limits>
 
@@ -40,19 +41,30 @@ void WindowSupport::tellRunInProgress(const QString& title)
     Messages::inform(title, QStringLiteral("A job is running. Please try again when it has finished."));
 }
 
+namespace {
+
+void tellNotSaved(const QxError& error, const QString& consequence)
+{
+    // The message box has no owner of its own: it is application-modal.
+    const QString afterwards =
+        consequence.isEmpty() ? QStringLiteral("The change is held in memory only: it is written by the next "
+                                               "save that succeeds, and lost if the program ends first.")
+                              : consequence;
+    Messages::show(QLatin1String(WindowSupport::kNotSavedTitle),
+                   error.description() + QStringLiteral("\r\n\r\n") + afterwards, MessageService::Critical,
+                   MessageService::Ok);
+}
+
+} // namespace
+
 bool WindowSupport::save(QWidget* window, const std::function<void()>& saveStore, const QString& consequence)
 {
+    Q_UNUSED(window);
     try {
         saveStore();
         return true;
     } catch (const QxError& error) {
-        Q_UNUSED(window); // the message box has no owner of its own: it is application-modal
-        const QString afterwards =
-            consequence.isEmpty() ? QStringLiteral("The change is held in memory only: it is written by the next "
-                                                   "save that succeeds, and lost if the program ends first.")
-                                  : consequence;
-        Messages::show(QLatin1String(kNotSavedTitle), error.description() + QStringLiteral("\r\n\r\n") + afterwards,
-                       MessageService::Critical, MessageService::Ok);
+        tellNotSaved(error, consequence);
         return false;
     }
 }
@@ -85,6 +97,27 @@ bool WindowSupport::saveSmtpLog()
 {
     return save(
         nullptr, [] { qxShared::SaveSmtpLog(); }, QStringLiteral("The mail itself is not affected."));
+}
+
+bool WindowSupport::saveLayout(QWidget* window, const QString& file, const std::function<void()>& saveStore,
+                               const QString& consequence)
+{
+    // The layout files whose failure the user was told of and that no save has written since.
+    Q_UNUSED(window);
+    static QSet<QString> told;
+    try {
+        saveStore();
+        told.remove(file);
+        return true;
+    } catch (const QxError& error) {
+        if (told.contains(file)) {
+            qWarning("%s", qPrintable(error.description()));
+        } else {
+            told.insert(file);
+            tellNotSaved(error, consequence);
+        }
+        return false;
+    }
 }
 
 void WindowSupport::allowLongValues(QWidget& window)

@@ -80,6 +80,13 @@ bool saveSettings(const std::function<void()>& write);
 // The SMTP log saved to its file (qxShared::SaveSmtpLog), as save() does.
 bool saveSmtpLog();
 
+// Saves a window's layout file (place, size, column widths), which the program writes on its
+// own, on every resize for the main window. A layout file that cannot be written is said once,
+// as save() says it; further failures of the same file only go to the program's error output,
+// until a save of that file succeeds again. True when the file was written.
+bool saveLayout(QWidget* window, const QString& file, const std::function<void()>& saveStore,
+                const QString& consequence);
+
 // Lifts the length limit of every single-line text box of the window (Qt cuts at 32,767
 // characters), so a box shows and saves back a stored value of any length. Call it once the
 // window's boxes exist.

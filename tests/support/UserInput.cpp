@@ -5,9 +5,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace UserInput {
 
@@ -73,6 +76,49 @@ void doubleClickCell(QAbstractItemView* view, int row, int column)
     const QPoint at = view->visualRect(cell).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+void typeText(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            return;
+        if (c.isUpper()) {
+            QTest::keyPress(target, Qt::Key_Shift);
+            QTest::keyClick(target, c.toLatin1(), Qt::ShiftModifier);
+            QTest::keyRelease(target, Qt::Key_Shift);
+        } else {
+            QTest::keyClick(target, c.toLatin1());
+        }
+    }
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (QWidget* target = QApplication::focusWidget())
+        QTest::keyClick(target, key, modifiers);
+}
+
+void answerFileDialog(const QString& typed)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        QTest::keyClicks(name, typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    poll->start();
 }
 
 void clickButton(const QObject& window, const char* name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 class QAbstractItemView;
 class QComboBox;
@@ -23,6 +24,14 @@ void pickByKeys(QComboBox* combo, const QString& text);
 // A mouse click (or double-click) at the middle of the cell's rectangle.
 void clickCell(QAbstractItemView* view, int row, int column);
 void doubleClickCell(QAbstractItemView* view, int row, int column);
+// The keys of the text, each to the widget that has the focus when it is typed (a key that opens
+// an editor sends the next keys into it); a capital comes with Shift pressed first.
+void typeText(const QString& text);
+// One key to the widget that has the focus.
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+// Answers the next file dialog the program shows as a user does: the name typed into its file
+// name box by keys, then Enter. Call it before the command that shows the dialog.
+void answerFileDialog(const QString& typed);
 // A mouse click on the button (any QAbstractButton) of that object name in the window.
 void clickButton(const QObject& window, const char* name);
 // The menu command of that object name, as its menu entry or shortcut runs it.

@@ -36,15 +36,22 @@ TEST_F(CommandsTest, InsertItemGivesNewJobsTheirDefaults)
               "<?xml version=\"1.0\"?><QuilvexReport version=\"2\"><Title></Title></QuilvexReport>");
     frmMain& w = windowWith({"1"});
 
+    // A file in the program folder is stored by its name relative to it, so the folder can move;
+    // one elsewhere keeps its full path.
     const struct
     {
         QString picked;
         QString name;
+        QString stored;
     } cases[] = {
-        {pathOf(QStringLiteral("Reports/CustomerOrders.rpt")),
-         QStringLiteral("Customers and their large orders")},
-        {pathOf(QStringLiteral("Tools/cleanup.exe")), QStringLiteral("cleanup (Application)")},
-        {pathOf(QStringLiteral("Reports/Untitled.rpt")), QStringLiteral("Untitled")},
+        {pathOf(QStringLiteral("Reports/CustomerOrders.rpt")), QStringLiteral("Customers and their large orders"),
+         QStringLiteral("Reports/CustomerOrders.rpt")},
+        {pathOf(QStringLiteral("Tools/cleanup.exe")), QStringLiteral("cleanup (Application)"),
+         QStringLiteral("Tools/cleanup.exe")},
+        {pathOf(QStringLiteral("Reports/Untitled.rpt")), QStringLiteral("Untitled"),
+         QStringLiteral("Reports/Untitled.rpt")},
+        {sampleReport(QStringLiteral("OrdersByRegion.rpt")), QStringLiteral("Orders by region"),
+         sampleReport(QStringLiteral("OrdersByRegion.rpt"))},
     };
     QString remembered;
     for (const auto& c : cases) {
@@ -60,7 +67,7 @@ TEST_F(CommandsTest, InsertItemGivesNewJobsTheirDefaults)
         clsSchedule& schedule = qxShared::Schedule();
         schedule.setPosition(schedule.Count() - 1);
         EXPECT_EQ(schedule.Name(), c.name);
-        EXPECT_EQ(schedule.File(), c.picked);
+        EXPECT_EQ(schedule.File(), c.stored);
         EXPECT_EQ(schedule.Schedule(), QStringLiteral("N"));
         EXPECT_EQ(schedule.Frequency(), QStringLiteral("W"));
         EXPECT_EQ(schedule.FreqTimes(), QStringLiteral("1"));
@@ -74,7 +81,7 @@ TEST_F(CommandsTest, InsertItemGivesNewJobsTheirDefaults)
     pick(QString());
     const QByteArray before = readFile(QStringLiteral("Quilvex.XML"));
     action("mnuNewReport")->trigger();
-    EXPECT_EQ(storeIds().size(), 4);
+    EXPECT_EQ(storeIds().size(), 5);
     EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), before);
     EXPECT_TRUE(m_messages.shown.isEmpty());
 }

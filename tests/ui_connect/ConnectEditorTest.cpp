@@ -15,9 +15,11 @@
 
 #include "PostgresTestServer.h"
 #include "TestSupport.h"
+#include "Unprivileged.h"
 #include "UserInput.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -550,6 +552,40 @@ TEST_F(ConnectEditorTest, InsertNewEntryAddsTheMissingLogonsOfAReport)
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Database Connections"));
     EXPECT_TRUE(m_messages.shown[0].text.startsWith(QStringLiteral("Error: ")));
     EXPECT_EQ(qxShared::Connect().Count(), count);
+}
+
+// Insert new entry with a connection file that cannot be written: the new records show, and the
+// window says once that they were not saved, naming the file.
+TEST_F(ConnectEditorTest, InsertNewEntryThatCannotBeSavedSaysSo)
+{
+    const QString childFolder = qEnvironmentVariable("QX_READONLY_CONNECT_FOLDER");
+    if (!childFolder.isEmpty()) {
+        ProgramFolder::setPath(childFolder);
+        qxShared::Connect().setConnectFile(childFolder + QStringLiteral("/Connect.XML"));
+        addRow(QStringLiteral("odbc"), QStringLiteral("QxSampleData"), QString(), QStringLiteral("u"),
+               QStringLiteral("p"));
+        frmConnect& w = editor();
+        QApplication::setActiveWindow(&w);
+        answers = {QStringLiteral("Reports/CustomerOrders.rpt")};
+        QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(requests.size(), 1);
+        const int16_t count = qxShared::Connect().Count();
+        ASSERT_GT(count, 1);
+        ASSERT_EQ(m_messages.shown.size(), 1);
+        EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Not Saved"));
+        EXPECT_TRUE(m_messages.shown[0].text.contains(childFolder + QStringLiteral("/Connect.XML")))
+            << m_messages.shown[0].text.toStdString();
+        EXPECT_EQ(position(w), QStringLiteral("Record %1 of %1").arg(count));
+        EXPECT_FALSE(QFile::exists(childFolder + QStringLiteral("/Connect.XML")));
+        return;
+    }
+    QDir(folder()).mkpath(QStringLiteral("Reports"));
+    QFile::copy(QStringLiteral(QX_SOURCE_DIR "/sample/Reports/CustomerOrders.rpt"),
+                pathOf(QStringLiteral("Reports/CustomerOrders.rpt")));
+    QFile(folder()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                   QFile::ExeOther);
+    runInChild({{QStringLiteral("QX_READONLY_CONNECT_FOLDER"), folder()}});
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Connect.XML"))));
 }
 
 // A report whose new connections do not all fit the store adds none of them: the message the

@@ -1,6 +1,7 @@
 // The destination tabs and option frames, the collections grid, the first-run preview, the file
 // dialogs and the commands that open other windows.
 #include "JobEditorFixture.h"
+#include "UserInput.h"
 #include "platform/Printers.h"
 #include "platform/Shell.h"
 
@@ -258,6 +259,28 @@ TEST_F(JobEditorTest, BrowsingFollowsTheFormatAndAddsAttachments)
     click(w, "cmdBrowse");
     EXPECT_EQ(attach->toPlainText(), QStringLiteral("/data/first.txt;/data/second.txt"));
     EXPECT_EQ(child<QLineEdit>(w, "txtOutput")->text(), QStringLiteral("/data/first.txt"));
+}
+
+// The output browse: a name typed without an extension gets the chosen filter's, so the job
+// writes the PDF the user meant; a name with an extension keeps it.
+TEST_F(JobEditorTest, ABrowsedOutputNameWithoutAnExtensionGetsTheFormats)
+{
+    QDir(folder()).mkpath(QStringLiteral("Output"));
+    const QString id = addJob(
+        {{S::kFile, salesReport()}, {S::kDest, "D"}, {S::kOutputFormat, "Acrobat File"}, {S::kLocation, "Output/x.pdf"}});
+    frmSchedule& w = frmSchedule::open(id);
+    CommonDialog::setAnswer({}); // the real dialog
+    struct Case
+    {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{"RegionDaily", "/Output/RegionDaily.pdf"}, {"Weekly.PDF", "/Output/Weekly.PDF"}};
+    for (const Case& c : cases) {
+        UserInput::answerFileDialog(QString::fromLatin1(c.typed));
+        QTest::mouseClick(child<QPushButton>(w, "cmdBrowse"), Qt::LeftButton);
+        EXPECT_EQ(child<QLineEdit>(w, "txtOutput")->text(), folder() + QString::fromLatin1(c.shown)) << c.typed;
+    }
 }
 
 TEST_F(JobEditorTest, InACollectionListsTheCollectionsThatHoldTheJob)

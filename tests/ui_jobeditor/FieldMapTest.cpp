@@ -1,6 +1,7 @@
 // Loading a job into the editor and saving it again: what each field becomes, the edits a user
 // makes, and the saves the editor refuses.
 #include "JobEditorFixture.h"
+#include "UserInput.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -200,8 +201,9 @@ TEST_F(JobEditorTest, TheNextRunIsRewrittenOnlyWhenTheUserChangedTheWhen)
     EXPECT_EQ(field(id, S::kSchedule), QStringLiteral("N"));
     EXPECT_EQ(field(id, S::kNextRun), QString());
 
-    // Back to scheduled: today and the current time come up; saved, the job is due at once.
-    w.Form_Activate();
+    // Shown afresh and back to scheduled: today and the current time come up; saved, the job is
+    // due at once.
+    frmSchedule::open(id);
     child<QRadioButton>(w, "optRun(1)")->setChecked(true);
     click(w, "cmdApply");
     EXPECT_EQ(field(id, S::kNextRun), QStringLiteral("14-Dec-2026 09:00"));
@@ -460,7 +462,7 @@ TEST_F(JobEditorTest, OpeningAnotherJobAsksToSaveTheFirstIntoTheFirst)
     }
 }
 
-TEST_F(JobEditorTest, ComingBackFromAnotherWindowOfTheProgramReloadsTheJob)
+TEST_F(JobEditorTest, ComingBackFromAnotherWindowReloadsTheJobOnlyWhenItChangedUnderneath)
 {
     const QString id = addJob(withBase({{S::kReportDescription, "stored"}}, salesReport()));
     QWidget other;
@@ -494,9 +496,46 @@ TEST_F(JobEditorTest, ComingBackFromAnotherWindowOfTheProgramReloadsTheJob)
     ASSERT_TRUE(activate(w));
     EXPECT_EQ(desc->toPlainText(), QStringLiteral("typed"));
 
+    // Nothing changed underneath: what was typed stays.
     ASSERT_TRUE(activate(other));
     ASSERT_TRUE(activate(w));
-    EXPECT_EQ(desc->toPlainText(), QStringLiteral("stored"));
+    EXPECT_EQ(desc->toPlainText(), QStringLiteral("typed"));
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+
+    // Changed underneath with nothing typed since the last save: the stored job shows.
+    QTest::mouseClick(child<QPushButton>(w, "cmdApply"), Qt::LeftButton);
+    const auto changeUnderneath = [&](const char* description) {
+        ASSERT_TRUE(activate(other));
+        schedule().setRowField(schedule().Count() - 1, S::kReportDescription, QString::fromLatin1(description));
+        ASSERT_TRUE(activate(w));
+    };
+    changeUnderneath("elsewhere");
+    EXPECT_EQ(desc->toPlainText(), QStringLiteral("elsewhere"));
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+
+    // Changed underneath while the user typed: asked once; No keeps the typing, Yes loads.
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "Yes" : "No");
+        m_messages.shown.clear();
+        m_messages.answer = [load](const MessageService::Box&) {
+            return load ? MessageService::AnswerYes : MessageService::AnswerNo;
+        };
+        QTest::mouseClick(child<QLineEdit>(w, "txtReportName"), Qt::LeftButton);
+        UserInput::pressKey(Qt::Key_End);
+        UserInput::typeText(QStringLiteral("Sub"));
+        changeUnderneath(load ? "second" : "first");
+        ASSERT_EQ(m_messages.shown.size(), 1);
+        EXPECT_EQ(m_messages.shown[0].text,
+                  QStringLiteral("Schedule item %1 was changed in another window while you edited it here.\n"
+                                 "Load the stored item? Your changes in this window are then lost.")
+                      .arg(id));
+        EXPECT_EQ(desc->toPlainText(), load ? QStringLiteral("second") : QStringLiteral("elsewhere"));
+        EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text().endsWith(QStringLiteral("Sub")), !load);
+        ASSERT_TRUE(activate(other));
+        ASSERT_TRUE(activate(w));
+        EXPECT_EQ(m_messages.shown.size(), 1); // one question for one change
+    }
+    m_messages.answer = nullptr;
 }
 
 // The schedule file cannot be written: Save says so once, naming the file, and the editor stays

@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "UserInput.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
@@ -12,6 +13,7 @@
 #include "UserInput.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAction>
 #include <QClipboard>
 #include <QCalendarWidget>
@@ -212,6 +214,34 @@ TEST_F(ListEditorTest, AnUnreadableListIsReportedAndLeavesNoFileToOverwrite)
     runInChild({{QStringLiteral("QX_UNREADABLE_LIST_FOLDER"), folder()}});
     EXPECT_EQ(readFile(QStringLiteral("other.lst")), QByteArray("kept\r\n"));
     EXPECT_EQ(readFile(QStringLiteral("secret.lst")), QByteArray("hidden\r\n"));
+}
+
+// A name typed into the save dialog without an extension is saved with the list extension, so
+// a reference such as <recipients.lst> finds it; a name with one keeps it.
+TEST_F(ListEditorTest, ANameTypedWithoutAnExtensionGetsTheListExtension)
+{
+    CommonDialog::setAnswer({}); // the real dialog
+    struct Case
+    {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {{"recipients", "recipients.lst"}, {"team.txt", "team.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frmList& w = window();
+        w.NewList();
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        trigger("mnuNewLine");
+        openTextBox(0);
+        UserInput::typeText(QStringLiteral("a@example.test"));
+        UserInput::answerFileDialog(QString::fromLatin1(c.typed));
+        trigger("mnuSaveAs");
+        EXPECT_EQ(frmList::currentFile(), pathOf(QString::fromLatin1(c.written)));
+        EXPECT_EQ(readFile(QString::fromLatin1(c.written)), QByteArray("a@example.test\r\n"));
+    }
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("recipients"))));
 }
 
 TEST_F(ListEditorTest, LineCommandsInsertAndDeleteAtTheCurrentRow)

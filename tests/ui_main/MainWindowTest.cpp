@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include "Unprivileged.h"
+#include "platform/ProgramFolder.h"
 #include "engine/ManagerMain.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
@@ -304,6 +306,59 @@ TEST_F(MainWindowTest, LayoutIsKeptInFormXml)
     const QByteArray form = readFile(QStringLiteral("Form.XML"));
     EXPECT_TRUE(form.contains("<Viewer-ColFile>2250</Viewer-ColFile>")) << form.toStdString();
     EXPECT_TRUE(form.contains("<Viewer-State>Normal</Viewer-State>"));
+}
+
+// The layout is saved at every resize: a Form.XML that cannot be written is said once, then
+// kept quiet until a save of it succeeds; the next failure is said again.
+TEST_F(MainWindowTest, ALayoutThatCannotBeSavedIsSaidOnce)
+{
+    const auto notSaved = [this](const QString& home) {
+        int count = 0;
+        for (const MessageService::Box& box : m_messages.shown) {
+            if (box.title != QStringLiteral("Not Saved"))
+                continue; // an empty schedule's own note
+            EXPECT_TRUE(box.text.contains(home + QStringLiteral("/Form.XML"))) << box.text.toStdString();
+            ++count;
+        }
+        return count;
+    };
+    const auto resizeSteps = [](frmMain& w, int steps) {
+        for (int i = 0; i < steps; ++i) {
+            w.resize(w.width() + 7, w.height() + 5);
+            QCoreApplication::processEvents();
+        }
+    };
+    const QString readOnlyHome = qEnvironmentVariable("QX_READONLY_HOME");
+    if (!readOnlyHome.isEmpty()) {
+        ProgramFolder::setPath(readOnlyHome);
+        frmMain w;
+        w.Form_Load();
+        w.show();
+        resizeSteps(w, 5);
+        EXPECT_EQ(notSaved(readOnlyHome), 1);
+        return;
+    }
+    QFile(folder()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                   QFile::ExeOther);
+    runInChild({{QStringLiteral("QX_READONLY_HOME"), folder()}});
+    QFile(folder()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // A folder in the file's place: said once; a save that succeeds ends the quiet.
+    QDir(folder()).mkdir(QStringLiteral("Form.XML"));
+    m_messages.shown.clear();
+    frmMain w;
+    w.Form_Load();
+    w.show();
+    resizeSteps(w, 3);
+    EXPECT_EQ(notSaved(folder()), 1);
+    QDir(folder()).rmdir(QStringLiteral("Form.XML"));
+    resizeSteps(w, 1);
+    EXPECT_TRUE(readFile(QStringLiteral("Form.XML")).contains("<Viewer-Width>"));
+    QFile::remove(pathOf(QStringLiteral("Form.XML")));
+    QDir(folder()).mkdir(QStringLiteral("Form.XML"));
+    resizeSteps(w, 3);
+    EXPECT_EQ(notSaved(folder()), 2);
+    QDir(folder()).rmdir(QStringLiteral("Form.XML"));
 }
 
 TEST_F(MainWindowTest, FirstStartShowsEveryMenuAndEveryColumn)

@@ -1,7 +1,10 @@
 // The multi-run editor driven through its controls.
 #include "Controls.h"
+#include "UserInput.h"
 #include "MultiRunTestSupport.h"
+#include "Unprivileged.h"
 
+#include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
@@ -15,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -340,7 +344,7 @@ TEST_F(MultiRunEditorTest, PickersWriteIntoTheirCell)
     UserInput::pickByKeys(picker, picker->itemText(acrobat));
     EXPECT_FALSE(picker->isVisibleTo(&w));
     EXPECT_EQ(w.rows()[0][kFormat], "Acrobat File");
-    EXPECT_EQ(w.rows()[0][kDestination], pathOf(QStringLiteral("Runs/report.pdf")));
+    EXPECT_EQ(w.rows()[0][kDestination], QStringLiteral("Runs/report.pdf"));
 
     click(w, 1, kOutput); // "Both" is none of the picker's items
     EXPECT_EQ(picker->currentText(), "EMail");
@@ -364,6 +368,31 @@ TEST_F(MultiRunEditorTest, PickersWriteIntoTheirCell)
     click(w, 0, kBrowse);
     CommonDialog::setAnswer(nullptr);
     EXPECT_EQ(w.rows()[0][kDestination], pathOf(QStringLiteral("Runs/chosen.pdf")));
+}
+
+// A format picked by keys moves a bare destination name beside the definition file, stored
+// relative to the program folder as the definition file is, so the folder can move.
+TEST_F(MultiRunEditorTest, APickedFormatKeepsTheDestinationRelative)
+{
+    writeText(QStringLiteral("Runs/r.txt"), "\"{?Region}\",\"1\",\"D\",\"Excel Worksheet\",\"report.xls\",\"\"\r\n");
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
+    QPointer<frmMulti> w = openShown(id);
+    clickCell(grid(*w), 0, kFormat);
+    auto* picker = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(picker, nullptr);
+    const int acrobat = picker->findText(QStringLiteral("Acrobat File"));
+    QTest::keyClick(picker, Qt::Key_F4);
+    QAbstractItemView* list = picker->view();
+    ASSERT_TRUE(list->isVisible());
+    for (int i = 0; i < picker->count() && list->currentIndex().row() != acrobat; ++i)
+        QTest::keyClick(list, list->currentIndex().row() < acrobat ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(w->rows()[0][kDestination], QStringLiteral("Runs/report.pdf"));
+
+    answerAll(MessageService::AnswerOk);
+    QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+    EXPECT_EQ(readFile(QStringLiteral("Runs/r.txt")),
+              "\"{?Region}\",\"1\",\"D\",\"Acrobat File\",\"Runs/report.pdf\",\"\"\r\n");
 }
 
 TEST_F(MultiRunEditorTest, TableMapToggle)
@@ -623,6 +652,82 @@ TEST_F(MultiRunEditorTest, AClickOnTheGridHidesTheSubGrid)
                       QPoint(table->viewport()->width() - 5, table->viewport()->height() - 5));
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(w.rows()[0][kValue], "{?From}01-Jan-2024");
+}
+
+// Keys typed once the sub-grid opened go into it, never into the main grid's editor under it,
+// and a click on another cell of the main grid keeps what was typed; Save writes it. The
+// sub-grid shows every parameter's name whole.
+TEST_F(MultiRunEditorTest, KeysTypedIntoTheSubGridStayInTheCombinedValue)
+{
+    writeText(QStringLiteral("Runs/all.txt"),
+              "\"*ALL*\",\"{?From}01-Jan-2024\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n"
+              "\"*ALL*\",\"{?From}02-Jan-2024\",\"D\",\"CSV File\",\"b.csv\",\"\"\r\n");
+    const QString id = addJob(QStringLiteral("Reports/TwoParams.rpt"), QStringLiteral("Runs/all.txt"));
+    QPointer<frmMulti> w = openShown(id);
+    QTableWidget* table = grid(*w);
+    QTableWidget* list = child<QTableWidget>(*w, "fgList");
+
+    clickCell(table, 0, kValue);
+    ASSERT_TRUE(list->isVisible());
+    for (int r = 0; r < list->rowCount(); ++r) {
+        const QRect name = list->visualRect(list->model()->index(r, 0));
+        EXPECT_TRUE(list->viewport()->rect().contains(name)) << r; // whole, not scrolled off
+        EXPECT_GE(name.width(), list->fontMetrics().horizontalAdvance(GridEditing::cellText(list, r, 0)));
+    }
+    UserInput::typeText(QStringLiteral("abc"));
+    EXPECT_EQ(w->rows()[0][kValue], "{?From}abc{?To}");
+    clickCell(list, 1, 1);
+    UserInput::typeText(QStringLiteral("X1"));
+    EXPECT_EQ(w->rows()[0][kValue], "{?From}abc{?To}X1");
+
+    clickCell(table, 1, kExtra);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(w->rows()[0][kValue], "{?From}abc{?To}X1");
+    EXPECT_EQ(w->rows()[1][kValue], "{?From}02-Jan-2024");
+
+    answerAll(MessageService::AnswerOk);
+    QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+    EXPECT_TRUE(w.isNull() || !w->isVisible()) << messageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("Runs/all.txt")),
+              "\"*ALL*\",\"{?From}abc{?To}X1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n"
+              "\"*ALL*\",\"{?From}02-Jan-2024\",\"D\",\"CSV File\",\"b.csv\",\"\"\r\n");
+}
+
+// A definition file that cannot be written: Save says so once, with the system's reason, and
+// the window stays with the rows; the layout file that cannot be written either adds nothing.
+TEST_F(MultiRunEditorTest, ADefinitionThatCannotBeWrittenIsSaidOnceWithItsReason)
+{
+    const QString readOnlyHome = qEnvironmentVariable("QX_READONLY_HOME");
+    if (!readOnlyHome.isEmpty()) {
+        ProgramFolder::setPath(readOnlyHome);
+        const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
+        QPointer<frmMulti> w = openShown(id);
+        clickCell(grid(*w), 0, kValue);
+        UserInput::typeText(QStringLiteral("9"));
+        clickCell(grid(*w), 0, kExtra);
+        answerAll(MessageService::AnswerOk);
+        QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        ASSERT_EQ(m_messages.shown.size(), 1) << messageTexts().join(u'\n').toStdString();
+        EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Not Saved"));
+        const QString start = QStringLiteral("The multi-run file Runs/r.txt could not be written: ");
+        EXPECT_TRUE(m_messages.shown[0].text.startsWith(start)) << m_messages.shown[0].text.toStdString();
+        EXPECT_GT(m_messages.shown[0].text.size(), start.size());
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->rows()[0][kValue], "9");
+        answerAll(MessageService::AnswerNo);
+        w->close();
+        return;
+    }
+    writeText(QStringLiteral("Runs/r.txt"), "\"{?Region}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
+    const auto readOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    for (const QFileInfo& report : QDir(pathOf(QStringLiteral("Reports"))).entryInfoList(QDir::Files))
+        QFile(report.filePath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QFile(pathOf(QStringLiteral("Runs/r.txt"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QFile(folder()).setPermissions(readOnly);
+    QFile(pathOf(QStringLiteral("Runs"))).setPermissions(readOnly);
+    runInChild({{QStringLiteral("QX_READONLY_HOME"), folder()}});
+    EXPECT_EQ(readFile(QStringLiteral("Runs/r.txt")), "\"{?Region}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
 }
 
 TEST_F(MultiRunEditorTest, LayoutIsKeptInItsOwnFile)

@@ -1,5 +1,6 @@
 // The parameter editor driven through its controls.
 #include "Controls.h"
+#include "UserInput.h"
 #include "ParamsTestSupport.h"
 
 #include "engine/RunContext.h"
@@ -9,6 +10,7 @@
 #include "ui/main/frmPList.h"
 #include "UserInput.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -206,6 +208,49 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     child<QPushButton>(w, "cmdSave")->click();
     EXPECT_EQ(storedValue(id, QStringLiteral("From")), "Month.End.TY+12");
     EXPECT_EQ(storedValue(id, QStringLiteral("Stamp")), "DateTime(2026,03,05,9,5,0)");
+}
+
+// A date typed into the date box in the program's date form is taken, wherever in the box the
+// click put the caret; a text that is no whole date leaves the date as it was.
+TEST_F(ParameterEditorTest, ADateTypedIntoTheDateBoxIsTaken)
+{
+    const QString id = addJob(params());
+    frmPList w;
+    w.LoadTables(id);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTableWidget* grid = child<QTableWidget>(w, "fgPList");
+    auto* box = child<QDateEdit>(w, "dtpPlist");
+    QLineEdit* text = box->findChild<QLineEdit*>();
+    const auto clickDay = [&] {
+        QTest::mouseClick(text, Qt::LeftButton, {},
+                          QPoint(text->fontMetrics().horizontalAdvance(QStringLiteral("1")) + 3, text->height() / 2));
+    };
+    struct Case
+    {
+        const char* typed;
+        QDate shown;
+    };
+    const Case cases[] = {
+        {"01-Feb-2026", QDate(2026, 2, 1)}, {"7-mar-2025", QDate(2025, 3, 7)}, {"2026-04-30", QDate(2026, 4, 30)},
+        {"31-Feb-2026", QDate(2026, 4, 30)}, {"tomorrow", QDate(2026, 4, 30)},
+    };
+    UserInput::clickCell(grid, kFrom, 0);
+    ASSERT_TRUE(box->isVisible());
+    for (const Case& c : cases) {
+        clickDay();
+        UserInput::typeText(QString::fromLatin1(c.typed));
+        UserInput::pressKey(Qt::Key_Tab);
+        EXPECT_EQ(box->date(), c.shown) << c.typed;
+        EXPECT_EQ(text->text(), c.shown.toString(QStringLiteral("dd-MMM-yyyy"))) << c.typed;
+    }
+
+    clickDay();
+    UserInput::typeText(QStringLiteral("01-Feb-2026"));
+    UserInput::clickCell(grid, kStamp, 0);
+    EXPECT_EQ(w.table().row(kFrom).value, "Date(2026,02,01)");
+    QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+    EXPECT_EQ(storedValue(id, QStringLiteral("From")), "Date(2026,02,01)");
 }
 
 // Going from a keyword to the blank entry shows today in the picker, not the date another row

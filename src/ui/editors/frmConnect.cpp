@@ -573,6 +573,7 @@ void frmConnect::AddEntriesFromReport(const QString& reportFile)
         Messages::show(kMessagesTitle, ConnectionRecords::storeFullMessage(), MessageService::Warning);
         return;
     }
+    const int16_t before = qxShared::Connect().Count();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         ReportApplication application;
@@ -598,6 +599,10 @@ void frmConnect::AddEntriesFromReport(const QString& reportFile)
         return;
     }
     QApplication::restoreOverrideCursor();
+    // The logon's own save reaches only the run log when it fails: the window says so, as its
+    // other saves do, and the new records stay in memory until a save succeeds.
+    if (qxShared::Connect().Count() > before)
+        WindowSupport::save(this, [] { qxShared::Connect().Save(); });
     if (!ConfirmSaveChanges())
         return;
     FillTree();

@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/ListFile.h"
 #include "ui/CommonDialog.h"
+#include "ui/DateBox.h"
 #include "ui/GridEditing.h"
 #include "ui/WindowSupport.h"
 #include "ui/editors/EditorMenus.h"
@@ -49,7 +50,7 @@ public:
 } // namespace
 
 frmList::frmList(QWidget* parent)
-    : QxMainWindow(parent), m_fgList(new QTableWidget), m_txtEdit(new QLineEdit), m_dtList(new QDateTimeEdit),
+    : QxMainWindow(parent), m_fgList(new QTableWidget), m_txtEdit(new QLineEdit), m_dtList(new DateBox),
       m_cmbHours(new QComboBox), m_cmbMins(new QComboBox), m_cmbPrinter(new QComboBox)
 {
     setObjectName(QStringLiteral("frmList"));
@@ -83,9 +84,6 @@ frmList::frmList(QWidget* parent)
     m_fgList->setSelectionMode(QAbstractItemView::SingleSelection);
 
     // Month names in the picker are the program's English ones whatever the locale.
-    m_dtList->setLocale(QLocale::c());
-    m_dtList->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    m_dtList->setCalendarPopup(true);
     for (int h = 0; h < ListEntryText::kHours; ++h)
         m_cmbHours->addItem(QString::number(h));
     for (int m = 0; m < ListEntryText::kMinutes; ++m)

@@ -105,6 +105,9 @@ frmMulti::frmMulti(QWidget* parent)
     m_fgList->horizontalHeader()->hide();
     m_fgList->verticalHeader()->hide();
     m_fgList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_fgList->horizontalHeader()->setStretchLastSection(true);
+    m_fgList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fgList->setWordWrap(false);
     m_fgList->hide();
     m_cmbMulti->hide();
 
@@ -255,6 +258,12 @@ void frmMulti::LoadForm(const QString& reportId)
     m_cmbFormat->clear();
     m_cmbFormat->addItems(outputFormats());
     m_cmbFormat->setCurrentIndex(0);
+    // Each box and its list as wide as its longest entry: no entry shows cut.
+    for (QComboBox* box : {m_cmbOutput, m_cmbFormat}) {
+        box->setMinimumWidth(box->sizeHint().width());
+        box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) +
+                                     box->view()->verticalScrollBar()->sizeHint().width());
+    }
     m_layoutStored = QFileInfo::exists(ProgramFolder::file(QLatin1String(qxShared::kMultiLayoutFileName)));
     setColumnWidths();
     m_lRun[6]->show();
@@ -660,8 +669,9 @@ void frmMulti::pickerChosen(int index)
         return;
     const std::optional<QString> destination = destinationForFormat(
         cell(row, kDestination), ProgramFolder::locate(m_sControlFile), cell(row, kFormat));
+    // A name beside a control file in the program folder stays relative to the folder.
     if (destination)
-        setCell(row, kDestination, *destination);
+        setCell(row, kDestination, ProgramFolder::relativeName(*destination));
 }
 
 void frmMulti::pickerTyped(const QString& text)
@@ -685,14 +695,26 @@ void frmMulti::openAllList(int row)
     m_iAllRow = row;
     const QRect cellRect = m_edit->currentCellRect(this);
     const int width = m_fgMulti->width() / 2;
-    m_fgList->setGeometry(cellRect.left() + pixels(kSubGridInsetTwips), cellRect.top(), width,
-                          pixels(kSubGridHeightTwips));
-    m_fgList->setColumnWidth(0, width / 2 - pixels(kSubGridColumnInsetTwips));
+    // Every row shows when the grid has room below the cell, so no name is hidden; a longer
+    // list scrolls inside it.
+    const int frame = 2 * m_fgList->frameWidth();
+    int rowsHeight = frame;
+    for (int r = 0; r < m_fgList->rowCount(); ++r)
+        rowsHeight += m_fgList->rowHeight(r);
+    const int room = m_fgMulti->geometry().bottom() - cellRect.top();
+    const int height = qMax(pixels(kSubGridHeightTwips), qMin(rowsHeight, room));
+    m_fgList->setGeometry(cellRect.left() + pixels(kSubGridInsetTwips), cellRect.top(), width, height);
+    // The names show whole; the values take the rest of the width, so nothing scrolls sideways
+    // (a sideways scroll hid the first letters of the names).
+    m_fgList->resizeColumnToContents(0);
+    m_fgList->setColumnWidth(0, qMax(width / 2 - pixels(kSubGridColumnInsetTwips), m_fgList->columnWidth(0)));
     m_fgList->setColumnWidth(1, width / 2 - pixels(kSubGridColumnInsetTwips));
     m_fgList->raise();
     m_fgList->show();
     if (m_fgList->rowCount() > 0)
         m_fgList->setCurrentCell(0, 1);
+    // What the user types next goes into the sub-grid, not to the main grid's editor under it.
+    m_fgList->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMulti::allValueTyped(const QString& text)
@@ -799,7 +821,8 @@ void frmMulti::mnuSaveAs_Click()
 
 void frmMulti::mnuSave_Click()
 {
-    SaveLayout();
+    // The layout is kept when the window closes: a layout that cannot be written never adds a
+    // message to a save of the rows.
     closeEditors();
     if (saveRows())
         close();
@@ -869,9 +892,11 @@ bool frmMulti::writeDefinition(const QString& path, const QString& parameter, co
             return false;
     }
     bool savedAsUtf8 = false;
-    if (!MultiRunFile::write(path, fileOfRows(grid, parameter), &savedAsUtf8)) {
-        Messages::show(kTitle,
-                       QStringLiteral("The multi-run file %1 could not be written.").arg(m_sControlFile));
+    QString reason;
+    if (!MultiRunFile::write(path, fileOfRows(grid, parameter), &savedAsUtf8, &reason)) {
+        Messages::show(QLatin1String(WindowSupport::kNotSavedTitle),
+                       QStringLiteral("The multi-run file %1 could not be written: %2").arg(m_sControlFile, reason),
+                       MessageService::Critical);
         return false;
     }
     if (savedAsUtf8)
@@ -909,8 +934,9 @@ void frmMulti::SaveLayout()
     for (int c = 0; c < kWrittenColumns; ++c)
         *layoutColumn(m_oLayout, c) = twips(m_fgMulti->columnWidth(c));
     // The window closes all the same: a layout that cannot be kept costs only its next place.
-    WindowSupport::save(this, [this] { m_oLayout.Save(ProgramFolder::file(QLatin1String(qxShared::kMultiLayoutFileName))); },
-                        QStringLiteral("The window opens in its old place next time."));
+    const QString file = ProgramFolder::file(QLatin1String(qxShared::kMultiLayoutFileName));
+    WindowSupport::saveLayout(this, file, [this, &file] { m_oLayout.Save(file); },
+                              QStringLiteral("The window opens in its old place next time."));
 }
 
 void frmMulti::closeEvent(QCloseEvent* event)

@@ -1,5 +1,7 @@
 #include "ui/main/frmLog.h"
 
+#include "ui/CutTextTips.h"
+
 #include "core/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -71,6 +73,7 @@ frmLog::frmLog(QWidget* parent)
     m_fgView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fgView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_fgView->setWordWrap(false);
+    CutTextTips::install(m_fgView);
     setCentralWidget(m_fgView);
     buildMenus();
     Form_Load();

@@ -1,5 +1,7 @@
 #include "ui/main/frmMain.h"
 
+#include "ui/CutTextTips.h"
+
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
@@ -71,6 +73,7 @@ frmMain::frmMain(QWidget* parent)
     m_fgView->setColumnCount(kGridColumns);
     m_fgView->setHorizontalHeaderLabels(kHeaders);
     m_fgView->verticalHeader()->hide();
+    CutTextTips::install(m_fgView);
     m_fgView->verticalHeader()->setDefaultSectionSize(m_fgView->fontMetrics().height() + kRowPadding);
     m_fgView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A range of rows is selected for Remove, by mouse (click and Shift+click, dragging) and by
@@ -649,8 +652,9 @@ void frmMain::SaveViewerSettings()
                                     : QStringLiteral("Normal");
     viewer.SortCol = m_iSortKey == 0 ? QString() : QString::number(m_iSortKey);
     // Exit goes on all the same: a layout that cannot be kept costs only the next start's place.
-    WindowSupport::save(this, [&viewer] { viewer.Save(ProgramFolder::file(QLatin1String(qxShared::kLayoutFileName))); },
-                        QStringLiteral("The window opens in its old place next time."));
+    const QString file = ProgramFolder::file(QLatin1String(qxShared::kLayoutFileName));
+    WindowSupport::saveLayout(this, file, [&viewer, &file] { viewer.Save(file); },
+                              QStringLiteral("The window opens in its old place next time."));
 }
 
 void frmMain::RefreshWindowMenu()

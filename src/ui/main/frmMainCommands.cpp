@@ -254,7 +254,8 @@ void frmMain::mnuNewReport_Click()
     const QString name = ScheduleEdits::jobNameFor(picked);
     WindowSupport::saveSettings(
         [&picked] { DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kLoadReport), picked); });
-    if (ScheduleEdits::addJob(name, picked).isEmpty()) {
+    // A report in the program folder is stored by its relative name, as the sample's are.
+    if (ScheduleEdits::addJob(name, ProgramFolder::relativeName(picked)).isEmpty()) {
         tellFull(title);
         return;
     }

@@ -240,10 +240,60 @@ void frmSchedule::handOver()
         SaveSchedule();
 }
 
+QStringList frmSchedule::storedFields() const
+{
+    QStringList fields;
+    const clsSchedule& store = schedule();
+    for (int row = 0; row < store.Count() && !m_reportId.isEmpty(); ++row) {
+        if (store.rowField(row, clsSchedule::kReportID) != m_reportId)
+            continue;
+        for (int field = 0; field < clsSchedule::kJobFieldCount; ++field)
+            fields << store.rowField(row, field);
+        break;
+    }
+    return fields;
+}
+
+QStringList frmSchedule::withoutRunState(QStringList fields)
+{
+    // A run moves these; the editor writes the next run only when the user changed it.
+    for (const int field : {clsSchedule::kPageCount, clsSchedule::kLastRun, clsSchedule::kNextRun}) {
+        if (field < fields.size())
+            fields.removeAt(field);
+    }
+    return fields;
+}
+
+void frmSchedule::takeShownState()
+{
+    m_shownAll.takeAll(*this);
+    m_shownFields = storedFields();
+}
+
 void frmSchedule::Form_Activate()
 {
     // The job may have been removed meanwhile: the controls stay, and a save is refused.
-    if (ownJobExists())
+    if (!ownJobExists())
+        return;
+    const QStringList stored = storedFields();
+    if (stored == m_shownFields)
+        return; // nothing changed underneath: what the user typed stays
+    if (!m_shownAll.anyChanged()) {
+        showJob(m_reportId);
+        return;
+    }
+    const bool onlyRun = withoutRunState(stored) == withoutRunState(m_shownFields);
+    m_shownFields = stored; // one question for one change
+    if (onlyRun)
+        return;
+    const QPointer<frmSchedule> self(this); // the question pumps events
+    const auto answer = Messages::show(
+        QStringLiteral("Edit Schedule"),
+        QStringLiteral("Schedule item %1 was changed in another window while you edited it here.\n"
+                       "Load the stored item? Your changes in this window are then lost.")
+            .arg(m_reportId),
+        MessageService::Question, MessageService::YesNo, MessageService::AnswerNo);
+    if (self && answer == MessageService::AnswerYes && ownJobExists())
         showJob(m_reportId);
 }
 

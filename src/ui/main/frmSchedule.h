@@ -63,7 +63,9 @@ public:
 
     // Loads the schedule's current job into the window and makes it the editor's job.
     void ShowSchedule();
-    // The window became active again from another window of the program: reloads its own job.
+    // The window became active again from another window of the program: when its job was
+    // changed meanwhile it is reloaded, unless the user typed into the window; then the user
+    // is asked whether to load it.
     void Form_Activate();
 
     // Commands, as the buttons and menus run them.
@@ -112,6 +114,12 @@ private:
     void handOver();
     void focusWindowChanged(QWindow* window);
     bool ownJobExists() const;
+    // The stored fields of the editor's job (empty when it is gone), and the same without the
+    // fields a run changes.
+    QStringList storedFields() const;
+    static QStringList withoutRunState(QStringList fields);
+    // Notes what the window shows and what the store holds, as loaded or saved.
+    void takeShownState();
 
     // The editor's job by its report id; ownJobExists() says whether it is still there.
     ScheduleJob ownJob() const;
@@ -215,6 +223,8 @@ private:
     KeptValue m_keptDest; // a stored code the list does not name, shown as "Disk File"
     DialogParts::ShownValues m_shownChecked; // what the save's checks read, as last loaded or saved
     DialogParts::ShownValues m_shownOptions; // the option boxes, written only when changed
+    DialogParts::ShownValues m_shownAll;     // every control, as last loaded or saved
+    QStringList m_shownFields;               // the job's stored fields, as last loaded or saved
     bool m_locationStoredEmpty = false; // the job runs to the default output path
     QPointer<QWindow> m_lastFocus;
     QHash<const QPlainTextEdit*, QString> m_storedTexts;

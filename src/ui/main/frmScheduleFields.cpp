@@ -261,6 +261,7 @@ void frmSchedule::showJob(const QString& reportId)
     m_bLoading = false;
     runStateChanged();
     refreshPreview();
+    takeShownState();
 }
 
 // ---- Save ---------------------------------------------------------------------------------------
@@ -361,6 +362,7 @@ bool frmSchedule::SaveSchedule()
     m_whenTouched = false;
     m_shownChecked.take({m_txtEvery, m_cmbWhen, m_txtPRCopies, m_cmbDest});
     m_shownOptions.take({m_optAttach, m_optOnePage, m_chkRetain, m_chkDateStamp});
+    takeShownState();
     // A kept value stays kept: the store holds it as before, and the next save writes it again
     // unless the user picks an item meanwhile.
     return true;
