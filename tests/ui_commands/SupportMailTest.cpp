@@ -2,7 +2,7 @@
 #include "CommandsFixture.h"
 
 #include "store/DTReg.h"
-#include "ui/main/SupportMail.h"
+#include "engine/SupportMail.h"
 
 #include <QUuid>
 

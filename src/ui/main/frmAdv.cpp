@@ -8,7 +8,7 @@
 #include "ui/WindowSupport.h"
 #include "ui/DialogParts.h"
 #include "ui/main/MomentBoxes.h"
-#include "ui/main/SettingValues.h"
+#include "store/SettingValues.h"
 
 #include <QComboBox>
 #include <QDateEdit>

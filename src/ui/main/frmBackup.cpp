@@ -7,7 +7,7 @@
 #include "ui/WindowSupport.h"
 #include "ui/DialogParts.h"
 #include "ui/main/MomentBoxes.h"
-#include "ui/main/SettingValues.h"
+#include "store/SettingValues.h"
 
 #include <QComboBox>
 #include <QDateEdit>

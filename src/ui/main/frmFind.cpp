@@ -6,7 +6,7 @@
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"
 #include "ui/DialogParts.h"
-#include "ui/main/SettingValues.h"
+#include "store/SettingValues.h"
 
 #include <QCheckBox>
 #include <QComboBox>

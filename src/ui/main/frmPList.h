@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/main/ParameterTable.h"
-#include "ui/main/ParameterValueList.h"
+#include "engine/ParameterTable.h"
+#include "engine/ParameterValueList.h"
 
 #include "ui/WindowBase.h"
 

@@ -11,7 +11,7 @@
 #include "store/SmtpLog.h"
 #include "ui/DialogParts.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/DialogMailSend.h"
+#include "engine/DialogMailSend.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

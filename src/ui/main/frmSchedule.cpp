@@ -16,7 +16,7 @@
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/OutputFileRules.h"
+#include "engine/OutputFileRules.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

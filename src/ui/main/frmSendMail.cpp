@@ -7,7 +7,7 @@
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
 #include "store/clsSchedule.h"
-#include "ui/main/DialogMailSend.h"
+#include "engine/DialogMailSend.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
