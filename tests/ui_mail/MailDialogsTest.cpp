@@ -205,8 +205,9 @@ TEST_F(MailDialogsTest, SmtpSettingsSaveChecksAndStoresOnlyWhatTheUserChanged)
 TEST_F(MailDialogsTest, SmtpSettingsExitStoresNothing)
 {
     QPointer<frmSMTP> dialog = new frmSMTP;
+    dialog->show();
     child<QLineEdit>(dialog, "txtServer")->setText(QStringLiteral("other"));
-    dialog->cmdExit_Click();
+    QTest::mouseClick(child<QPushButton>(dialog, "cmdExit"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
     EXPECT_EQ(qxShared::Schedule().sSMTPServer(), QStringLiteral("mail.example.com"));
@@ -314,7 +315,7 @@ TEST_F(MailDialogsTest, DomainShortcutsExitKeepsTheStore)
     dialog->grid()->setCurrentCell(0, 1);
     dialog->editing()->showTextEditor('x');
     dialog->editing()->commit();
-    dialog->cmdExit_Click();
+    QTest::mouseClick(child<QPushButton>(dialog, "cmdExit"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
     EXPECT_EQ(qxShared::Schedule().Domain(0), QStringLiteral("keep.example.com"));

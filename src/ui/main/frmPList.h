@@ -45,7 +45,6 @@ public:
     QString multiRunKey() const { return m_key; }
 
     void cmdSave_Click();
-    void cmdExit_Click();
     void cmbDynDate_Click();
     void udMulti_DownClick();
     void udMulti_UpClick();

@@ -173,11 +173,6 @@ void frmSchedule::cmdApply_Click()
     SaveSchedule();
 }
 
-void frmSchedule::cmdExit_Click()
-{
-    close();
-}
-
 void frmSchedule::navigate(int step)
 {
     // A refused save keeps the editor on its job with the edits.

@@ -89,7 +89,7 @@ frmSettings::frmSettings(QWidget* parent) : QxDialog(parent)
     connect(m_Option3, &QRadioButton::clicked, this, &frmSettings::Option3_Click);
     connect(m_Option4, &QRadioButton::clicked, this, &frmSettings::Option4_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmSettings::cmdSave_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmSettings::cmdExit_Click);
+    closeOn(m_cmdExit);
     Form_Load();
 }
 
@@ -184,10 +184,5 @@ void frmSettings::cmdSave_Click()
                               m_Option3->isChecked() ? kScreen : QLatin1String(SettingKeys::kPrinter));
     if (m_shown.changed(m_cbxPrinter) && m_cbxPrinter->currentIndex() >= 0)
         DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kPrinter), m_cbxPrinter->currentText());
-    close();
-}
-
-void frmSettings::cmdExit_Click()
-{
     close();
 }
