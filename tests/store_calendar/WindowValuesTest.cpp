@@ -32,9 +32,15 @@ TEST(SettingValues, MomentTakesWholeHoursAndMinutesInRange)
     QxDate when;
     ASSERT_TRUE(SettingValues::moment(day, "23", "59", &when));
     EXPECT_EQ(when, QxDate::fromParts(2026, 12, 16, 23, 59));
-    for (const auto& [hour, minute] : {std::pair{"24", "0"}, {"0", "60"}, {"", "5"}, {"7.5", "0"}, {"x", "1"}})
-        EXPECT_FALSE(SettingValues::moment(day, QString::fromUtf8(hour), QString::fromUtf8(minute), &when))
-            << hour << ":" << minute;
+    struct Moment
+    {
+        const char* hour;
+        const char* minute;
+    };
+    const Moment refused[] = {{"24", "0"}, {"0", "60"}, {"", "5"}, {"7.5", "0"}, {"x", "1"}};
+    for (const Moment& m : refused)
+        EXPECT_FALSE(SettingValues::moment(day, QString::fromUtf8(m.hour), QString::fromUtf8(m.minute), &when))
+            << m.hour << ":" << m.minute;
     EXPECT_FALSE(SettingValues::moment(QDate(), "1", "1", &when));
 }
 

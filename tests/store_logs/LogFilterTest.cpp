@@ -9,7 +9,11 @@
 
 namespace {
 
-const QxDate kNow = QxDate::fromParts(2026, 12, 16, 14, 30); // a Wednesday
+// Made when a test runs: the date type's own constants are not there before main().
+QxDate now()
+{
+    return QxDate::fromParts(2026, 12, 16, 14, 30); // a Wednesday
+}
 
 } // namespace
 
@@ -27,9 +31,9 @@ TEST(LogFilter, DateFiltersStartAtMidnightOfTheirDay)
         {LogFilter::kPrior7Days, QxDate::fromParts(2026, 12, 9)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LogFilter(c.number, kNow, "1").startDate(), c.start) << c.number;
-    EXPECT_TRUE(LogFilter(LogFilter::kPrior7Days, kNow, "1").valid());
-    EXPECT_FALSE(LogFilter(LogFilter::kFilterCount, kNow, "1").valid());
+        EXPECT_EQ(LogFilter(c.number, now(), "1").startDate(), c.start) << c.number;
+    EXPECT_TRUE(LogFilter(LogFilter::kPrior7Days, now(), "1").valid());
+    EXPECT_FALSE(LogFilter(LogFilter::kFilterCount, now(), "1").valid());
 }
 
 TEST(LogFilter, AcceptsEntriesByReportAndStart)
@@ -62,7 +66,7 @@ TEST(LogFilter, AcceptsEntriesByReportAndStart)
         {42, {today, yesterday, lastWeek, noDate}},
     };
     for (const Case& c : cases) {
-        const LogFilter filter(c.number, kNow, "1");
+        const LogFilter filter(c.number, now(), "1");
         QList<int16_t> listed;
         for (int16_t i = 0; i < log.Count(); ++i) {
             log.Locate(i);
