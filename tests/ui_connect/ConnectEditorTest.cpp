@@ -64,7 +64,7 @@ protected:
     {
         ProgramFolderTest::SetUp();
         QDir().mkpath(QStringLiteral(QX_BINARY_DIR "/artefacts"));
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
+        m_configHome.set(folder() + QStringLiteral("/config"));
         clsConnect& store = qxShared::Connect();
         store.Clear();
         store.setConnectFile(pathOf(QStringLiteral("Connect.XML")));
@@ -94,7 +94,7 @@ protected:
         OdbcPool::closeAll();
         qxShared::Connect().Clear();
         qxShared::Connect().setConnectPass(QString());
-        qunsetenv("XDG_CONFIG_HOME");
+        m_configHome.restore();
         ProgramFolderTest::TearDown();
     }
 
@@ -152,6 +152,7 @@ protected:
     QList<CommonDialog::Request> requests;
     QStringList answers;
     QList<MessageService::Answer> replies; // answers to the next message boxes; then the default
+    ConfigHome m_configHome;
 };
 
 TEST_F(ConnectEditorTest, NodeTextsAndTheTreeGroupByDriver)

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8());
+        m_configHome.set(folder());
         clsSchedule& s = qxShared::Schedule();
         s.setXmlFile(pathOf("Quilvex.XML"));
         s.setSSMTPServer(QStringLiteral("mail.example.com"));
@@ -47,17 +47,12 @@ protected:
     }
     void TearDown() override
     {
-        qunsetenv("XDG_CONFIG_HOME");
+        m_configHome.restore();
         ProgramFolderTest::TearDown();
     }
 
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& box : m_messages.shown)
-            texts << box.title + u'|' + box.text;
-        return texts;
-    }
+    QStringList shownTexts() const { return ::shownTexts(m_messages, u"|"); }
+    ConfigHome m_configHome;
 };
 
 } // namespace

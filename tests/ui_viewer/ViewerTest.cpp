@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
+        m_configHome.set(folder() + QStringLiteral("/config"));
         copySample(QStringLiteral("Reports"));
         copySample(QStringLiteral("Data"));
         qxShared::Schedule().Clear();
@@ -70,7 +70,7 @@ protected:
         }
         settle();
         OdbcPool::closeAll();
-        qunsetenv("XDG_CONFIG_HOME");
+        m_configHome.restore();
         ProgramFolderTest::TearDown();
     }
 
@@ -81,6 +81,7 @@ protected:
         ASSERT_TRUE(text.contains(before));
         writeText("Reports/" + name, text.replace(before, after).toUtf8());
     }
+    ConfigHome m_configHome;
 };
 
 } // namespace
