@@ -127,3 +127,10 @@ QHBoxLayout* WindowParts::buttonRow(std::initializer_list<QWidget*> buttons)
         row->addWidget(button);
     return row;
 }
+
+QHBoxLayout* WindowParts::buttonRow(QWidget* leading, std::initializer_list<QWidget*> buttons)
+{
+    QHBoxLayout* row = buttonRow(buttons);
+    row->insertWidget(0, leading);
+    return row;
+}

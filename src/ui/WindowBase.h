@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QMainWindow>
 #include <QRect>
@@ -51,6 +52,8 @@ namespace WindowParts {
 void chainTabOrder(std::initializer_list<QWidget*> order);
 // A row of buttons on the right.
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons);
+// The same row with one widget on the left (a check box, a status text).
+QHBoxLayout* buttonRow(QWidget* leading, std::initializer_list<QWidget*> buttons);
 } // namespace WindowParts
 
 // The base of every window: its settings section, twips to pixels, first-start size, stored
@@ -90,6 +93,12 @@ protected:
 
     void chainTabOrder(std::initializer_list<QWidget*> order) { WindowParts::chainTabOrder(order); }
     QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons) { return WindowParts::buttonRow(buttons); }
+    QHBoxLayout* buttonRow(QWidget* leading, std::initializer_list<QWidget*> buttons)
+    {
+        return WindowParts::buttonRow(leading, buttons);
+    }
+    // The Exit button closes the window, keeping nothing of what was changed since the last save.
+    void closeOn(QAbstractButton* exit) { QObject::connect(exit, &QAbstractButton::clicked, this, &QWidget::close); }
 
 private:
     QString m_section;

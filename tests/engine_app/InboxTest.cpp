@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -131,8 +130,7 @@ public:
                         m_spool, QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--password"),
                         QStringLiteral("p"), QStringLiteral("--reject"), QStringLiteral("nobody@qxmail.test"),
                         QStringLiteral("--ready"), ready});
-        for (int i = 0; i < 100 && !(QFileInfo(ready).size() > 0); ++i)
-            QThread::msleep(100);
+        waitUntil([&ready] { return QFileInfo(ready).size() > 0; }, 10000);
         m_ready = QFileInfo(ready).size() > 0;
     }
     ~LowPortSmtpServer()

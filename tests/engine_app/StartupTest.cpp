@@ -29,8 +29,7 @@ protected:
     void SetUp() override
     {
         AppFolderTest::SetUp();
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        m_configHome.set(m_config.path());
         // A first start: no work folder yet.
         for (const char* name : {"Backup", "Web", "Remote", "Mail", "Output", "SMTP"})
             QDir(pathOf(QLatin1String(name))).removeRecursively();
@@ -46,15 +45,12 @@ protected:
     }
     void TearDown() override
     {
-        if (m_oldConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        m_configHome.restore();
         AppFolderTest::TearDown();
     }
 
     QTemporaryDir m_config;
-    QByteArray m_oldConfig;
+    ConfigHome m_configHome;
     ManagerMain::Hooks m_hooks;
     QStringList m_steps;
     InstanceLock m_lock;

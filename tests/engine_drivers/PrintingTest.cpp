@@ -19,8 +19,7 @@ protected:
     void SetUp() override
     {
         DriversFixture::SetUp();
-        m_config = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8()); // the print time limit setting
+        m_configHome.set(folder()); // the print time limit setting
         m_timing = Printing::timing();
         Printing::timing().settleMs = 200;
         Printers::refresh();
@@ -32,16 +31,13 @@ protected:
     void TearDown() override
     {
         Printing::timing() = m_timing;
-        if (m_config.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_config);
+        m_configHome.restore();
         schedule().setCurrentlyProcessing(QString());
         schedule().setCurrentlyProcessingName(QString());
         DriversFixture::TearDown();
     }
 
-    QByteArray m_config;
+    ConfigHome m_configHome;
     Printing::Timing m_timing;
 };
 

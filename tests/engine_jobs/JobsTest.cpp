@@ -21,7 +21,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -56,7 +55,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
+        m_configHome.set(folder() + QStringLiteral("/config"));
         copySample(QStringLiteral("Reports"));
         copySample(QStringLiteral("Data"));
         for (const char* name : {"Output", "SMTP", "Multirun", "Web", "Out"})
@@ -91,7 +90,7 @@ protected:
         qxShared::Connect().Clear();
         qxShared::Map().Clear();
         OdbcPool::closeAll();
-        qunsetenv("XDG_CONFIG_HOME");
+        m_configHome.restore();
         ProgramFolderTest::TearDown();
     }
 
@@ -149,6 +148,7 @@ protected:
 
     RecordingStatus m_status;
     Printing::Timing m_timing;
+    ConfigHome m_configHome;
 };
 
 QByteArray head(const QString& path, int bytes)
@@ -457,8 +457,7 @@ TEST_F(JobsTest, RunsTheMembersOfACollectionInOrder)
 // Waits for a file a started program writes.
 QByteArray waitForFile(const QString& path)
 {
-    for (int i = 0; i < 100 && !QFileInfo::exists(path); ++i)
-        QThread::msleep(50);
+    waitUntil([&path] { return QFileInfo::exists(path); }, 5000);
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

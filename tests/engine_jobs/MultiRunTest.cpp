@@ -57,7 +57,7 @@ protected:
         s.setSMTPAuthentication(QStringLiteral("No"));
         JobSteps::resetHooks();
         RunStatus::install(&m_status);
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config"); // the print time limit
+        m_configHome.set(folder() + QStringLiteral("/config")); // the print time limit
         m_timing = Printing::timing();
         Printing::timing().settleMs = 100;
         qxShared::Connect().Clear();
@@ -81,7 +81,7 @@ protected:
     {
         RunStatus::install(nullptr);
         Printing::timing() = m_timing;
-        qunsetenv("XDG_CONFIG_HOME");
+        m_configHome.restore();
         qxShared::Connect().Clear();
         qxShared::Schedule().setSSMTPServer(QString());
         qxShared::Schedule().setSSMTPFrom(QString());
@@ -106,6 +106,7 @@ protected:
     StatusSpy m_status;
     QByteArray m_token;
     Printing::Timing m_timing;
+    ConfigHome m_configHome;
 };
 
 // A definition file with disk, e-mail, printer and malformed lines, a "*ALL*" HTML line and a

@@ -36,13 +36,7 @@ protected:
         hooks.showMainForm = [this] { m_shown = true; };
         return ManagerMain::Main(hooks, lock);
     }
-    QString boxTexts() const
-    {
-        QStringList texts;
-        for (const MessageService::Box& box : m_messages.shown)
-            texts << box.text;
-        return texts.join(u'\n');
-    }
+    QString boxTexts() const { return shownTexts(m_messages).join(u'\n'); }
     bool m_shown = false;
 };
 

@@ -10,8 +10,7 @@
 void HardeningTest::SetUp()
 {
     ProgramFolderTest::SetUp();
-    m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    m_configHome.set(m_config.path());
     clsSchedule& schedule = qxShared::Schedule();
     schedule.Clear();
     schedule.setReadOnly(false);
@@ -30,10 +29,7 @@ void HardeningTest::SetUp()
 void HardeningTest::TearDown()
 {
     qxShared::setMainWindow(nullptr);
-    if (m_oldConfig.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    m_configHome.restore();
     ProgramFolderTest::TearDown();
 }
 

@@ -26,6 +26,6 @@ protected:
     QStringList backupFiles() const;
 
     QTemporaryDir m_config;
-    QByteArray m_oldConfig;
+    ConfigHome m_configHome;
     HeadlessMainWindow m_window;
 };

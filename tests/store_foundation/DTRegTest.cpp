@@ -11,19 +11,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+        m_configHome.set(m_dir.path());
     }
     void TearDown() override
     {
-        if (m_oldConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        m_configHome.restore();
     }
 
     QTemporaryDir m_dir;
-    QByteArray m_oldConfig;
+    ConfigHome m_configHome;
 };
 
 TEST_F(DTRegTest, TextValuesAreTrimmedAndEmptyIsABlank)

@@ -12,7 +12,7 @@
 void DialogTest::SetUp()
 {
     ProgramFolderTest::SetUp();
-    qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
+    m_configHome.set(folder() + QStringLiteral("/config"));
     QDir(folder()).mkdir(QStringLiteral("Web"));
     clsSchedule& schedule = qxShared::Schedule();
     schedule.Clear();
@@ -28,7 +28,7 @@ void DialogTest::TearDown()
     for (QWidget* w : QApplication::topLevelWidgets())
         w->close();
     QApplication::processEvents();
-    qunsetenv("XDG_CONFIG_HOME");
+    m_configHome.restore();
     ProgramFolderTest::TearDown();
 }
 
@@ -51,9 +51,7 @@ QString DialogTest::text(QWidget& w, const char* name)
 
 QStringList DialogTest::takeMessages()
 {
-    QStringList out;
-    for (const MessageService::Box& box : m_messages.shown)
-        out << box.title + QStringLiteral(": ") + box.text;
+    const QStringList out = shownTexts(m_messages, u": ");
     m_messages.shown.clear();
     return out;
 }

@@ -31,4 +31,7 @@ protected:
     QStringList takeMessages();
     // Keeps a picture of the window under <build>/artefacts/.
     static void screenshot(QWidget& w, const QString& name);
+
+private:
+    ConfigHome m_configHome;
 };

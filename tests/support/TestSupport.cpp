@@ -113,3 +113,36 @@ QByteArray ProgramFolderTest::readFile(const QString& name) const
         return {};
     return f.readAll();
 }
+
+QStringList shownTexts(const ScriptedMessageService& messages, QStringView titleSeparator)
+{
+    QStringList texts;
+    for (const MessageService::Box& box : messages.shown)
+        texts << (titleSeparator.isEmpty() ? box.text : box.title + titleSeparator.toString() + box.text);
+    return texts;
+}
+
+namespace {
+constexpr auto kConfigHome = "XDG_CONFIG_HOME";
+} // namespace
+
+void ConfigHome::set(const QString& folder)
+{
+    if (!m_set) {
+        m_hadOld = qEnvironmentVariableIsSet(kConfigHome);
+        m_old = qgetenv(kConfigHome);
+        m_set = true;
+    }
+    qputenv(kConfigHome, folder.toUtf8());
+}
+
+void ConfigHome::restore()
+{
+    if (!m_set)
+        return;
+    if (m_hadOld)
+        qputenv(kConfigHome, m_old);
+    else
+        qunsetenv(kConfigHome);
+    m_set = false;
+}

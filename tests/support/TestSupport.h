@@ -4,6 +4,7 @@
 #include "platform/MessageService.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -63,3 +64,26 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // Value of an environment variable that the test scripts set for a server; empty when unset.
 QString testEnv(const char* name);
+
+// The texts of the message boxes shown so far, in order; with a separator, each box's title
+// comes first ("Not Saved|The file ...").
+QStringList shownTexts(const ScriptedMessageService& messages, QStringView titleSeparator = {});
+
+// Points the per-user settings (XDG_CONFIG_HOME) at a folder of the test and puts the old value
+// back, on restore() or at the latest when the fixture ends.
+class ConfigHome
+{
+public:
+    ConfigHome() = default;
+    ConfigHome(const ConfigHome&) = delete;
+    ConfigHome& operator=(const ConfigHome&) = delete;
+    ~ConfigHome() { restore(); }
+
+    void set(const QString& folder);
+    void restore();
+
+private:
+    bool m_set = false;
+    bool m_hadOld = false;
+    QByteArray m_old;
+};

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8());
+        m_configHome.set(folder());
         QDir(folder()).mkdir(QStringLiteral("Web"));
         clsSchedule& schedule = qxShared::Schedule();
         schedule.Clear();
@@ -75,7 +75,7 @@ protected:
         m_window.reset();
         CommonDialog::setAnswer({});
         PasswordPrompt::setAnswer({});
-        qunsetenv("XDG_CONFIG_HOME");
+        m_configHome.restore();
         ProgramFolderTest::TearDown();
     }
 
@@ -136,13 +136,7 @@ protected:
         return ids;
     }
 
-    QStringList shown() const
-    {
-        QStringList texts;
-        for (const auto& box : m_messages.shown)
-            texts << box.title + u'|' + box.text;
-        return texts;
-    }
+    QStringList shown() const { return shownTexts(m_messages, u"|"); }
 
     // A picture of a window under the build's artefacts.
     static void saveShot(QWidget& window, const QString& name)
@@ -166,4 +160,5 @@ protected:
 
     std::unique_ptr<frmMain> m_window;
     QList<MessageService::Answer> m_answers;
+    ConfigHome m_configHome;
 };

@@ -7,7 +7,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QProcess>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -459,8 +458,7 @@ TEST_F(CommandsTest, HelpAndKnowledgeBaseOpenWithTheDesktopsOpener)
     qxShared::setShellOpenProgram(pathOf(QStringLiteral("opener.sh")));
     const auto openedLines = [&] {
         QByteArray text;
-        for (int i = 0; i < 100 && (text = readFile(QStringLiteral("opened.txt"))).isEmpty(); ++i)
-            QThread::msleep(20);
+        waitUntil([&] { return !(text = readFile(QStringLiteral("opened.txt"))).isEmpty(); }, 2000);
         QFile::remove(opened);
         return QString::fromUtf8(text).trimmed();
     };

@@ -2,8 +2,8 @@
 #include "CommandsFixture.h"
 
 #include "store/DTReg.h"
+#include "engine/SupportMail.h"
 #include "store/XMLCode.h"
-#include "ui/main/SupportMail.h"
 
 #include <QStringEncoder>
 #include <QUuid>

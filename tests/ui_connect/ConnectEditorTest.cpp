@@ -10,7 +10,7 @@
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
 #include "ui/ConnectionAccess.h"
-#include "ui/editors/ConnectionRecords.h"
+#include "store/ConnectionRecords.h"
 #include "ui/editors/frmConnect.h"
 
 #include "PostgresTestServer.h"
@@ -66,7 +66,7 @@ protected:
     {
         ProgramFolderTest::SetUp();
         QDir().mkpath(QStringLiteral(QX_BINARY_DIR "/artefacts"));
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
+        m_configHome.set(folder() + QStringLiteral("/config"));
         clsConnect& store = qxShared::Connect();
         store.Clear();
         store.setConnectFile(pathOf(QStringLiteral("Connect.XML")));
@@ -96,7 +96,7 @@ protected:
         OdbcPool::closeAll();
         qxShared::Connect().Clear();
         qxShared::Connect().setConnectPass(QString());
-        qunsetenv("XDG_CONFIG_HOME");
+        m_configHome.restore();
         ProgramFolderTest::TearDown();
     }
 
@@ -154,6 +154,7 @@ protected:
     QList<CommonDialog::Request> requests;
     QStringList answers;
     QList<MessageService::Answer> replies; // answers to the next message boxes; then the default
+    ConfigHome m_configHome;
 };
 
 TEST_F(ConnectEditorTest, NodeTextsAndTheTreeGroupByDriver)

@@ -7,7 +7,6 @@
 #include "ui/ManagerApplication.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -78,10 +77,7 @@ TEST_F(CommandGuardTest, AnExceptionFromAWindowCommandIsShownRecordedAndTheProgr
         EXPECT_TRUE(readFile(QStringLiteral("QuilvexLog.XML")).contains(QByteArray(c.reason)));
 
         const int before = ticks;
-        QElapsedTimer waited;
-        waited.start();
-        while (ticks < before + 2 && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        waitUntil([&] { return ticks >= before + 2; }, 5000);
         EXPECT_GE(ticks, before + 2) << "the timer still fires";
     }
 }

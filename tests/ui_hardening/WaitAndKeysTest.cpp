@@ -57,8 +57,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8());
+        m_configHome.set(folder());
         clsSchedule& s = qxShared::Schedule();
         s.setXmlFile(pathOf("Quilvex.XML"));
         s.setSSMTPServer(QStringLiteral("127.0.0.1"));
@@ -72,23 +71,14 @@ protected:
     }
     void TearDown() override
     {
-        if (m_oldConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        m_configHome.restore();
         qxShared::Schedule().setSSMTPServer(QString());
         ProgramFolderTest::TearDown();
     }
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& box : m_messages.shown)
-            texts << box.text;
-        return texts;
-    }
+    QStringList shownTexts() const { return ::shownTexts(m_messages); }
 
     SlowSmtpPeer m_peer;
-    QByteArray m_oldConfig;
+    ConfigHome m_configHome;
 };
 
 // Exit (or the close box) pressed while the help message is on the wire: the dialog goes, the

@@ -16,7 +16,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QThread>
 
 namespace {
 
@@ -356,8 +355,7 @@ TEST_F(JobEditorTest, HelpOpensTheHelpPageWhenItExists)
     trigger(w, "mnuHelp");
     writeText(QStringLiteral("HELP/Schedule.HTM"), "<html></html>");
     trigger(w, "mnuHelp");
-    for (int i = 0; i < 50 && !QFile::exists(marker); ++i)
-        QThread::msleep(100);
+    waitUntil([&marker] { return QFile::exists(marker); }, 5000);
     qxShared::setShellOpenProgram(previous);
     const QList<QByteArray> lines = readFile(QStringLiteral("opened.txt")).trimmed().split('\n');
     ASSERT_EQ(lines.size(), 1) << readFile(QStringLiteral("opened.txt")).toStdString();

@@ -83,11 +83,5 @@ public:
     void click(frmSchedule& w, const char* name) { UserInput::clickButton(w, name); }
     void trigger(frmSchedule& w, const char* name) { UserInput::trigger(w, name); }
 
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const MessageService::Box& box : m_messages.shown)
-            texts.append(box.title + QStringLiteral(": ") + box.text);
-        return texts;
-    }
+    QStringList messages() const { return shownTexts(m_messages, u": "); }
 };

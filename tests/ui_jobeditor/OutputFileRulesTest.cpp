@@ -1,5 +1,5 @@
 // The rules behind the job editor's output file, definition file and browse filters.
-#include "ui/main/OutputFileRules.h"
+#include "engine/OutputFileRules.h"
 
 #include <gtest/gtest.h>
 

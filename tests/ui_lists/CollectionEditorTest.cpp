@@ -1,7 +1,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"
-#include "ui/editors/CollectionMembers.h"
+#include "store/CollectionMembers.h"
 #include "ui/editors/frmPack.h"
 #include "ui/editors/frmPackList.h"
 

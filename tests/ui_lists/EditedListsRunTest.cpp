@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
+        m_configHome.set(folder() + QStringLiteral("/config"));
         for (const char* name : {"Output", "SMTP", "Multirun", "Web", "Out"})
             QDir(folder()).mkpath(QString::fromLatin1(name));
         clsSchedule& s = qxShared::Schedule();
@@ -71,7 +71,7 @@ protected:
         CommonDialog::setAnswer({});
         OdbcPool::closeAll();
         qxShared::Connect().Clear();
-        qunsetenv("XDG_CONFIG_HOME");
+        m_configHome.restore();
         ProgramFolderTest::TearDown();
     }
 
@@ -89,6 +89,7 @@ protected:
     }
 
     QStringList answers;
+    ConfigHome m_configHome;
 };
 
 TEST_F(EditedListsRunTest, AHolidayMadeInTheEditorMovesTheNextBusinessDay)

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8());
+        m_configHome.set(folder());
         storeSettings();
     }
     void storeSettings()
@@ -53,17 +53,12 @@ protected:
     }
     void TearDown() override
     {
-        qunsetenv("XDG_CONFIG_HOME");
+        m_configHome.restore();
         ProgramFolderTest::TearDown();
     }
 
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& box : m_messages.shown)
-            texts << box.title + u'|' + box.text;
-        return texts;
-    }
+    QStringList shownTexts() const { return ::shownTexts(m_messages, u"|"); }
+    ConfigHome m_configHome;
 };
 
 } // namespace
@@ -265,8 +260,9 @@ TEST_F(MailDialogsTest, SmtpSettingsSaveRefusesAServerItCannotSendThrough)
 TEST_F(MailDialogsTest, SmtpSettingsExitStoresNothing)
 {
     QPointer<frmSMTP> dialog = new frmSMTP;
+    dialog->show();
     child<QLineEdit>(dialog, "txtServer")->setText(QStringLiteral("other"));
-    dialog->cmdExit_Click();
+    QTest::mouseClick(child<QPushButton>(dialog, "cmdExit"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
     EXPECT_EQ(qxShared::Schedule().sSMTPServer(), QStringLiteral("mail.example.com"));
@@ -374,7 +370,7 @@ TEST_F(MailDialogsTest, DomainShortcutsExitKeepsTheStore)
     dialog->grid()->setCurrentCell(0, 1);
     dialog->editing()->showTextEditor('x');
     dialog->editing()->commit();
-    dialog->cmdExit_Click();
+    QTest::mouseClick(child<QPushButton>(dialog, "cmdExit"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
     EXPECT_EQ(qxShared::Schedule().Domain(0), QStringLiteral("keep.example.com"));

@@ -30,7 +30,7 @@ protected:
         ProgramFolderTest::SetUp();
         if (testEnv("QX_SMTP_HOST").isEmpty())
             GTEST_SKIP() << "no test SMTP server";
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8());
+        m_configHome.set(folder());
         m_token = QUuid::createUuid().toString(QUuid::WithoutBraces);
         clsSchedule& s = qxShared::Schedule();
         s.setXmlFile(pathOf("Quilvex.XML"));
@@ -45,17 +45,12 @@ protected:
     }
     void TearDown() override
     {
-        qunsetenv("XDG_CONFIG_HOME");
+        m_configHome.restore();
         ProgramFolderTest::TearDown();
     }
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& box : m_messages.shown)
-            texts << box.title + u'|' + box.text;
-        return texts;
-    }
+    QStringList shownTexts() const { return ::shownTexts(m_messages, u"|"); }
     QString m_token;
+    ConfigHome m_configHome;
 };
 
 } // namespace

@@ -75,13 +75,7 @@ protected:
     {
         m_messages.answer = [answer](const MessageService::Box&) { return answer; };
     }
-    QStringList messageTexts() const
-    {
-        QStringList texts;
-        for (const MessageService::Box& box : m_messages.shown)
-            texts << box.text;
-        return texts;
-    }
+    QStringList messageTexts() const { return shownTexts(m_messages); }
 };
 
 TEST_F(MultiRunEditorTest, LoadReadsTheRowsAndDerivesTheHeader)

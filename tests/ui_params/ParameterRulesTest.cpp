@@ -1,6 +1,6 @@
 // The rules of the parameter editor's working table and value lists, without a window.
-#include "ui/main/ParameterTable.h"
-#include "ui/main/ParameterValueList.h"
+#include "engine/ParameterTable.h"
+#include "engine/ParameterValueList.h"
 
 #include <gtest/gtest.h>
 

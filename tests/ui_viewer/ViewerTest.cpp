@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", folder().toUtf8() + "/config");
+        m_configHome.set(folder() + QStringLiteral("/config"));
         copySample(QStringLiteral("Reports"));
         copySample(QStringLiteral("Data"));
         qxShared::Schedule().Clear();
@@ -72,7 +72,7 @@ protected:
         }
         settle();
         OdbcPool::closeAll();
-        qunsetenv("XDG_CONFIG_HOME");
+        m_configHome.restore();
         ProgramFolderTest::TearDown();
     }
 
@@ -83,6 +83,7 @@ protected:
         ASSERT_TRUE(text.contains(before));
         writeText("Reports/" + name, text.replace(before, after).toUtf8());
     }
+    ConfigHome m_configHome;
 };
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
 #include "ui/ConnectionAccess.h"
-#include "ui/editors/ConnectionRecords.h"
+#include "store/ConnectionRecords.h"
 #include "ui/editors/EditorMenus.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "ui/GridEditing.h"
 #include "ui/WindowSupport.h"
 #include "ui/editors/EditorMenus.h"
-#include "ui/editors/ListEntryText.h"
+#include "store/ListEntryText.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

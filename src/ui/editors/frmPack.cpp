@@ -7,7 +7,7 @@
 #include "store/clsSchedule.h"
 #include "ui/GridEditing.h"
 #include "ui/WindowSupport.h"
-#include "ui/editors/CollectionMembers.h"
+#include "store/CollectionMembers.h"
 #include "ui/editors/EditorMenus.h"
 #include "ui/editors/frmPackList.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/NumberText.h"
 #include "platform/MessageService.h"
-#include "ui/main/SettingValues.h"
+#include "store/SettingValues.h"
 
 #include <QComboBox>
 

@@ -8,7 +8,7 @@
 #include "ui/WindowSupport.h"
 #include "ui/DialogParts.h"
 #include "ui/main/MomentBoxes.h"
-#include "ui/main/SettingValues.h"
+#include "store/SettingValues.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -44,11 +44,7 @@ frmAdv::frmAdv(QWidget* parent)
     point->addWidget(m_dtAdv);
     point->addWidget(m_cmbHour);
     point->addWidget(m_cmbMin);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_cmdAnalyse);
-    buttons->addStretch();
-    buttons->addWidget(m_cmdProcess);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow(m_cmdAnalyse, {m_cmdProcess, m_cmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_lAdv[0]);
     layout->addLayout(point);
@@ -58,7 +54,7 @@ frmAdv::frmAdv(QWidget* parent)
 
     connect(m_cmdAnalyse, &QPushButton::clicked, this, &frmAdv::cmdAnalyse_Click);
     connect(m_cmdProcess, &QPushButton::clicked, this, &frmAdv::cmdProcess_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmAdv::cmdExit_Click);
+    closeOn(m_cmdExit);
 
     const QxDate now = qxNow();
     m_dtAdv->setDate(now.date());
@@ -142,9 +138,4 @@ void frmAdv::cmdProcess_Click()
                    QStringLiteral("These jobs have no run after %1 and are now off:\n%2")
                        .arg(CommonFile::FormatDateTimeText(point), names.join(u'\n')),
                    MessageService::Warning);
-}
-
-void frmAdv::cmdExit_Click()
-{
-    close();
 }

@@ -25,7 +25,6 @@ public:
 
     void cmdAnalyse_Click();
     void cmdProcess_Click();
-    void cmdExit_Click();
     QString status() const;
 
 private:

@@ -7,7 +7,7 @@
 #include "ui/WindowSupport.h"
 #include "ui/DialogParts.h"
 #include "ui/main/MomentBoxes.h"
-#include "ui/main/SettingValues.h"
+#include "store/SettingValues.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -69,7 +69,7 @@ frmBackup::frmBackup(QWidget* parent)
     chainTabOrder({m_cmbFreq, m_dtNext, m_cmbNextHr, m_cmbNextMin, m_txtPurgeDays, m_cmdSave, m_cmdExit});
 
     connect(m_cmdSave, &QPushButton::clicked, this, &frmBackup::cmdSave_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmBackup::cmdExit_Click);
+    closeOn(m_cmdExit);
     Form_Load();
 }
 
@@ -133,10 +133,5 @@ void frmBackup::cmdSave_Click()
         schedule.setBackupPurge(int16_t(*purge));
     if (!WindowSupport::saveSchedule(this))
         return;
-    close();
-}
-
-void frmBackup::cmdExit_Click()
-{
     close();
 }

@@ -29,7 +29,6 @@ public:
     static frmBackup& showWindow();
 
     void cmdSave_Click();
-    void cmdExit_Click();
     QString labelText(int index) const;
 
 private:

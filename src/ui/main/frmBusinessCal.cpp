@@ -8,7 +8,7 @@
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
 #include "ui/DialogParts.h"
-#include "ui/main/SettingValues.h"
+#include "store/SettingValues.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -70,11 +70,7 @@ frmBusinessCal::frmBusinessCal(QWidget* parent)
     file->addWidget(m_lBCal[kFileNameLabel], 1);
     file->addWidget(m_lBrowse);
     fields->addLayout(file, 5, 1, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_cmdEdit);
-    buttons->addStretch();
-    buttons->addWidget(m_cmdSave);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow(m_cmdEdit, {m_cmdSave, m_cmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
@@ -82,7 +78,7 @@ frmBusinessCal::frmBusinessCal(QWidget* parent)
 
     connect(m_cmdEdit, &QPushButton::clicked, this, &frmBusinessCal::cmdEdit_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmBusinessCal::cmdSave_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmBusinessCal::cmdExit_Click);
+    closeOn(m_cmdExit);
     LoadCalendar();
 }
 
@@ -256,10 +252,5 @@ void frmBusinessCal::cmdSave_Click()
         schedule.setHolList(holidayFile());
     if (!WindowSupport::saveSchedule(this))
         return;
-    close();
-}
-
-void frmBusinessCal::cmdExit_Click()
-{
     close();
 }

@@ -36,7 +36,6 @@ public:
     void cmdEdit_Click();
     void lBrowse_Click();
     void cmdSave_Click();
-    void cmdExit_Click();
     QString holidayFile() const;
 
 protected:

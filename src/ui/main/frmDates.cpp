@@ -118,7 +118,7 @@ frmDates::frmDates(QWidget* parent)
 
     connect(m_cmdAccept, &QPushButton::clicked, this, &frmDates::cmdAccept_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmDates::cmdSave_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmDates::cmdExit_Click);
+    closeOn(m_cmdExit);
     connect(m_cmbMonthLen, &QComboBox::activated, this, &frmDates::cmbMonthLen_Click);
     LoadVals();
 }
@@ -282,9 +282,4 @@ void frmDates::cmdSave_Click()
     if (!SaveVals())
         return;
     WindowSupport::saveSchedule(this);
-}
-
-void frmDates::cmdExit_Click()
-{
-    close();
 }

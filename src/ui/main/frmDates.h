@@ -47,7 +47,6 @@ public:
 
     void cmdAccept_Click();
     void cmdSave_Click();
-    void cmdExit_Click();
     void cmbMonthLen_Click();
 
 private:

@@ -39,7 +39,7 @@ frmDomain::frmDomain(QWidget* parent)
     m_editing = new GridEditing(m_fgDomain, m_txtEdit, options, this);
 
     connect(m_cmdSave, &QPushButton::clicked, this, &frmDomain::cmdSave_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmDomain::cmdExit_Click);
+    closeOn(m_cmdExit);
     LoadDomains();
 }
 
@@ -73,10 +73,5 @@ void frmDomain::cmdSave_Click()
 {
     if (!SaveDomains())
         return;
-    close();
-}
-
-void frmDomain::cmdExit_Click()
-{
     close();
 }

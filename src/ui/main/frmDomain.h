@@ -21,7 +21,6 @@ public:
     explicit frmDomain(QWidget* parent = nullptr);
 
     void cmdSave_Click();
-    void cmdExit_Click();
 
     QTableWidget* grid() const { return m_fgDomain; }
     GridEditing* editing() const { return m_editing; }

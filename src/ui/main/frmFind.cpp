@@ -6,7 +6,7 @@
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"
 #include "ui/DialogParts.h"
-#include "ui/main/SettingValues.h"
+#include "store/SettingValues.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,7 +64,7 @@ frmFind::frmFind(QWidget* parent)
     chainTabOrder({m_txtFind, m_txtReplace, m_cmbOptions, m_chkCase, m_cmdReplace, m_cmdExit});
 
     connect(m_cmdReplace, &QPushButton::clicked, this, &frmFind::cmdReplace_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmFind::cmdExit_Click);
+    closeOn(m_cmdExit);
     fillAndSelect(m_cmbOptions, choices(), choices().first(), 0);
 }
 
@@ -128,9 +128,4 @@ void frmFind::cmdReplace_Click()
         WindowSupport::saveSchedule(this);
         qxShared::mainWindow().ViewTable();
     }
-}
-
-void frmFind::cmdExit_Click()
-{
-    close();
 }

@@ -25,7 +25,6 @@ public:
     static QStringList choices();
 
     void cmdReplace_Click();
-    void cmdExit_Click();
 
 private:
     QLineEdit* m_txtFind;

@@ -6,7 +6,7 @@
 #include "store/clsSchedule.h"
 #include "ui/WindowSupport.h"
 #include "ui/DialogParts.h"
-#include "ui/main/SettingValues.h"
+#include "store/SettingValues.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -67,7 +67,7 @@ frmFormat::frmFormat(QWidget* parent)
     chainTabOrder({m_cmbExcel, m_cmbCrystal, m_txtCPI, m_txtPage, m_cmdSave, m_cmdExit});
 
     connect(m_cmdSave, &QPushButton::clicked, this, &frmFormat::cmdSave_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmFormat::cmdExit_Click);
+    closeOn(m_cmdExit);
     FillFormats();
 }
 
@@ -130,10 +130,5 @@ void frmFormat::cmdSave_Click()
         schedule.setCrystalFormat(m_cmbCrystal->currentText());
     if (!WindowSupport::saveSchedule(this))
         return;
-    close();
-}
-
-void frmFormat::cmdExit_Click()
-{
     close();
 }

@@ -27,7 +27,6 @@ public:
 
     void FillFormats();
     void cmdSave_Click();
-    void cmdExit_Click();
 
 private:
     // Empty, or a number whose whole value lies in the range; false after telling the user.

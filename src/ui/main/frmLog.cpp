@@ -12,7 +12,7 @@
 #include "store/clsSchedule.h"
 #include "ui/FrozenColumnTable.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/LogFilter.h"
+#include "store/LogFilter.h"
 #include "ui/main/LogListModel.h"
 #include "ui/main/frmLogSetting.h"
 

@@ -44,7 +44,7 @@ frmLogSetting::frmLogSetting(QWidget* parent)
     chainTabOrder({m_txtRetain, m_dtDelete, m_cmbReview, m_cmbWebLog, m_cmdSave, m_cmdExit});
 
     connect(m_cmdSave, &QPushButton::clicked, this, &frmLogSetting::cmdSave_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmLogSetting::cmdExit_Click);
+    closeOn(m_cmdExit);
     Form_Load();
 }
 
@@ -141,9 +141,4 @@ void frmLogSetting::cmdSave_Click()
     log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
     if (saved)
         m_shown.take({m_txtRetain, m_dtDelete, m_cmbReview, m_cmbWebLog});
-}
-
-void frmLogSetting::cmdExit_Click()
-{
-    close();
 }

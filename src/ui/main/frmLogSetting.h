@@ -24,7 +24,6 @@ public:
     static frmLogSetting& showWindow();
 
     void cmdSave_Click();
-    void cmdExit_Click();
 
     // The web-log entries and the values stored for them.
     static QStringList webLogEntries(); // "Today", "This week", "Last 7 days"

@@ -143,10 +143,7 @@ frmPList::frmPList(QWidget* parent)
     middle->addWidget(m_fgPList);
     middle->addWidget(m_frPlist, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_lStatus, 1);
-    buttons->addWidget(m_cmdSave);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow(m_lStatus, {m_cmdSave, m_cmdExit});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(heading);
@@ -163,7 +160,7 @@ frmPList::frmPList(QWidget* parent)
     connect(m_lPlus, &QToolButton::clicked, this, &frmPList::lPlus_Click);
     connect(m_lDel, &QToolButton::clicked, this, &frmPList::lDel_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmPList::cmdSave_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmPList::cmdExit_Click);
+    closeOn(m_cmdExit);
     // Every change the user makes marks the value shown as edited; the window's own filling
     // of the editors does not.
     connect(m_txtPList, &QLineEdit::textChanged, this, &frmPList::markEdited);
@@ -613,10 +610,5 @@ void frmPList::cmdSave_Click()
     }
     if (!WindowSupport::saveSchedule(this))
         return;
-    close();
-}
-
-void frmPList::cmdExit_Click()
-{
     close();
 }

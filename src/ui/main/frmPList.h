@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/main/ParameterTable.h"
-#include "ui/main/ParameterValueList.h"
+#include "engine/ParameterTable.h"
+#include "engine/ParameterValueList.h"
 
 #include "ui/WindowBase.h"
 
@@ -45,7 +45,6 @@ public:
     QString multiRunKey() const { return m_key; }
 
     void cmdSave_Click();
-    void cmdExit_Click();
     void cmbDynDate_Click();
     void udMulti_DownClick();
     void udMulti_UpClick();

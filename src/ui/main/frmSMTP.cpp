@@ -11,7 +11,7 @@
 #include "store/SmtpLog.h"
 #include "ui/DialogParts.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/DialogMailSend.h"
+#include "engine/DialogMailSend.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -86,12 +86,7 @@ frmSMTP::frmSMTP(QWidget* parent)
     secure->addWidget(label(m_frSecure, "Label7", QStringLiteral("Password")), 1, 0);
     secure->addWidget(m_txtPassword, 1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_lSpoolcount);
-    buttons->addStretch();
-    buttons->addWidget(m_cmdTest);
-    buttons->addWidget(m_cmdSave);
-    buttons->addWidget(m_cmdExit);
+    auto* buttons = buttonRow(m_lSpoolcount, {m_cmdTest, m_cmdSave, m_cmdExit});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -101,7 +96,7 @@ frmSMTP::frmSMTP(QWidget* parent)
     connect(m_chkSecure, &QCheckBox::clicked, this, &frmSMTP::chkSecure_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmSMTP::cmdSave_Click);
     connect(m_cmdTest, &QPushButton::clicked, this, &frmSMTP::cmdTest_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmSMTP::cmdExit_Click);
+    closeOn(m_cmdExit);
     WindowSupport::allowLongValues(*this);
     Form_Load();
 }
@@ -246,9 +241,4 @@ void frmSMTP::sendTest()
     mail.send();
     if (guard.alive())
         m_cmdTest->setEnabled(true);
-}
-
-void frmSMTP::cmdExit_Click()
-{
-    close();
 }

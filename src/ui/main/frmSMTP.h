@@ -24,7 +24,6 @@ public:
 
     void cmdSave_Click();
     void cmdTest_Click();
-    void cmdExit_Click();
     void chkSecure_Click();
 
 private:

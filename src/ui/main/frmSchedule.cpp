@@ -16,7 +16,7 @@
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/OutputFileRules.h"
+#include "engine/OutputFileRules.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -171,11 +171,6 @@ void frmSchedule::cmdSave_Click()
 void frmSchedule::cmdApply_Click()
 {
     SaveSchedule();
-}
-
-void frmSchedule::cmdExit_Click()
-{
-    close();
 }
 
 void frmSchedule::navigate(int step)

@@ -71,7 +71,6 @@ public:
     // Commands, as the buttons and menus run them.
     void cmdSave_Click();
     void cmdApply_Click();
-    void cmdExit_Click();
     void cmdNow_Click();
     // The menu's Run shares its letter with the Report menu: it asks first, as the main window's
     // Run Report Now does, so Alt+R meant for the menu never runs a job.

@@ -3,8 +3,8 @@
 
 #include "store/ScheduleJob.h"
 #include "store/clsSchedule.h"
-#include "ui/main/FirstRunPreview.h"
-#include "ui/main/OutputFileRules.h"
+#include "store/FirstRunPreview.h"
+#include "engine/OutputFileRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -100,22 +100,17 @@ void frmSchedule::buildWindow()
 
     layout->addWidget(buildOutputTabs(), 1);
 
-    auto* buttons = new QHBoxLayout;
     m_cmdSave = button(this, "cmdSave", QStringLiteral("&Save"));
     m_cmdApply = button(this, "cmdApply", QStringLiteral("&Apply"));
     m_cmdExit = button(this, "cmdExit", QStringLiteral("E&xit"));
-    buttons->addStretch();
-    buttons->addWidget(m_cmdSave);
-    buttons->addWidget(m_cmdApply);
-    buttons->addWidget(m_cmdExit);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({m_cmdSave, m_cmdApply, m_cmdExit}));
 }
 
 void frmSchedule::buildMenus(QMenuBar* bar)
 {
     QMenu* file = named(bar->addMenu(QStringLiteral("&File")), "mnuFile");
     named(file->addAction(QStringLiteral("&Save"), this, &frmSchedule::cmdSave_Click), "mnuFileSave");
-    named(file->addAction(QStringLiteral("E&xit"), this, &frmSchedule::cmdExit_Click), "mnuExit");
+    named(file->addAction(QStringLiteral("E&xit"), this, &QWidget::close), "mnuExit");
 
     QAction* runNow = named(bar->addAction(QStringLiteral("&Run")), "mnuRunNow");
     connect(runNow, &QAction::triggered, this, &frmSchedule::mnuRunNow_Click);
@@ -380,7 +375,7 @@ void frmSchedule::connectControls()
 {
     connect(m_cmdSave, &QPushButton::clicked, this, &frmSchedule::cmdSave_Click);
     connect(m_cmdApply, &QPushButton::clicked, this, &frmSchedule::cmdApply_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmSchedule::cmdExit_Click);
+    closeOn(m_cmdExit);
     connect(m_cmdNow, &QPushButton::clicked, this, &frmSchedule::cmdNow_Click);
     connect(m_cmdScheduleFirst, &QPushButton::clicked, this, [this] { navigate(-2); });
     connect(m_cmdSchedulePrior, &QPushButton::clicked, this, [this] { navigate(-1); });

@@ -7,7 +7,7 @@
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
 #include "store/clsSchedule.h"
-#include "ui/main/DialogMailSend.h"
+#include "engine/DialogMailSend.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,7 +57,7 @@ frmSendMail::frmSendMail(QWidget* parent)
     layout->addLayout(buttons);
 
     connect(m_cmdSend, &QPushButton::clicked, this, &frmSendMail::cmdSend_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmSendMail::cmdExit_Click);
+    closeOn(m_cmdExit);
 }
 
 frmSendMail::~frmSendMail() = default;
@@ -111,9 +111,4 @@ void frmSendMail::sendHelp(const QString& text, const QString& mailbox)
     client.setSubject(QStringLiteral("QuilvexMANAGER help request "));
     client.setMessage(text);
     mail.send();
-}
-
-void frmSendMail::cmdExit_Click()
-{
-    close();
 }

@@ -22,7 +22,6 @@ public:
     static QString supportMailbox();
 
     void cmdSend_Click();
-    void cmdExit_Click();
 
 private:
     // Uses nothing of the dialog, which may be gone by the time the send returns.

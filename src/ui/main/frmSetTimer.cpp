@@ -7,7 +7,7 @@
 #include "ui/WindowSupport.h"
 #include "ui/DialogParts.h"
 #include "ui/main/MomentBoxes.h"
-#include "ui/main/SettingValues.h"
+#include "store/SettingValues.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,7 +63,7 @@ frmSetTimer::frmSetTimer(QWidget* parent)
     connect(m_start.set, &QCheckBox::clicked, this, &frmSetTimer::chkSetStart_Click);
     connect(m_stop.set, &QCheckBox::clicked, this, &frmSetTimer::chkSetStop_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmSetTimer::cmdSave_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmSetTimer::cmdExit_Click);
+    closeOn(m_cmdExit);
     Form_Load();
 }
 
@@ -155,10 +155,5 @@ void frmSetTimer::cmdSave_Click()
         schedule.SaveWeb(false);
     if (!saved)
         return;
-    close();
-}
-
-void frmSetTimer::cmdExit_Click()
-{
     close();
 }

@@ -28,7 +28,6 @@ public:
     void chkSetStart_Click();
     void chkSetStop_Click();
     void cmdSave_Click();
-    void cmdExit_Click();
 
 private:
     struct TimeControls

@@ -90,7 +90,7 @@ frmSettings::frmSettings(QWidget* parent) : QxDialog(parent)
     connect(m_Option3, &QRadioButton::clicked, this, &frmSettings::Option3_Click);
     connect(m_Option4, &QRadioButton::clicked, this, &frmSettings::Option4_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmSettings::cmdSave_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmSettings::cmdExit_Click);
+    closeOn(m_cmdExit);
     Form_Load();
 }
 
@@ -193,9 +193,4 @@ void frmSettings::cmdSave_Click()
         QStringLiteral("The settings are not stored; the dialog stays open."));
     if (saved)
         close();
-}
-
-void frmSettings::cmdExit_Click()
-{
-    close();
 }

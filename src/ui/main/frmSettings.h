@@ -27,7 +27,6 @@ public:
     void Option3_Click();
     void Option4_Click();
     void cmdSave_Click();
-    void cmdExit_Click();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -8,7 +8,7 @@
 #include "store/clsSchedule.h"
 #include "ui/GridEditing.h"
 #include "ui/WindowSupport.h"
-#include "ui/main/TableMapRows.h"
+#include "engine/TableMapRows.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "ui/main/SupportMail.h"
+#include "engine/SupportMail.h"
 
 #include "engine/Connect9.h"
 #include "mail/MailGate.h"

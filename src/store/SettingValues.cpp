@@ -1,4 +1,4 @@
-#include "ui/main/SettingValues.h"
+#include "store/SettingValues.h"
 
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"

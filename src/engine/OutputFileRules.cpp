@@ -1,4 +1,4 @@
-#include "ui/main/OutputFileRules.h"
+#include "engine/OutputFileRules.h"
 
 #include "store/CommonFile.h"
 

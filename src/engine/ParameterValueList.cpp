@@ -1,4 +1,4 @@
-#include "ui/main/ParameterValueList.h"
+#include "engine/ParameterValueList.h"
 
 #include "engine/ParameterValueText.h"
 

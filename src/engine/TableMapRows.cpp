@@ -1,4 +1,4 @@
-#include "ui/main/TableMapRows.h"
+#include "engine/TableMapRows.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/editors/ConnectionRecords.h"
+#include "store/ConnectionRecords.h"
 
 #include "store/CommonFile.h"
 #include "store/clsConnect.h"

@@ -1,4 +1,4 @@
-#include "ui/main/ParameterTable.h"
+#include "engine/ParameterTable.h"
 
 #include "engine/ParameterValueText.h"
 

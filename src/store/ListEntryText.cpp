@@ -1,4 +1,4 @@
-#include "ui/editors/ListEntryText.h"
+#include "store/ListEntryText.h"
 
 #include "core/DateText.h"
 

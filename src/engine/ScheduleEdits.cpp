@@ -1,4 +1,4 @@
-#include "ui/main/ScheduleEdits.h"
+#include "engine/ScheduleEdits.h"
 
 #include "engine/ExportFormats.h"
 #include "platform/ProgramFolder.h"

@@ -1,4 +1,4 @@
-#include "ui/editors/CollectionMembers.h"
+#include "store/CollectionMembers.h"
 
 #include "store/ScheduleJob.h"
 #include "store/clsSchedule.h"

@@ -1,4 +1,4 @@
-#include "ui/main/LogFilter.h"
+#include "store/LogFilter.h"
 
 #include "store/clsLog.h"
 

@@ -1,4 +1,4 @@
-#include "ui/main/FirstRunPreview.h"
+#include "store/FirstRunPreview.h"
 
 #include "core/Clock.h"
 #include "store/CommonFile.h"

@@ -1,4 +1,4 @@
-#include "ui/main/DialogMailSend.h"
+#include "engine/DialogMailSend.h"
 
 #include "mail/MailGate.h"
 #include "mail/clsSendMail.h"
