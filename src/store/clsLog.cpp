@@ -10,6 +10,8 @@
 #include "store/StatusPages.h"
 #include "store/XMLCode.h"
 
+#include <QLocale>
+
 namespace {
 
 const QString kLogPageName = QStringLiteral("logstat.htm");
@@ -266,7 +268,7 @@ void clsLog::ReadTags(QString& line)
         } else if (tag == QStringLiteral("<LogText>")) {
             setField(kMessage, value);
         } else if (tag == QStringLiteral("<LogPages>")) {
-            setField(kPages, QString::number(NumberText::leadingNumber(value), 'g', 15));
+            setField(kPages, QString::number(NumberText::leadingNumber(value), 'g', QLocale::FloatingPointShortest));
         }
     }
 }
