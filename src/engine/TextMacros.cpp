@@ -29,8 +29,7 @@ QString valueText(const QVariant& value)
     const QLocale locale;
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-    {
+    case QMetaType::Float: {
         // The regional form with the shortest digits that read back as the same double: plain
         // where the engine writes numbers plain, with an exponent elsewhere.
         const double number = value.toDouble();

@@ -268,7 +268,8 @@ void clsLog::ReadTags(QString& line)
         } else if (tag == QStringLiteral("<LogText>")) {
             setField(kMessage, value);
         } else if (tag == QStringLiteral("<LogPages>")) {
-            setField(kPages, QString::number(NumberText::leadingNumber(value), 'g', QLocale::FloatingPointShortest));
+            setField(kPages,
+                     QString::number(NumberText::leadingNumber(value), 'g', QLocale::FloatingPointShortest));
         }
     }
 }

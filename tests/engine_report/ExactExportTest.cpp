@@ -64,8 +64,8 @@ QList<QVariantList> trickyRows()
          QVariant()},
         {qlonglong(8), 1e21, QVariant(), QVariant(), QDate(2000, 2, 29), QTime(12, 0), QVariant()},
         {qlonglong(9), QVariant(), qlonglong(-1), QStringLiteral("Last"), QVariant(), QVariant(), QVariant()},
-        {qlonglong(10), std::numeric_limits<double>::infinity(), QVariant(), QVariant(), QVariant(), QVariant(),
-         QVariant()},
+        {qlonglong(10), std::numeric_limits<double>::infinity(), QVariant(), QVariant(), QVariant(),
+         QVariant(), QVariant()},
         {qlonglong(11), -std::numeric_limits<double>::infinity(), QVariant(), QVariant(), QVariant(),
          QVariant(), QVariant()},
         {qlonglong(12), -0.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
@@ -585,11 +585,10 @@ TEST_F(ExactExportTest, PdfShowsEveryValueAndKeepsLineBreaks)
                 }
                 // Each line of a text with line breaks is drawn apart, never joined to the next (below);
                 // a tab is a blank and a long line is cut with an ellipsis. CJK characters come from
-                // their own font (scripts/packages.d/fonts.txt); emoji, which no installed font holds,
-                // are not drawn, so only the text before them counts.
+                // their own font (scripts/packages.d/fonts.txt); characters beyond U+FFFF (the emoji)
+                // are drawn but do not read back as text, so only the text before them counts.
                 for (QString line : documentLines(value)) {
-                    line =
-                        line.replace(u'\t', u' ').left(30).section(QString::fromUtf8("😀"), 0, 0).trimmed();
+                    line = line.replace(u'\t', u' ').left(30).section(QString::fromUtf8("😀"), 0, 0).trimmed();
                     EXPECT_TRUE(text.contains(line)) << line.toStdString();
                 }
             }

@@ -301,7 +301,8 @@ TEST_P(EngineTest, WholeNumberParametersReachTheDatabaseExactly)
     connection.query(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name), {}, &columns, &rows);
     connection.query(QStringLiteral("CREATE TABLE %1 (V BIGINT)").arg(name), {}, &columns, &rows);
     for (const qlonglong value : {k2To53, k2To53 + 1, kLeast, kMost - 1, kMost})
-        connection.query(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name).arg(value), {}, &columns, &rows);
+        connection.query(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name).arg(value), {}, &columns,
+                         &rows);
     struct Case
     {
         const char* condition;

@@ -116,9 +116,9 @@ void bindValue(Statement& statement, SQLUSMALLINT position, const QVariant& valu
         return;
     }
     const int type = value.typeId();
-    const bool whole = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
-                       (type == QMetaType::ULongLong &&
-                        value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()));
+    const bool whole =
+        type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
+        (type == QMetaType::ULongLong && value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()));
     if (whole) {
         // A whole number as itself: a double would round those beyond 2^53.
         bound.whole = value.toLongLong();
