@@ -12,9 +12,14 @@
 #include <QFile>
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 const QString kSubjectMacro = QStringLiteral("{$subject.txt}");
 const QString kValueSeparator = QStringLiteral(", ");
+// The magnitudes written without an exponent, as exports write them.
+constexpr double kPlainLowest = 1e-4;
+constexpr double kPlainLimit = 1e15;
 } // namespace
 
 namespace TextMacros {
@@ -24,8 +29,14 @@ QString valueText(const QVariant& value)
     const QLocale locale;
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return locale.toString(value.toDouble(), 'g', 15);
+    case QMetaType::Float: {
+        // The regional form with the shortest digits that read back as the same double: plain
+        // where the engine writes numbers plain, with an exponent elsewhere.
+        const double number = value.toDouble();
+        const double magnitude = std::fabs(number);
+        const bool plain = magnitude == 0 || (magnitude >= kPlainLowest && magnitude < kPlainLimit);
+        return locale.toString(number, plain ? 'f' : 'e', QLocale::FloatingPointShortest);
+    }
     case QMetaType::Int:
     case QMetaType::LongLong:
         return locale.toString(value.toLongLong());

@@ -34,7 +34,8 @@ struct Parameter
 // The expansion with the open report's parameters given as a list.
 QString expand(const QString& text, const QString& collectionName, const QList<Parameter>& parameters);
 
-// A current value as the user's regional settings write it.
+// A current value as the user's regional settings write it; a number with the shortest digits
+// that read back as the same number in those settings.
 QString valueText(const QVariant& value);
 
 } // namespace TextMacros

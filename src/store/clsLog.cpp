@@ -12,6 +12,7 @@
 #include "store/XMLCode.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <sys/stat.h>
 
@@ -57,7 +58,7 @@ QString loadedDate(const QString& value)
 // A page count as a load stores it: the number written back.
 QString loadedPages(const QString& value)
 {
-    return isPlainCount(value) ? value : QString::number(NumberText::leadingNumber(value), 'g', 15);
+    return isPlainCount(value) ? value : QString::number(NumberText::leadingNumber(value), 'g', QLocale::FloatingPointShortest);
 }
 
 QString cell(const QString& width, const QString& text)

@@ -51,6 +51,12 @@ TEST_F(TextMacrosTest, CollectionSubjectFileAndParameters)
          "",
          {{QStringLiteral("N"), {12.5, 3}}, {QStringLiteral("D"), {QDate(2026, 3, 5)}}},
          "12.5, 3 3/5/26"},
+        {"numbers with every digit they need",
+         "{?N}",
+         "",
+         {{QStringLiteral("N"),
+           {3.0000000000000004, 1234567.5, 0.1, 1.2345678901234568e17, 5e-324, qlonglong(9007199254740993)}}},
+         "3.0000000000000004, 1,234,567.5, 0.1, 1.2345678901234568E+17, 5E-324, 9,007,199,254,740,993"},
         {"collection name goes through the later steps", "%c", "{?Region}", region, "North, South"},
     };
     for (const Case& c : cases) {

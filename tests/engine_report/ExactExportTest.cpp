@@ -20,6 +20,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -63,6 +64,12 @@ QList<QVariantList> trickyRows()
          QVariant()},
         {qlonglong(8), 1e21, QVariant(), QVariant(), QDate(2000, 2, 29), QTime(12, 0), QVariant()},
         {qlonglong(9), QVariant(), qlonglong(-1), QStringLiteral("Last"), QVariant(), QVariant(), QVariant()},
+        {qlonglong(10), std::numeric_limits<double>::infinity(), QVariant(), QVariant(), QVariant(),
+         QVariant(), QVariant()},
+        {qlonglong(11), -std::numeric_limits<double>::infinity(), QVariant(), QVariant(), QVariant(),
+         QVariant(), QVariant()},
+        {qlonglong(12), -0.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {qlonglong(13), 1000000.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
     };
 }
 
@@ -76,18 +83,16 @@ const char* sourceName(Source source)
     return source == Source::SavedData ? "saved data" : "database";
 }
 
-// The rows as the source holds them. The SQLite driver hands REALs over as texts of 15
-// significant digits: a double that needs more is left out of the table there (a null) and
-// comes from saved data only.
+// The rows as the source holds them. SQLite keeps no sign of a zero, so its table holds 0 where
+// saved data holds -0.
 QList<QVariantList> rowsOf(Source source)
 {
     QList<QVariantList> rows = trickyRows();
     if (source == Source::Database)
         for (QVariantList& row : rows) {
             const QVariant& number = row.at(Num);
-            if (!number.isNull() &&
-                QString::number(number.toDouble(), 'g', 15).toDouble() != number.toDouble())
-                row[Num] = QVariant();
+            if (number.typeId() == QMetaType::Double && number.toDouble() == 0)
+                row[Num] = 0.0;
         }
     return rows;
 }
@@ -99,7 +104,11 @@ QString sqlLiteral(const QVariant& value)
         return QStringLiteral("NULL");
     switch (value.typeId()) {
     case QMetaType::LongLong:
+        return ReportValue::toText(value);
     case QMetaType::Double:
+        // SQLite reads a number beyond the largest double as an infinity.
+        if (std::isinf(value.toDouble()))
+            return value.toDouble() < 0 ? QStringLiteral("-9e999") : QStringLiteral("9e999");
         return ReportValue::toText(value);
     case QMetaType::QString:
         return QStringLiteral("CAST(X'%1' AS TEXT)")
@@ -376,7 +385,8 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
                     }
                     switch (value.typeId()) {
                     case QMetaType::Double:
-                        EXPECT_EQ(kind, "number");
+                        // An infinity, which a workbook's number cannot hold, is its text.
+                        EXPECT_EQ(kind, std::isfinite(value.toDouble()) ? "number" : "text");
                         EXPECT_TRUE(textMatches(value, text, TextForm::Exact));
                         break;
                     case QMetaType::LongLong: {
@@ -574,11 +584,11 @@ TEST_F(ExactExportTest, PdfShowsEveryValueAndKeepsLineBreaks)
                     continue;
                 }
                 // Each line of a text with line breaks is drawn apart, never joined to the next (below);
-                // a tab is a blank and a long line is cut with an ellipsis. Characters no installed font
-                // holds (here the CJK and some emoji) are not drawn, so only the text before them counts.
+                // a tab is a blank and a long line is cut with an ellipsis. CJK characters come from
+                // their own font (scripts/packages.d/fonts.txt); characters beyond U+FFFF (the emoji)
+                // are drawn but do not read back as text, so only the text before them counts.
                 for (QString line : documentLines(value)) {
-                    line =
-                        line.replace(u'\t', u' ').left(30).section(QString::fromUtf8("中"), 0, 0).trimmed();
+                    line = line.replace(u'\t', u' ').left(30).section(QString::fromUtf8("😀"), 0, 0).trimmed();
                     EXPECT_TRUE(text.contains(line)) << line.toStdString();
                 }
             }

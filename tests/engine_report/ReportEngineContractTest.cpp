@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <limits>
 #include <string>
 
 namespace {
@@ -283,6 +284,49 @@ TEST_P(EngineTest, ParameterValuesReachTheDatabaseAsValues)
         EXPECT_EQ(report->printingStatus().recordCount, expected);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"Orders\""), kSampleOrders);
+}
+
+TEST_P(EngineTest, WholeNumberParametersReachTheDatabaseExactly)
+{
+    // Whole numbers a double cannot hold: bound as doubles, 2^53 + 1 would match 2^53.
+    constexpr qlonglong k2To53 = qlonglong(1) << 53;
+    constexpr qlonglong kLeast = std::numeric_limits<qlonglong>::min();
+    constexpr qlonglong kMost = std::numeric_limits<qlonglong>::max();
+    const QString name = QStringLiteral("Big%1").arg(QCoreApplication::applicationPid());
+    OdbcConnection connection;
+    QString error;
+    ASSERT_TRUE(connection.open(directConnectionString(), &error)) << error.toStdString();
+    QList<OdbcColumn> columns;
+    QList<QList<QVariant>> rows;
+    connection.query(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name), {}, &columns, &rows);
+    connection.query(QStringLiteral("CREATE TABLE %1 (V BIGINT)").arg(name), {}, &columns, &rows);
+    for (const qlonglong value : {k2To53, k2To53 + 1, kLeast, kMost - 1, kMost})
+        connection.query(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name).arg(value), {}, &columns,
+                         &rows);
+    struct Case
+    {
+        const char* condition;
+        QVariant value;
+        QList<qlonglong> kept;
+    };
+    const Case cases[] = {
+        {"=", qlonglong(k2To53 + 1), {k2To53 + 1}},
+        {"=", k2To53, {k2To53}},
+        {">", k2To53, {k2To53 + 1, kMost - 1, kMost}},
+        {"<", kLeast + 1, {kLeast}},
+        {">=", kMost, {kMost}},
+        {"=", int(7), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.condition) + " " + c.value.toString().toStdString());
+        connection.query(QStringLiteral("SELECT V FROM %1 WHERE V %2 ? ORDER BY V").arg(name, c.condition),
+                         {c.value}, &columns, &rows, {QMetaType::LongLong});
+        QList<qlonglong> kept;
+        for (const QList<QVariant>& row : rows)
+            kept << row.at(0).toLongLong();
+        EXPECT_EQ(kept, c.kept);
+    }
+    connection.query(QStringLiteral("DROP TABLE %1").arg(name), {}, &columns, &rows);
 }
 
 TEST_P(EngineTest, ARewrittenTableLocationIsOneQuotedName)

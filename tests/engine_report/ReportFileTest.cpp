@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <cstring>
+#include <limits>
+
 namespace {
 
 QByteArray sampleReport(const QString& name)
@@ -63,6 +66,49 @@ TEST(ReportFileTest, SavedRowsKeepTheirValuesAndNulls)
     EXPECT_DOUBLE_EQ(read->savedRows.at(0).at(2).toDouble(), 12.5);
     EXPECT_TRUE(read->savedRows.at(1).at(0).isNull());
     EXPECT_EQ(read->tables.first().properties.size(), 1); // the password is not kept
+}
+
+TEST(ReportFileTest, SavedNumbersReadBackAsTheSameDouble)
+{
+    // Each double as saved data writes it: toText's "inf" would read back as a word, "12" as a
+    // whole number and "-0" without its sign.
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double value;
+        const char* written;
+    } cases[] = {
+        {infinity, "1e999"},
+        {-infinity, "-1e999"},
+        {-0.0, "-0.0"},
+        {0.0, "0.0"},
+        {1000000.0, "1000000.0"},
+        {1e15, "1e+15"},
+        {0.1, "0.1"},
+        {3.0000000000000004, "3.0000000000000004"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {-std::numeric_limits<double>::denorm_min(), "-5e-324"},
+    };
+    ReportDefinition report;
+    report.fields = {{"Amount", "", "T.Amount", QMetaType::Double, 10}};
+    report.hasSavedData = true;
+    for (const auto& c : cases)
+        report.savedRows.append(QVariantList{c.value});
+    // NaN, which no read gives (a database's NaN comes as its text), is written "nan" and reads
+    // back as that text: a value not of its kind, a null in formulas as NaN is.
+    report.savedRows.append(QVariantList{std::numeric_limits<double>::quiet_NaN()});
+    const QByteArray written = ReportFile::serialize(report);
+    const auto read = ReportFile::parse(written);
+    ASSERT_EQ(read->savedRows.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].written);
+        EXPECT_TRUE(written.contains(QByteArray("<Value>") + cases[i].written + "</Value>"));
+        const QVariant& value = read->savedRows.at(qsizetype(i)).at(0);
+        EXPECT_EQ(value.typeId(), QMetaType::Double);
+        const double number = value.toDouble();
+        EXPECT_EQ(std::memcmp(&number, &cases[i].value, sizeof(number)), 0) << number;
+    }
+    EXPECT_EQ(read->savedRows.last().at(0), QVariant(QStringLiteral("nan")));
 }
 
 TEST(ReportFileTest, DamagedOrMissingFilesAreErrors)

@@ -259,6 +259,33 @@ TEST_F(clsLogTest, ReloadReadsAFileChangedSinceTheLastSave)
     log.AddNew();
     log.Reload(pathOf("QuilvexLog.XML"));
     EXPECT_EQ(log.Count(), 1);
+
+TEST_F(clsLogTest, PageCountsSaveTheNumberTheyRead)
+{
+    // The leading number of the stored text, written back with every digit it needs.
+    const struct
+    {
+        const char* stored;
+        const char* saved;
+    } cases[] = {
+        {"123456789012345678", "123456789012345680"},
+        {"12.5", "12.5"},
+        {"3 pages", "3"},
+        {"1e300", "1e+300"},
+    };
+    QByteArray file = "<QuilvexLogDoc>\r\n<LogHeader>\r\n<RetainLog>30</RetainLog>\r\n</LogHeader>\r\n";
+    for (const auto& c : cases)
+        file +=
+            QByteArray("<QuilvexLog>\r\n<LogReportID>1</LogReportID>\r\n<LogDate>16-Dec-2026 09:00</LogDate>"
+                       "\r\n<LogPages>") +
+            c.stored + "</LogPages>\r\n</QuilvexLog>\r\n";
+    writeText("QuilvexLog.XML", file + "</QuilvexLogDoc>\r\n");
+    clsLog log;
+    log.Load(pathOf("QuilvexLog.XML"));
+    log.Save();
+    const QByteArray saved = readFile("QuilvexLog.XML");
+    for (const auto& c : cases)
+        EXPECT_TRUE(saved.contains(QByteArray("<LogPages>") + c.saved + "</LogPages>")) << c.stored;
 }
 
 class LogPageTest : public clsLogTest

@@ -11,6 +11,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -96,11 +97,15 @@ void describeColumns(Statement& statement, QList<OdbcColumn>* columns, std::vect
     }
 }
 
+// The digits of the largest 64-bit whole number, a BIGINT parameter's column size.
+constexpr SQLULEN kBigintDigits = 19;
+
 // A bound parameter's buffer; kept alive until the statement has run.
 struct BoundValue
 {
     std::vector<SQLWCHAR> text;
     double number = 0;
+    SQLBIGINT whole = 0;
     SQLLEN indicator = 0;
 };
 
@@ -112,12 +117,20 @@ void bindValue(Statement& statement, SQLUSMALLINT position, const QVariant& valu
                                          SQL_WVARCHAR, 1, 0, nullptr, 0, &bound.indicator));
         return;
     }
-    switch (value.typeId()) {
+    const int type = value.typeId();
+    const bool whole =
+        type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
+        (type == QMetaType::ULongLong && value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()));
+    if (whole) {
+        // A whole number as itself: a double would round those beyond 2^53.
+        bound.whole = value.toLongLong();
+        statement.check(SQLBindParameter(statement.handle(), position, SQL_PARAM_INPUT, SQL_C_SBIGINT,
+                                         SQL_BIGINT, kBigintDigits, 0, &bound.whole, 0, nullptr));
+        return;
+    }
+    switch (type) {
     case QMetaType::Double:
     case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
     case QMetaType::ULongLong:
         bound.number = value.toDouble();
         statement.check(SQLBindParameter(statement.handle(), position, SQL_PARAM_INPUT, SQL_C_DOUBLE,

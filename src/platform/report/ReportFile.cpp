@@ -8,6 +8,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 namespace {
 
 const QString kRootTag = QStringLiteral("QuilvexReport");
@@ -26,6 +28,23 @@ QString orientationName(int orientation)
     default:
         return QStringLiteral("Default");
     }
+}
+
+// A value as saved data writes it: toText's form, except that a double always reads back as a
+// double of the same bits. An infinity is a number beyond the largest double ("1e999", "-1e999"),
+// as toText's "inf" would read back as a word; a whole double gets ".0" ("12.0", "-0.0"), as
+// "12" would read back as a whole number and "-0" would lose its sign.
+QString savedText(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::Double)
+        return ReportValue::toText(value);
+    const double number = value.toDouble();
+    if (std::isinf(number))
+        return number < 0 ? QStringLiteral("-1e999") : QStringLiteral("1e999");
+    QString text = ReportValue::toText(value);
+    if (std::isfinite(number) && !text.contains(u'.') && !text.contains(u'e'))
+        text += QStringLiteral(".0");
+    return text;
 }
 
 int orientationFromName(const QString& name)
@@ -353,7 +372,7 @@ void writeReport(QXmlStreamWriter& xml, const ReportDefinition& report)
                     xml.writeAttribute(QStringLiteral("null"), kYes);
                 } else {
                     xml.writeStartElement(QStringLiteral("Value"));
-                    ReportValue::writeXmlValue(xml, ReportValue::toText(value));
+                    ReportValue::writeXmlValue(xml, savedText(value));
                     xml.writeEndElement();
                 }
             }

@@ -69,13 +69,15 @@ private:
     OdbcConnection* m_connection;
 };
 
-// A SQLite column whose REAL values come as texts that read back as the same double: 21
-// significant digits, which SQLite's own dump relies on too, and "1e999" for an infinity (its
-// text "Inf" would read as a word). Every other value comes as it is.
+// A SQLite column whose REAL values come as texts that read back as the same double: 18
+// significant digits (SQLite's own conversion gets the 17th digit wrong now and then, never the
+// 18th: its error stays far below half a unit of a double), and "1e999" for an infinity (its
+// text "Inf" would read as a word). Every other value comes as it is. One CASE that tests the
+// common value first costs half of what nested ones did.
 QString exactRealsOf(const QString& column)
 {
-    return QStringLiteral("CASE WHEN typeof(%1) = 'real' THEN CASE WHEN %1 = 9e999 THEN '1e999' "
-                          "WHEN %1 = -9e999 THEN '-1e999' ELSE printf('%!.20e', %1) END ELSE %1 END")
+    return QStringLiteral("CASE WHEN typeof(%1) <> 'real' THEN %1 WHEN abs(%1) < 9e999 THEN "
+                          "printf('%!.18g', %1) WHEN %1 > 0 THEN '1e999' ELSE '-1e999' END")
         .arg(column);
 }
 
