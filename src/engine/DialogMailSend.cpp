@@ -4,7 +4,6 @@
 #include "mail/clsSendMail.h"
 #include "platform/MessageService.h"
 #include "store/SmtpLog.h"
-#include "ui/WindowSupport.h"
 
 namespace {
 
@@ -15,18 +14,19 @@ constexpr int kCheckAddresses = 1;
 
 } // namespace
 
-DialogMailSend::DialogMailSend() : m_client(std::make_unique<clsSendMail>())
+DialogMailSend::DialogMailSend(std::function<void()> saveSmtpLog)
+    : m_client(std::make_unique<clsSendMail>()), m_saveSmtpLog(std::move(saveSmtpLog))
 {
     clsSendMail* client = m_client.get();
     QObject::connect(client, &clsSendMail::SendFailed, client, [this](const QString& explanation) {
         m_outcomeText = QStringLiteral("Send Failed") + kLineBreak + explanation;
         qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
-        WindowSupport::saveSmtpLog();
+        m_saveSmtpLog();
     });
     QObject::connect(client, &clsSendMail::SendSuccesful, client, [this] {
         m_outcomeText = QStringLiteral("Message Sent");
         qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + m_client->Recipient());
-        WindowSupport::saveSmtpLog();
+        m_saveSmtpLog();
     });
     QObject::connect(client, &clsSendMail::Status, client,
                      [](const QString& status) { qxShared::AddSmtpLog(status); });

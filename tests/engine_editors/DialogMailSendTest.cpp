@@ -15,7 +15,8 @@ class DialogMailSendTest : public ProgramFolderTest
 TEST_F(DialogMailSendTest, AFailedSendShowsOneBoxAndIsLogged)
 {
     qxShared::StartSmtpLog(QString());
-    DialogMailSend mail;
+    int saves = 0;
+    DialogMailSend mail([&saves] { ++saves; });
     mail.client().setSMTPHost("127.0.0.1");
     mail.client().setFrom("sender@example.com");
     mail.client().setRecipient("no address");
@@ -25,4 +26,5 @@ TEST_F(DialogMailSendTest, AFailedSendShowsOneBoxAndIsLogged)
     EXPECT_TRUE(m_messages.shown[0].text.startsWith("Send Failed\r\n")) << m_messages.shown[0].text.toStdString();
     const QString explanation = m_messages.shown[0].text.mid(QStringLiteral("Send Failed\r\n").size());
     EXPECT_TRUE(qxShared::SmtpLogText().contains("Send Failed - " + explanation)) << qxShared::SmtpLogText().toStdString();
+    EXPECT_EQ(saves, 1) << "the window saves the SMTP log once, after the outcome";
 }

@@ -220,7 +220,7 @@ void frmSMTP::cmdTest_Click()
 void frmSMTP::sendTest()
 {
     qxShared::StartSmtpLog(QStringLiteral("Sending Test Message"));
-    DialogMailSend mail;
+    DialogMailSend mail([] { WindowSupport::saveSmtpLog(); });
     clsSendMail& client = mail.client();
     client.setSMTPHost(m_txtServer->text());
     client.setFrom(m_txtFrom->text());

@@ -97,7 +97,7 @@ void frmSendMail::sendHelp(const QString& text, const QString& mailbox)
 {
     const clsSchedule& schedule = qxShared::Schedule();
     qxShared::StartSmtpLog(QStringLiteral("Sending Help Message"));
-    DialogMailSend mail;
+    DialogMailSend mail([] { WindowSupport::saveSmtpLog(); });
     clsSendMail& client = mail.client();
     client.setSMTPHost(schedule.sSMTPServer());
     client.setFrom(schedule.sSMTPFrom());
