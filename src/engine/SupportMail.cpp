@@ -6,7 +6,6 @@
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
-#include "ui/WindowSupport.h"
 #include "store/clsSchedule.h"
 
 #include "store/XMLCode.h"
@@ -424,22 +423,22 @@ std::optional<QByteArray> SupportMail::redact(const QByteArray& xml)
 }
 
 SupportMail::Outcome SupportMail::send(const QString& subject, const QString& message,
-                                       const QStringList& attachments)
+                                       const QStringList& attachments, const std::function<void()>& saveSmtpLog)
 {
     const clsSchedule& schedule = qxShared::Schedule();
     Outcome outcome;
     clsSendMail client;
     const QString recipient = mailbox();
-    QObject::connect(&client, &clsSendMail::SendFailed, &client, [&outcome](const QString& explanation) {
+    QObject::connect(&client, &clsSendMail::SendFailed, &client, [&outcome, &saveSmtpLog](const QString& explanation) {
         outcome.sent = false;
         outcome.reason = explanation;
         qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
-        WindowSupport::saveSmtpLog();
+        saveSmtpLog();
     });
-    QObject::connect(&client, &clsSendMail::SendSuccesful, &client, [&outcome, recipient] {
+    QObject::connect(&client, &clsSendMail::SendSuccesful, &client, [&outcome, &saveSmtpLog, recipient] {
         outcome.sent = true;
         qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + recipient);
-        WindowSupport::saveSmtpLog();
+        saveSmtpLog();
     });
     QObject::connect(&client, &clsSendMail::Status, &client,
                      [](const QString& status) { qxShared::AddSmtpLog(status); });

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The mails the Help menu sends to the support mailbox (setting SMTP/SupportMailbox, the one the
@@ -42,6 +43,9 @@ struct Outcome
 // Sends one message with the stored mail settings to the mailbox; the attachments are full paths.
 // Each step goes to the SMTP log, which the caller has started. Holds the mail gate while on the
 // wire; the caller makes sure the gate is free.
-Outcome send(const QString& subject, const QString& message, const QStringList& attachments);
+// The window saves the SMTP log after the outcome through saveSmtpLog, so a log it cannot write is
+// said as the window's saves are.
+Outcome send(const QString& subject, const QString& message, const QStringList& attachments,
+             const std::function<void()>& saveSmtpLog);
 
 } // namespace SupportMail

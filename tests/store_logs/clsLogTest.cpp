@@ -259,6 +259,7 @@ TEST_F(clsLogTest, ReloadReadsAFileChangedSinceTheLastSave)
     log.AddNew();
     log.Reload(pathOf("QuilvexLog.XML"));
     EXPECT_EQ(log.Count(), 1);
+}
 
 TEST_F(clsLogTest, PageCountsSaveTheNumberTheyRead)
 {

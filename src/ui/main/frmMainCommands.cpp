@@ -623,7 +623,7 @@ void frmMain::sendSupportMail(const QString& title, const QString& doneText, con
                               const QString& message, const QStringList& attachments)
 {
     qxShared::StartSmtpLog(QLatin1String(SupportMail::kSmtpLogStart));
-    const SupportMail::Outcome outcome = SupportMail::send(subject, message, attachments);
+    const SupportMail::Outcome outcome = SupportMail::send(subject, message, attachments, [] { WindowSupport::saveSmtpLog(); });
     if (outcome.sent)
         Messages::show(title, doneText);
     else
