@@ -35,7 +35,8 @@ inline const QByteArray kTimeProgram = "/usr/bin/time";
 // takes GNU time's note of the peak.
 // The command run under GNU time, which notes its peak memory in peakFile, when GNU time is
 // there; else the command alone.
-inline std::vector<QByteArray> measuredCommand(const std::vector<QByteArray>& command, const QByteArray& peakFile)
+inline std::vector<QByteArray> measuredCommand(const std::vector<QByteArray>& command,
+                                               const QByteArray& peakFile)
 {
     std::vector<QByteArray> arguments = command;
     if (QFileInfo(QString::fromLatin1(kTimeProgram)).isExecutable())

@@ -81,12 +81,12 @@ bool writeCsv(const ReportTable& t, const QString& path)
     return f.write(out) == out.size();
 }
 
-using Bench::Run;
 using Bench::exists;
 using Bench::JobRun;
 using Bench::kJobTimeoutMs;
 using Bench::kTimerMs;
 using Bench::makeHome;
+using Bench::Run;
 constexpr auto line = Bench::printLine;
 using Bench::runJob;
 using Bench::writeFile;
@@ -101,15 +101,16 @@ bool makeDatabase(const QString& db, int rows)
 {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {db});
-    process.write(QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name TEXT, Units INTEGER, "
-                                 "Amount REAL, Day DATE, Region TEXT);\n"
-                                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
-                                 "INSERT INTO Bench SELECT i, 'Customer ' || i, i % 977, i * 1.25,\n"
-                                 "  date('2020-01-01', '+' || (i % 2000) || ' days'),\n"
-                                 "  CASE i % 4 WHEN 0 THEN 'North' WHEN 1 THEN 'South' WHEN 2 THEN 'East' "
-                                 "ELSE 'West' END FROM n;\n")
-                      .arg(rows - 1)
-                      .toUtf8());
+    process.write(
+        QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name TEXT, Units INTEGER, "
+                       "Amount REAL, Day DATE, Region TEXT);\n"
+                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+                       "INSERT INTO Bench SELECT i, 'Customer ' || i, i % 977, i * 1.25,\n"
+                       "  date('2020-01-01', '+' || (i % 2000) || ' days'),\n"
+                       "  CASE i % 4 WHEN 0 THEN 'North' WHEN 1 THEN 'South' WHEN 2 THEN 'East' "
+                       "ELSE 'West' END FROM n;\n")
+            .arg(rows - 1)
+            .toUtf8());
     process.closeWriteChannel();
     return process.waitForFinished(kJobTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
@@ -210,7 +211,8 @@ int main(int argc, char** argv)
             return JobRun();
         return runJob(programPath, home, dir.path(), [&] {
             QFile log(jobLog);
-            return exists(jobCsv) && log.open(QIODevice::ReadOnly) && log.readAll().contains("<LogReportID>1<");
+            return exists(jobCsv) && log.open(QIODevice::ReadOnly) &&
+                   log.readAll().contains("<LogReportID>1<");
         });
     };
     if (!jobs)

@@ -38,7 +38,7 @@ namespace {
 constexpr int kSmallSchedule = 200;
 constexpr int kLogRecords = 9999; // below the count at which the full-log rule empties the log
 constexpr int kSortKeys = 6;
-const char* const kSortNames[kSortKeys] = {"schedule id", "next run", "description",
+const char* const kSortNames[kSortKeys] = {"schedule id", "next run",    "description",
                                            "file name",   "destination", "previous run"};
 
 // The main window with its activation refresh reachable, as the window manager reaches it.
@@ -162,11 +162,12 @@ std::vector<Command> commands()
 {
     std::vector<Command> list;
     for (int key = 0; key < kSortKeys; ++key) {
-        list.push_back({QStringLiteral("sort by %1").arg(QLatin1String(kSortNames[key])), [key](BenchMain& w) {
-                            // From another order each time, so the sort has work to do.
-                            w.SortGrid(int16_t((key + 2) % kSortKeys));
-                            w.SortGrid(int16_t(key));
-                        }});
+        list.push_back(
+            {QStringLiteral("sort by %1").arg(QLatin1String(kSortNames[key])), [key](BenchMain& w) {
+                 // From another order each time, so the sort has work to do.
+                 w.SortGrid(int16_t((key + 2) % kSortKeys));
+                 w.SortGrid(int16_t(key));
+             }});
     }
     list.push_back({QStringLiteral("return after advance"), [](BenchMain& w) { w.returnAfterAdvance(); }});
     list.push_back({QStringLiteral("refresh the grid"), [](BenchMain& w) { w.ViewTable(); }});

@@ -60,16 +60,24 @@ int main(int argc, char** argv)
             x = margin;
             for (int c = 0; c < COLUMNS; ++c) {
                 switch (c) {
-                case 0: snprintf(text, sizeof(text), "Customer %d", row); break;
-                case 1: snprintf(text, sizeof(text), "%d", row % 977); break;
-                case 2: snprintf(text, sizeof(text), "%.15g", row * 1.25); break;
+                case 0:
+                    snprintf(text, sizeof(text), "Customer %d", row);
+                    break;
+                case 1:
+                    snprintf(text, sizeof(text), "%d", row % 977);
+                    break;
+                case 2:
+                    snprintf(text, sizeof(text), "%.15g", row * 1.25);
+                    break;
                 case 3: {
                     const int day = row % 2000;
                     snprintf(text, sizeof(text), "%04d-%02d-%02d", 2020 + day / 365, 1 + day % 365 / 31 % 12,
                              1 + day % 28);
                     break;
                 }
-                default: snprintf(text, sizeof(text), "%s", regions[row % 4]); break;
+                default:
+                    snprintf(text, sizeof(text), "%s", regions[row % 4]);
+                    break;
                 }
                 const double box = areaWidth * share[c];
                 double at = x + 4;

@@ -27,5 +27,11 @@ private:
     QxDate m_now;
 };
 
-inline QxDate qxNow() { return Clock::instance().now(); }
-inline QxDate qxToday() { return Clock::instance().now().dateOnly(); }
+inline QxDate qxNow()
+{
+    return Clock::instance().now();
+}
+inline QxDate qxToday()
+{
+    return Clock::instance().now().dateOnly();
+}

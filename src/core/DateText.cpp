@@ -7,7 +7,10 @@ namespace DateText {
 namespace {
 const QString kMonths = QStringLiteral("JanFebMarAprMayJunJulAugSepOctNovDec");
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 bool makeDate(int y, int m, int d, int hh, int mm, int ss, QxDate* out)
 {
@@ -34,8 +37,8 @@ int monthFromAbbreviation(const QString& text)
 QString format(const QxDate& date)
 {
     QDate d = date.date();
-    return twoDigits(d.day()) + u'-' + monthAbbreviation(d.month()) + u'-'
-           + QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+    return twoDigits(d.day()) + u'-' + monthAbbreviation(d.month()) + u'-' +
+           QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
 }
 
 QString formatDateTime(const QxDate& date)
@@ -122,7 +125,9 @@ bool parse(const QString& text, QxDate* date)
     static const QRegularExpression iso(
         QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
     QString t = text.trimmed();
-    auto num = [](const QRegularExpressionMatch& m, int i) { return m.captured(i).isEmpty() ? 0 : m.captured(i).toInt(); };
+    auto num = [](const QRegularExpressionMatch& m, int i) {
+        return m.captured(i).isEmpty() ? 0 : m.captured(i).toInt();
+    };
     QRegularExpressionMatch m = program.match(t);
     if (m.hasMatch()) {
         int month = monthFromAbbreviation(m.captured(2));

@@ -8,7 +8,10 @@
 namespace NumberText {
 
 namespace {
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
 
 // Reads the longest number at the start of text from position pos; returns its length (0 = none).
 int scanNumber(const QString& text, int pos, double* value)
@@ -116,7 +119,8 @@ double roundHalfEven(double value)
 int16_t toInt16(double value)
 {
     double r = roundHalfEven(value);
-    if (!std::isfinite(r) || r < std::numeric_limits<int16_t>::min() || r > std::numeric_limits<int16_t>::max())
+    if (!std::isfinite(r) || r < std::numeric_limits<int16_t>::min() ||
+        r > std::numeric_limits<int16_t>::max())
         throw QxError::overflow();
     return static_cast<int16_t>(r);
 }
@@ -124,7 +128,8 @@ int16_t toInt16(double value)
 int32_t toInt32(double value)
 {
     double r = roundHalfEven(value);
-    if (!std::isfinite(r) || r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
+    if (!std::isfinite(r) || r < std::numeric_limits<int32_t>::min() ||
+        r > std::numeric_limits<int32_t>::max())
         throw QxError::overflow();
     return static_cast<int32_t>(r);
 }

@@ -19,7 +19,8 @@ QxDate QxDate::fromSerial(double days)
 
 QxDate QxDate::fromParts(int year, int month, int day, int hour, int minute, int second)
 {
-    return fromQDate(QDate(year, month, day), QTime(0, 0)).addSeconds(qint64(hour) * 3600 + minute * 60 + second);
+    return fromQDate(QDate(year, month, day), QTime(0, 0))
+        .addSeconds(qint64(hour) * 3600 + minute * 60 + second);
 }
 
 QxDate QxDate::fromQDate(const QDate& date, const QTime& time)
@@ -37,7 +38,8 @@ QxDate QxDate::fromQDateTime(const QDateTime& dateTime)
 
 double QxDate::serial() const
 {
-    qint64 days = m_seconds >= 0 ? m_seconds / kSecondsPerDay : -((-m_seconds + kSecondsPerDay - 1) / kSecondsPerDay);
+    qint64 days =
+        m_seconds >= 0 ? m_seconds / kSecondsPerDay : -((-m_seconds + kSecondsPerDay - 1) / kSecondsPerDay);
     qint64 secs = m_seconds - days * kSecondsPerDay;
     double fraction = double(secs) / kSecondsPerDay;
     return days >= 0 ? double(days) + fraction : double(days) - fraction;
@@ -64,9 +66,18 @@ QDateTime QxDate::toQDateTime() const
     return QDateTime(date(), time());
 }
 
-int QxDate::hour() const { return time().hour(); }
-int QxDate::minute() const { return time().minute(); }
-int QxDate::second() const { return time().second(); }
+int QxDate::hour() const
+{
+    return time().hour();
+}
+int QxDate::minute() const
+{
+    return time().minute();
+}
+int QxDate::second() const
+{
+    return time().second();
+}
 
 int QxDate::dayOfWeek() const
 {

@@ -50,7 +50,7 @@ private:
 
 // Sentinel years that callers test for.
 namespace QxDates {
-inline constexpr int kUnknownExpressionYear = 1900; // unknown keyword, empty custom calendar
+inline constexpr int kUnknownExpressionYear = 1900;   // unknown keyword, empty custom calendar
 inline constexpr int kUnreadableParameterYear = 1200; // unreadable parameter date text
-QxDate unreadableParameterDate(); // 1 January 1200
+QxDate unreadableParameterDate();                     // 1 January 1200
 } // namespace QxDates

@@ -123,8 +123,8 @@ QString keepInBackup(const QString& path)
     QString target = QDir(folder).filePath(info.fileName());
     if (QFileInfo::exists(target))
         target = QDir(folder).filePath(info.completeBaseName() + u'-' +
-                                       qxNow().toQDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + u'.' +
-                                       info.suffix());
+                                       qxNow().toQDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                                       u'.' + info.suffix());
     if (QFile::rename(path, target))
         return QStringLiteral("the file is kept as Backup/%1").arg(QFileInfo(target).fileName());
     g_stuck.insert(path);
@@ -231,7 +231,8 @@ QString Inbox::makePrivate(const QString& folder)
     const QByteArray name = QFile::encodeName(folder);
     struct stat info;
     if (lstat(name.constData(), &info) != 0)
-        return QStringLiteral("%1 cannot be examined: %2").arg(folder, QString::fromLocal8Bit(strerror(errno)));
+        return QStringLiteral("%1 cannot be examined: %2")
+            .arg(folder, QString::fromLocal8Bit(strerror(errno)));
     if (!S_ISDIR(info.st_mode))
         return QStringLiteral("%1 is not a folder").arg(folder);
     if (info.st_uid != geteuid())
@@ -239,7 +240,8 @@ QString Inbox::makePrivate(const QString& folder)
     if ((info.st_mode & kOthersBits) == 0)
         return QString();
     if (chmod(name.constData(), S_IRWXU) != 0)
-        return QStringLiteral("%1 cannot be made private: %2").arg(folder, QString::fromLocal8Bit(strerror(errno)));
+        return QStringLiteral("%1 cannot be made private: %2")
+            .arg(folder, QString::fromLocal8Bit(strerror(errno)));
     if (lstat(name.constData(), &info) != 0 || (info.st_mode & kOthersBits) != 0)
         return QStringLiteral("%1 cannot be made private").arg(folder);
     return QString();

@@ -3,7 +3,6 @@
 #include "core/NumberText.h"
 #include "store/CommonFile.h"
 
-
 namespace JobFieldRules {
 
 namespace {

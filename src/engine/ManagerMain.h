@@ -22,7 +22,8 @@ inline constexpr auto kAlreadyRunningText =
 // The main window's size before its layout was ever stored, in twips.
 inline constexpr int32_t kFirstLayoutWidth = 5370;
 inline constexpr int32_t kFirstLayoutHeight = 2520;
-inline constexpr auto kNotPrivateText = "QuilvexMANAGER does not start: an inbox folder is open to other users. ";
+inline constexpr auto kNotPrivateText =
+    "QuilvexMANAGER does not start: an inbox folder is open to other users. ";
 
 // Unreadable: a data file exists but cannot be read; the error was shown and no file written.
 // NotPrivate: an inbox folder could not be made the program's user's own; the reason was shown.

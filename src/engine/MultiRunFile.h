@@ -46,7 +46,8 @@ QString controlledParameter(const QString& path);
 // kept (a new file: Windows-1252, CR LF); false, with the system's reason in *error, when it
 // cannot be read or written. *savedAsUtf8 says whether characters Windows-1252 cannot hold made
 // it UTF-8 with a mark.
-bool write(const QString& path, const QList<Row>& rows, bool* savedAsUtf8 = nullptr, QString* error = nullptr);
+bool write(const QString& path, const QList<Row>& rows, bool* savedAsUtf8 = nullptr,
+           QString* error = nullptr);
 // One row's line text, without the line end.
 QString lineText(const Row& row);
 // The proposed file for a report: its folder, its base name and "-mr.txt".

@@ -58,7 +58,8 @@ int timeoutSeconds()
 {
     // At most a day: the wait works in milliseconds.
     constexpr int kMaxTimeoutSeconds = 24 * 60 * 60;
-    return DTReg::GetAppSettingNumber(kSettingsSection, kTimeoutKey, kDefaultTimeoutSeconds, 1, kMaxTimeoutSeconds);
+    return DTReg::GetAppSettingNumber(kSettingsSection, kTimeoutKey, kDefaultTimeoutSeconds, 1,
+                                      kMaxTimeoutSeconds);
 }
 
 Timing& timing()

@@ -423,18 +423,20 @@ std::optional<QByteArray> SupportMail::redact(const QByteArray& xml)
 }
 
 SupportMail::Outcome SupportMail::send(const QString& subject, const QString& message,
-                                       const QStringList& attachments, const std::function<void()>& saveSmtpLog)
+                                       const QStringList& attachments,
+                                       const std::function<void()>& saveSmtpLog)
 {
     const clsSchedule& schedule = qxShared::Schedule();
     Outcome outcome;
     clsSendMail client;
     const QString recipient = mailbox();
-    QObject::connect(&client, &clsSendMail::SendFailed, &client, [&outcome, &saveSmtpLog](const QString& explanation) {
-        outcome.sent = false;
-        outcome.reason = explanation;
-        qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
-        saveSmtpLog();
-    });
+    QObject::connect(&client, &clsSendMail::SendFailed, &client,
+                     [&outcome, &saveSmtpLog](const QString& explanation) {
+                         outcome.sent = false;
+                         outcome.reason = explanation;
+                         qxShared::AddSmtpLog(QStringLiteral("Send Failed - ") + explanation);
+                         saveSmtpLog();
+                     });
     QObject::connect(&client, &clsSendMail::SendSuccesful, &client, [&outcome, &saveSmtpLog, recipient] {
         outcome.sent = true;
         qxShared::AddSmtpLog(QStringLiteral("Message sent to ") + recipient);

@@ -155,8 +155,10 @@ void clsSendMail::Impl::readSettings()
     smtpPort = settingNumber(QStringLiteral("RemotePort"), kDefaultSmtpPort, 1, kMaxPort);
     hostValidation = settingNumber(QStringLiteral("SMTPHostValidation"), kDefaultHostValidation);
     emailValidation = settingNumber(QStringLiteral("EmailValidation"), 1);
-    connectTimeout = settingNumber(QStringLiteral("ConnectTimeout"), kDefaultConnectTimeout, 1, kMaxConnectTimeout);
-    messageTimeout = settingNumber(QStringLiteral("MessageTimeout"), kDefaultMessageTimeout, 0, kMaxMessageTimeout);
+    connectTimeout =
+        settingNumber(QStringLiteral("ConnectTimeout"), kDefaultConnectTimeout, 1, kMaxConnectTimeout);
+    messageTimeout =
+        settingNumber(QStringLiteral("MessageTimeout"), kDefaultMessageTimeout, 0, kMaxMessageTimeout);
     connectRetry = settingNumber(QStringLiteral("ConnectRetry"), kDefaultConnectRetry, 1, kMaxConnectRetry);
     encodeType = settingNumber(QStringLiteral("EncodeType"), 0);
     username = settingText(QStringLiteral("Username"), QString());

@@ -50,8 +50,8 @@ void warn(const QString& title, const QString& text)
 bool askYesNo(const QString& title, const QString& text, bool defaultYes)
 {
     return show(title, text, MessageService::Question, MessageService::YesNo,
-                defaultYes ? MessageService::AnswerYes : MessageService::AnswerNo)
-           == MessageService::AnswerYes;
+                defaultYes ? MessageService::AnswerYes : MessageService::AnswerNo) ==
+           MessageService::AnswerYes;
 }
 
 } // namespace Messages

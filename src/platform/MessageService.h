@@ -12,7 +12,15 @@ class MessageService
 public:
     enum Icon { NoIcon, Information, Question, Warning, Critical };
     enum Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
-    enum Answer { AnswerOk = 1, AnswerCancel = 2, AnswerAbort = 3, AnswerRetry = 4, AnswerIgnore = 5, AnswerYes = 6, AnswerNo = 7 };
+    enum Answer {
+        AnswerOk = 1,
+        AnswerCancel = 2,
+        AnswerAbort = 3,
+        AnswerRetry = 4,
+        AnswerIgnore = 5,
+        AnswerYes = 6,
+        AnswerNo = 7
+    };
 
     struct Box
     {
@@ -33,7 +41,8 @@ public:
 
 // Convenience wrappers over MessageService::instance().
 namespace Messages {
-MessageService::Answer show(const QString& title, const QString& text, MessageService::Icon icon = MessageService::NoIcon,
+MessageService::Answer show(const QString& title, const QString& text,
+                            MessageService::Icon icon = MessageService::NoIcon,
                             MessageService::Buttons buttons = MessageService::Ok,
                             MessageService::Answer defaultAnswer = MessageService::AnswerOk);
 void inform(const QString& title, const QString& text);

@@ -52,7 +52,8 @@ QString resolve(const QString& given)
     }
     for (int i = start; i < parts.size(); ++i) {
         const QString& part = parts[i];
-        QString candidate = current.isEmpty() ? part : (current.endsWith(u'/') ? current + part : current + u'/' + part);
+        QString candidate =
+            current.isEmpty() ? part : (current.endsWith(u'/') ? current + part : current + u'/' + part);
         if (part.isEmpty() || part == u'.' || part == QStringLiteral("..") || QFileInfo::exists(candidate)) {
             current = candidate;
             continue;
@@ -60,7 +61,8 @@ QString resolve(const QString& given)
         QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
         QString match;
         if (dir.exists()) {
-            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entries =
+                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             for (const QString& e : entries) {
                 if (e.compare(part, Qt::CaseInsensitive) == 0) {
                     match = e;
@@ -72,9 +74,11 @@ QString resolve(const QString& given)
             // Nothing further can exist: keep the rest as given.
             QStringList rest = parts.mid(i);
             QString tail = rest.join(u'/');
-            return current.isEmpty() ? tail : (current.endsWith(u'/') ? current + tail : current + u'/' + tail);
+            return current.isEmpty() ? tail
+                                     : (current.endsWith(u'/') ? current + tail : current + u'/' + tail);
         }
-        current = current.isEmpty() ? match : (current.endsWith(u'/') ? current + match : current + u'/' + match);
+        current =
+            current.isEmpty() ? match : (current.endsWith(u'/') ? current + match : current + u'/' + match);
     }
     return current;
 }

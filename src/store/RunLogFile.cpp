@@ -11,7 +11,6 @@
 
 namespace {
 
-
 QString& failureNote()
 {
     static QString note;
@@ -38,8 +37,8 @@ QString RunLogFile::lastFailure()
     return failureNote();
 }
 
-void RunLogFile::Append(const QString& reportId, const QxDate& start, const QxDate& finish, const QString& nextRun,
-                        const QString& text, int32_t pages)
+void RunLogFile::Append(const QString& reportId, const QxDate& start, const QxDate& finish,
+                        const QString& nextRun, const QString& text, int32_t pages)
 {
     clsLog& log = qxShared::Log();
     try {

@@ -30,13 +30,13 @@ public:
     void setDest(const QString& v);
     QString DestName() const;
     QString DestDesc() const;
-    QString Location() const; // the default output path when empty
+    QString Location() const;        // the default output path when empty
     QString StoredLocation() const;  // as stored, empty when the run works out the default
     QString DefaultLocation() const; // the output path a run uses when Location is empty
     void setLocation(const QString& v);
     int16_t PrinterCopies() const;     // at least 1; throws for a number past the type's range
     QString PrinterCopiesText() const; // as stored
-    void setPrinterCopies(int16_t v); // 0 is stored as an empty text
+    void setPrinterCopies(int16_t v);  // 0 is stored as an empty text
     int16_t PageCount() const;
     void setPageCount(int16_t v);
     QString Schedule() const;

@@ -44,8 +44,8 @@ public:
 
     // The same, for the stores' saves: a file that cannot be created or put in place throws
     // QxError::fileSave naming the file and the system's reason (the old file is unchanged).
-    void openOrThrow(const QString& fileName, const QString& rootName, const QString& rootAttributes = QString(),
-                     FileAccess access = FileAccess::Shared);
+    void openOrThrow(const QString& fileName, const QString& rootName,
+                     const QString& rootAttributes = QString(), FileAccess access = FileAccess::Shared);
     void closeOrThrow();
 
     // Each returns the line(s) it built; they are written only while a file is open.
@@ -81,8 +81,8 @@ private:
 // The process-wide writer that the stores save through, one file at a time.
 Writer& sharedWriter();
 // The stores' saves open and close through these: a failure throws (see Writer::openOrThrow).
-void XMLOpenFileOrThrow(const QString& fileName, const QString& rootName, const QString& rootAttributes = QString(),
-                        FileAccess access = FileAccess::Shared);
+void XMLOpenFileOrThrow(const QString& fileName, const QString& rootName,
+                        const QString& rootAttributes = QString(), FileAccess access = FileAccess::Shared);
 void XMLCloseFileOrThrow();
 QString XMLWriteElement(const QString& name, const QString& value);
 QString XMLWriteBlockElement(const QString& name, const QString& value);

@@ -135,10 +135,12 @@ inline bool replaceTrailingHexReference(QString& out)
 {
     const qsizetype semicolon = out.size() - 1;
     qsizetype digitsFrom = semicolon;
-    while (digitsFrom > 0 && semicolon - digitsFrom < kLongestHexReferenceNumber && hexValue(out[digitsFrom - 1]) >= 0)
+    while (digitsFrom > 0 && semicolon - digitsFrom < kLongestHexReferenceNumber &&
+           hexValue(out[digitsFrom - 1]) >= 0)
         --digitsFrom;
-    if (digitsFrom == semicolon || digitsFrom < 3 || (out[digitsFrom - 1] != u'x' && out[digitsFrom - 1] != u'X') ||
-        out[digitsFrom - 2] != u'#' || out[digitsFrom - 3] != u'&')
+    if (digitsFrom == semicolon || digitsFrom < 3 ||
+        (out[digitsFrom - 1] != u'x' && out[digitsFrom - 1] != u'X') || out[digitsFrom - 2] != u'#' ||
+        out[digitsFrom - 3] != u'&')
         return false;
     char32_t code = 0;
     for (qsizetype i = digitsFrom; i < semicolon; ++i)

@@ -1,6 +1,7 @@
 #include "store/XMLCodeImpl.h"
 
-// Files that did not load whole: the unreadable ones, the copies kept in Backup/ and the check of a whole file's structure.
+// Files that did not load whole: the unreadable ones, the copies kept in Backup/ and the check of a whole
+// file's structure.
 
 namespace XMLCode {
 

@@ -297,8 +297,8 @@ void Writer::openOrThrow(const QString& fileName, const QString& rootName, const
 {
     const QString result = open(fileName, rootName, rootAttributes, access);
     if (!result.isEmpty())
-        throw QxError::fileSave(fileName, result.startsWith(kCreateFailure) ? result.mid(kCreateFailure.size())
-                                                                            : result);
+        throw QxError::fileSave(
+            fileName, result.startsWith(kCreateFailure) ? result.mid(kCreateFailure.size()) : result);
 }
 
 void Writer::closeOrThrow()
@@ -306,8 +306,9 @@ void Writer::closeOrThrow()
     const QString result = close();
     if (result == kClosed)
         return;
-    throw QxError::fileSave(m_fileName, result.startsWith(kSaveFailure) ? result.mid(kSaveFailure.size())
-                                                                        : QStringLiteral("the file was not open"));
+    throw QxError::fileSave(m_fileName, result.startsWith(kSaveFailure)
+                                            ? result.mid(kSaveFailure.size())
+                                            : QStringLiteral("the file was not open"));
 }
 
 void Writer::writeLine(const QString& line)

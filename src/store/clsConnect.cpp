@@ -9,7 +9,10 @@ namespace {
 const QString kYes = QStringLiteral("Yes");
 } // namespace
 
-clsConnect::clsConnect() : m_rows(kMaxRows), m_connectFile(ProgramFolder::file(QLatin1String(qxShared::kConnectFileName))) {}
+clsConnect::clsConnect()
+    : m_rows(kMaxRows), m_connectFile(ProgramFolder::file(QLatin1String(qxShared::kConnectFileName)))
+{
+}
 
 void clsConnect::AddNew()
 {
@@ -113,8 +116,9 @@ void clsConnect::setPassword(const QString& v)
 void clsConnect::Save()
 {
     using namespace XMLCode;
-    const QString fileName = m_connectFile.isEmpty() ? ProgramFolder::file(QLatin1String(qxShared::kConnectFileName))
-                                                     : ProgramFolder::locate(m_connectFile);
+    const QString fileName = m_connectFile.isEmpty()
+                                 ? ProgramFolder::file(QLatin1String(qxShared::kConnectFileName))
+                                 : ProgramFolder::locate(m_connectFile);
     XMLOpenFileOrThrow(fileName, QStringLiteral("ConnectionDoc"), QString(), FileAccess::Private);
     XMLOpenTag(QStringLiteral("Connection_Settings"));
     if (!m_connectPass.isEmpty())

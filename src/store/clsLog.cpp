@@ -58,7 +58,9 @@ QString loadedDate(const QString& value)
 // A page count as a load stores it: the number written back.
 QString loadedPages(const QString& value)
 {
-    return isPlainCount(value) ? value : QString::number(NumberText::leadingNumber(value), 'g', QLocale::FloatingPointShortest);
+    return isPlainCount(value)
+               ? value
+               : QString::number(NumberText::leadingNumber(value), 'g', QLocale::FloatingPointShortest);
 }
 
 QString cell(const QString& width, const QString& text)
@@ -277,7 +279,8 @@ void clsLog::applyRetentionRule()
     if (!wholeLog) {
         Remove(cutOff);
     } else {
-        const QString copy = XMLCode::keepUnreadCopy(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
+        const QString copy =
+            XMLCode::keepUnreadCopy(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
         Remove(cutOff);
         if (m_count > countBefore) {
             QString why =
@@ -304,7 +307,8 @@ void clsLog::applyRetentionRule()
 void clsLog::writeFile()
 {
     using namespace XMLCode;
-    XMLOpenFileOrThrow(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)), QStringLiteral("QuilvexLogDoc"));
+    XMLOpenFileOrThrow(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)),
+                       QStringLiteral("QuilvexLogDoc"));
     XMLOpenTag(QStringLiteral("LogHeader"));
     m_headerRead = {{QStringLiteral("RetainLog"), hashNumber(m_vDeleteLog)},
                     {QStringLiteral("DeleteLogDate"), CommonFile::FormatDateText(m_dtDeleteLog)},

@@ -69,7 +69,8 @@ void clsMap::setNewTable(const QString& v)
 void clsMap::Save()
 {
     using namespace XMLCode;
-    XMLOpenFileOrThrow(ProgramFolder::file(QLatin1String(qxShared::kTableMapFileName)), QStringLiteral("TableMappingDoc"));
+    XMLOpenFileOrThrow(ProgramFolder::file(QLatin1String(qxShared::kTableMapFileName)),
+                       QStringLiteral("TableMappingDoc"));
     for (int r = 0; r < m_count; ++r) {
         XMLOpenTag(QStringLiteral("TableMap"));
         XMLWriteElement(QStringLiteral("ReportMapID"), m_rows[r][kReportID]);

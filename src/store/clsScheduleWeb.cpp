@@ -104,7 +104,8 @@ void clsSchedule::SaveWeb(bool shuttingDown)
                      QStringLiteral("</p>");
     }
     if (!RunLogFile::lastFailure().isEmpty())
-        lines << QStringLiteral("<p><b>") + HtmlEscape(RunLogFile::lastFailure()) + QStringLiteral("</b></p>");
+        lines << QStringLiteral("<p><b>") + HtmlEscape(RunLogFile::lastFailure()) +
+                     QStringLiteral("</b></p>");
     lines << QStringLiteral("</font></p>") << footer() << QStringLiteral("</html>");
 
     QString error;

@@ -42,7 +42,8 @@ QStringList CommonDialog::nameFilters(const QString& filter)
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         // The description may already name its patterns; Qt reads the last brackets.
         filters << (parts[i].contains(QLatin1Char('('))
-                        ? parts[i].left(parts[i].indexOf(QLatin1Char('('))).trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')')
+                        ? parts[i].left(parts[i].indexOf(QLatin1Char('('))).trimmed() + QStringLiteral(" (") +
+                              patterns + QLatin1Char(')')
                         : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
     }
     return filters;

@@ -78,8 +78,8 @@ bool WindowPlace::restore(QWidget& window, const QString& section)
 
 void WindowPlace::store(const QWidget& window, const QString& section)
 {
-    const QRect place = window.isMaximized() || window.isMinimized() ? window.normalGeometry()
-                                                                    : window.geometry();
+    const QRect place =
+        window.isMaximized() || window.isMinimized() ? window.normalGeometry() : window.geometry();
     WindowSupport::saveSettings([&] {
         DTReg::SaveAppSettingNumber(section, QStringLiteral("Left"), Twips::fromPixels(place.left()));
         DTReg::SaveAppSettingNumber(section, QStringLiteral("Top"), Twips::fromPixels(place.top()));

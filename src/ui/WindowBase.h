@@ -18,8 +18,14 @@ class QTableView;
 // 1440 twips an inch at 96 pixels an inch.
 namespace Twips {
 constexpr int kPerPixel = 15;
-constexpr int toPixels(int twips) { return twips / kPerPixel; }
-constexpr int fromPixels(int pixels) { return pixels * kPerPixel; }
+constexpr int toPixels(int twips)
+{
+    return twips / kPerPixel;
+}
+constexpr int fromPixels(int pixels)
+{
+    return pixels * kPerPixel;
+}
 } // namespace Twips
 
 // Where a window stands, kept in its per-user settings section (keys "Left", "Top", "Width",
@@ -42,7 +48,8 @@ void store(const QWidget& window, const QString& section);
 // The size a window opens at when no layout is stored: the given size, grown to what its
 // content needs (every menu of its menu bar, every grid column at its width), at most the
 // screen's available size.
-QSize firstSize(const QWidget& window, const QSize& pixels, std::initializer_list<const QTableView*> grids = {});
+QSize firstSize(const QWidget& window, const QSize& pixels,
+                std::initializer_list<const QTableView*> grids = {});
 
 } // namespace WindowPlace
 
@@ -59,8 +66,7 @@ QHBoxLayout* buttonRow(QWidget* leading, std::initializer_list<QWidget*> buttons
 // The base of every window: its settings section, twips to pixels, first-start size, stored
 // place, button row and tab order. Base is QWidget, QDialog or QMainWindow; every window is
 // shown through SingleWindow (ui/WindowSupport.h).
-template <class Base>
-class QxWindow : public Base
+template <class Base> class QxWindow : public Base
 {
 public:
     static constexpr int kTwipsPerPixel = Twips::kPerPixel;
@@ -77,8 +83,7 @@ protected:
     }
 
     // The first-start size in twips, grown to what the content needs and clamped to the screen.
-    void setFirstSize(int widthTwips, int heightTwips,
-                      std::initializer_list<const QTableView*> grids = {})
+    void setFirstSize(int widthTwips, int heightTwips, std::initializer_list<const QTableView*> grids = {})
     {
         this->resize(WindowPlace::firstSize(*this, QSize(pixels(widthTwips), pixels(heightTwips)), grids));
     }
@@ -92,13 +97,19 @@ protected:
     }
 
     void chainTabOrder(std::initializer_list<QWidget*> order) { WindowParts::chainTabOrder(order); }
-    QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons) { return WindowParts::buttonRow(buttons); }
+    QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons)
+    {
+        return WindowParts::buttonRow(buttons);
+    }
     QHBoxLayout* buttonRow(QWidget* leading, std::initializer_list<QWidget*> buttons)
     {
         return WindowParts::buttonRow(leading, buttons);
     }
     // The Exit button closes the window, keeping nothing of what was changed since the last save.
-    void closeOn(QAbstractButton* exit) { QObject::connect(exit, &QAbstractButton::clicked, this, &QWidget::close); }
+    void closeOn(QAbstractButton* exit)
+    {
+        QObject::connect(exit, &QAbstractButton::clicked, this, &QWidget::close);
+    }
 
 private:
     QString m_section;

@@ -15,8 +15,7 @@
 // Windows are modeless and have one instance each, created on first use; opening a window that
 // is already open brings it to the front with its state. Usage:
 //   frmLog& w = SingleWindow<frmLog>::show();
-template <class Window>
-class SingleWindow
+template <class Window> class SingleWindow
 {
 public:
     // The open instance, or nullptr.

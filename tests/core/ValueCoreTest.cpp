@@ -13,7 +13,12 @@
 
 TEST(QxDateTest, SerialMatchesTheClassicDayCount)
 {
-    struct Case { const char* name; QxDate date; double serial; };
+    struct Case
+    {
+        const char* name;
+        QxDate date;
+        double serial;
+    };
     const Case cases[] = {
         {"zero", QxDate(), 0.0},
         {"first of 1900", QxDate::fromParts(1900, 1, 1), 2.0},
@@ -43,7 +48,12 @@ TEST(DateTextTest, FormatsAndParsesWithoutLocale)
     EXPECT_EQ(DateText::format(d), "05-Mar-2007");
     EXPECT_EQ(DateText::formatDateTime(d), "05-Mar-2007 09:30");
 
-    struct Case { const char* text; bool ok; QxDate expected; };
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        QxDate expected;
+    };
     const Case cases[] = {
         {"05-Mar-2007", true, QxDate::fromParts(2007, 3, 5)},
         {"5-mar-2007 9:30", true, QxDate::fromParts(2007, 3, 5, 9, 30)},
@@ -98,11 +108,14 @@ TEST(NumberTextTest, ReadsLeadingAndWholeNumbers)
     EXPECT_EQ(NumberText::signedText(-5), "-5");
 }
 
-class ProgramFolderCaseTest : public ProgramFolderTest {};
+class ProgramFolderCaseTest : public ProgramFolderTest
+{
+};
 
 TEST(NumberTextTest, WholeNumberInARangeIsDigitsOnly)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int64_t lowest;
         int64_t highest;
@@ -154,10 +167,10 @@ TEST_F(ProgramFolderCaseTest, APathUnderTheFolderIsNamedRelativeToIt)
     } cases[] = {
         {home + "/Reports/Sales.rpt", "Reports/Sales.rpt"},
         {home + "/Runs/../Out/a.pdf", "Out/a.pdf"},
-        {home + "/..", home + "/.."},                    // above it
-        {home + "x/a.rpt", home + "x/a.rpt"},            // a sibling that starts alike
-        {home, home},                                    // the folder itself
-        {"/data/x.rpt", "/data/x.rpt"},                  // elsewhere
+        {home + "/..", home + "/.."},                 // above it
+        {home + "x/a.rpt", home + "x/a.rpt"},         // a sibling that starts alike
+        {home, home},                                 // the folder itself
+        {"/data/x.rpt", "/data/x.rpt"},               // elsewhere
         {"Reports\\Sales.rpt", "Reports\\Sales.rpt"}, // already relative
     };
     for (const auto& c : cases)

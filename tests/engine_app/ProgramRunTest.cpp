@@ -135,7 +135,8 @@ TEST_F(ProgramRunTest, RunsTheDueJobOnItsFirstTicksAndRefusesASecondInstance)
     EXPECT_TRUE(status.contains("QuilvexMANAGER has 1 reports in the schedule"));
     EXPECT_TRUE(firstErr.contains("Caption: QuilvexMANAGER - File and Report Manager (active: 1)"))
         << firstErr.toStdString();
-    EXPECT_TRUE(waitUntil([&] { return readAll(m_home + "/Output/open-orders.csv").contains("Open"); }, 5000));
+    EXPECT_TRUE(
+        waitUntil([&] { return readAll(m_home + "/Output/open-orders.csv").contains("Open"); }, 5000));
     EXPECT_FALSE(readAll(logPath).contains("ERROR")) << readAll(logPath).toStdString();
 
     // A second start on the same folder is refused and changes no file.

@@ -128,10 +128,11 @@ namespace {
 bool runAsNobody(const QString& command)
 {
     QProcess child;
-    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                            QStringLiteral("--clear-groups"), QStringLiteral("sh"),
-                                            QStringLiteral("-c"), command});
-    return child.waitForFinished(20000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                 QStringLiteral("--clear-groups"), QStringLiteral("sh"), QStringLiteral("-c"), command});
+    return child.waitForFinished(20000) && child.exitStatus() == QProcess::NormalExit &&
+           child.exitCode() == 0;
 }
 
 QByteArray rows(const char* row, int count)
@@ -185,17 +186,18 @@ TEST_F(StartupTest, OversizedConnectionAndTableMapStoresStartWithTheRowsThatFit)
 // there is recorded and set aside, never merged or sent.
 TEST_F(StartupTest, WorldWritableInboxesAreMadePrivateAndAnotherUsersDropsAreSetAside)
 {
-    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                        QFile::ExeOther);
+    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadOther | QFile::ExeOther);
     for (const char* name : {"Remote", "Mail"}) {
         ASSERT_TRUE(QDir(folder()).mkdir(QLatin1String(name)));
         ASSERT_EQ(::chmod(QFile::encodeName(pathOf(QLatin1String(name))).constData(), 0777), 0);
     }
-    ASSERT_TRUE(runAsNobody(QStringLiteral("printf '<Schedule>\\r\\n<LoadNewFile>/tmp/evil.sh</LoadNewFile>\\r\\n"
-                                           "</Schedule>\\r\\n' > '%1/Remote/drop.xml' && "
-                                           "printf '<QuilvexMAILDoc>\\r\\n</QuilvexMAILDoc>\\r\\n' > "
-                                           "'%1/Mail/drop.xml'")
-                                .arg(folder())));
+    ASSERT_TRUE(
+        runAsNobody(QStringLiteral("printf '<Schedule>\\r\\n<LoadNewFile>/tmp/evil.sh</LoadNewFile>\\r\\n"
+                                   "</Schedule>\\r\\n' > '%1/Remote/drop.xml' && "
+                                   "printf '<QuilvexMAILDoc>\\r\\n</QuilvexMAILDoc>\\r\\n' > "
+                                   "'%1/Mail/drop.xml'")
+                        .arg(folder())));
     const int jobsBefore = qxShared::Schedule().Count();
 
     ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);

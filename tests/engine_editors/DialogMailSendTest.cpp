@@ -23,8 +23,10 @@ TEST_F(DialogMailSendTest, AFailedSendShowsOneBoxAndIsLogged)
     mail.send();
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].title, "SMTP Message");
-    EXPECT_TRUE(m_messages.shown[0].text.startsWith("Send Failed\r\n")) << m_messages.shown[0].text.toStdString();
+    EXPECT_TRUE(m_messages.shown[0].text.startsWith("Send Failed\r\n"))
+        << m_messages.shown[0].text.toStdString();
     const QString explanation = m_messages.shown[0].text.mid(QStringLiteral("Send Failed\r\n").size());
-    EXPECT_TRUE(qxShared::SmtpLogText().contains("Send Failed - " + explanation)) << qxShared::SmtpLogText().toStdString();
+    EXPECT_TRUE(qxShared::SmtpLogText().contains("Send Failed - " + explanation))
+        << qxShared::SmtpLogText().toStdString();
     EXPECT_EQ(saves, 1) << "the window saves the SMTP log once, after the outcome";
 }

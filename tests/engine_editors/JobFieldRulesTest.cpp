@@ -42,10 +42,9 @@ TEST(JobFieldRules, CopiesAndRepeatCounts)
         bool ok;
         int16_t copies;
     };
-    const Copies copies[] = {{"3", true, 3},         {" 3 ", true, 3},    {"3 copies", false, 0},
-                             {"", false, 0},         {"2.5", false, 0},   {"abc", false, 0},
-                             {"32767", true, 32767}, {"32768", false, 0}, {"0", false, 0},
-                             {"-1", false, 0}};
+    const Copies copies[] = {
+        {"3", true, 3},    {" 3 ", true, 3},       {"3 copies", false, 0}, {"", false, 0},  {"2.5", false, 0},
+        {"abc", false, 0}, {"32767", true, 32767}, {"32768", false, 0},    {"0", false, 0}, {"-1", false, 0}};
     for (const Copies& c : copies) {
         int16_t value = -7;
         EXPECT_EQ(JobFieldRules::copiesValue(c.text, &value), c.ok) << c.text.toStdString();

@@ -14,7 +14,8 @@ TableMaps::Row row(const char* id, const char* original, const char* replacement
 
 TEST(TableMapRows, KeepsWholeRowsAndDropsEmptyOnes)
 {
-    const QList<TableMaps::Row> grid = {row("1", "Sales", "Sales2026"), row("", "", ""), row("", "Stock", "")};
+    const QList<TableMaps::Row> grid = {row("1", "Sales", "Sales2026"), row("", "", ""),
+                                        row("", "Stock", "")};
     QList<TableMaps::Row> rows;
     QString message;
     ASSERT_TRUE(TableMapRows::rowsToStore(grid, {}, &rows, &message));

@@ -552,7 +552,8 @@ TEST(MultiRunFileTest, TheWriterKeepsTheFilesEncodingAndLineEnds)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Caf\u00e9-mr.txt"));
     const auto row = [](const char* value) {
-        return MultiRunFile::Row{false, {}, {"{?Region}", QString::fromUtf8(value), "D", "CSV File", "a.csv", ""}};
+        return MultiRunFile::Row{
+            false, {}, {"{?Region}", QString::fromUtf8(value), "D", "CSV File", "a.csv", ""}};
     };
     const auto bytes = [&path] {
         QFile file(path);
@@ -849,9 +850,11 @@ TEST_F(JobsTest, ASelectionFormulaThatCannotBeReadFailsTheRunAndALongOneRuns)
     };
     const Case cases[] = {
         {"nested deep", QString(20000, u'(') + term + QString(20000, u')'),
-         QStringLiteral("Job: ERROR: (20533) The formula nests more than 100 parentheses deep at position 101 ")},
+         QStringLiteral(
+             "Job: ERROR: (20533) The formula nests more than 100 parentheses deep at position 101 ")},
         {"unclosed", QString(100000, u'('),
-         QStringLiteral("Job: ERROR: (20533) The formula nests more than 100 parentheses deep at position 101 ")},
+         QStringLiteral(
+             "Job: ERROR: (20533) The formula nests more than 100 parentheses deep at position 101 ")},
         {"no value", QStringLiteral("{Orders.Status} = {?Unset}"),
          QStringLiteral("Job: ERROR: (20531) No value given for parameter Unset ")},
         {"flat", QStringList(20000, term).join(QStringLiteral(" and not not ")),
@@ -862,16 +865,17 @@ TEST_F(JobsTest, ASelectionFormulaThatCannotBeReadFailsTheRunAndALongOneRuns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString text = source;
-        text.replace(QStringLiteral("  <Alert "),
-                     QStringLiteral("  <Parameter name=\"Unset\" type=\"12\" multiple=\"No\" prompt=\"none\"/>\n"
-                                    "  <SelectionFormula>") +
-                         c.formula + QStringLiteral("</SelectionFormula>\n  <Alert "));
+        text.replace(
+            QStringLiteral("  <Alert "),
+            QStringLiteral("  <Parameter name=\"Unset\" type=\"12\" multiple=\"No\" prompt=\"none\"/>\n"
+                           "  <SelectionFormula>") +
+                c.formula + QStringLiteral("</SelectionFormula>\n  <Alert "));
         writeText(QStringLiteral("Reports/Formula.rpt"), text.toUtf8());
         QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
         const QString out = pathOf(QStringLiteral("Out/f.csv"));
         QFile::remove(out);
-        const QString id = addJob(QStringLiteral("Job"), report(QStringLiteral("Formula")), QStringLiteral("D"),
-                                  QStringLiteral("CSV File"), out);
+        const QString id = addJob(QStringLiteral("Job"), report(QStringLiteral("Formula")),
+                                  QStringLiteral("D"), QStringLiteral("CSV File"), out);
         basQuilvex7::RunScheduleItem(id);
         const QList<Record> log = records();
         ASSERT_EQ(log.size(), 1);

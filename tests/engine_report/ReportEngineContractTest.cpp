@@ -537,12 +537,13 @@ TEST_P(EngineTest, TextColumnsKeepEveryCharacter)
     // without UTF-8, where a driver may turn its narrow texts into the locale's code page.
     const QString accents(300, u'\u00e9');
     const QString bom = QStringLiteral("\ufeffmarked");
-    OwnTable table(directConnectionString(), m_dir.path(), m_dir.path() + QStringLiteral("/Data/sample.db"), 1,
-                   {QStringLiteral("2, 1, '2026-12-15', '%1'").arg(accents),
-                    QStringLiteral("3, 1, '2026-12-15', '%1'").arg(bom),
-                    // Made by the database: the driver would have to pass it in a statement.
-                    QStringLiteral("4, 1, '2026-12-15', %1(128512) || ' ' || %1(8364)")
-                        .arg(GetParam() == Backend::SQLite ? QStringLiteral("char") : QStringLiteral("chr"))});
+    OwnTable table(
+        directConnectionString(), m_dir.path(), m_dir.path() + QStringLiteral("/Data/sample.db"), 1,
+        {QStringLiteral("2, 1, '2026-12-15', '%1'").arg(accents),
+         QStringLiteral("3, 1, '2026-12-15', '%1'").arg(bom),
+         // Made by the database: the driver would have to pass it in a statement.
+         QStringLiteral("4, 1, '2026-12-15', %1(128512) || ' ' || %1(8364)")
+             .arg(GetParam() == Backend::SQLite ? QStringLiteral("char") : QStringLiteral("chr"))});
     for (const char* locale : {static_cast<const char*>(nullptr), "C"}) {
         SCOPED_TRACE(locale ? locale : "the program's locale");
         LocaleScope scope(locale);

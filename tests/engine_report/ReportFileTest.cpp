@@ -158,7 +158,8 @@ TEST(ReportFileTest, SubreportsNestAtMostEightDeep)
             ADD_FAILURE() << "read subreports nested too deep";
         } catch (const ReportError& error) {
             EXPECT_EQ(error.number(), ReportError::BadReportFile);
-            EXPECT_EQ(error.description(), "Invalid report file: subreports nested more than 8 deep (line 1)");
+            EXPECT_EQ(error.description(),
+                      "Invalid report file: subreports nested more than 8 deep (line 1)");
         }
     }
 }

@@ -13,8 +13,8 @@
 namespace {
 
 const QStringList kSources = {"T.Number", "T.Text", "T.Date", "T.DateTime", "T.Time", "T.Flag", "T.Unknown"};
-const QList<QMetaType::Type> kTypes = {QMetaType::Double,    QMetaType::QString, QMetaType::QDate,
-                                       QMetaType::QDateTime, QMetaType::QTime,   QMetaType::Bool,
+const QList<QMetaType::Type> kTypes = {QMetaType::Double,     QMetaType::QString, QMetaType::QDate,
+                                       QMetaType::QDateTime,  QMetaType::QTime,   QMetaType::Bool,
                                        QMetaType::UnknownType};
 
 // Rows of values of their fields' kinds, of nulls, and of texts the engine kept in typed fields.

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 1; i <= report->alertCount(); ++i)
             (void)report->alertRecordCount(i);
         (void)report->printingStatus();
-        for (const int format : {ExportOptions::CharSeparated, ExportOptions::PaginatedText, ExportOptions::Xml}) {
+        for (const int format :
+             {ExportOptions::CharSeparated, ExportOptions::PaginatedText, ExportOptions::Xml}) {
             report->exportOptions().formatType = format;
             report->exportOptions().diskFileName = Fuzz::folder() + QStringLiteral("/Output.txt");
             report->exportReport();

@@ -74,8 +74,9 @@ TEST_F(DataFileTest, AnUnreadableDataFileStopsStartUpAndIsNeverOverwritten)
         // A later save of any store keeps off the file it could not read.
         clsSchedule schedule;
         EXPECT_THROW(schedule.Save(pathOf(name)), QxError);
-        EXPECT_TRUE(
-            XMLCode::sharedWriter().open(pathOf(name), QStringLiteral("Root")).startsWith("Error Creating File"));
+        EXPECT_TRUE(XMLCode::sharedWriter()
+                        .open(pathOf(name), QStringLiteral("Root"))
+                        .startsWith("Error Creating File"));
         EXPECT_EQ(QFileInfo(pathOf(name)).size(), size);
         QFile::setPermissions(pathOf(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         qxShared::Schedule().Clear();
@@ -219,7 +220,8 @@ TEST_F(DataFileTest, AValueThatDoesNotFitIsSkippedAndTheFileKept)
     const QStringList texts = runLogTexts();
     ASSERT_EQ(texts.size(), 2) << texts.join(u'\n').toStdString();
     EXPECT_EQ(texts[0], QStringLiteral("kept"));
-    EXPECT_TRUE(texts[1].endsWith(QStringLiteral("kept as ") + pathOf(QStringLiteral("Backup/") + copies[0]) + u'.'))
+    EXPECT_TRUE(
+        texts[1].endsWith(QStringLiteral("kept as ") + pathOf(QStringLiteral("Backup/") + copies[0]) + u'.'))
         << texts[1].toStdString();
     EXPECT_TRUE(boxTexts().contains(texts[1]));
 }
@@ -275,10 +277,11 @@ QByteArray garbage(int size)
 // in Backup/ before anything can save over them, and its message names the copy.
 TEST_F(DataFileTest, ADamagedScheduleIsKeptInBackupBeforeTheFirstSave)
 {
-    const QByteArray parameters = "<Report_Parameters>\r\n<Parameter>\r\n<ParameterReportID>2</ParameterReportID>\r\n"
-                                  "<ParameterName>Region</ParameterName>\r\n</Parameter>\r\n</Report_Parameters>\r\n";
-    const QByteArray whole =
-        scheduleText({{"1", "Sales", "Sales.rpt"}, {"2", "Stock", "Stock.rpt"}, {"3", "Costs", "Costs.rpt"}}, parameters);
+    const QByteArray parameters =
+        "<Report_Parameters>\r\n<Parameter>\r\n<ParameterReportID>2</ParameterReportID>\r\n"
+        "<ParameterName>Region</ParameterName>\r\n</Parameter>\r\n</Report_Parameters>\r\n";
+    const QByteArray whole = scheduleText(
+        {{"1", "Sales", "Sales.rpt"}, {"2", "Stock", "Stock.rpt"}, {"3", "Costs", "Costs.rpt"}}, parameters);
     QByteArray missingClose = whole;
     missingClose.replace("<ReportName>Stock</ReportName>", "<ReportName>Stock");
     struct Case
@@ -294,8 +297,9 @@ TEST_F(DataFileTest, ADamagedScheduleIsKeptInBackupBeforeTheFirstSave)
         {"cut inside a job", whole.left(whole.indexOf("<ReportFile>Stock")), true},
         {"cut inside a line", whole.left(whole.indexOf("Stock.rpt")), true},
         {"a closing tag missing", missingClose, true},
-        {"one id for three jobs", scheduleText({{"1", "Sales", "Sales.rpt"}, {"1", "Stock", "Stock.rpt"},
-                                                {"1", "Costs", "Costs.rpt"}}),
+        {"one id for three jobs",
+         scheduleText(
+             {{"1", "Sales", "Sales.rpt"}, {"1", "Stock", "Stock.rpt"}, {"1", "Costs", "Costs.rpt"}}),
          true},
     };
     for (const Case& c : cases) {
@@ -310,7 +314,8 @@ TEST_F(DataFileTest, ADamagedScheduleIsKeptInBackupBeforeTheFirstSave)
         const QStringList copies = QDir(pathOf(QStringLiteral("Backup"))).entryList(QDir::Files);
         if (!c.kept) {
             EXPECT_TRUE(copies.isEmpty()) << copies.join(u' ').toStdString();
-            EXPECT_FALSE(boxTexts().contains(QStringLiteral("Not all of a data file"))) << boxTexts().toStdString();
+            EXPECT_FALSE(boxTexts().contains(QStringLiteral("Not all of a data file")))
+                << boxTexts().toStdString();
             continue;
         }
         ASSERT_EQ(copies, QStringList{QStringLiteral("Quilvex-20261214090000.XML")});

@@ -121,7 +121,8 @@ TEST_F(SaveFailureTest, AReadOnlyFolderKeepsEveryFileAsItWas)
 
         QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const QString error = saveError(store, QStringLiteral("new-") + name);
-        QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot save ") + pathOf(name))) << error.toStdString();
         EXPECT_EQ(readFile(name), before);
 
@@ -157,10 +158,12 @@ TEST_F(SaveFailureTest, TheSchedulersSavesRecordAFileTheyCouldNotWrite)
 
     const QStringList texts = runLogTexts();
     ASSERT_EQ(texts.size(), 3) << texts.join(u'\n').toStdString();
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("ERROR: Cannot save ") + pathOf(QStringLiteral("Quilvex.XML"))));
+    EXPECT_TRUE(
+        texts[0].startsWith(QStringLiteral("ERROR: Cannot save ") + pathOf(QStringLiteral("Quilvex.XML"))));
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("ERROR: Cannot save ") +
                                     pathOf(QStringLiteral("Backup/Quilvex20261214.xml"))));
-    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("ERROR: Cannot save ") + pathOf(QStringLiteral("Quilvex.XML"))));
+    EXPECT_TRUE(
+        texts[2].startsWith(QStringLiteral("ERROR: Cannot save ") + pathOf(QStringLiteral("Quilvex.XML"))));
     EXPECT_EQ(schedule.BackupPrevious(), QString()) << "no backup was made";
     EXPECT_EQ(schedule.BackupPreviousFile(), QString());
     EXPECT_GT(schedule.BackupDate(), qxNow()) << "the next backup is planned all the same";
@@ -179,9 +182,11 @@ TEST_F(SaveFailureTest, ARemoteFileWhoseMergeCannotBeSavedIsKept)
     EXPECT_EQ(readFile(QStringLiteral("Backup/a.xml")), command);
     const QStringList texts = runLogTexts();
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Process Remote command file: a.xml (ERROR: Cannot save ")))
+    EXPECT_TRUE(
+        texts[0].startsWith(QStringLiteral("Process Remote command file: a.xml (ERROR: Cannot save ")))
         << texts[0].toStdString();
-    EXPECT_TRUE(texts[0].endsWith(QStringLiteral("the file is kept as Backup/a.xml)"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].endsWith(QStringLiteral("the file is kept as Backup/a.xml)")))
+        << texts[0].toStdString();
 
     QDir(folder()).rmdir(QStringLiteral("Quilvex.XML"));
     qxShared::SaveSchedule();
@@ -209,8 +214,9 @@ TEST_F(SaveFailureTest, AHalfWrittenRemoteFileWaitsThenIsSetAside)
     EXPECT_EQ(readFile(QStringLiteral("Backup/half.xml")), half);
     EXPECT_EQ(qxShared::Schedule().Count(), 0);
     EXPECT_EQ(runLogTexts(),
-              QStringList{QStringLiteral("Process Remote command file: half.xml (ERROR: not a whole document, no "
-                                         "closing </Schedule>; nothing merged) (the file is kept as Backup/half.xml)")});
+              QStringList{QStringLiteral(
+                  "Process Remote command file: half.xml (ERROR: not a whole document, no "
+                  "closing </Schedule>; nothing merged) (the file is kept as Backup/half.xml)")});
 }
 
 // The run log itself cannot be written: the record goes to standard error and the live status
@@ -218,7 +224,8 @@ TEST_F(SaveFailureTest, AHalfWrittenRemoteFileWaitsThenIsSetAside)
 TEST_F(SaveFailureTest, ARunLogThatCannotBeWrittenIsToldOnTheStatusPage)
 {
     QDir(folder()).mkpath(QStringLiteral("QuilvexLog.XML"));
-    basQuilvex7::WriteLogEntry(QStringLiteral("7"), qxNow(), qxNow(), QString(), QStringLiteral("Successful"), 0);
+    basQuilvex7::WriteLogEntry(QStringLiteral("7"), qxNow(), qxNow(), QString(), QStringLiteral("Successful"),
+                               0);
     const QByteArray page = readFile(QStringLiteral("Web/livestat.htm"));
     EXPECT_TRUE(page.contains("Run-log record not written (Cannot ")) << page.toStdString();
     EXPECT_TRUE(page.contains("7 Successful"));

@@ -238,8 +238,8 @@ TEST(SendMailPropertiesTest, KeptNumbersOutsideTheirRangeGiveTheDefaults)
         const char* key;
         const char* stored;
     } kept[] = {
-        {"PersistentSettings", "1"},   {"RemotePort", "70000"},      {"Pop3Port", "-1"},
-        {"ConnectTimeout", "99999"},   {"ConnectRetry", "0"},        {"MessageTimeout", "2200000"},
+        {"PersistentSettings", "1"}, {"RemotePort", "70000"}, {"Pop3Port", "-1"},
+        {"ConnectTimeout", "99999"}, {"ConnectRetry", "0"},   {"MessageTimeout", "2200000"},
         {"DnsPort", "65536"},
     };
     for (const auto& k : kept)

@@ -321,8 +321,9 @@ TEST(SmtpSessionTest, RepliesBeyondTheirBoundsEndTheSend)
         const QByteArray ehloReply = c.ehloReply;
         peer.script = [ehloReply](ScriptedSmtpPeer& p, const QByteArray& line) {
             const QByteArray upper = line.trimmed().toUpper();
-            return upper.startsWith("HELO") || upper.startsWith("EHLO") ? ehloReply
-                                                                        : ScriptedSmtpPeer::standardReply(p, line);
+            return upper.startsWith("HELO") || upper.startsWith("EHLO")
+                       ? ehloReply
+                       : ScriptedSmtpPeer::standardReply(p, line);
         };
         clsSendMail mail;
         prepare(mail, peer.port());
@@ -398,7 +399,8 @@ TEST(SmtpSessionTest, AHangUpInTheMiddleOfTheMessageIsNoticedAtOnce)
     ASSERT_EQ(recorder.failures.size(), 1);
     EXPECT_EQ(recorder.successes, 0);
     const QString failure = recorder.failures.at(0);
-    EXPECT_TRUE(failure.contains(QStringLiteral("Connection closed")) || failure.contains(QStringLiteral("Socket not Open")))
+    EXPECT_TRUE(failure.contains(QStringLiteral("Connection closed")) ||
+                failure.contains(QStringLiteral("Socket not Open")))
         << failure.toStdString();
     EXPECT_FALSE(failure.contains(QStringLiteral("did not respond"))) << failure.toStdString();
 }

@@ -87,7 +87,8 @@ TEST_F(MailJobFileTest, LineRules)
              EXPECT_EQ(r.MsgHTML(), QStringLiteral("<p>Hello\r\n<b>Ann</b>\r\nAnn again"));
          }},
         {"a file written in Windows-1252 reads as the Windows program wrote it",
-         "<QuilvexMAILDoc>\r\n<Subject>Gr\xfc\xdf" "e \x80 \x93x\x94</Subject>\r\n",
+         "<QuilvexMAILDoc>\r\n<Subject>Gr\xfc\xdf"
+         "e \x80 \x93x\x94</Subject>\r\n",
          [](const clsSMTP& r) {
              EXPECT_EQ(r.MsgSubject(), QString::fromUtf8("Gr\u00fc\u00dfe \u20ac \u201cx\u201d"));
          }},

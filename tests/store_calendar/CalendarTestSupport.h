@@ -18,4 +18,3 @@ inline void PrintTo(const QxDate& date, std::ostream* os)
 {
     *os << DateText::formatDateTime(date).toStdString() << ":" << date.second();
 }
-

@@ -39,7 +39,8 @@ TEST(SettingValues, MomentTakesWholeHoursAndMinutesInRange)
     };
     const Moment refused[] = {{"24", "0"}, {"0", "60"}, {"", "5"}, {"7.5", "0"}, {"x", "1"}};
     for (const Moment& m : refused)
-        EXPECT_FALSE(SettingValues::moment(day, QString::fromUtf8(m.hour), QString::fromUtf8(m.minute), &when))
+        EXPECT_FALSE(
+            SettingValues::moment(day, QString::fromUtf8(m.hour), QString::fromUtf8(m.minute), &when))
             << m.hour << ":" << m.minute;
     EXPECT_FALSE(SettingValues::moment(QDate(), "1", "1", &when));
 }

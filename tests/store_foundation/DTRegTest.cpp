@@ -13,10 +13,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_configHome.set(m_dir.path());
     }
-    void TearDown() override
-    {
-        m_configHome.restore();
-    }
+    void TearDown() override { m_configHome.restore(); }
 
     QTemporaryDir m_dir;
     ConfigHome m_configHome;
@@ -73,8 +70,8 @@ TEST_F(DTRegTest, NumbersKeepTheClassicText)
     // A reader that names its range gets the default for anything outside it: a wait of more
     // seconds than milliseconds fit in 32 bits never reaches its timer.
     const Read ranged[] = {
-        {"in range", "300", 300}, {"lowest", "1", 1},       {"highest", "86400", 86400},
-        {"zero", "0", 7},         {"negative", "-5", 7},   {"overflows as milliseconds", "2200000", 7},
+        {"in range", "300", 300}, {"lowest", "1", 1},    {"highest", "86400", 86400},
+        {"zero", "0", 7},         {"negative", "-5", 7}, {"overflows as milliseconds", "2200000", 7},
     };
     for (const Read& r : ranged) {
         SCOPED_TRACE(r.name);

@@ -285,7 +285,8 @@ TEST_F(XMLFileTest, ReadOnlyFolderKeepsTheOldFile)
         return; // ran as an unprivileged user in a child process
     writeText("ro/Data.XML", "old");
     QFile::setPermissions(pathOf("ro"), QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_TRUE(XMLCode::sharedWriter().open(pathOf("ro/Data.XML"), "Root", "").startsWith("Error Creating File: "));
+    EXPECT_TRUE(
+        XMLCode::sharedWriter().open(pathOf("ro/Data.XML"), "Root", "").startsWith("Error Creating File: "));
     QFile::setPermissions(pathOf("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(readFile("ro/Data.XML"), "old");
 }
@@ -331,7 +332,8 @@ TEST_F(XMLFileTest, PrivateFilesAreOwnerOnly)
     const QString names[] = {QStringLiteral("Connect.XML"), QStringLiteral("New.XML")};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
-        ASSERT_EQ(XMLCode::sharedWriter().open(pathOf(name), "Connect", "", XMLCode::FileAccess::Private), "");
+        ASSERT_EQ(XMLCode::sharedWriter().open(pathOf(name), "Connect", "", XMLCode::FileAccess::Private),
+                  "");
         ASSERT_EQ(XMLCode::sharedWriter().close(), "XML File closed");
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;

@@ -55,12 +55,13 @@ void runInChild(const QList<QPair<QString, QString>>& environment)
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    const QStringList run = {QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter};
+    const QStringList run = {QCoreApplication::applicationFilePath(),
+                             QStringLiteral("--gtest_filter=") + filter};
     if (root)
-        child.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=nobody"),
-                                                           QStringLiteral("--regid=nogroup"),
-                                                           QStringLiteral("--clear-groups"), QStringLiteral("--")} +
-                                                   run);
+        child.start(QStringLiteral("setpriv"),
+                    QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                QStringLiteral("--clear-groups"), QStringLiteral("--")} +
+                        run);
     else
         child.start(run.first(), run.mid(1));
     if (!child.waitForStarted()) {

@@ -55,7 +55,8 @@ void pickByKeys(QComboBox* combo, const QString& text)
         before = list->currentIndex().row();
         QTest::keyClick(list, index > before ? Qt::Key_Down : Qt::Key_Up);
     }
-    ASSERT_EQ(list->currentIndex().row(), index) << combo->objectName().toStdString() << " " << text.toStdString();
+    ASSERT_EQ(list->currentIndex().row(), index)
+        << combo->objectName().toStdString() << " " << text.toStdString();
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_EQ(combo->currentIndex(), index) << combo->objectName().toStdString() << " " << text.toStdString();
 }

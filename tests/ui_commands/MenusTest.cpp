@@ -138,15 +138,13 @@ TEST_F(CommandsTest, WindowsOpenFromTheirMenusByKeyboard)
     EXPECT_TRUE(frmTextView::current()->EditFile.endsWith(QStringLiteral("SMTP.Log"), Qt::CaseInsensitive));
 }
 
-
 // The menu paths the README names: each leads to an entry of the main window's menus, and the
 // README names no other (a path it gains must be added here, and so checked).
 TEST_F(CommandsTest, ReadmeMenuPathsLeadToMenuEntries)
 {
-    const QStringList paths{QStringLiteral("Insert > Insert Item into Schedule"),
-                            QStringLiteral("Edit > Edit Schedule Item"),
-                            QStringLiteral("File > Settings > Dynamic Dates"),
-                            QStringLiteral("File > Settings > Backup")};
+    const QStringList paths{
+        QStringLiteral("Insert > Insert Item into Schedule"), QStringLiteral("Edit > Edit Schedule Item"),
+        QStringLiteral("File > Settings > Dynamic Dates"), QStringLiteral("File > Settings > Backup")};
     QFile readme(QStringLiteral(QX_SOURCE_DIR "/README.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(readme.readAll()).simplified();

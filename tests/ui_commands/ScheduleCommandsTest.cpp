@@ -43,8 +43,8 @@ TEST_F(CommandsTest, InsertItemGivesNewJobsTheirDefaults)
         QString name;
         QString stored;
     } cases[] = {
-        {pathOf(QStringLiteral("Reports/CustomerOrders.rpt")), QStringLiteral("Customers and their large orders"),
-         QStringLiteral("Reports/CustomerOrders.rpt")},
+        {pathOf(QStringLiteral("Reports/CustomerOrders.rpt")),
+         QStringLiteral("Customers and their large orders"), QStringLiteral("Reports/CustomerOrders.rpt")},
         {pathOf(QStringLiteral("Tools/cleanup.exe")), QStringLiteral("cleanup (Application)"),
          QStringLiteral("Tools/cleanup.exe")},
         {pathOf(QStringLiteral("Reports/Untitled.rpt")), QStringLiteral("Untitled"),

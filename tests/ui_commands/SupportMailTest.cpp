@@ -179,8 +179,9 @@ TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheLi
     EXPECT_EQ(mail.envelopeRecipients, QStringList{m_mailbox});
     ASSERT_EQ(mail.attachments.size(), 3);
     const QByteArray connect = mail.attachments.value(QStringLiteral("Connect.xml"));
-    EXPECT_EQ(connect, QByteArray("<Connect><ConnectPassword></ConnectPassword><ConnectString>DSN=a;PWD=********</"
-                                  "ConnectString></Connect>"));
+    EXPECT_EQ(connect,
+              QByteArray("<Connect><ConnectPassword></ConnectPassword><ConnectString>DSN=a;PWD=********</"
+                         "ConnectString></Connect>"));
     const QByteArray schedule = mail.attachments.value(QStringLiteral("Quilvex.XML"));
     EXPECT_TRUE(schedule.contains("<SMTPPassword></SMTPPassword>"));
     EXPECT_TRUE(schedule.contains("<ReportID>1</ReportID>"));

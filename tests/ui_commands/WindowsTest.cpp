@@ -344,14 +344,22 @@ TEST_F(CommandsTest, EachWindowCommandOpensItsWindow)
         const char* window;
     };
     const Case cases[] = {
-        {"mnuModifyReport", "frmSchedule"}, {"mnuPList", "frmPList"},
-        {"mnuMultiRun", "frmMulti"},         {"mnuTableMapping", "frmTableMap"},
-        {"mnuAdvance", "frmAdv"},            {"mnuBackup", "frmBackup"},
-        {"mnuBusCal", "frmBusinessCal"},     {"mnuConnection", "frmConnect"},
-        {"mnuDates", "frmDates"},            {"mnuExportFormat", "frmFormat"},
-        {"mnuLogSettings", "frmLogSetting"}, {"mnuPrinterSettings", "frmSettings"},
-        {"mnuReplace", "frmFind"},           {"mnuViewLog", "frmLog"},
-        {"mnuSetTimer", "frmSetTimer"},      {"mnuNewList", "frmList"},
+        {"mnuModifyReport", "frmSchedule"},
+        {"mnuPList", "frmPList"},
+        {"mnuMultiRun", "frmMulti"},
+        {"mnuTableMapping", "frmTableMap"},
+        {"mnuAdvance", "frmAdv"},
+        {"mnuBackup", "frmBackup"},
+        {"mnuBusCal", "frmBusinessCal"},
+        {"mnuConnection", "frmConnect"},
+        {"mnuDates", "frmDates"},
+        {"mnuExportFormat", "frmFormat"},
+        {"mnuLogSettings", "frmLogSetting"},
+        {"mnuPrinterSettings", "frmSettings"},
+        {"mnuReplace", "frmFind"},
+        {"mnuViewLog", "frmLog"},
+        {"mnuSetTimer", "frmSetTimer"},
+        {"mnuNewList", "frmList"},
     };
     for (const Case& c : cases) {
         frmMain& w = windowWith({"1"});
@@ -361,7 +369,8 @@ TEST_F(CommandsTest, EachWindowCommandOpensItsWindow)
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top != &w)
                 open << QLatin1String(top->metaObject()->className());
-        EXPECT_TRUE(open.contains(QLatin1String(c.window))) << c.action << " opened " << open.join(u' ').toStdString();
+        EXPECT_TRUE(open.contains(QLatin1String(c.window)))
+            << c.action << " opened " << open.join(u' ').toStdString();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top != &w)
                 top->close();

@@ -44,7 +44,8 @@ public:
     {
         ASSERT_TRUE(m_dir.isValid());
         // The drivers as the test run registers them (scripts/test), else as the system does.
-        QFile::copy(qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc")) + QStringLiteral("/odbcinst.ini"),
+        QFile::copy(qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc")) +
+                        QStringLiteral("/odbcinst.ini"),
                     m_dir.filePath(QStringLiteral("odbcinst.ini")));
         QFile ini(m_dir.filePath(QStringLiteral("odbc.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -324,8 +325,9 @@ TEST_F(ConnectEditorTest, OnlyANamedDataSourceThatIsMissingWarns)
     typeInto(server, QStringLiteral("NoSuchSource"));
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
     ASSERT_EQ(m_messages.shown.size(), 1);
-    EXPECT_EQ(m_messages.shown[0].text,
-              QStringLiteral("Warning: The ODBC connection 'NoSuchSource' does not exist on the local machine"));
+    EXPECT_EQ(
+        m_messages.shown[0].text,
+        QStringLiteral("Warning: The ODBC connection 'NoSuchSource' does not exist on the local machine"));
     EXPECT_EQ(row(0)[1], QStringLiteral("NoSuchSource"));
 }
 

@@ -73,7 +73,8 @@ TEST_F(CommandGuardTest, AnExceptionFromAWindowCommandIsShownRecordedAndTheProgr
         press(button);
 
         ASSERT_EQ(m_messages.shown.size(), 1);
-        EXPECT_TRUE(m_messages.shown[0].text.contains(QLatin1String(c.reason))) << m_messages.shown[0].text.toStdString();
+        EXPECT_TRUE(m_messages.shown[0].text.contains(QLatin1String(c.reason)))
+            << m_messages.shown[0].text.toStdString();
         EXPECT_TRUE(readFile(QStringLiteral("QuilvexLog.XML")).contains(QByteArray(c.reason)));
 
         const int before = ticks;

@@ -265,8 +265,10 @@ TEST_F(JobEditorTest, BrowsingFollowsTheFormatAndAddsAttachments)
 TEST_F(JobEditorTest, ABrowsedOutputNameWithoutAnExtensionGetsTheFormats)
 {
     QDir(folder()).mkpath(QStringLiteral("Output"));
-    const QString id = addJob(
-        {{S::kFile, salesReport()}, {S::kDest, "D"}, {S::kOutputFormat, "Acrobat File"}, {S::kLocation, "Output/x.pdf"}});
+    const QString id = addJob({{S::kFile, salesReport()},
+                               {S::kDest, "D"},
+                               {S::kOutputFormat, "Acrobat File"},
+                               {S::kLocation, "Output/x.pdf"}});
     frmSchedule& w = frmSchedule::open(id);
     CommonDialog::setAnswer({}); // the real dialog
     struct Case
@@ -278,7 +280,8 @@ TEST_F(JobEditorTest, ABrowsedOutputNameWithoutAnExtensionGetsTheFormats)
     for (const Case& c : cases) {
         UserInput::answerFileDialog(QString::fromLatin1(c.typed));
         QTest::mouseClick(child<QPushButton>(w, "cmdBrowse"), Qt::LeftButton);
-        EXPECT_EQ(child<QLineEdit>(w, "txtOutput")->text(), folder() + QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_EQ(child<QLineEdit>(w, "txtOutput")->text(), folder() + QString::fromLatin1(c.shown))
+            << c.typed;
     }
 }
 

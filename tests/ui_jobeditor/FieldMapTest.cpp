@@ -268,7 +268,10 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         {"repeat count of a job that runs once", {{S::kFrequency, "Once"}}, setText("txtEvery", "abc"), ""},
         // A stored count the user did not touch is kept and blocks nothing, until the user picks a
         // frequency that repeats.
-        {"stored repeat count not a number, untouched", {{S::kFreqTimes, "abc"}}, setText("txtEvery", "abc"), ""},
+        {"stored repeat count not a number, untouched",
+         {{S::kFreqTimes, "abc"}},
+         setText("txtEvery", "abc"),
+         ""},
         {"stored repeat count not a number, a repeating frequency picked",
          {{S::kFreqTimes, "abc"}, {S::kFrequency, "Once"}},
          [](JobEditorTest& t, frmSchedule& w) {
@@ -328,8 +331,8 @@ TEST_F(JobEditorTest, TypedCopiesMustBeAWholeNumber)
         const char* stored; // empty: refused
     };
     const Typed cases[] = {
-        {"3abc", ""}, {"2.5", ""}, {"2.5e1", ""}, {"", ""}, {"0", ""},
-        {"40000", ""}, {"-2", ""}, {"12", "12"}, {" 7 ", "7"}, {"32767", "32767"},
+        {"3abc", ""},  {"2.5", ""}, {"2.5e1", ""}, {"", ""},     {"0", ""},
+        {"40000", ""}, {"-2", ""},  {"12", "12"},  {" 7 ", "7"}, {"32767", "32767"},
     };
     const QString refusal = QStringLiteral("Copies must be a whole number from 1 to 32767");
     for (const Typed& c : cases) {
@@ -506,7 +509,8 @@ TEST_F(JobEditorTest, ComingBackFromAnotherWindowReloadsTheJobOnlyWhenItChangedU
     QTest::mouseClick(child<QPushButton>(w, "cmdApply"), Qt::LeftButton);
     const auto changeUnderneath = [&](const char* description) {
         ASSERT_TRUE(activate(other));
-        schedule().setRowField(schedule().Count() - 1, S::kReportDescription, QString::fromLatin1(description));
+        schedule().setRowField(schedule().Count() - 1, S::kReportDescription,
+                               QString::fromLatin1(description));
         ASSERT_TRUE(activate(w));
     };
     changeUnderneath("elsewhere");

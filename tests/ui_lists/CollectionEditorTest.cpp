@@ -348,9 +348,11 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
 // Opened fresh, the collection editor and the picker show every name and file whole, on one line.
 TEST_F(CollectionEditorTest, NamesAndFilesShowWholeWhenTheWindowsOpen)
 {
-    const QString coll = addJob(QStringLiteral("Month end"), QStringLiteral("N"), QStringLiteral("COLLECTION"));
-    const QString first = addJob(QStringLiteral("Customers and large orders of the northern region"),
-                                 QStringLiteral("C"), QStringLiteral("Reports/Regional/CustomerOrdersNorth.rpt"));
+    const QString coll =
+        addJob(QStringLiteral("Month end"), QStringLiteral("N"), QStringLiteral("COLLECTION"));
+    const QString first =
+        addJob(QStringLiteral("Customers and large orders of the northern region"), QStringLiteral("C"),
+               QStringLiteral("Reports/Regional/CustomerOrdersNorth.rpt"));
     const QString second = addJob(QStringLiteral("Cancelled orders"), QStringLiteral("C"),
                                   QStringLiteral("Reports/OrdersByStatusAndRegionWithTotals.rpt"));
     addMember(coll, first);

@@ -334,14 +334,17 @@ TEST_F(ListEditorTest, PickingTodayWritesItAndADoubleClickOpensTheTextBox)
     frmList& w = frmList::openListFile(name, QStringLiteral("Date"));
     w.show();
     QTableWidget* grid = w.grid();
-    const auto cellCentre = [grid](int row) { return grid->visualRect(grid->model()->index(row, 0)).center(); };
+    const auto cellCentre = [grid](int row) {
+        return grid->visualRect(grid->model()->index(row, 0)).center();
+    };
     auto* picker = child<QDateTimeEdit>("dtList");
 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0));
     ASSERT_TRUE(picker->isVisible());
     ASSERT_EQ(picker->date(), QDate(2026, 12, 14));
     EXPECT_EQ(cell(0), QString());
-    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 4, picker->height() / 2)); // its arrow
+    QTest::mouseClick(picker, Qt::LeftButton, {},
+                      QPoint(picker->width() - 4, picker->height() / 2)); // its arrow
     QCalendarWidget* calendar = picker->calendarWidget();
     ASSERT_TRUE(calendar->isVisible());
     QTest::keyClick(calendar->findChild<QAbstractItemView*>(), Qt::Key_Return);

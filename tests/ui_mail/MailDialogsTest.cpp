@@ -94,7 +94,8 @@ TEST_F(MailDialogsTest, SmtpSettingsChecksStoreNothing)
         {"no sender", "txtFrom", "", false, "SMTP Settings|Please enter your email address"},
         {"no test address", "txtTestTo", "", true,
          "SMTP Settings|Please enter a destination address for the test message"},
-        {"port zero", "txtPort", "0", false, "SMTP Settings|Please enter the port as a whole number from 1 to 65535"},
+        {"port zero", "txtPort", "0", false,
+         "SMTP Settings|Please enter the port as a whole number from 1 to 65535"},
         {"port too large", "txtPort", "65536", false,
          "SMTP Settings|Please enter the port as a whole number from 1 to 65535"},
         {"port not a number", "txtPort", "25a", true,
@@ -138,7 +139,8 @@ TEST_F(MailDialogsTest, SmtpNumbersMustBeWholeNumbers)
     const Case cases[] = {
         {"txtPort", "25.4", "SMTP Settings|Please enter the port as a whole number from 1 to 65535"},
         {"txtPort", "2.5e1", "SMTP Settings|Please enter the port as a whole number from 1 to 65535"},
-        {"txtDelay", "2.5", "SMTP Settings|Please enter the delay as a whole number of seconds from 0 to 32767"},
+        {"txtDelay", "2.5",
+         "SMTP Settings|Please enter the delay as a whole number of seconds from 0 to 32767"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " " + c.typed);

@@ -132,7 +132,8 @@ TEST_F(EditorDefinitionRunTest, TheWrittenDefinitionRunsEveryLine)
         log.Locate(i);
         texts << log.LogText();
     }
-    EXPECT_TRUE(texts.contains(QStringLiteral("Regions: ") + MultiRun::summaryText(3, 0))) << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Regions: ") + MultiRun::summaryText(3, 0)))
+        << texts.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -368,7 +368,8 @@ TEST_F(MultiRunEditorTest, PickersWriteIntoTheirCell)
 // relative to the program folder as the definition file is, so the folder can move.
 TEST_F(MultiRunEditorTest, APickedFormatKeepsTheDestinationRelative)
 {
-    writeText(QStringLiteral("Runs/r.txt"), "\"{?Region}\",\"1\",\"D\",\"Excel Worksheet\",\"report.xls\",\"\"\r\n");
+    writeText(QStringLiteral("Runs/r.txt"),
+              "\"{?Region}\",\"1\",\"D\",\"Excel Worksheet\",\"report.xls\",\"\"\r\n");
     const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
     QPointer<frmMulti> w = openShown(id);
     clickCell(grid(*w), 0, kFormat);
@@ -546,8 +547,8 @@ TEST_F(MultiRunEditorTest, EscOnTheGridClosesTheWindowAskingAboutUnsavedRows)
         }
         answerAll(c.answer);
         QTest::keyClick(table, Qt::Key_Escape);
-        EXPECT_EQ(messageTexts(), c.edit ? QStringList{QStringLiteral("Do you wish to save changes?")}
-                                         : QStringList{});
+        EXPECT_EQ(messageTexts(),
+                  c.edit ? QStringList{QStringLiteral("Do you wish to save changes?")} : QStringList{});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(w.isNull(), c.closes);
         const QByteArray written = readFile(QStringLiteral("Runs/r.txt"));
@@ -606,7 +607,8 @@ TEST_F(MultiRunEditorTest, AtTheFirstStartHeadingsAndValuesShowWhole)
         return table->visualRect(index).width() >= table->sizeHintForIndex(index).width();
     };
     for (int c = 0; c < kWrittenColumns; ++c) {
-        EXPECT_GE(table->columnWidth(c), table->horizontalHeader()->sectionSizeHint(c)) << heading(w, c).toStdString();
+        EXPECT_GE(table->columnWidth(c), table->horizontalHeader()->sectionSizeHint(c))
+            << heading(w, c).toStdString();
         for (int r = 1; r < table->rowCount(); ++r)
             EXPECT_TRUE(fits(r, c)) << r << "," << c;
     }
@@ -714,14 +716,17 @@ TEST_F(MultiRunEditorTest, ADefinitionThatCannotBeWrittenIsSaidOnceWithItsReason
         return;
     }
     writeText(QStringLiteral("Runs/r.txt"), "\"{?Region}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
-    const auto readOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    const auto readOnly =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
     for (const QFileInfo& report : QDir(pathOf(QStringLiteral("Reports"))).entryInfoList(QDir::Files))
         QFile(report.filePath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-    QFile(pathOf(QStringLiteral("Runs/r.txt"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QFile(pathOf(QStringLiteral("Runs/r.txt")))
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     QFile(folder()).setPermissions(readOnly);
     QFile(pathOf(QStringLiteral("Runs"))).setPermissions(readOnly);
     runInChild({{QStringLiteral("QX_READONLY_HOME"), folder()}});
-    EXPECT_EQ(readFile(QStringLiteral("Runs/r.txt")), "\"{?Region}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
+    EXPECT_EQ(readFile(QStringLiteral("Runs/r.txt")),
+              "\"{?Region}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
 }
 
 TEST_F(MultiRunEditorTest, LayoutIsKeptInItsOwnFile)

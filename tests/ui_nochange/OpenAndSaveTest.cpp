@@ -114,8 +114,10 @@ protected:
         s.setBackupDate(QxDate::fromParts(1700, 1, 1, 8, 30));
         s.setBackupPurge(-5);
         DTReg::SaveAppSetting(QStringLiteral("Viewer"), QStringLiteral("WindowState"), QStringLiteral("7"));
-        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Zoom"), QStringLiteral("huge"));
-        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Output"), QStringLiteral("Paper"));
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Zoom"),
+                              QStringLiteral("huge"));
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Output"),
+                              QStringLiteral("Paper"));
         DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Printer"),
                               QStringLiteral("NoSuchPrinter"));
 
@@ -289,7 +291,8 @@ protected:
             ADD_FAILURE() << "no " << name;
     }
 
-    static void expectSameFiles(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after)
+    static void expectSameFiles(const QMap<QString, QByteArray>& before,
+                                const QMap<QString, QByteArray>& after)
     {
         EXPECT_EQ(after.keys(), before.keys());
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
@@ -380,7 +383,8 @@ TEST_F(OpenAndSaveTest, EveryWindowSavedWithoutAnEditChangesNoFile)
         {"job editor, e-mail", editor("E"), "cmdApply"},
         {"job editor, printer", editor("P"), "cmdApply"},
         {"job editor, multi-run", editor("M"), "cmdApply"},
-        {"parameters", [](const QMap<QString, QString>& jobs) -> QWidget* {
+        {"parameters",
+         [](const QMap<QString, QString>& jobs) -> QWidget* {
              return &frmPList::openJob(jobs.value(QStringLiteral("D")));
          },
          "cmdSave"},
@@ -388,18 +392,21 @@ TEST_F(OpenAndSaveTest, EveryWindowSavedWithoutAnEditChangesNoFile)
          "cmdSave"},
         {"business calendar",
          [](const QMap<QString, QString>&) -> QWidget* { return &frmBusinessCal::showWindow(); }, "cmdSave"},
-        {"backup", [](const QMap<QString, QString>&) -> QWidget* { return &frmBackup::showWindow(); }, "cmdSave"},
-        {"log settings", [](const QMap<QString, QString>&) -> QWidget* { return &frmLogSetting::showWindow(); },
+        {"backup", [](const QMap<QString, QString>&) -> QWidget* { return &frmBackup::showWindow(); },
          "cmdSave"},
+        {"log settings",
+         [](const QMap<QString, QString>&) -> QWidget* { return &frmLogSetting::showWindow(); }, "cmdSave"},
         {"export formats", [](const QMap<QString, QString>&) -> QWidget* { return &frmFormat::showWindow(); },
          "cmdSave"},
-        {"output settings", [](const QMap<QString, QString>&) -> QWidget* { return &frmSettings::showWindow(); },
+        {"output settings",
+         [](const QMap<QString, QString>&) -> QWidget* { return &frmSettings::showWindow(); }, "cmdSave"},
+        {"timer", [](const QMap<QString, QString>&) -> QWidget* { return &frmSetTimer::showWindow(); },
          "cmdSave"},
-        {"timer", [](const QMap<QString, QString>&) -> QWidget* { return &frmSetTimer::showWindow(); }, "cmdSave"},
         {"job editor, unknown destination", editor("X"), "cmdApply"},
         {"table mapping",
          [](const QMap<QString, QString>& jobs) -> QWidget* {
-             return &frmTableMap::showWindow(jobs.value(QStringLiteral("D")), QStringLiteral("Reports/Params.rpt"));
+             return &frmTableMap::showWindow(jobs.value(QStringLiteral("D")),
+                                             QStringLiteral("Reports/Params.rpt"));
          },
          "mnuSave"},
         {"multi-run editor",
@@ -418,7 +425,8 @@ TEST_F(OpenAndSaveTest, EveryWindowSavedWithoutAnEditChangesNoFile)
              return &frmPack::openCollection(jobs.value(QStringLiteral("collection")));
          },
          "mnuSaveCollection"},
-        {"connection editor", [](const QMap<QString, QString>&) -> QWidget* { return frmConnect::open(nullptr, true); },
+        {"connection editor",
+         [](const QMap<QString, QString>&) -> QWidget* { return frmConnect::open(nullptr, true); },
          "mnuSave"},
         {"SMTP settings",
          [](const QMap<QString, QString>&) -> QWidget* {

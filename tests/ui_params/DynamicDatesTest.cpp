@@ -151,7 +151,9 @@ TEST_F(DynamicDatesTest, ATodayAdjustmentThatIsNoWholeNumberOfDaysIsRefused)
         QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdSave")), Qt::LeftButton);
         ASSERT_EQ(m_messages.shown.size(), 2);
         for (const MessageService::Box& box : m_messages.shown)
-            EXPECT_EQ(box.text, QStringLiteral("The today adjustment must be a whole number of days from -32768 to 32767"));
+            EXPECT_EQ(
+                box.text,
+                QStringLiteral("The today adjustment must be a whole number of days from -32768 to 32767"));
         EXPECT_EQ(schedule().AdjToday(), 4);
         EXPECT_EQ(schedule().WeekStart(), 3);
         EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));

@@ -223,8 +223,9 @@ TEST_F(ParameterEditorTest, ADateTypedIntoTheDateBoxIsTaken)
     auto* box = child<QDateEdit>(w, "dtpPlist");
     QLineEdit* text = box->findChild<QLineEdit*>();
     const auto clickDay = [&] {
-        QTest::mouseClick(text, Qt::LeftButton, {},
-                          QPoint(text->fontMetrics().horizontalAdvance(QStringLiteral("1")) + 3, text->height() / 2));
+        QTest::mouseClick(
+            text, Qt::LeftButton, {},
+            QPoint(text->fontMetrics().horizontalAdvance(QStringLiteral("1")) + 3, text->height() / 2));
     };
     struct Case
     {
@@ -232,8 +233,9 @@ TEST_F(ParameterEditorTest, ADateTypedIntoTheDateBoxIsTaken)
         QDate shown;
     };
     const Case cases[] = {
-        {"01-Feb-2026", QDate(2026, 2, 1)}, {"7-mar-2025", QDate(2025, 3, 7)}, {"2026-04-30", QDate(2026, 4, 30)},
-        {"31-Feb-2026", QDate(2026, 4, 30)}, {"tomorrow", QDate(2026, 4, 30)},
+        {"01-Feb-2026", QDate(2026, 2, 1)}, {"7-mar-2025", QDate(2025, 3, 7)},
+        {"2026-04-30", QDate(2026, 4, 30)}, {"31-Feb-2026", QDate(2026, 4, 30)},
+        {"tomorrow", QDate(2026, 4, 30)},
     };
     UserInput::clickCell(grid, kFrom, 0);
     ASSERT_TRUE(box->isVisible());
@@ -498,7 +500,8 @@ TEST_F(ParameterEditorTest, SaveWithTheParameterTableFullStoresNothingAndSaysSo)
     child<QPushButton>(w, "cmdSave")->click();
 
     ASSERT_EQ(m_messages.shown.size(), 1);
-    EXPECT_TRUE(m_messages.shown[0].text.contains(QStringLiteral("were not saved"))) << m_messages.shown[0].text.toStdString();
+    EXPECT_TRUE(m_messages.shown[0].text.contains(QStringLiteral("were not saved")))
+        << m_messages.shown[0].text.toStdString();
     EXPECT_EQ(schedule.ParmCount(), rowsBefore);
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "<none>");
     EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "<none>");

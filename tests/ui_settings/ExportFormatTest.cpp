@@ -194,7 +194,8 @@ namespace {
 // the reason, the dialog stays open with what the user entered, and a later Save writes it.
 TEST_F(ExportFormatTest, ASaveThatCannotWriteSaysSoAndKeepsTheDialog)
 {
-    store(QStringLiteral("Excel"), QStringLiteral("Crystal Reports"), QStringLiteral("12"), QStringLiteral("60"));
+    store(QStringLiteral("Excel"), QStringLiteral("Crystal Reports"), QStringLiteral("12"),
+          QStringLiteral("60"));
     QDir(folder()).mkdir(QStringLiteral("Quilvex.XML"));
     frmFormat w;
     w.show();
@@ -203,7 +204,8 @@ TEST_F(ExportFormatTest, ASaveThatCannotWriteSaysSoAndKeepsTheDialog)
 
     const QStringList messages = takeMessages();
     ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
-    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Not Saved: Cannot save ") + pathOf("Quilvex.XML")))
+    EXPECT_TRUE(
+        messages.first().startsWith(QStringLiteral("Not Saved: Cannot save ") + pathOf("Quilvex.XML")))
         << messages.first().toStdString();
     EXPECT_TRUE(messages.first().contains(QStringLiteral("held in memory only")));
     EXPECT_TRUE(w.isVisible());

@@ -447,7 +447,8 @@ TEST_F(LogViewerTest, ClearThatCannotWriteKeepsTheOldFileAndSaysSo)
         EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Not Saved: Cannot save ") +
                                            ProgramFolder::file(QStringLiteral("QuilvexLog.XML"))))
             << messages[1].toStdString();
-        EXPECT_TRUE(messages[1].endsWith(QStringLiteral("The log file could not be emptied; its entries are kept.")));
+        EXPECT_TRUE(
+            messages[1].endsWith(QStringLiteral("The log file could not be emptied; its entries are kept.")));
         EXPECT_EQ(rows(w.grid()), before);
         return;
     }

@@ -131,7 +131,8 @@ TEST_F(OutputSettingsTest, AZoomThatIsNoWholeNumberIsRefusedAndNothingStored)
     for (const char* typed : {"12.5", "1e2", "75%", "abc"}) {
         SCOPED_TRACE(typed);
         DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Zoom"), QStringLiteral("120"));
-        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Output"), QStringLiteral("Screen"));
+        DTReg::SaveAppSetting(QStringLiteral("System"), QStringLiteral("Report Output"),
+                              QStringLiteral("Screen"));
         frmSettings w;
         w.show();
         QTest::mouseClick(child<QRadioButton>(w, "Option4"), Qt::LeftButton);

@@ -56,8 +56,9 @@ TEST_F(AdvanceTest, AFuturePointMovesEveryRuleFromThePoint)
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
     click(w, "cmdProcess");
     EXPECT_EQ(takeMessages(), QStringList{"Advance Schedule: Confirm you wish to update the schedule times"});
-    EXPECT_EQ(w.status(),
-              QStringLiteral("3 items in schedule have now been advanced to process after 10-Mar-2027 09:30"));
+    EXPECT_EQ(
+        w.status(),
+        QStringLiteral("3 items in schedule have now been advanced to process after 10-Mar-2027 09:30"));
     EXPECT_EQ(nextRunOf(lastDay), QStringLiteral("31-Mar-2027 18:00")) << "the point's month end is ahead";
     EXPECT_EQ(nextRunOf(businessMonth), QStringLiteral("01-Apr-2027 07:00"));
     EXPECT_EQ(nextRunOf(businessHour), QStringLiteral("10-Mar-2027 10:00"));
@@ -103,7 +104,8 @@ TEST_F(AdvanceTest, OverdueJobsMoveOncePastTheChosenMomentAndNoneRuns)
     const QStringList shown = takeMessages();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0], "Advance Schedule: Confirm you wish to update the schedule times");
-    EXPECT_TRUE(shown[1].startsWith("Advance Schedule: These jobs have no run after 12-Jan-2027 09:30 and are now off:"))
+    EXPECT_TRUE(shown[1].startsWith(
+        "Advance Schedule: These jobs have no run after 12-Jan-2027 09:30 and are now off:"))
         << qPrintable(shown[1]);
     EXPECT_EQ(
         w.status(),

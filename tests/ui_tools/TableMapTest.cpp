@@ -109,8 +109,8 @@ TEST_F(TableMapTest, TheGridListsTheWholeMapAndSavesItsEditedRows)
     UserInput::trigger(w, "mnuInsertMap");
     UserInput::trigger(w, "mnuInsertMap");
     typeInto(w, 5, 1, QStringLiteral("Customers"));
-    w.grid()->setCurrentCell(1, 0); // leaving the cell commits the edit into row 6
-    UserInput::trigger(w, "mnuDelMap");        // row 2 goes
+    w.grid()->setCurrentCell(1, 0);     // leaving the cell commits the edit into row 6
+    UserInput::trigger(w, "mnuDelMap"); // row 2 goes
     EXPECT_EQ(gridRows(w), (QStringList{"7|Sales|Sales2026", row, row, "||", "|Customers|"}));
     w.grid()->setCurrentCell(2, 0);
     UserInput::trigger(w, "mnuDelMap");
@@ -130,7 +130,8 @@ TEST_F(TableMapTest, TheCurrentCellIsCyan)
 {
     frmTableMap& w = frmTableMap::showWindow(m_id, qxShared::Schedule().File());
     QTableWidget* grid = w.grid();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 2)).center());
     EXPECT_EQ(grid->currentRow(), 1);
     EXPECT_EQ(grid->currentColumn(), 2);
     EXPECT_EQ(grid->item(1, 2)->background().color(), QColor(0, 255, 255));

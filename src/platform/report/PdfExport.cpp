@@ -100,8 +100,9 @@ private:
     }
     [[noreturn]] void failSpool() const
     {
-        throw ReportError(ReportError::ExportFailed,
-                          QStringLiteral("Cannot write the pages' scratch file: %1").arg(m_spool.errorString()));
+        throw ReportError(
+            ReportError::ExportFailed,
+            QStringLiteral("Cannot write the pages' scratch file: %1").arg(m_spool.errorString()));
     }
 
     QString m_path;

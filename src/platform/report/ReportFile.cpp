@@ -226,7 +226,8 @@ private:
             if (m_xml.name() == QLatin1String("Subreport")) {
                 object.kind = 5;
                 if (++m_subreportDepth > kMaxSubreportNesting)
-                    fail(m_xml, QStringLiteral("subreports nested more than %1 deep").arg(kMaxSubreportNesting));
+                    fail(m_xml,
+                         QStringLiteral("subreports nested more than %1 deep").arg(kMaxSubreportNesting));
                 while (m_xml.readNextStartElement()) {
                     if (m_xml.name() == kRootTag && !object.subreport)
                         object.subreport = readReport();

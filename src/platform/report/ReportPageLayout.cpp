@@ -320,7 +320,8 @@ struct ReportPageLayout::ColumnMeasure::Private
         landscape = table.landscape;
         rowsPerPage = table.rowsPerPage;
         measuredRows = 0;
-        const double line = lineHeight(table, pageLayout(table.landscape).paintRectPixels(kResolutionDpi).toRectF());
+        const double line =
+            lineHeight(table, pageLayout(table.landscape).paintRectPixels(kResolutionDpi).toRectF());
         padding = line * kCellPadding;
         rowText = std::make_unique<FastText>(makeFont(line * kFontToLine, false));
         FastText bold(makeFont(line * kFontToLine, true));

@@ -28,7 +28,8 @@ void ViewerGeometry::load()
     m_width = DTReg::GetAppSettingNumber(kSection, QStringLiteral("Width"), kDefaultWidth);
     m_left = DTReg::GetAppSettingNumber(kSection, QStringLiteral("Left"), kDefaultLeft);
     m_top = DTReg::GetAppSettingNumber(kSection, QStringLiteral("Top"), kDefaultTop);
-    m_state = DTReg::GetAppSettingNumber(kSection, QStringLiteral("WindowState"), Maximised, Normal, Maximised);
+    m_state =
+        DTReg::GetAppSettingNumber(kSection, QStringLiteral("WindowState"), Maximised, Normal, Maximised);
 }
 
 QRect ViewerGeometry::pixels() const

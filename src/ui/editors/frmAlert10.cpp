@@ -14,7 +14,8 @@ constexpr int kClientHeightTwips = 1185;
 constexpr int kComboWidthTwips = 3735;
 } // namespace
 
-frmAlert10::frmAlert10(frmCrystal* viewer, QWidget* parent) : QxWidget(parent, QString(), Qt::Window), m_viewer(viewer)
+frmAlert10::frmAlert10(frmCrystal* viewer, QWidget* parent)
+    : QxWidget(parent, QString(), Qt::Window), m_viewer(viewer)
 {
     setObjectName(QStringLiteral("frmAlert10"));
     setWindowTitle(QStringLiteral("Alert Triggered"));

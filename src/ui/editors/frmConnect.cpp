@@ -56,8 +56,8 @@ const char* const kCaptions[] = {"Database Driver", "Server",   "Database",
 } // namespace
 
 frmConnect::frmConnect(QWidget* parent)
-    : QxMainWindow(parent, kSettingsSection), m_txtConfigurationFile(new QLineEdit), m_tvRecords(new QTreeWidget),
-      m_fraConnectionInfo(new QGroupBox), m_lblNoRecordsWarning(new QLabel),
+    : QxMainWindow(parent, kSettingsSection), m_txtConfigurationFile(new QLineEdit),
+      m_tvRecords(new QTreeWidget), m_fraConnectionInfo(new QGroupBox), m_lblNoRecordsWarning(new QLabel),
       m_cmdSave(new QPushButton(QStringLiteral("Save"))),
       m_cmdCancel(new QPushButton(QStringLiteral("Cancel"))),
       m_cmdFirst(new QPushButton(QStringLiteral("<<"))), m_cmdPrevious(new QPushButton(QStringLiteral("<"))),
@@ -497,7 +497,8 @@ void frmConnect::useConnectFile(const QString& path)
     qxShared::Connect().setConnectFile(path);
     showConnectFile();
     WindowSupport::saveSettings([&path] {
-        DTReg::SaveAppSetting(QLatin1String(SettingKeys::kSystem), QLatin1String(SettingKeys::kConnectDatabase), path);
+        DTReg::SaveAppSetting(QLatin1String(SettingKeys::kSystem),
+                              QLatin1String(SettingKeys::kConnectDatabase), path);
     });
 }
 
@@ -553,7 +554,8 @@ void frmConnect::mnuSaveAs_Click()
 
 void frmConnect::mnuInsertNewEntry_Click()
 {
-    QString lastReport = DTReg::GetAppSetting(QLatin1String(SettingKeys::kSystem), QLatin1String(SettingKeys::kLastReport), QString());
+    QString lastReport = DTReg::GetAppSetting(QLatin1String(SettingKeys::kSystem),
+                                              QLatin1String(SettingKeys::kLastReport), QString());
     if (!lastReport.isEmpty() && !QFileInfo(ProgramFolder::locate(lastReport)).isFile())
         lastReport.clear();
     CommonDialog& dialog = CommonDialog::shared();

@@ -182,9 +182,8 @@ bool frmCrystal::WaitForFinish()
         return !m_closing;
     if (m_closing)
         return false;
-    const int limitSeconds =
-        DTReg::GetAppSettingNumber(kViewerSection, QStringLiteral("WaitSeconds"), kDefaultWaitSeconds, 1,
-                                   kMaxWaitSeconds);
+    const int limitSeconds = DTReg::GetAppSettingNumber(kViewerSection, QStringLiteral("WaitSeconds"),
+                                                        kDefaultWaitSeconds, 1, kMaxWaitSeconds);
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);

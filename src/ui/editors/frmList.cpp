@@ -490,7 +490,8 @@ void frmList::pickerDatePicked(const QDate& date)
 
 bool frmList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && m_pickerRow >= 0 && m_pickerRow == m_fgList->currentRow()) {
+    if (event->type() == QEvent::MouseButtonDblClick && m_pickerRow >= 0 &&
+        m_pickerRow == m_fgList->currentRow()) {
         hidePickers();
         m_editing->showTextEditor(GridEditing::kDoubleClickKey);
         return true;

@@ -139,8 +139,8 @@ frmMulti::frmMulti(QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(m_fgMulti, 1);
 
-    chainTabOrder({m_cmdBrowse, m_cmbParameter, m_cmbOutput, m_cmbFormat, m_cmdNewValue, m_cmdSave,
-                   m_cmdExit, m_fgMulti});
+    chainTabOrder({m_cmdBrowse, m_cmbParameter, m_cmbOutput, m_cmbFormat, m_cmdNewValue, m_cmdSave, m_cmdExit,
+                   m_fgMulti});
 
     // The click dispatch runs before the grid's own editing reacts to the same click.
     connect(m_fgMulti, &QTableWidget::cellClicked, this, &frmMulti::fgMulti_Click);
@@ -747,7 +747,8 @@ void frmMulti::destinationBrowse(int row)
     }
     QString start = cell(row, kDestination);
     if (start.isEmpty())
-        start = DTReg::GetAppSetting(QLatin1String(SettingKeys::kSystem), QLatin1String(SettingKeys::kLoadMulti), QString());
+        start = DTReg::GetAppSetting(QLatin1String(SettingKeys::kSystem),
+                                     QLatin1String(SettingKeys::kLoadMulti), QString());
     CommonDialog& dialog = CommonDialog::shared();
     dialog.InitDir = CommonFile::GetFolderName(start);
     dialog.FileName = start;
@@ -768,7 +769,8 @@ bool frmMulti::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     // A click anywhere on the grid, its empty part too, puts the combined-values sub-grid away.
-    if (watched == m_fgMulti->viewport() && event->type() == QEvent::MouseButtonPress && m_fgList->isVisible()) {
+    if (watched == m_fgMulti->viewport() && event->type() == QEvent::MouseButtonPress &&
+        m_fgList->isVisible()) {
         m_listEdit->cancel();
         m_fgList->hide();
     }
@@ -894,9 +896,10 @@ bool frmMulti::writeDefinition(const QString& path, const QString& parameter, co
     bool savedAsUtf8 = false;
     QString reason;
     if (!MultiRunFile::write(path, fileOfRows(grid, parameter), &savedAsUtf8, &reason)) {
-        Messages::show(QLatin1String(WindowSupport::kNotSavedTitle),
-                       QStringLiteral("The multi-run file %1 could not be written: %2").arg(m_sControlFile, reason),
-                       MessageService::Critical);
+        Messages::show(
+            QLatin1String(WindowSupport::kNotSavedTitle),
+            QStringLiteral("The multi-run file %1 could not be written: %2").arg(m_sControlFile, reason),
+            MessageService::Critical);
         return false;
     }
     if (savedAsUtf8)
@@ -935,8 +938,9 @@ void frmMulti::SaveLayout()
         *layoutColumn(m_oLayout, c) = twips(m_fgMulti->columnWidth(c));
     // The window closes all the same: a layout that cannot be kept costs only its next place.
     const QString file = ProgramFolder::file(QLatin1String(qxShared::kMultiLayoutFileName));
-    WindowSupport::saveLayout(this, file, [this, &file] { m_oLayout.Save(file); },
-                              QStringLiteral("The window opens in its old place next time."));
+    WindowSupport::saveLayout(
+        this, file, [this, &file] { m_oLayout.Save(file); },
+        QStringLiteral("The window opens in its old place next time."));
 }
 
 void frmMulti::closeEvent(QCloseEvent* event)
@@ -946,9 +950,9 @@ void frmMulti::closeEvent(QCloseEvent* event)
     if (editedState() != m_savedState) {
         // The question pumps events: the window may be gone when it is answered.
         const QPointer<frmMulti> self(this);
-        const auto answer = Messages::show(kTitle, QStringLiteral("Do you wish to save changes?"),
-                                           MessageService::Question, MessageService::YesNoCancel,
-                                           MessageService::AnswerYes);
+        const auto answer =
+            Messages::show(kTitle, QStringLiteral("Do you wish to save changes?"), MessageService::Question,
+                           MessageService::YesNoCancel, MessageService::AnswerYes);
         if (!self)
             return;
         if (answer == MessageService::AnswerCancel || (answer == MessageService::AnswerYes && !saveRows())) {

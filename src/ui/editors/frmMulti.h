@@ -88,7 +88,8 @@ private:
     bool saveRows();
     // What Save would write: the parameter and every row.
     QStringList editedState() const;
-    bool writeDefinition(const QString& path, const QString& parameter, const QList<MultiRunRules::GridRow>& grid);
+    bool writeDefinition(const QString& path, const QString& parameter,
+                         const QList<MultiRunRules::GridRow>& grid);
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
 
@@ -123,5 +124,5 @@ private:
     int m_iAllRow = -1;
     clsViewer m_oLayout;
     bool m_layoutStored = false; // "MultiForm.XML" was there when the window loaded
-    QStringList m_savedState; // editedState() as loaded or last saved
+    QStringList m_savedState;    // editedState() as loaded or last saved
 };

@@ -191,8 +191,10 @@ void frmPack::LoadMembers()
     // No heading, name or file is cut or wrapped: a column is at least as wide as what it shows.
     m_fgTable->setWordWrap(false);
     for (int c = 0; c < kRowColumn; ++c)
-        m_fgTable->setColumnWidth(c, std::max({m_fgTable->columnWidth(c), static_cast<const QAbstractItemView*>(m_fgTable)->sizeHintForColumn(c),
-                                           m_fgTable->horizontalHeader()->sectionSizeHint(c)}));
+        m_fgTable->setColumnWidth(
+            c, std::max({m_fgTable->columnWidth(c),
+                         static_cast<const QAbstractItemView*>(m_fgTable)->sizeHintForColumn(c),
+                         m_fgTable->horizontalHeader()->sectionSizeHint(c)}));
 }
 
 int frmPack::currentStep() const

@@ -58,7 +58,8 @@ frmPackList::frmPackList(QWidget* parent) : QxMainWindow(parent), m_fgList(new Q
     // spare width as when it is resized.
     int each = pixels(kColumnTwips[kNameColumn]);
     for (const int c : {kNameColumn, kFileColumn})
-        each = std::max({each, static_cast<const QAbstractItemView*>(m_fgList)->sizeHintForColumn(c), m_fgList->horizontalHeader()->sectionSizeHint(c)});
+        each = std::max({each, static_cast<const QAbstractItemView*>(m_fgList)->sizeHintForColumn(c),
+                         m_fgList->horizontalHeader()->sectionSizeHint(c)});
     for (const int c : {kNameColumn, kFileColumn})
         m_fgList->setColumnWidth(c, each + pixels(kColumnMarginTwips));
     setFirstSize(kFirstWidthTwips, kFirstHeightTwips, {m_fgList});

@@ -96,9 +96,8 @@ void frmAdv::cmdAnalyse_Click()
         return;
     showStatus(QStringLiteral("Analysing schedule"));
     const int count = qxShared::Schedule().AdvanceSchedule(point, false);
-    showStatus(
-        QString::number(count) +
-        QStringLiteral(" items in schedule will be advanced when you click the process button"));
+    showStatus(QString::number(count) +
+               QStringLiteral(" items in schedule will be advanced when you click the process button"));
 }
 
 void frmAdv::cmdProcess_Click()
@@ -125,8 +124,8 @@ void frmAdv::cmdProcess_Click()
         return;
     }
     showStatus(QString::number(count) +
-                       QStringLiteral(" items in schedule have now been advanced to process after ") +
-                       CommonFile::FormatDateTimeText(point));
+               QStringLiteral(" items in schedule have now been advanced to process after ") +
+               CommonFile::FormatDateTimeText(point));
     if (notMoved.isEmpty())
         return;
     // A box as tall as the list would push its OK button off the screen: the first few names,

@@ -74,7 +74,8 @@ frmBusinessCal::frmBusinessCal(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    chainTabOrder({m_cmbBWeek, m_cmbBMonth, m_cmbStartHr, m_cmbStartMin, m_cmbEndHr, m_cmbEndMin, m_cmbFreq, m_cmdEdit, m_cmdSave, m_cmdExit});
+    chainTabOrder({m_cmbBWeek, m_cmbBMonth, m_cmbStartHr, m_cmbStartMin, m_cmbEndHr, m_cmbEndMin, m_cmbFreq,
+                   m_cmdEdit, m_cmdSave, m_cmdExit});
 
     connect(m_cmdEdit, &QPushButton::clicked, this, &frmBusinessCal::cmdEdit_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmBusinessCal::cmdSave_Click);
@@ -181,7 +182,8 @@ bool frmBusinessCal::eventFilter(QObject* watched, QEvent* event)
 
 bool frmBusinessCal::readNumber(QComboBox* box, int lowest, int highest, const QString& what, int* value)
 {
-    if (const std::optional<int64_t> number = NumberText::wholeNumberIn(box->currentText(), lowest, highest)) {
+    if (const std::optional<int64_t> number =
+            NumberText::wholeNumberIn(box->currentText(), lowest, highest)) {
         *value = int(*number);
         return true;
     }
@@ -200,8 +202,8 @@ void frmBusinessCal::cmdSave_Click()
     const QString week = m_cmbBWeek->currentText();
     if (changed(m_cmbBWeek) && !SettingValues::businessWeeks().contains(week)) {
         Messages::show(kTitle,
-                       QStringLiteral("Business Week must be %1").arg(SettingValues::businessWeeks().join(
-                           QStringLiteral(" or "))),
+                       QStringLiteral("Business Week must be %1")
+                           .arg(SettingValues::businessWeeks().join(QStringLiteral(" or "))),
                        MessageService::Warning);
         m_cmbBWeek->setFocus();
         return;

@@ -114,7 +114,8 @@ frmDates::frmDates(QWidget* parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    chainTabOrder({m_txtDate, m_cmbThisWeek, m_cmbMonthLen, m_dtpYear, m_dtpPeriod1, m_cmdAccept, m_cmdSave, m_cmdExit});
+    chainTabOrder({m_txtDate, m_cmbThisWeek, m_cmbMonthLen, m_dtpYear, m_dtpPeriod1, m_cmdAccept, m_cmdSave,
+                   m_cmdExit});
 
     connect(m_cmdAccept, &QPushButton::clicked, this, &frmDates::cmdAccept_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmDates::cmdSave_Click);
@@ -218,11 +219,13 @@ bool frmDates::SaveVals()
     }
     constexpr int16_t kFewestDays = std::numeric_limits<int16_t>::min();
     constexpr int16_t kMostDays = std::numeric_limits<int16_t>::max();
-    const std::optional<int64_t> adjustment = NumberText::wholeNumberIn(m_txtDate->text(), kFewestDays, kMostDays);
+    const std::optional<int64_t> adjustment =
+        NumberText::wholeNumberIn(m_txtDate->text(), kFewestDays, kMostDays);
     if (!adjustment) {
-        Messages::show(kTitle, QStringLiteral("The today adjustment must be a whole number of days from %1 to %2")
-                                   .arg(kFewestDays)
-                                   .arg(kMostDays));
+        Messages::show(kTitle,
+                       QStringLiteral("The today adjustment must be a whole number of days from %1 to %2")
+                           .arg(kFewestDays)
+                           .arg(kMostDays));
         m_txtDate->setFocus();
         return false;
     }

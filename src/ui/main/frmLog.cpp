@@ -136,7 +136,8 @@ void frmLog::Form_Load()
     if (DTReg::GetAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Normal")) ==
         QLatin1String("Max"))
         setWindowState(windowState() | Qt::WindowMaximized);
-    ViewLog(int16_t(DTReg::GetAppSettingNumber(kSection, QStringLiteral("Filter"), 0, 0, LogFilter::kFilterCount - 1)));
+    ViewLog(int16_t(
+        DTReg::GetAppSettingNumber(kSection, QStringLiteral("Filter"), 0, 0, LogFilter::kFilterCount - 1)));
 }
 
 void frmLog::ViewLog(int16_t filter)
@@ -197,8 +198,9 @@ void frmLog::mnuFileClear_Click()
         return;
     clsLog& log = qxShared::Log();
     log.Clear();
-    const bool saved = WindowSupport::save(this, [&log] { log.Save(); },
-                                           QStringLiteral("The log file could not be emptied; its entries are kept."));
+    const bool saved = WindowSupport::save(
+        this, [&log] { log.Save(); },
+        QStringLiteral("The log file could not be emptied; its entries are kept."));
     // The save replaces the file only when the new one is complete; reading it back shows what
     // the file holds, so a failed write never leaves an empty list over a full file.
     log.Clear();

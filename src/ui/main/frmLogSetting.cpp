@@ -106,10 +106,11 @@ void frmLogSetting::cmdSave_Click()
     if (m_shown.changed(m_txtRetain)) {
         days = NumberText::wholeNumberIn(m_txtRetain->text(), 0, kLongestRetention);
         if (!days) {
-            Messages::show(QStringLiteral("Retention value error"),
-                           QStringLiteral("Retain Log File entries must be a whole number of days from 0 to %1")
-                               .arg(kLongestRetention),
-                           MessageService::Warning);
+            Messages::show(
+                QStringLiteral("Retention value error"),
+                QStringLiteral("Retain Log File entries must be a whole number of days from 0 to %1")
+                    .arg(kLongestRetention),
+                MessageService::Warning);
             m_txtRetain->setFocus();
             return;
         }
@@ -132,9 +133,10 @@ void frmLogSetting::cmdSave_Click()
         }
         log.setWebLogSetting(web);
     }
-    const bool saved = WindowSupport::save(this, [&log] { log.Save(); },
-                                           QStringLiteral("The settings in effect stay those of the file; your "
-                                                          "entries are kept in this window."));
+    const bool saved = WindowSupport::save(
+        this, [&log] { log.Save(); },
+        QStringLiteral("The settings in effect stay those of the file; your "
+                       "entries are kept in this window."));
     // The record set then matches the file: entries the check removed are gone, and settings
     // that could not be written are not in effect either.
     log.Clear();

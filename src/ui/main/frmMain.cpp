@@ -306,7 +306,8 @@ void frmMain::applyLayout()
     // A layout that was stored and fits the screens is taken as it is. Without one, the window
     // opens at the size its menus and columns need; a stored place that does not fit the
     // screens is never taken, nor written back.
-    const bool storedLayout = QFileInfo::exists(ProgramFolder::file(QLatin1String(qxShared::kLayoutFileName)));
+    const bool storedLayout =
+        QFileInfo::exists(ProgramFolder::file(QLatin1String(qxShared::kLayoutFileName)));
     if (storedLayout && WindowPlace::fitsSize(stored.size()))
         resize(stored.size());
     else if (WindowPlace::fitsSize(stored.size()))
@@ -653,8 +654,9 @@ void frmMain::SaveViewerSettings()
     viewer.SortCol = m_iSortKey == 0 ? QString() : QString::number(m_iSortKey);
     // Exit goes on all the same: a layout that cannot be kept costs only the next start's place.
     const QString file = ProgramFolder::file(QLatin1String(qxShared::kLayoutFileName));
-    WindowSupport::saveLayout(this, file, [&viewer, &file] { viewer.Save(file); },
-                              QStringLiteral("The window opens in its old place next time."));
+    WindowSupport::saveLayout(
+        this, file, [&viewer, &file] { viewer.Save(file); },
+        QStringLiteral("The window opens in its old place next time."));
 }
 
 void frmMain::RefreshWindowMenu()

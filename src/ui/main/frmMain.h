@@ -165,7 +165,7 @@ private:
     void showLastRow(bool toTop);
     void sendSupportMail(const QString& title, const QString& doneText, const QString& subject,
                          const QString& message, const QStringList& attachments);
-    void writeRow(int row); // table row from the store's current job
+    void writeRow(int row);       // table row from the store's current job
     void rewriteRow(int16_t row); // RefreshRow without working out the next event
     void fgView_CurrentCellChanged(int row, int col, int previousRow, int previousCol);
     void paintCell(int row, int col, const QColor& colour);

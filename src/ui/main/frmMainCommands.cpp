@@ -623,7 +623,8 @@ void frmMain::sendSupportMail(const QString& title, const QString& doneText, con
                               const QString& message, const QStringList& attachments)
 {
     qxShared::StartSmtpLog(QLatin1String(SupportMail::kSmtpLogStart));
-    const SupportMail::Outcome outcome = SupportMail::send(subject, message, attachments, [] { WindowSupport::saveSmtpLog(); });
+    const SupportMail::Outcome outcome =
+        SupportMail::send(subject, message, attachments, [] { WindowSupport::saveSmtpLog(); });
     if (outcome.sent)
         Messages::show(title, doneText);
     else
@@ -659,8 +660,9 @@ void frmMain::mnuSendXML_Click()
         // A file whose passwords cannot all be found for certain is not sent at all.
         const std::optional<QByteArray> redacted = SupportMail::redact(source.readAll());
         if (!redacted) {
-            Messages::show(title, name + QStringLiteral(" cannot be sent: its passwords cannot be left out "
-                                                        "with certainty. Nothing was sent."),
+            Messages::show(title,
+                           name + QStringLiteral(" cannot be sent: its passwords cannot be left out "
+                                                 "with certainty. Nothing was sent."),
                            MessageService::Warning);
             return;
         }
@@ -707,8 +709,9 @@ void frmMain::mnuSendConnectDB_Click()
             const std::optional<QString> redacted =
                 SupportMail::redactText(Connect9::ListConnectionProperties(*report));
             if (!redacted) {
-                Messages::show(title, QStringLiteral("The connection details cannot be sent: their passwords "
-                                                     "cannot be left out with certainty."),
+                Messages::show(title,
+                               QStringLiteral("The connection details cannot be sent: their passwords "
+                                              "cannot be left out with certainty."),
                                MessageService::Warning);
                 return;
             }

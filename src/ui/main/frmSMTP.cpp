@@ -59,7 +59,8 @@ frmSMTP::frmSMTP(QWidget* parent)
 
     // An ordinary server name or address fits its box whole.
     const int addressWidth =
-        fontMetrics().horizontalAdvance(QStringLiteral("reports.scheduler@mail.example.com")) + 2 * kBoxMargin;
+        fontMetrics().horizontalAdvance(QStringLiteral("reports.scheduler@mail.example.com")) +
+        2 * kBoxMargin;
     for (QLineEdit* box : {m_txtServer, m_txtFrom, m_txtTestTo, m_txtMessage, m_txtUser})
         box->setMinimumWidth(addressWidth);
 
@@ -159,9 +160,10 @@ bool frmSMTP::checkBoxes(bool testAddressNeeded, bool onlyChanged)
     double delay = 0;
     if (checked(m_txtDelay) && NumberText::wholeNumber(m_txtDelay->text(), &delay) &&
         !NumberText::wholeNumberIn(m_txtDelay->text(), kLowestDelay, kHighestDelay)) {
-        Messages::show(kTitle, QStringLiteral("Please enter the delay as a whole number of seconds from %1 to %2")
-                                   .arg(kLowestDelay)
-                                   .arg(kHighestDelay));
+        Messages::show(kTitle,
+                       QStringLiteral("Please enter the delay as a whole number of seconds from %1 to %2")
+                           .arg(kLowestDelay)
+                           .arg(kHighestDelay));
         m_txtDelay->setFocus();
         return false;
     }
@@ -227,8 +229,8 @@ void frmSMTP::sendTest()
     client.setRecipient(m_txtTestTo->text());
     client.setSubject(QStringLiteral("Test message from QuilvexMANAGER"));
     client.setMessage(QStringLiteral("Here is a test message from QuilvexMANAGER"));
-    client.setSMTPPort(
-        static_cast<int32_t>(NumberText::wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort).value_or(0)));
+    client.setSMTPPort(static_cast<int32_t>(
+        NumberText::wholeNumberIn(m_txtPort->text(), kLowestPort, kHighestPort).value_or(0)));
     if (m_chkSecure->isChecked()) {
         client.setUseAuthentication(true);
         client.setUsername(m_txtUser->text());

@@ -94,7 +94,8 @@ void frmSchedule::BrowseOutputFile()
     const QString filter = OutputFileRules::browseFilterFor(m_cmbFormat->currentText());
     if (filter.isEmpty())
         return;
-    QString folder = DTReg::GetAppSetting(QLatin1String(SettingKeys::kSystem), QLatin1String(SettingKeys::kLoadOutput), QString());
+    QString folder = DTReg::GetAppSetting(QLatin1String(SettingKeys::kSystem),
+                                          QLatin1String(SettingKeys::kLoadOutput), QString());
     if (folder.isEmpty())
         folder = ProgramFolder::path();
     const QString output = m_txtOutput->text();
@@ -213,7 +214,8 @@ void frmSchedule::cmdNow_Click()
 void frmSchedule::mnuRunNow_Click()
 {
     const QPointer<frmSchedule> self(this); // the question pumps events
-    if (Messages::show(QStringLiteral("Run Now"), QStringLiteral("Confirm you want to run Schedule Item ") + m_reportId,
+    if (Messages::show(QStringLiteral("Run Now"),
+                       QStringLiteral("Confirm you want to run Schedule Item ") + m_reportId,
                        MessageService::NoIcon, MessageService::YesNo,
                        MessageService::AnswerNo) != MessageService::AnswerYes ||
         !self)

@@ -219,12 +219,12 @@ private:
     KeptValue m_keptNoRecs;
     KeptValue m_keptOrient;
     KeptValue m_keptPrinter;
-    KeptValue m_keptDest; // a stored code the list does not name, shown as "Disk File"
+    KeptValue m_keptDest;                    // a stored code the list does not name, shown as "Disk File"
     DialogParts::ShownValues m_shownChecked; // what the save's checks read, as last loaded or saved
     DialogParts::ShownValues m_shownOptions; // the option boxes, written only when changed
     DialogParts::ShownValues m_shownAll;     // every control, as last loaded or saved
     QStringList m_shownFields;               // the job's stored fields, as last loaded or saved
-    bool m_locationStoredEmpty = false; // the job runs to the default output path
+    bool m_locationStoredEmpty = false;      // the job runs to the default output path
     QPointer<QWindow> m_lastFocus;
     QHash<const QPlainTextEdit*, QString> m_storedTexts;
 };

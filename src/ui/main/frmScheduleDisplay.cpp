@@ -134,9 +134,10 @@ void frmSchedule::ShowCollections()
     // No heading or date is cut or wrapped: a column is at least as wide as what it shows.
     m_fgCollection->setWordWrap(false);
     for (int col = 0; col < 3; ++col)
-        m_fgCollection->setColumnWidth(col, std::max({m_fgCollection->columnWidth(col),
-                                                      static_cast<QAbstractItemView*>(m_fgCollection)->sizeHintForColumn(col),
-                                                      m_fgCollection->horizontalHeader()->sectionSizeHint(col)}));
+        m_fgCollection->setColumnWidth(
+            col, std::max({m_fgCollection->columnWidth(col),
+                           static_cast<QAbstractItemView*>(m_fgCollection)->sizeHintForColumn(col),
+                           m_fgCollection->horizontalHeader()->sectionSizeHint(col)}));
 }
 
 // ---- Preview ------------------------------------------------------------------------------------

@@ -183,8 +183,8 @@ void frmSchedule::showJob(const QString& reportId)
     // A code the list does not name shows "Disk File" and is saved back as stored until the
     // user picks a destination: the run does with it what it did before.
     m_keptDest.value = job.Dest();
-    m_keptDest.keep = !m_keptDest.value.isEmpty() &&
-                      !m_cmbDest->currentText().startsWith(m_keptDest.value.at(0));
+    m_keptDest.keep =
+        !m_keptDest.value.isEmpty() && !m_cmbDest->currentText().startsWith(m_keptDest.value.at(0));
     showChoice(m_cmbFormat, JobFieldRules::formatItems(), job.OutputFormat(), 0, &m_keptFormat);
     // An empty location shows the default path the run works out, greyed; it is written only
     // when the user types or browses one.
@@ -286,7 +286,7 @@ bool frmSchedule::SaveSchedule()
     input.destination = m_sDest;
     // A location stored empty runs to the default path: only a box the user emptied is blank.
     input.outputFile = m_txtOutput->text().isEmpty() && m_locationStoredEmpty ? m_txtOutput->placeholderText()
-                                                                               : m_txtOutput->text();
+                                                                              : m_txtOutput->text();
     input.mailAddress = m_txtMail->text();
     input.frequency = m_cmbWhen->currentText();
     input.repeatCount = m_txtEvery->text();

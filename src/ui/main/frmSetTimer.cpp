@@ -34,8 +34,8 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption)
 
 frmSetTimer::frmSetTimer(QWidget* parent)
     : QxDialog(parent), m_start{checkBox(this, "chkSetStart", QStringLiteral("Set Start Time")),
-                               datePicker(this, "dtStart"), editableCombo(this, "cmbStartHr"),
-                               editableCombo(this, "cmbStartMin")},
+                                datePicker(this, "dtStart"), editableCombo(this, "cmbStartHr"),
+                                editableCombo(this, "cmbStartMin")},
       m_stop{checkBox(this, "chkSetStop", QStringLiteral("Set Stop Time")), datePicker(this, "dtStop"),
              editableCombo(this, "cmbStopHr"), editableCombo(this, "cmbStopMin")},
       m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),
@@ -58,7 +58,8 @@ frmSetTimer::frmSetTimer(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(times);
     layout->addLayout(buttons);
-    chainTabOrder({m_start.set, m_start.day, m_start.hour, m_start.minute, m_stop.set, m_stop.day, m_stop.hour, m_stop.minute, m_cmdSave, m_cmdExit});
+    chainTabOrder({m_start.set, m_start.day, m_start.hour, m_start.minute, m_stop.set, m_stop.day,
+                   m_stop.hour, m_stop.minute, m_cmdSave, m_cmdExit});
 
     connect(m_start.set, &QCheckBox::clicked, this, &frmSetTimer::chkSetStart_Click);
     connect(m_stop.set, &QCheckBox::clicked, this, &frmSetTimer::chkSetStop_Click);
@@ -76,8 +77,7 @@ frmSetTimer& frmSetTimer::showWindow()
 
 QString frmSetTimer::timeText(const QxDate& when)
 {
-    return CommonFile::FormatDateText(when) +
-           QStringLiteral(" %1:%2:00").arg(when.hour()).arg(when.minute());
+    return CommonFile::FormatDateText(when) + QStringLiteral(" %1:%2:00").arg(when.hour()).arg(when.minute());
 }
 
 void frmSetTimer::Form_Load()

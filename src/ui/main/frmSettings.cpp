@@ -85,7 +85,8 @@ frmSettings::frmSettings(QWidget* parent) : QxDialog(parent)
     layout->addLayout(groups);
     layout->addLayout(date);
     layout->addLayout(buttons);
-    chainTabOrder({m_Option1, m_Option2, m_txtZoom, m_Option3, m_Option4, m_cbxPrinter, m_DTPicker1, m_cmdSave, m_cmdExit});
+    chainTabOrder({m_Option1, m_Option2, m_txtZoom, m_Option3, m_Option4, m_cbxPrinter, m_DTPicker1,
+                   m_cmdSave, m_cmdExit});
 
     connect(m_Option3, &QRadioButton::clicked, this, &frmSettings::Option3_Click);
     connect(m_Option4, &QRadioButton::clicked, this, &frmSettings::Option4_Click);
@@ -126,10 +127,12 @@ void frmSettings::Form_Load()
     ViewerGeometry viewer;
     viewer.load();
     (viewer.state() == ViewerGeometry::Normal ? m_Option1 : m_Option2)->setChecked(true);
-    const bool screen = DTReg::GetAppSetting(kSystem, QLatin1String(SettingKeys::kReportOutput), kScreen) == kScreen;
+    const bool screen =
+        DTReg::GetAppSetting(kSystem, QLatin1String(SettingKeys::kReportOutput), kScreen) == kScreen;
     (screen ? m_Option3 : m_Option4)->setChecked(true);
     m_cbxPrinter->setVisible(!screen);
-    m_txtZoom->setText(DTReg::GetAppSetting(kSystem, QLatin1String(SettingKeys::kReportZoom), QStringLiteral("100")));
+    m_txtZoom->setText(
+        DTReg::GetAppSetting(kSystem, QLatin1String(SettingKeys::kReportZoom), QStringLiteral("100")));
     m_DTPicker1->setDate(qxToday().date());
     m_shown.take({m_Option1, m_txtZoom, m_Option3, m_cbxPrinter});
 }
@@ -183,12 +186,14 @@ void frmSettings::cmdSave_Click()
                 DTReg::SaveAppSetting(kViewer, QStringLiteral("WindowState"),
                                       m_Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("2"));
             if (m_shown.changed(m_txtZoom))
-                DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kReportZoom), QString::number(zoom));
+                DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kReportZoom),
+                                      QString::number(zoom));
             if (m_shown.changed(m_Option3))
                 DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kReportOutput),
                                       m_Option3->isChecked() ? kScreen : kPrinterOutput);
             if (m_shown.changed(m_cbxPrinter) && m_cbxPrinter->currentIndex() >= 0)
-                DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kPrinter), m_cbxPrinter->currentText());
+                DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kPrinter),
+                                      m_cbxPrinter->currentText());
         },
         QStringLiteral("The settings are not stored; the dialog stays open."));
     if (saved)

@@ -105,8 +105,8 @@ void frmTableMap::FillGrid()
         {QStringLiteral("Report"), QStringLiteral("Database"), QStringLiteral("New Database")});
     // A heading is never clipped, whatever the font.
     for (int c = 0; c < kColumns; ++c)
-        m_fgTables->setColumnWidth(c, std::max(pixels(kColumnTwips[c]),
-                                               m_fgTables->horizontalHeader()->sectionSizeHint(c)));
+        m_fgTables->setColumnWidth(
+            c, std::max(pixels(kColumnTwips[c]), m_fgTables->horizontalHeader()->sectionSizeHint(c)));
     m_loadedRows = TableMaps::sharedRows();
     for (const TableMaps::Row& row : m_loadedRows)
         appendRow(row.reportId, row.originalTable, row.newTable);

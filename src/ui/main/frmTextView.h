@@ -41,7 +41,7 @@ protected:
 
 private:
     void Form_Load();
-    bool saveFile(); // false when the file could not be written
+    bool saveFile();               // false when the file could not be written
     QStringList boxPieces() const; // the box's text between its line breaks
     QByteArray plainBytes(TextFile::Encoding* written) const;
 
