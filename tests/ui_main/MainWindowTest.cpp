@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -399,3 +400,38 @@ TEST_F(MainWindowTest, StoredSizeLargerThanTheScreensIsIgnoredAndNotKept)
 }
 
 } // namespace
+
+// A cell too narrow for its text shows the whole text as its tooltip when the pointer rests on it;
+// a cell that shows whole has none.
+TEST_F(MainWindowTest, ACutCellShowsItsWholeTextAsItsTooltip)
+{
+    loadSample();
+    const QString longName = QStringLiteral("Orders of every region, every customer and every month, ") +
+                             QStringLiteral("with the large orders first and the returns last");
+    clsSchedule& schedule = qxShared::Schedule();
+    schedule.AddNew();
+    schedule.setName(longName);
+    frmMain w;
+    w.Form_Load();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTableWidget* grid = w.grid();
+    // The event the window system sends when the pointer rests on the cell.
+    const auto restOn = [grid](int row, int column) {
+        const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+        QHelpEvent rest(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &rest);
+    };
+    int longRow = -1;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        if (grid->item(row, 2) && grid->item(row, 2)->text() == longName)
+            longRow = row;
+    }
+    ASSERT_GE(longRow, 0);
+    ASSERT_LT(grid->columnWidth(2), grid->fontMetrics().horizontalAdvance(longName)) << "the text is cut";
+    restOn(longRow, 2);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), longName);
+    restOn(longRow == 0 ? 1 : 0, 0); // an id shows whole
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+}
