@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QApplication>
 #include <QMenu>
+#include <QAbstractItemView>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -566,4 +568,24 @@ TEST_F(JobEditorTest, ASaveThatCannotWriteTheFileSaysSoAndKeepsTheEditor)
     EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("<ReportName>Edited</ReportName>"));
+}
+
+// The hour and minute lists open within the screen, however many entries they hold.
+TEST_F(JobEditorTest, TheTimeListsOpenWithinTheScreen)
+{
+    const QString id = addJob(withBase({{S::kSchedule, "Y"}}, salesReport()));
+    frmSchedule& w = frmSchedule::open(id);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    for (const char* name : {"cmbHour", "cmbMin"}) {
+        SCOPED_TRACE(name);
+        QComboBox* list = child<QComboBox>(w, name);
+        QTest::keyClick(list, Qt::Key_F4);
+        QWidget* popup = list->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
+        const QRect screen = list->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(popup->frameGeometry())) << popup->height() << " of " << screen.height();
+        EXPECT_LT(list->view()->height(), screen.height() / 2);
+        QTest::keyClick(list->view(), Qt::Key_Escape);
+    }
 }
