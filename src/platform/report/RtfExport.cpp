@@ -81,6 +81,7 @@ public:
             m_edges.append(int(qint64(usable) * used / std::max(1, totalChars)));
         }
         m_plainRow = rowDefinition(m_edges, false);
+        m_bodySize = "\\fs" + QByteArray::number(kBodyHalfPoints);
         for (const ReportColumn& c : table.columns)
             m_numeric.append(ExportText::isNumeric(c.type));
     }
@@ -103,7 +104,7 @@ public:
             return;
         doc += rowDefinition(m_edges, true);
         for (const ReportColumn& c : table.columns)
-            doc += "\\pard\\intbl\\b" + bodySize() + ' ' + escaped(c.heading.isEmpty() ? c.name : c.heading) +
+            doc += "\\pard\\intbl\\b" + m_bodySize + ' ' + escaped(c.heading.isEmpty() ? c.name : c.heading) +
                    "\\cell\n";
         doc += "\\row\n";
     }
@@ -118,7 +119,7 @@ public:
             doc += "\\pard\\intbl";
             if (m_numeric.at(c))
                 doc += "\\qr";
-            doc += bodySize() + ' ' + escaped(text) + "\\cell\n";
+            doc += m_bodySize + ' ' + escaped(text) + "\\cell\n";
         }
         doc += "\\row\n";
     }
@@ -131,11 +132,10 @@ public:
     }
 
 private:
-    static QByteArray bodySize() { return "\\fs" + QByteArray::number(kBodyHalfPoints); }
-
     QList<int> m_edges;
     QList<bool> m_numeric;
     QByteArray m_plainRow;
+    QByteArray m_bodySize; // the font size of headings and cells
 };
 
 // The document written as the rows are read: each share of rows goes to the file once a piece
