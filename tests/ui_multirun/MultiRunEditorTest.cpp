@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
 
@@ -628,6 +630,56 @@ TEST_F(MultiRunEditorTest, AtTheFirstStartHeadingsAndValuesShowWhole)
     EXPECT_EQ(w.rows()[added][kExtra], "x");
     EXPECT_EQ(table->columnSpan(added, kValue), 1);
     w.close();
+}
+
+// At the first start the output and format boxes show each of their entries whole, and their
+// lists open with every entry whole: the boxes above the grid and the pickers a click on an
+// "Output to" or "Format" cell opens, however narrow the cell.
+TEST_F(MultiRunEditorTest, AtTheFirstStartTheOutputAndFormatBoxesShowTheirEntriesWhole)
+{
+    writeText(QStringLiteral("Runs/r.txt"), "\"{?Region}\",\"North\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
+    QPointer<frmMulti> w = openShown(id);
+    QCoreApplication::processEvents();
+    // Each entry shown in the box and in its open list: the box is as wide as the style needs
+    // for the entry's text beside the arrow, and each line of the list is as wide as its text.
+    const auto expectWhole = [](QComboBox* box, const QString& name) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QFontMetrics metrics = box->fontMetrics();
+        for (int i = 0; i < box->count(); ++i) {
+            const QSize whole = box->style()->sizeFromContents(
+                QStyle::CT_ComboBox, &option,
+                QSize(metrics.horizontalAdvance(box->itemText(i)), metrics.height()), box);
+            EXPECT_GE(box->width(), whole.width())
+                << name.toStdString() << ": " << box->itemText(i).toStdString();
+        }
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 5, box->height() / 2));
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); })) << name.toStdString();
+        for (int i = 0; i < box->count(); ++i) {
+            const QModelIndex index = list->model()->index(i, 0);
+            const int shown = list->visualRect(index).width();
+            EXPECT_GE(shown, list->sizeHintForIndex(index).width())
+                << name.toStdString() << ": " << box->itemText(i).toStdString();
+            EXPECT_GT(shown, list->fontMetrics().horizontalAdvance(box->itemText(i))) << name.toStdString();
+        }
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); })) << name.toStdString();
+    };
+    for (const char* name : {"cmbOutput", "cmbFormat"})
+        expectWhole(child<QComboBox>(*w, name), QString::fromLatin1(name));
+
+    QTableWidget* table = grid(*w);
+    auto* picker = child<QComboBox>(*w, "cmbMulti");
+    for (const int column : {int(kOutput), int(kFormat)}) {
+        clickCell(table, 0, column);
+        ASSERT_TRUE(picker->isVisible()) << column;
+        expectWhole(picker, heading(*w, column));
+    }
+    EXPECT_TRUE(w->isVisible()); // Esc put only the lists away
+    w->close();
 }
 
 // A click anywhere on the grid, its empty part too, puts the combined-values sub-grid away, so

@@ -35,6 +35,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -59,6 +61,22 @@ constexpr std::array<int, kColumnCount> kDefaultWidths = {1100, 1100, 2100, 2100
 const QStringList kHeadings = {QStringLiteral("Value"),       QStringLiteral("Output to"),
                                QStringLiteral("Format"),      QStringLiteral("Destination"),
                                QStringLiteral("Msg Subject"), QString()};
+
+// The width a box needs to show each of its entries whole beside its arrow, as the style
+// draws it.
+int widthForEntries(const QComboBox* box)
+{
+    const QFontMetrics metrics = box->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(box->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    return box->style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), box)
+        .width();
+}
 
 int32_t* layoutColumn(clsViewer& layout, int column)
 {
@@ -646,8 +664,11 @@ void frmMulti::showPicker(int column, const QStringList& items, int selected)
     m_cmbMulti->addItems(items);
     m_cmbMulti->setCurrentIndex(selected);
     const QRect cellRect = m_edit->currentCellRect(this);
-    m_cmbMulti->setGeometry(cellRect.left(), cellRect.top(),
-                            m_fgMulti->columnWidth(column) - m_edit->editorInsetPixels(),
+    // A cell narrower than the longest entry gets a box that reaches over the cells beside it,
+    // so the entry shown is whole; it stays inside the window.
+    const int boxWidth = qMin(width(), qMax(m_fgMulti->columnWidth(column) - m_edit->editorInsetPixels(),
+                                            widthForEntries(m_cmbMulti)));
+    m_cmbMulti->setGeometry(qMax(0, qMin(cellRect.left(), width() - boxWidth)), cellRect.top(), boxWidth,
                             m_cmbMulti->sizeHint().height());
     // The list opens as wide as its longest entry, however narrow the cell.
     m_cmbMulti->view()->setMinimumWidth(m_cmbMulti->view()->sizeHintForColumn(0) +
