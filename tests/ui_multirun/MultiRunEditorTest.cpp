@@ -741,6 +741,45 @@ TEST_F(MultiRunEditorTest, KeysTypedIntoTheSubGridStayInTheCombinedValue)
               "\"*ALL*\",\"{?From}02-Jan-2024\",\"D\",\"CSV File\",\"b.csv\",\"\"\r\n");
 }
 
+// At the first start the sub-grid of a report with four parameters shows all four rows and each
+// name from its first character, on whichever row of the grid it opens, also the last.
+TEST_F(MultiRunEditorTest, TheSubGridShowsEveryParameterWholeOnEveryRow)
+{
+    writeText(QStringLiteral("Reports/FourParams.rpt"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuilvexReport version=\"2\">\n"
+              "  <Title>Four parameters</Title>\n"
+              "  <Parameter name=\"Region\" type=\"12\" multiple=\"No\" prompt=\"Region\"/>\n"
+              "  <Parameter name=\"Warehouse\" type=\"12\" multiple=\"No\" prompt=\"Warehouse\"/>\n"
+              "  <Parameter name=\"From\" type=\"10\" multiple=\"No\" prompt=\"First day\"/>\n"
+              "  <Parameter name=\"To\" type=\"10\" multiple=\"No\" prompt=\"Last day\"/>\n"
+              "</QuilvexReport>\n");
+    QByteArray definition;
+    for (const char* region : {"North", "East", "South", "West"})
+        definition += QByteArray("\"*ALL*\",\"{?Region}") + region + "\",\"D\",\"CSV File\",\"" + region +
+                      ".csv\",\"\"\r\n";
+    writeText(QStringLiteral("Runs/all.txt"), definition);
+    const QString id = addJob(QStringLiteral("Reports/FourParams.rpt"), QStringLiteral("Runs/all.txt"));
+    QPointer<frmMulti> w = openShown(id);
+    QCoreApplication::processEvents();
+    QTableWidget* table = grid(*w);
+    QTableWidget* list = child<QTableWidget>(*w, "fgList");
+    ASSERT_EQ(table->rowCount(), 4);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        clickCell(table, row, kValue);
+        ASSERT_TRUE(list->isVisible()) << row;
+        ASSERT_EQ(list->rowCount(), 4);
+        EXPECT_TRUE(w->rect().contains(list->geometry())) << row;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QRect name = list->visualRect(list->model()->index(r, 0));
+            EXPECT_TRUE(list->viewport()->rect().contains(name)) << row << ": " << r;
+            EXPECT_GE(name.width(), list->fontMetrics().horizontalAdvance(GridEditing::cellText(list, r, 0)))
+                << row << ": " << r;
+        }
+    }
+    screenshot(*w, QStringLiteral("multirun-all-last-row.png"));
+    w->close();
+}
+
 // A definition file that cannot be written: Save says so once, with the system's reason, and
 // the window stays with the rows; the layout file that cannot be written either adds nothing.
 TEST_F(MultiRunEditorTest, ADefinitionThatCannotBeWrittenIsSaidOnceWithItsReason)

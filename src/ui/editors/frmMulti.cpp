@@ -716,20 +716,21 @@ void frmMulti::openAllList(int row)
     m_iAllRow = row;
     const QRect cellRect = m_edit->currentCellRect(this);
     const int width = m_fgMulti->width() / 2;
-    // Every row shows when the grid has room below the cell, so no name is hidden; a longer
-    // list scrolls inside it.
+    // Every row shows when the grid is tall enough: the sub-grid opens at the cell and moves up
+    // as far as it needs to end within the grid, so no name is hidden below it; a longer list
+    // scrolls inside it.
     const int frame = 2 * m_fgList->frameWidth();
     int rowsHeight = frame;
     for (int r = 0; r < m_fgList->rowCount(); ++r)
         rowsHeight += m_fgList->rowHeight(r);
-    const int room = m_fgMulti->geometry().bottom() - cellRect.top();
-    const int height = qMax(pixels(kSubGridHeightTwips), qMin(rowsHeight, room));
-    m_fgList->setGeometry(cellRect.left() + pixels(kSubGridInsetTwips), cellRect.top(), width, height);
-    // The names show whole; the values take the rest of the width, so nothing scrolls sideways
-    // (a sideways scroll hid the first letters of the names).
+    const QRect gridRect = m_fgMulti->geometry();
+    const int height = qMin(qMax(pixels(kSubGridHeightTwips), rowsHeight), gridRect.height());
+    const int top = qMax(gridRect.top(), qMin(cellRect.top(), gridRect.bottom() + 1 - height));
+    m_fgList->setGeometry(cellRect.left() + pixels(kSubGridInsetTwips), top, width, height);
+    // The names show whole; the values take the rest of the width (the last column stretches),
+    // so nothing scrolls sideways: a sideways scroll hid the first letters of the names.
     m_fgList->resizeColumnToContents(0);
     m_fgList->setColumnWidth(0, qMax(width / 2 - pixels(kSubGridColumnInsetTwips), m_fgList->columnWidth(0)));
-    m_fgList->setColumnWidth(1, width / 2 - pixels(kSubGridColumnInsetTwips));
     m_fgList->raise();
     m_fgList->show();
     if (m_fgList->rowCount() > 0)
