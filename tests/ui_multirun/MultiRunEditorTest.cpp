@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -679,6 +681,23 @@ TEST_F(MultiRunEditorTest, AtTheFirstStartTheOutputAndFormatBoxesShowTheirEntrie
         expectWhole(picker, heading(*w, column));
     }
     EXPECT_TRUE(w->isVisible()); // Esc put only the lists away
+
+    // An entry the cell is too narrow for shows whole as the cell's tooltip.
+    const QString both = QStringLiteral("Both (Disk/EMail)");
+    clickCell(table, 0, kOutput);
+    UserInput::pickByKeys(picker, both);
+    ASSERT_EQ(w->rows()[0][kOutput], both);
+    ASSERT_LT(table->columnWidth(kOutput), table->fontMetrics().horizontalAdvance(both)) << "the text is cut";
+    const auto restOn = [table](int column) {
+        const QPoint at = table->visualRect(table->model()->index(0, column)).center();
+        QHelpEvent rest(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &rest);
+    };
+    restOn(kOutput);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), both);
+    restOn(kValue); // "North" shows whole
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
     w->close();
 }
 

@@ -15,6 +15,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
+#include "ui/CutTextTips.h"
 #include "ui/DialogParts.h"
 #include "ui/GridEditing.h"
 #include "ui/WindowSupport.h"
@@ -119,6 +120,7 @@ frmMulti::frmMulti(QWidget* parent)
     m_fgMulti->setSelectionMode(QAbstractItemView::NoSelection);
     // A value too long for its column shows on one line, never half a second line.
     m_fgMulti->setWordWrap(false);
+    CutTextTips::install(m_fgMulti);
     m_fgList->setColumnCount(2);
     m_fgList->horizontalHeader()->hide();
     m_fgList->verticalHeader()->hide();
