@@ -76,6 +76,29 @@ protected:
         ASSERT_EQ(log.Count(), kDays * kPerDay);
     }
 
+    // One entry as the log file holds it.
+    struct Stored
+    {
+        QByteArray id;
+        QByteArray text;
+        QByteArray pages;
+    };
+    // Writes QuilvexLog.XML with those entries, all started at the same minute, and loads it as
+    // the program loads it.
+    void loadEntries(const QList<Stored>& entries)
+    {
+        QByteArray file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<QuilvexLogDoc>\r\n";
+        for (const Stored& entry : entries)
+            file += "<QuilvexLog>\r\n<LogReportID>" + entry.id +
+                    "</LogReportID>\r\n<LogDate>14-Dec-2026 09:00</LogDate>\r\n<LogText>" + entry.text +
+                    "</LogText>\r\n<LogPages>" + entry.pages + "</LogPages>\r\n</QuilvexLog>\r\n";
+        file += "</QuilvexLogDoc>\r\n";
+        writeText(QStringLiteral("QuilvexLog.XML"), file);
+        clsLog& log = qxShared::Log();
+        log.Clear();
+        log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    }
+
     void markDeleted(int index)
     {
         clsLog& log = qxShared::Log();
@@ -193,16 +216,10 @@ TEST_F(LogViewerTest, PageCountsPastTheirRangeAreShownAsStored)
                                                      {"2147483648", "2147483648"},
                                                      {"-5000000000", ""},
                                                      {"99999999999999", "99999999999999"}};
-    QByteArray file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<QuilvexLogDoc>\r\n";
+    QList<Stored> entries;
     for (const auto& [stored, shown] : cases)
-        file += "<QuilvexLog>\r\n<LogReportID>1</LogReportID>\r\n<LogDate>14-Dec-2026 09:00</LogDate>\r\n"
-                "<LogText>run</LogText>\r\n<LogPages>" +
-                stored + "</LogPages>\r\n</QuilvexLog>\r\n";
-    file += "</QuilvexLogDoc>\r\n";
-    writeText(QStringLiteral("QuilvexLog.XML"), file);
-    clsLog& log = qxShared::Log();
-    log.Clear();
-    log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        entries.append({"1", "run", stored});
+    loadEntries(entries);
 
     frmLog w;
     w.ViewLog(0);
@@ -322,16 +339,7 @@ TEST_F(LogViewerTest, ACutCellShowsItsWholeTextAsItsTooltip)
 {
     const QString description = QStringLiteral("Successful output to /out/orders of every region, ") +
                                 QStringLiteral("every customer and every month, the large orders first.pdf");
-    QByteArray file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<QuilvexLogDoc>\r\n";
-    for (const QByteArray& id : {QByteArray("7"), QByteArray("1234")})
-        file += "<QuilvexLog>\r\n<LogReportID>" + id +
-                "</LogReportID>\r\n<LogDate>14-Dec-2026 09:00</LogDate>\r\n<LogText>" + description.toUtf8() +
-                "</LogText>\r\n<LogPages>1</LogPages>\r\n</QuilvexLog>\r\n";
-    file += "</QuilvexLogDoc>\r\n";
-    writeText(QStringLiteral("QuilvexLog.XML"), file);
-    clsLog& log = qxShared::Log();
-    log.Clear();
-    log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    loadEntries({{"7", description.toUtf8(), "1"}, {"1234", description.toUtf8(), "1"}});
 
     frmLog w;
     w.show();
