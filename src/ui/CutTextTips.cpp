@@ -4,16 +4,14 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
-namespace {
-// The text's margins inside a cell, as the item views draw it.
-constexpr int kCellTextMargin = 6;
-} // namespace
-
-CutTextTips::CutTextTips(QAbstractItemView* view) : QObject(view), m_view(view) {}
-
-void CutTextTips::install(QAbstractItemView* view)
+CutTextTips::CutTextTips(QAbstractItemView* view, int textMargin)
+    : QObject(view), m_view(view), m_textMargin(textMargin)
 {
-    view->viewport()->installEventFilter(new CutTextTips(view));
+}
+
+void CutTextTips::install(QAbstractItemView* view, int textMargin)
+{
+    view->viewport()->installEventFilter(new CutTextTips(view, textMargin));
 }
 
 bool CutTextTips::eventFilter(QObject* watched, QEvent* event)
@@ -27,7 +25,7 @@ bool CutTextTips::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     const QString text = index.data(Qt::DisplayRole).toString();
     const QRect cell = m_view->visualRect(index);
-    if (!text.isEmpty() && m_view->fontMetrics().horizontalAdvance(text) + kCellTextMargin > cell.width())
+    if (!text.isEmpty() && m_view->fontMetrics().horizontalAdvance(text) + m_textMargin > cell.width())
         QToolTip::showText(help->globalPos(), text, m_view->viewport(), cell);
     else
         QToolTip::hideText();

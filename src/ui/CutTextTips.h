@@ -11,14 +11,19 @@ class CutTextTips : public QObject
     Q_OBJECT
 
 public:
-    // Watches the view; the object belongs to the view.
-    static void install(QAbstractItemView* view);
+    // The room an item view's cells leave beside their text.
+    static constexpr int kCellTextMargin = 6;
+
+    // Watches the view; the object belongs to the view. textMargin: the room the view's cells
+    // leave beside their text, for views that draw their cells otherwise.
+    static void install(QAbstractItemView* view, int textMargin = kCellTextMargin);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit CutTextTips(QAbstractItemView* view);
+    CutTextTips(QAbstractItemView* view, int textMargin);
 
     QAbstractItemView* m_view;
+    int m_textMargin;
 };

@@ -111,6 +111,11 @@ void FrozenColumnTable::setModel(QAbstractItemModel* model)
     placeFrozenColumn();
 }
 
+int FrozenColumnTable::frozenTextMargin() const
+{
+    return 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_frozen);
+}
+
 void FrozenColumnTable::setFillColumn(int column)
 {
     m_fillColumn = column;

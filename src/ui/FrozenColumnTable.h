@@ -21,6 +21,8 @@ public:
 
     // The view over the first column, named "frozenColumn".
     QTableView* frozenColumn() const { return m_frozen; }
+    // The room the first column's cells leave beside their text, drawn as the header draws it.
+    int frozenTextMargin() const;
 
     // The column that takes the room left over; -1 for none.
     void setFillColumn(int column);

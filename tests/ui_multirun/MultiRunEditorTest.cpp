@@ -21,13 +21,17 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -630,6 +634,73 @@ TEST_F(MultiRunEditorTest, AtTheFirstStartHeadingsAndValuesShowWhole)
     w.close();
 }
 
+// At the first start the output and format boxes show each of their entries whole, and their
+// lists open with every entry whole: the boxes above the grid and the pickers a click on an
+// "Output to" or "Format" cell opens, however narrow the cell.
+TEST_F(MultiRunEditorTest, AtTheFirstStartTheOutputAndFormatBoxesShowTheirEntriesWhole)
+{
+    writeText(QStringLiteral("Runs/r.txt"), "\"{?Region}\",\"North\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
+    QPointer<frmMulti> w = openShown(id);
+    QCoreApplication::processEvents();
+    // Each entry shown in the box and in its open list: the box is as wide as the style needs
+    // for the entry's text beside the arrow, and each line of the list is as wide as its text.
+    const auto expectWhole = [](QComboBox* box, const QString& name) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QFontMetrics metrics = box->fontMetrics();
+        for (int i = 0; i < box->count(); ++i) {
+            const QSize whole = box->style()->sizeFromContents(
+                QStyle::CT_ComboBox, &option,
+                QSize(metrics.horizontalAdvance(box->itemText(i)), metrics.height()), box);
+            EXPECT_GE(box->width(), whole.width())
+                << name.toStdString() << ": " << box->itemText(i).toStdString();
+        }
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 5, box->height() / 2));
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); })) << name.toStdString();
+        for (int i = 0; i < box->count(); ++i) {
+            const QModelIndex index = list->model()->index(i, 0);
+            const int shown = list->visualRect(index).width();
+            EXPECT_GE(shown, list->sizeHintForIndex(index).width())
+                << name.toStdString() << ": " << box->itemText(i).toStdString();
+            EXPECT_GT(shown, list->fontMetrics().horizontalAdvance(box->itemText(i))) << name.toStdString();
+        }
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); })) << name.toStdString();
+    };
+    for (const char* name : {"cmbOutput", "cmbFormat"})
+        expectWhole(child<QComboBox>(*w, name), QString::fromLatin1(name));
+
+    QTableWidget* table = grid(*w);
+    auto* picker = child<QComboBox>(*w, "cmbMulti");
+    for (const int column : {int(kOutput), int(kFormat)}) {
+        clickCell(table, 0, column);
+        ASSERT_TRUE(picker->isVisible()) << column;
+        expectWhole(picker, heading(*w, column));
+    }
+    EXPECT_TRUE(w->isVisible()); // Esc put only the lists away
+
+    // An entry the cell is too narrow for shows whole as the cell's tooltip.
+    const QString both = QStringLiteral("Both (Disk/EMail)");
+    clickCell(table, 0, kOutput);
+    UserInput::pickByKeys(picker, both);
+    ASSERT_EQ(w->rows()[0][kOutput], both);
+    ASSERT_LT(table->columnWidth(kOutput), table->fontMetrics().horizontalAdvance(both)) << "the text is cut";
+    const auto restOn = [table](int column) {
+        const QPoint at = table->visualRect(table->model()->index(0, column)).center();
+        QHelpEvent rest(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &rest);
+    };
+    restOn(kOutput);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), both);
+    restOn(kValue); // "North" shows whole
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+    w->close();
+}
+
 // A click anywhere on the grid, its empty part too, puts the combined-values sub-grid away, so
 // it never covers the rows below it.
 TEST_F(MultiRunEditorTest, AClickOnTheGridHidesTheSubGrid)
@@ -687,6 +758,45 @@ TEST_F(MultiRunEditorTest, KeysTypedIntoTheSubGridStayInTheCombinedValue)
     EXPECT_EQ(readFile(QStringLiteral("Runs/all.txt")),
               "\"*ALL*\",\"{?From}abc{?To}X1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n"
               "\"*ALL*\",\"{?From}02-Jan-2024\",\"D\",\"CSV File\",\"b.csv\",\"\"\r\n");
+}
+
+// At the first start the sub-grid of a report with four parameters shows all four rows and each
+// name from its first character, on whichever row of the grid it opens, also the last.
+TEST_F(MultiRunEditorTest, TheSubGridShowsEveryParameterWholeOnEveryRow)
+{
+    writeText(QStringLiteral("Reports/FourParams.rpt"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuilvexReport version=\"2\">\n"
+              "  <Title>Four parameters</Title>\n"
+              "  <Parameter name=\"Region\" type=\"12\" multiple=\"No\" prompt=\"Region\"/>\n"
+              "  <Parameter name=\"Warehouse\" type=\"12\" multiple=\"No\" prompt=\"Warehouse\"/>\n"
+              "  <Parameter name=\"From\" type=\"10\" multiple=\"No\" prompt=\"First day\"/>\n"
+              "  <Parameter name=\"To\" type=\"10\" multiple=\"No\" prompt=\"Last day\"/>\n"
+              "</QuilvexReport>\n");
+    QByteArray definition;
+    for (const char* region : {"North", "East", "South", "West"})
+        definition += QByteArray("\"*ALL*\",\"{?Region}") + region + "\",\"D\",\"CSV File\",\"" + region +
+                      ".csv\",\"\"\r\n";
+    writeText(QStringLiteral("Runs/all.txt"), definition);
+    const QString id = addJob(QStringLiteral("Reports/FourParams.rpt"), QStringLiteral("Runs/all.txt"));
+    QPointer<frmMulti> w = openShown(id);
+    QCoreApplication::processEvents();
+    QTableWidget* table = grid(*w);
+    QTableWidget* list = child<QTableWidget>(*w, "fgList");
+    ASSERT_EQ(table->rowCount(), 4);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        clickCell(table, row, kValue);
+        ASSERT_TRUE(list->isVisible()) << row;
+        ASSERT_EQ(list->rowCount(), 4);
+        EXPECT_TRUE(w->rect().contains(list->geometry())) << row;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QRect name = list->visualRect(list->model()->index(r, 0));
+            EXPECT_TRUE(list->viewport()->rect().contains(name)) << row << ": " << r;
+            EXPECT_GE(name.width(), list->fontMetrics().horizontalAdvance(GridEditing::cellText(list, r, 0)))
+                << row << ": " << r;
+        }
+    }
+    screenshot(*w, QStringLiteral("multirun-all-last-row.png"));
+    w->close();
 }
 
 // A definition file that cannot be written: Save says so once, with the system's reason, and

@@ -12,6 +12,7 @@
 #include "ui/FrozenColumnTable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QScrollBar>
 #include <QTest>
 #include <QTableView>
@@ -71,6 +74,29 @@ protected:
         log.Clear();
         log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
         ASSERT_EQ(log.Count(), kDays * kPerDay);
+    }
+
+    // One entry as the log file holds it.
+    struct Stored
+    {
+        QByteArray id;
+        QByteArray text;
+        QByteArray pages;
+    };
+    // Writes QuilvexLog.XML with those entries, all started at the same minute, and loads it as
+    // the program loads it.
+    void loadEntries(const QList<Stored>& entries)
+    {
+        QByteArray file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<QuilvexLogDoc>\r\n";
+        for (const Stored& entry : entries)
+            file += "<QuilvexLog>\r\n<LogReportID>" + entry.id +
+                    "</LogReportID>\r\n<LogDate>14-Dec-2026 09:00</LogDate>\r\n<LogText>" + entry.text +
+                    "</LogText>\r\n<LogPages>" + entry.pages + "</LogPages>\r\n</QuilvexLog>\r\n";
+        file += "</QuilvexLogDoc>\r\n";
+        writeText(QStringLiteral("QuilvexLog.XML"), file);
+        clsLog& log = qxShared::Log();
+        log.Clear();
+        log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
     }
 
     void markDeleted(int index)
@@ -190,16 +216,10 @@ TEST_F(LogViewerTest, PageCountsPastTheirRangeAreShownAsStored)
                                                      {"2147483648", "2147483648"},
                                                      {"-5000000000", ""},
                                                      {"99999999999999", "99999999999999"}};
-    QByteArray file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<QuilvexLogDoc>\r\n";
+    QList<Stored> entries;
     for (const auto& [stored, shown] : cases)
-        file += "<QuilvexLog>\r\n<LogReportID>1</LogReportID>\r\n<LogDate>14-Dec-2026 09:00</LogDate>\r\n"
-                "<LogText>run</LogText>\r\n<LogPages>" +
-                stored + "</LogPages>\r\n</QuilvexLog>\r\n";
-    file += "</QuilvexLogDoc>\r\n";
-    writeText(QStringLiteral("QuilvexLog.XML"), file);
-    clsLog& log = qxShared::Log();
-    log.Clear();
-    log.Load(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        entries.append({"1", "run", stored});
+    loadEntries(entries);
 
     frmLog w;
     w.ViewLog(0);
@@ -311,6 +331,51 @@ TEST_F(LogViewerTest, FirstColumnStaysWhileTheOthersScroll)
     w.close();
     EXPECT_EQ(DTReg::GetAppSetting(frmLog::kSection, QStringLiteral("ColID"), QString()),
               QString::number((before + 30) * 15));
+}
+
+// A cut cell shows its whole text as its tooltip, in the fixed first column too (drawn as the
+// header draws its text); a cell that shows whole has none.
+TEST_F(LogViewerTest, ACutCellShowsItsWholeTextAsItsTooltip)
+{
+    const QString description = QStringLiteral("Successful output to /out/orders of every region, ") +
+                                QStringLiteral("every customer and every month, the large orders first.pdf");
+    loadEntries({{"7", description.toUtf8(), "1"}, {"1234", description.toUtf8(), "1"}});
+
+    frmLog w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QCoreApplication::processEvents();
+    QTableView* grid = w.grid();
+    auto* fixed = w.findChild<QTableView*>(QStringLiteral("frozenColumn"));
+    ASSERT_TRUE(fixed);
+    ASSERT_EQ(rows(grid), 2);
+    // The event the window system sends when the pointer rests on the cell.
+    const auto restOn = [](QTableView* view, int row, int column) {
+        const QPoint at = view->visualRect(view->model()->index(row, column)).center();
+        QHelpEvent rest(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &rest);
+    };
+    const auto tipShown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+
+    ASSERT_LT(grid->columnWidth(3), grid->fontMetrics().horizontalAdvance(description)) << "the text is cut";
+    restOn(grid, 1, 3);
+    EXPECT_EQ(tipShown(), description);
+    restOn(grid, 1, 1); // a start time shows whole
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+
+    // The user narrows the fixed column by its header's edge until "1234" no longer fits.
+    QHeaderView* header = fixed->horizontalHeader();
+    const QPoint edge(header->sectionViewportPosition(0) + header->sectionSize(0) - 1, header->height() / 2);
+    const int narrow = fixed->fontMetrics().horizontalAdvance(QStringLiteral("1234"));
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header->viewport(), QPoint(narrow, edge.y()));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(narrow, edge.y()));
+    ASSERT_LE(fixed->columnWidth(0), narrow + 1);
+    restOn(fixed, 1, 0);
+    EXPECT_EQ(tipShown(), QStringLiteral("1234"));
+    restOn(fixed, 0, 0); // "7" shows whole
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+    w.close();
 }
 
 // The place is stored on every resize of the shown window, not only on close; closing while

@@ -12,8 +12,10 @@
 #include "ui/main/frmTableMap.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTableWidget>
@@ -123,6 +125,43 @@ TEST_F(TableMapTest, TheGridListsTheWholeMapAndSavesItsEditedRows)
     const QString file = QString::fromUtf8(readFile(QStringLiteral("TableMap.XML")));
     EXPECT_TRUE(file.contains(QStringLiteral("CustomersEU"))) << qPrintable(file);
     EXPECT_FALSE(file.contains(QStringLiteral("Stock")));
+}
+
+// The report column is as wide as every report it shows: the map's, Examine Report's and one
+// typed into it; it opens no narrower than its heading.
+TEST_F(TableMapTest, TheReportColumnShowsEveryReportWhole)
+{
+    const QString stored = QStringLiteral("Regional sales, every month");
+    addMapRow(stored.toUtf8().constData(), "Sales", "SalesArchive");
+    frmTableMap& w = frmTableMap::showWindow(m_id, qxShared::Schedule().File());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTableWidget* grid = w.grid();
+    const auto expectWhole = [grid](const QString& text) {
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (GridEditing::cellText(grid, r, 0) != text)
+                continue;
+            const QModelIndex index = grid->model()->index(r, 0);
+            EXPECT_GE(grid->visualRect(index).width(), grid->sizeHintForIndex(index).width())
+                << qPrintable(text);
+            EXPECT_GT(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(text)) << qPrintable(text);
+            return;
+        }
+        ADD_FAILURE() << "no row shows " << qPrintable(text);
+    };
+    EXPECT_GE(grid->columnWidth(0), grid->horizontalHeader()->sectionSizeHint(0));
+    expectWhole(stored);
+
+    const QString typed = QStringLiteral("Stock of every warehouse and every shelf, counted at night");
+    UserInput::trigger(w, "mnuInsertMap");
+    UserInput::clickCell(grid, grid->rowCount() - 1, 0);
+    UserInput::typeText(typed);
+    UserInput::clickCell(grid, 0, 1); // leaving the cell takes the text
+    expectWhole(typed);
+    UserInput::trigger(w, "mnuExamine");
+    expectWhole(m_id);
+    screenshot(w, QStringLiteral("frmTableMap-reports"));
+    w.close();
 }
 
 // The current cell a click makes shows in cyan, and no selection covers it in another colour.

@@ -15,6 +15,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
+#include "ui/CutTextTips.h"
 #include "ui/DialogParts.h"
 #include "ui/GridEditing.h"
 #include "ui/WindowSupport.h"
@@ -35,6 +36,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -59,6 +62,22 @@ constexpr std::array<int, kColumnCount> kDefaultWidths = {1100, 1100, 2100, 2100
 const QStringList kHeadings = {QStringLiteral("Value"),       QStringLiteral("Output to"),
                                QStringLiteral("Format"),      QStringLiteral("Destination"),
                                QStringLiteral("Msg Subject"), QString()};
+
+// The width a box needs to show each of its entries whole beside its arrow, as the style
+// draws it.
+int widthForEntries(const QComboBox* box)
+{
+    const QFontMetrics metrics = box->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(box->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    return box->style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), box)
+        .width();
+}
 
 int32_t* layoutColumn(clsViewer& layout, int column)
 {
@@ -101,6 +120,7 @@ frmMulti::frmMulti(QWidget* parent)
     m_fgMulti->setSelectionMode(QAbstractItemView::NoSelection);
     // A value too long for its column shows on one line, never half a second line.
     m_fgMulti->setWordWrap(false);
+    CutTextTips::install(m_fgMulti);
     m_fgList->setColumnCount(2);
     m_fgList->horizontalHeader()->hide();
     m_fgList->verticalHeader()->hide();
@@ -646,8 +666,11 @@ void frmMulti::showPicker(int column, const QStringList& items, int selected)
     m_cmbMulti->addItems(items);
     m_cmbMulti->setCurrentIndex(selected);
     const QRect cellRect = m_edit->currentCellRect(this);
-    m_cmbMulti->setGeometry(cellRect.left(), cellRect.top(),
-                            m_fgMulti->columnWidth(column) - m_edit->editorInsetPixels(),
+    // A cell narrower than the longest entry gets a box that reaches over the cells beside it,
+    // so the entry shown is whole; it stays inside the window.
+    const int boxWidth = qMin(width(), qMax(m_fgMulti->columnWidth(column) - m_edit->editorInsetPixels(),
+                                            widthForEntries(m_cmbMulti)));
+    m_cmbMulti->setGeometry(qMax(0, qMin(cellRect.left(), width() - boxWidth)), cellRect.top(), boxWidth,
                             m_cmbMulti->sizeHint().height());
     // The list opens as wide as its longest entry, however narrow the cell.
     m_cmbMulti->view()->setMinimumWidth(m_cmbMulti->view()->sizeHintForColumn(0) +
@@ -695,20 +718,21 @@ void frmMulti::openAllList(int row)
     m_iAllRow = row;
     const QRect cellRect = m_edit->currentCellRect(this);
     const int width = m_fgMulti->width() / 2;
-    // Every row shows when the grid has room below the cell, so no name is hidden; a longer
-    // list scrolls inside it.
+    // Every row shows when the grid is tall enough: the sub-grid opens at the cell and moves up
+    // as far as it needs to end within the grid, so no name is hidden below it; a longer list
+    // scrolls inside it.
     const int frame = 2 * m_fgList->frameWidth();
     int rowsHeight = frame;
     for (int r = 0; r < m_fgList->rowCount(); ++r)
         rowsHeight += m_fgList->rowHeight(r);
-    const int room = m_fgMulti->geometry().bottom() - cellRect.top();
-    const int height = qMax(pixels(kSubGridHeightTwips), qMin(rowsHeight, room));
-    m_fgList->setGeometry(cellRect.left() + pixels(kSubGridInsetTwips), cellRect.top(), width, height);
-    // The names show whole; the values take the rest of the width, so nothing scrolls sideways
-    // (a sideways scroll hid the first letters of the names).
+    const QRect gridRect = m_fgMulti->geometry();
+    const int height = qMin(qMax(pixels(kSubGridHeightTwips), rowsHeight), gridRect.height());
+    const int top = qMax(gridRect.top(), qMin(cellRect.top(), gridRect.bottom() + 1 - height));
+    m_fgList->setGeometry(cellRect.left() + pixels(kSubGridInsetTwips), top, width, height);
+    // The names show whole; the values take the rest of the width (the last column stretches),
+    // so nothing scrolls sideways: a sideways scroll hid the first letters of the names.
     m_fgList->resizeColumnToContents(0);
     m_fgList->setColumnWidth(0, qMax(width / 2 - pixels(kSubGridColumnInsetTwips), m_fgList->columnWidth(0)));
-    m_fgList->setColumnWidth(1, width / 2 - pixels(kSubGridColumnInsetTwips));
     m_fgList->raise();
     m_fgList->show();
     if (m_fgList->rowCount() > 0)

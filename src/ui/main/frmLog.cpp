@@ -74,6 +74,7 @@ frmLog::frmLog(QWidget* parent)
     m_fgView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_fgView->setWordWrap(false);
     CutTextTips::install(m_fgView);
+    CutTextTips::install(m_fgView->frozenColumn(), m_fgView->frozenTextMargin());
     setCentralWidget(m_fgView);
     buildMenus();
     Form_Load();

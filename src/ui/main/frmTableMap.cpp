@@ -46,6 +46,17 @@ frmTableMap::frmTableMap(QWidget* parent)
     setCentralWidget(m_fgTables);
     GridEditing::Options options;
     m_editing = new GridEditing(m_fgTables, m_txtEdit, options, this);
+    // The report column grows to each report it is given, loaded, added or typed: an id never
+    // shows cut.
+    connect(m_fgTables, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        if (column != 0)
+            return;
+        // The grid line takes a pixel of the column, as the view's own fitting counts it.
+        const int wanted = m_fgTables->sizeHintForIndex(m_fgTables->model()->index(row, 0)).width() +
+                           (m_fgTables->showGrid() ? 1 : 0);
+        if (wanted > m_fgTables->columnWidth(0))
+            m_fgTables->setColumnWidth(0, wanted);
+    });
     connect(m_fgTables, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         // The pop-up tip names the report of the current row.
         m_fgTables->setToolTip(GridEditing::cellText(m_fgTables, row, 0));
