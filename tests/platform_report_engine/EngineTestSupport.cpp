@@ -99,7 +99,7 @@ QJsonObject readBack(const QStringList& arguments)
 {
     QProcess python;
     python.start(QStringLiteral("python3"), QStringList{QStringLiteral(QX_SOURCE_DIR) +
-                                                        QStringLiteral("/tests/engine_report/readback.py")} +
+                                                        QStringLiteral("/tests/platform_report_engine/readback.py")} +
                                                 arguments);
     python.waitForFinished(30000);
     const QByteArray out = python.readAllStandardOutput();
@@ -176,7 +176,7 @@ QJsonArray readBackAll(const QList<QStringList>& files)
     }
     QProcess python;
     python.start(QStringLiteral("python3"), QStringList{QStringLiteral(QX_SOURCE_DIR) +
-                                                        QStringLiteral("/tests/engine_report/readback.py")} +
+                                                        QStringLiteral("/tests/platform_report_engine/readback.py")} +
                                                 arguments);
     python.waitForFinished(60000);
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
