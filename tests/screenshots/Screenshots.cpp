@@ -186,6 +186,13 @@ void writeFile(const QString& path, const QByteArray& text)
     }
 }
 
+// Shows the window, deleted when it closes.
+void shown(QWidget& window)
+{
+    window.setAttribute(Qt::WA_DeleteOnClose);
+    window.show();
+}
+
 // Shows the window, pictures it and closes it.
 void picture(QWidget& window, const QString& name)
 {
@@ -229,8 +236,7 @@ void settingsStates(ScriptedMessageService& messages)
 {
     {
         frmBackup& w = frmBackup::showWindow();
-        w.setAttribute(Qt::WA_DeleteOnClose);
-        w.show();
+        shown(w);
         pick(w, "cmbFreq", QStringLiteral("Weekly"));
         type(w, "txtPurgeDays", QStringLiteral("90"));
         type(w, "cmbNextHr", QStringLiteral("6"));
@@ -239,8 +245,7 @@ void settingsStates(ScriptedMessageService& messages)
     }
     {
         frmSetTimer& w = frmSetTimer::showWindow();
-        w.setAttribute(Qt::WA_DeleteOnClose);
-        w.show();
+        shown(w);
         click(w, "chkSetStart"); // shows the start date
         type(w, "cmbStartHr", QStringLiteral("9"));
         type(w, "cmbStartMin", QStringLiteral("5"));
@@ -248,15 +253,13 @@ void settingsStates(ScriptedMessageService& messages)
     }
     {
         frmSettings& w = frmSettings::showWindow();
-        w.setAttribute(Qt::WA_DeleteOnClose);
-        w.show();
+        shown(w);
         click(w, "Option4"); // a printer of the user's choice: the printer list shows
         picture(w, QStringLiteral("settings-printer.png"));
     }
     {
         frmBusinessCal& w = frmBusinessCal::showWindow();
-        w.setAttribute(Qt::WA_DeleteOnClose);
-        w.show();
+        shown(w);
         type(w, "cmbBWeek", QStringLiteral("Monday-Saturday"));
         type(w, "cmbBMonth", QStringLiteral("5"));
         type(w, "cmbStartHr", QStringLiteral("7"));
@@ -268,8 +271,7 @@ void settingsStates(ScriptedMessageService& messages)
     }
     {
         frmLogSetting& w = frmLogSetting::showWindow();
-        w.setAttribute(Qt::WA_DeleteOnClose);
-        w.show();
+        shown(w);
         type(w, "txtRetain", QStringLiteral("10"));
         type(w, "cmbReview", QStringLiteral("Daily"));
         picture(w, QStringLiteral("log-settings-edited.png"));
@@ -278,16 +280,14 @@ void settingsStates(ScriptedMessageService& messages)
         // The choice of a month length shows the first period's end to set.
         qxShared::Schedule().setYearStart(QxDate::fromParts(2026, 4, 1));
         frmDates& w = frmDates::openDialog();
-        w.setAttribute(Qt::WA_DeleteOnClose);
-        w.show();
+        shown(w);
         if (auto* length = child<QComboBox>(w, "cmbMonthLen"))
             pick(w, "cmbMonthLen", length->itemText(1));
         picture(w, QStringLiteral("dynamic-dates-month-length.png"));
     }
     {
         frmFind& w = frmFind::showWindow();
-        w.setAttribute(Qt::WA_DeleteOnClose);
-        w.show();
+        shown(w);
         pick(w, "cmbOptions", QStringLiteral("File/Folder"));
         type(w, "txtFind", QStringLiteral("Reports"));
         type(w, "txtReplace", QStringLiteral("Data"));
@@ -296,8 +296,7 @@ void settingsStates(ScriptedMessageService& messages)
     {
         // Overdue jobs moved past now; the status line counts them.
         frmAdv& w = frmAdv::showWindow();
-        w.setAttribute(Qt::WA_DeleteOnClose);
-        w.show();
+        shown(w);
         messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
         click(w, "cmdProcess");
         messages.answer = {};
@@ -363,8 +362,7 @@ void editorStates(const QString& folder, const QString& firstJob)
     {
         // New rows from the report's tables and by hand, one being typed.
         frmTableMap& w = frmTableMap::showWindow(firstJob, QStringLiteral("Reports/OrdersByRegion.rpt"));
-        w.setAttribute(Qt::WA_DeleteOnClose);
-        w.show();
+        shown(w);
         trigger(w, "mnuExamine");
         trigger(w, "mnuInsertMap");
         const int last = w.grid()->rowCount() - 1;
@@ -447,17 +445,23 @@ void editorStates(const QString& folder, const QString& firstJob)
     }
 }
 
+bool opened(const QPointer<frmCrystal>& viewer)
+{
+    if (!viewer) {
+        QTextStream(stderr) << "the report viewer did not open\n";
+        ++g_failed;
+    }
+    return viewer;
+}
+
 // The report viewer on a report and its alert list, on a report with no records, on a
 // subreport's page; then a report page as the viewer draws it.
 void viewerStates()
 {
     {
         QPointer<frmCrystal> viewer = frmCrystal::open(QStringLiteral("Reports/OrdersByRegion.rpt"));
-        if (!viewer) {
-            QTextStream(stderr) << "the report viewer did not open\n";
-            ++g_failed;
+        if (!opened(viewer))
             return;
-        }
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->resize(1000, 700);
         viewer->view()->setZoom(75);
@@ -495,11 +499,8 @@ void viewerStates()
     }
     {
         QPointer<frmCrystal> viewer = frmCrystal::open(QStringLiteral("Reports/CustomerOrders.rpt"));
-        if (!viewer) {
-            QTextStream(stderr) << "the report viewer did not open\n";
-            ++g_failed;
+        if (!opened(viewer))
             return;
-        }
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->resize(1000, 700);
         viewer->view()->showPage(3); // the subreport's first page
