@@ -55,12 +55,3 @@ QStringList DialogTest::takeMessages()
     m_messages.shown.clear();
     return out;
 }
-
-void DialogTest::screenshot(QWidget& w, const QString& name)
-{
-    const QString dir = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
-    QDir().mkpath(dir);
-    w.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(dir + u'/' + name + QStringLiteral(".png"))) << qPrintable(name);
-}

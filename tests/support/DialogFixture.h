@@ -29,8 +29,6 @@ protected:
 
     // The titles and texts of the message boxes shown since the last call.
     QStringList takeMessages();
-    // Keeps a picture of the window under <build>/artefacts/.
-    static void screenshot(QWidget& w, const QString& name);
 
 private:
     ConfigHome m_configHome;

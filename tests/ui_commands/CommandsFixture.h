@@ -138,14 +138,6 @@ protected:
 
     QStringList shown() const { return shownTexts(m_messages, u"|"); }
 
-    // A picture of a window under the build's artefacts.
-    static void saveShot(QWidget& window, const QString& name)
-    {
-        const QString artefacts = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
-        QDir().mkpath(artefacts);
-        EXPECT_TRUE(window.grab().save(artefacts + u'/' + name + QStringLiteral(".png")));
-    }
-
     QAction* action(const char* name) const { return m_window->menuAction(QLatin1String(name)); }
 
     void answer(std::initializer_list<MessageService::Answer> answers) { m_answers = answers; }

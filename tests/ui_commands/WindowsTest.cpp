@@ -81,7 +81,6 @@ TEST_F(CommandsTest, SmtpLogOpensInTheViewer)
     ASSERT_NE(textView(), nullptr);
     EXPECT_EQ(textView()->EditFile, pathOf(QStringLiteral("SMTP.Log")));
     EXPECT_EQ(textView()->box()->toPlainText(), QStringLiteral("09:00   Sending XML Files\n"));
-    saveShot(*textView(), QStringLiteral("text-viewer"));
 }
 
 TEST_F(CommandsTest, AboutBoxShowsTheBuildsVersionAndRunsTheSystemInformationSetting)
@@ -95,7 +94,6 @@ TEST_F(CommandsTest, AboutBoxShowsTheBuildsVersionAndRunsTheSystemInformationSet
     EXPECT_TRUE(about->findChild<QLabel*>("lblVersion")->text().startsWith(QStringLiteral("Version 7.0.")));
     EXPECT_TRUE(about->findChild<QLabel*>("lblDisclaimer")->text().contains(QStringLiteral("2026")));
     EXPECT_EQ(about->findChild<QPushButton*>("cmdSysInfo")->text(), QStringLiteral("&System Info..."));
-    saveShot(*about, QStringLiteral("about-box"));
 
     const struct
     {

@@ -66,7 +66,6 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        QDir().mkpath(QStringLiteral(QX_BINARY_DIR "/artefacts"));
         m_configHome.set(folder() + QStringLiteral("/config"));
         clsConnect& store = qxShared::Connect();
         store.Clear();
@@ -298,7 +297,6 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
     EXPECT_NE(w.field(frmConnect::kDatabase)->text(), longDatabase + QStringLiteral(".bak"));
     UserInput::trigger(w, "mnuSave");
     EXPECT_EQ(row(0)[2], longDatabase + QStringLiteral(".bak"));
-    w.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/connection-editor.png"));
 }
 
 // Moving away from an edited record asks first; Yes saves, No drops the edits, Cancel stays.

@@ -41,17 +41,12 @@ TEST_F(JobEditorTest, EachDestinationShowsItsTabsAndFrames)
         QStringList tabs;
         QString front;
         bool optionFrames;
-        const char* screenshot;
     };
     const Case cases[] = {
-        {"Email", {"Email", "Message", "Options", "Notify"}, "Email", true, "jobeditor-email.png"},
-        {"Disk File", {"Disk", "Options", "Notify"}, "Disk", false, "jobeditor-disk.png"},
-        {"Printer", {"Printer", "Options", "Notify"}, "Printer", false, "jobeditor-printer.png"},
-        {"MultiRun",
-         {"Multirun", "Options", "Notify", "Each Run"},
-         "Multirun",
-         true,
-         "jobeditor-multirun.png"},
+        {"Email", {"Email", "Message", "Options", "Notify"}, "Email", true},
+        {"Disk File", {"Disk", "Options", "Notify"}, "Disk", false},
+        {"Printer", {"Printer", "Options", "Notify"}, "Printer", false},
+        {"MultiRun", {"Multirun", "Options", "Notify", "Each Run"}, "Multirun", true},
     };
     const QString id = addJob({{S::kName, "Sales"},
                                {S::kFile, salesReport()},
@@ -66,8 +61,6 @@ TEST_F(JobEditorTest, EachDestinationShowsItsTabsAndFrames)
     frmSchedule& w = frmSchedule::open(id);
     w.resize(760, 640);
     auto* tabs = child<QTabWidget>(w, "tbOutput");
-    const QString artefacts = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
-    QDir().mkpath(artefacts);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         pick(w, "cmbDest", QLatin1String(c.item));
@@ -75,7 +68,6 @@ TEST_F(JobEditorTest, EachDestinationShowsItsTabsAndFrames)
         EXPECT_EQ(tabs->tabText(tabs->currentIndex()), c.front);
         EXPECT_EQ(child<QGroupBox>(w, "frEmail")->isVisibleTo(tabs->widget(frmSchedule::TabOptions)),
                   c.optionFrames);
-        EXPECT_TRUE(w.grab().save(artefacts + u'/' + QLatin1String(c.screenshot)));
     }
     // The multi-run tab proposed the definition file beside the report.
     EXPECT_EQ(child<QLineEdit>(w, "txtMRFile")->text(), folder() + QStringLiteral("/Reports/Sales-mr.txt"));

@@ -32,7 +32,6 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        QDir().mkpath(QStringLiteral(QX_BINARY_DIR "/artefacts"));
         qxShared::Schedule().Clear();
     }
 
@@ -328,7 +327,6 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
 
     editor.grid()->setCurrentCell(1, frmPack::kIdColumn);
     editor.resize(640, 300);
-    editor.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/collection-editor.png"));
 
     // Nothing marked: Yes still saves, closes the picker and shows the collection, opening the
     // editor when it was closed.

@@ -41,7 +41,6 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        QDir().mkpath(QStringLiteral(QX_BINARY_DIR "/artefacts"));
         qxShared::Schedule().Clear();
         CommonDialog::setAnswer([this](const CommonDialog::Request& request) {
             requests.append(request);
@@ -414,7 +413,6 @@ TEST_F(ListEditorTest, PrinterModeOffersTheMachinesPrinters)
     click(1);
     EXPECT_EQ(combo->currentIndex(), index);
     EXPECT_EQ(cell(1), QStringLiteral("not-a-printer"));
-    w.grab().save(QStringLiteral(QX_BINARY_DIR "/artefacts/list-editor-printer.png"));
 }
 
 } // namespace

@@ -440,7 +440,6 @@ TEST_F(MultiRunEditorTest, CombinedValuesInTheSubGrid)
     EXPECT_EQ(w.rows()[0][kValue], "{?From}01-Jan-2024{?To}x");
     type(child<QLineEdit>(w, "txtMEdit"), QStringLiteral("y"));
     EXPECT_EQ(w.rows()[0][kValue], "{?From}01-Jan-2024{?To}xy");
-    screenshot(w, QStringLiteral("multirun-all-values.png"));
     w.close();
 }
 

@@ -4,9 +4,7 @@
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QWidget>
 
 void MultiRunTest::SetUp()
 {
@@ -35,13 +33,4 @@ QString MultiRunTest::addJob(const QString& file, const QString& definition, con
     schedule.setFile(file);
     schedule.setPrompt(definition);
     return schedule.ReportID();
-}
-
-void MultiRunTest::screenshot(QWidget& window, const QString& name)
-{
-    window.show();
-    QApplication::processEvents();
-    const QString folder = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(window.grab().save(folder + u'/' + name));
 }

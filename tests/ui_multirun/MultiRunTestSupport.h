@@ -19,6 +19,4 @@ protected:
     // Adds a job for the report with that definition file and returns its report id.
     QString addJob(const QString& file, const QString& definition = QString(),
                    const QString& name = QStringLiteral("A job"));
-    // Saves a picture of the window under the build folder's artefacts.
-    static void screenshot(QWidget& window, const QString& name);
 };

@@ -107,7 +107,6 @@ TEST_F(DynamicDatesTest, PeriodOneFollowsTheMonthLength)
     child<QPushButton>(w, "cmdAccept")->click();
     EXPECT_EQ(schedule().MonthLen(), 1);
     EXPECT_EQ(schedule().Period1(), QxDate::fromParts(2026, 4, 30));
-    screenshot(w, QStringLiteral("dynamic-dates.png"));
 }
 
 TEST_F(DynamicDatesTest, TypedTextsThatAreNoEntryAreRefused)

@@ -102,7 +102,6 @@ TEST_F(ParameterEditorTest, ValueListThroughTheWindow)
     child<QToolButton>(w, "udMultiDown")->click();
     EXPECT_EQ(box->text(), "C");
     EXPECT_EQ(w.table().row(kRegion).value, "B2|C|");
-    screenshot(w, QStringLiteral("params-text-list.png"));
     child<QPushButton>(w, "cmdSave")->click();
     EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "B2|C|");
 }
@@ -135,7 +134,6 @@ TEST_F(ParameterEditorTest, BooleanRowsShowWhatTheRunUsesAndChangeOnlyWhenClicke
     w.LoadTables(id);
     select(w, kFlag);
     child<QRadioButton>(w, "OptPList_0")->click();
-    screenshot(w, QStringLiteral("params-boolean.png"));
     child<QPushButton>(w, "cmdSave")->click();
     EXPECT_EQ(storedValue(id, QStringLiteral("Flag")), "True");
 }
@@ -199,7 +197,6 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     chooseKeyword(w, 5); // Month.End.TY
     EXPECT_EQ(child<QLineEdit>(w, "txtAdjDate")->text(), "0");
     child<QLineEdit>(w, "txtAdjDate")->setText(QStringLiteral("12"));
-    screenshot(w, QStringLiteral("params-date.png"));
     select(w, kStamp);
     EXPECT_EQ(w.table().row(kFrom).value, "Month.End.TY+12");
     EXPECT_EQ(child<QDateEdit>(w, "dtpPlist")->date(), QDate(2026, 3, 5));

@@ -3,9 +3,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QWidget>
 
 void ParamsTest::SetUp()
 {
@@ -67,13 +65,4 @@ QString ParamsTest::storedValue(const QString& reportId, const QString& name) co
 void ParamsTest::store(const QString& reportId, const QString& name, const QString& value, int type)
 {
     qxShared::Schedule().ParmUpdate(reportId, name, QString::number(type), value, QString());
-}
-
-void ParamsTest::screenshot(QWidget& window, const QString& name)
-{
-    window.show();
-    QApplication::processEvents();
-    const QString folder = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(window.grab().save(folder + u'/' + name));
 }

@@ -24,6 +24,4 @@ protected:
     void store(const QString& reportId, const QString& name, const QString& value, int type = 12);
     // Forgets every parameter row and job of the shared schedule.
     static void clearSchedule();
-    // Saves a picture of the window under the build folder's artefacts.
-    static void screenshot(QWidget& window, const QString& name);
 };

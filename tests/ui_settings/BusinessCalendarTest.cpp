@@ -155,7 +155,6 @@ TEST_F(BusinessCalendarTest, SaveStoresTheValuesAndTheyOpenAgainAsSaved)
     EXPECT_EQ(text(again, "cmbFreq"), QStringLiteral("360"));
     EXPECT_EQ(text(again, "cmbBMonth"), QStringLiteral("5"));
     EXPECT_EQ(text(again, "cmbStartMin"), QStringLiteral("20"));
-    screenshot(again, QStringLiteral("frmBusinessCal"));
 }
 
 TEST_F(BusinessCalendarTest, ValuesOutOfTheirRangeAreRefusedBeforeAnythingIsStored)

@@ -181,7 +181,6 @@ TEST_F(ExportFormatTest, TheSavedCharactersPerInchWidenTheNextTextExport)
     EXPECT_GT(wide, narrow);
 
     frmFormat w;
-    screenshot(w, QStringLiteral("frmFormat"));
     OdbcPool::closeAll();
     connections.Clear();
 }

@@ -166,7 +166,6 @@ TEST_F(LogSettingsTest, ACheckDueTodayRemovesOldEntriesAtOnce)
     frmLogSetting again;
     click(again, "cmdSave");
     EXPECT_EQ(qxShared::Log().Count(), 4);
-    screenshot(again, QStringLiteral("frmLogSetting"));
 }
 
 } // namespace

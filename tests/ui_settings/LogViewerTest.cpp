@@ -205,7 +205,6 @@ TEST_F(LogViewerTest, ListsTheFieldsOfEachEntryInLogOrder)
     action(w, "mnuSortDescending")->trigger();
     EXPECT_EQ(cell(grid, 0, 1), log.LogDateTxt()); // the last entry is the newest
     w.resize(900, 400);
-    screenshot(w, QStringLiteral("frmLog"));
 }
 
 // A page count stored past the range of a count is shown as stored; it stops no window.
@@ -302,7 +301,6 @@ TEST_F(LogViewerTest, FirstColumnStaysWhileTheOthersScroll)
     clsLog& log = qxShared::Log();
     log.Locate(int16_t(current.row()));
     EXPECT_EQ(cell(grid, current.row(), 0), log.ReportID());
-    screenshot(w, QStringLiteral("frmLog-scrolled"));
 
     // Back to the second column: it comes out from under the fixed one.
     for (int i = 0; i < 3; ++i)

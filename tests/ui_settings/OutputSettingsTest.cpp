@@ -34,7 +34,6 @@ TEST_F(OutputSettingsTest, WithNothingStoredItOpensFullScreenOnTheScreenAtFullZo
     EXPECT_EQ(text(w, "txtZoom"), QStringLiteral("100"));
     child<QRadioButton>(w, "Option4")->click();
     EXPECT_TRUE(child<QComboBox>(w, "cbxPrinter")->isVisible());
-    screenshot(w, QStringLiteral("frmSettings"));
     child<QRadioButton>(w, "Option3")->click();
     EXPECT_FALSE(child<QComboBox>(w, "cbxPrinter")->isVisible());
 }

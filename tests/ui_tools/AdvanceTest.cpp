@@ -127,7 +127,6 @@ TEST_F(AdvanceTest, OverdueJobsMoveOncePastTheChosenMomentAndNoneRuns)
         w.status(),
         QStringLiteral("0 items in schedule have now been advanced to process after 12-Jan-2027 09:30"));
     EXPECT_EQ(nextRunOf(ids[0]), QStringLiteral("13-Jan-2027 08:00"));
-    screenshot(w, QStringLiteral("frmAdv"));
 }
 
 // Two hundred jobs switched off by an advance: the warning names the first few and counts the

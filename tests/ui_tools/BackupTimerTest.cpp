@@ -103,7 +103,6 @@ TEST_F(BackupTimerTest, BackupSettingsLoadAndSave)
     EXPECT_EQ(s.BackupPurge(), 30);
     type(w, "cmbNextHr", QStringLiteral("6"));
     type(w, "cmbNextMin", QStringLiteral("45"));
-    screenshot(w, QStringLiteral("frmBackup"));
     click(w, "cmdSave");
     EXPECT_TRUE(takeMessages().isEmpty());
     EXPECT_EQ(s.BackupFrequency(), QStringLiteral("Fortnightly"));
@@ -186,7 +185,6 @@ TEST_F(BackupTimerTest, TimerTextsLoadAndSave)
         EXPECT_TRUE(child<QDateEdit>(w, "dtStart")->isVisible());
         type(w, "cmbStartHr", QStringLiteral("9"));
         type(w, "cmbStartMin", QStringLiteral("5"));
-        screenshot(w, QStringLiteral("frmSetTimer"));
         click(w, "cmdSave");
     }
     EXPECT_EQ(s.StartTime(), QStringLiteral("14-Dec-2026 9:5:00"));

@@ -167,7 +167,6 @@ TEST_F(FindReplaceTest, NoChangesNothingAndShowsNothingMore)
     EXPECT_EQ(takeMessages().size(), 1);
     EXPECT_EQ(column(clsSchedule::kFile)[0], QStringLiteral("C:\\Reports\\Sales.rpt"));
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
-    screenshot(w, QStringLiteral("frmFind"));
 }
 
 TEST_F(FindReplaceTest, ADestinationTakesOnlyItsFourCodes)

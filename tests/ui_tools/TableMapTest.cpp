@@ -118,7 +118,6 @@ TEST_F(TableMapTest, TheGridListsTheWholeMapAndSavesItsEditedRows)
     UserInput::trigger(w, "mnuDelMap");
     // An edit still open when Save is chosen is taken over.
     typeInto(w, 3, 2, QStringLiteral("CustomersEU"));
-    screenshot(w, QStringLiteral("frmTableMap"));
     UserInput::trigger(w, "mnuSave");
     EXPECT_TRUE(takeMessages().isEmpty());
     EXPECT_EQ(mapRows(), (QStringList{"7|Sales|Sales2026", row, "|Customers|CustomersEU"}));

@@ -38,13 +38,6 @@ const int kCustomers = 12;
 const int kNorthCustomers = 3;
 const int kLargeOrders = 44;
 
-QString artefact(const QString& name)
-{
-    const QString folder = QStringLiteral(QX_BINARY_DIR "/artefacts");
-    QDir().mkpath(folder);
-    return folder + u'/' + name;
-}
-
 // Deletes the windows that closed.
 void settle()
 {
@@ -120,8 +113,6 @@ TEST_F(ViewerTest, ViewsAReportListsItsTriggeredAlertAndNarrowsByIt)
 
     viewer->resize(1000, 700);
     view->setZoom(75);
-    viewer->grab().save(artefact("viewer-report.png"));
-    list->grab().save(artefact("viewer-alert-list.png"));
 
     child<QPushButton>(list, "cmdView")->click();
     ASSERT_TRUE(viewer);
@@ -226,8 +217,6 @@ TEST_F(ViewerTest, AReportWithoutRecordsShowsTheNoRecordsState)
     EXPECT_TRUE(child<QLabel>(view, "lblNoRecords")->isVisible());
     EXPECT_EQ(view->pageCount(), 1);
     EXPECT_EQ(viewer->alertList(), nullptr);
-    viewer->resize(1000, 600);
-    viewer->grab().save(artefact("viewer-no-records.png"));
 }
 
 TEST_F(ViewerTest, TwoViewersOfOneReportEachDriveTheirOwnList)
@@ -419,7 +408,7 @@ TEST_F(ViewerTest, TheSubreportsRowsAppearOnTheViewersPages)
         ASSERT_EQ(data.subreports.size(), 1);
         // The orders stay as the exports show them, whatever narrows the customers.
         ASSERT_EQ(data.subreports.at(0).rows.size(), kLargeOrders);
-        const QStringList lines = viewedLines(view, artefact("viewer-subreport.pdf"));
+        const QStringList lines = viewedLines(view, pathOf(QStringLiteral("viewer-subreport.pdf")));
         EXPECT_EQ(lines.filter(QStringLiteral("Orders of 1,000 or more")).size(), 2); // on both its pages
         EXPECT_EQ(lines.filter(QStringLiteral("Customers and their large orders")).size(), 1);
         EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("Page \\d of %1").arg(c.pages))).size(),
@@ -430,7 +419,6 @@ TEST_F(ViewerTest, TheSubreportsRowsAppearOnTheViewersPages)
             EXPECT_EQ(linesShowing(lines, row), 1) << row.at(0).toString().toStdString();
     }
     view->showPage(3);
-    viewer->grab().save(artefact("viewer-subreport.png"));
 
     // The page tree lists the report under its title and every page below it, the subreport's
     // too; a click on a page shows it.

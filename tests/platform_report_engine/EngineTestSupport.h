@@ -40,7 +40,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// Runs tests/engine_report/readback.py; the JSON it printed.
+// Runs tests/platform_report_engine/readback.py; the JSON it printed.
 QJsonObject readBack(const QStringList& arguments);
 // The same for several files in one run (python starts slowly): one object per file.
 QJsonArray readBackAll(const QList<QStringList>& files);

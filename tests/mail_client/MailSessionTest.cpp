@@ -1,11 +1,11 @@
-#include "HardeningSupport.h"
 #include "ScriptedSmtpPeer.h"
+#include "TestSupport.h"
 
 #include "mail/clsSendMail.h"
 
 namespace {
 
-class SmtpDropTest : public HardeningTest
+class SmtpDropTest : public ProgramFolderTest
 {
 protected:
     QString sendThrough(ScriptedSmtpPeer& peer)

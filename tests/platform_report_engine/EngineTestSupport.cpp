@@ -98,9 +98,10 @@ std::string backendName(const ::testing::TestParamInfo<Backend>& info)
 QJsonObject readBack(const QStringList& arguments)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), QStringList{QStringLiteral(QX_SOURCE_DIR) +
-                                                        QStringLiteral("/tests/engine_report/readback.py")} +
-                                                arguments);
+    python.start(QStringLiteral("python3"),
+                 QStringList{QStringLiteral(QX_SOURCE_DIR) +
+                             QStringLiteral("/tests/platform_report_engine/readback.py")} +
+                     arguments);
     python.waitForFinished(30000);
     const QByteArray out = python.readAllStandardOutput();
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
@@ -175,9 +176,10 @@ QJsonArray readBackAll(const QList<QStringList>& files)
         arguments << file;
     }
     QProcess python;
-    python.start(QStringLiteral("python3"), QStringList{QStringLiteral(QX_SOURCE_DIR) +
-                                                        QStringLiteral("/tests/engine_report/readback.py")} +
-                                                arguments);
+    python.start(QStringLiteral("python3"),
+                 QStringList{QStringLiteral(QX_SOURCE_DIR) +
+                             QStringLiteral("/tests/platform_report_engine/readback.py")} +
+                     arguments);
     python.waitForFinished(60000);
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QJsonDocument document = QJsonDocument::fromJson(python.readAllStandardOutput());

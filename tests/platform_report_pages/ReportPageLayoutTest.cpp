@@ -151,9 +151,6 @@ TEST_F(ReportPageLayoutTest, PagesDrawOnAnyPainter)
         for (int x = 0; x < image.width(); ++x)
             dark += qGray(image.pixel(x, y)) < 128;
     EXPECT_GT(dark, 1000);
-    const QString artefacts = QStringLiteral(QX_BINARY_DIR) + QStringLiteral("/artefacts");
-    QDir().mkpath(artefacts);
-    image.save(artefacts + QStringLiteral("/report-page.png"));
 }
 
 // Every report of the sample, written as PDF, shows each heading whole.

@@ -337,7 +337,7 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
             {"excel data", ExportOptions::ExcelData, "xls", TextForm::Exact},
         };
         QStringList arguments{QStringLiteral(QX_SOURCE_DIR) +
-                              QStringLiteral("/tests/engine_report/read_exact.py")};
+                              QStringLiteral("/tests/platform_report_engine/read_exact.py")};
         for (const Case& c : cases) {
             const QString file = QStringLiteral("out-%1-%2").arg(c.formatType).arg(int(source));
             exportAs(source, c.formatType, file);

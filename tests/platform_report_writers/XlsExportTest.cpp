@@ -31,8 +31,8 @@ QList<Sheet> readBack(const QString& path)
     const QString python = tool(QStringLiteral("python3"));
     bool ok = false;
     QByteArray errors;
-    const QByteArray out =
-        run(python, {testDataPath(QStringLiteral("engine_writers/read_xls.py")), path}, &ok, &errors);
+    const QByteArray out = run(
+        python, {testDataPath(QStringLiteral("platform_report_writers/read_xls.py")), path}, &ok, &errors);
     EXPECT_TRUE(ok) << errors.constData();
     QList<Sheet> sheets;
     for (const QByteArray& line : out.split('\n')) {
@@ -282,7 +282,7 @@ TEST(CompoundFileTest, StreamReadsBackWhole)
         bool ok = false;
         QByteArray errors;
         const QByteArray out = run(python,
-                                   {testDataPath(QStringLiteral("engine_writers/read_compound.py")),
+                                   {testDataPath(QStringLiteral("platform_report_writers/read_compound.py")),
                                     f.fileName(), QStringLiteral("Workbook"), QString::number(c.size)},
                                    &ok, &errors);
         ASSERT_TRUE(ok) << errors.constData();
