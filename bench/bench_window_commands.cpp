@@ -254,7 +254,12 @@ int main(int argc, char** argv)
                 if (list[c].prepare)
                     list[c].prepare(w);
                 QApplication::processEvents();
-                times[s][c].push_back(Bench::millisecondsOf([&] { list[c].run(w); }));
+                // Until the main window is drawn again after the command, as the user sees it.
+                times[s][c].push_back(Bench::millisecondsOf([&] {
+                    list[c].run(w);
+                    QApplication::processEvents();
+                    w.repaint();
+                }));
                 closeOthers(w);
             }
             for (int key = 0; key < startUps; ++key)
