@@ -57,6 +57,45 @@ const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 const char* const kQuery = "SELECT OrderID, OrderDate, Customer, Amount, Status FROM Orders ORDER BY OrderID";
 
+// --numeric: a table of whole numbers and doubles only.
+const char* const kNumericReport = R"(<?xml version="1.0" encoding="UTF-8"?>
+<QuilvexReport version="2">
+  <Title>Bench measures</Title>
+  <Table name="Measures" dll="odbc" location="Measures">
+    <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
+    <Property name="Database">bench.db</Property>
+  </Table>
+  <Query>
+    <Field name="ID" source="Measures.ID" type="Integer"/>
+    <Field name="Quantity" source="Measures.Quantity" type="Integer"/>
+    <Field name="Price" source="Measures.Price" type="Number"/>
+    <Field name="Amount" source="Measures.Amount" type="Number"/>
+    <Field name="Ratio" source="Measures.Ratio" type="Number"/>
+    <Field name="Stock" source="Measures.Stock" type="Integer"/>
+    <Sort field="Measures.ID"/>
+  </Query>
+</QuilvexReport>
+)";
+
+// The floor's query for the numeric table asks SQLite for each REAL as the engine's query does
+// (18 significant digits, which read back as the same double), so both write the same bytes.
+QByteArray exactReal(const char* column)
+{
+    return QByteArray("CASE WHEN typeof(%1) <> 'real' THEN %1 WHEN abs(%1) < 9e999 THEN printf('%!.18g', %1) "
+                      "WHEN %1 > 0 THEN '1e999' ELSE '-1e999' END AS %1")
+        .replace("%1", column);
+}
+
+QByteArray numericFloorQuery()
+{
+    return "SELECT ID, Quantity, " + exactReal("Price") + ", " + exactReal("Amount") + ", " +
+           exactReal("Ratio") + ", Stock FROM Measures ORDER BY ID";
+}
+
+// The shell writes SQLite's own 15-digit texts of the doubles.
+const char* const kNumericShellQuery =
+    "SELECT ID, Quantity, Price, Amount, Ratio, Stock FROM Measures ORDER BY ID";
+
 using Bench::JobRun;
 using Bench::Run;
 using Bench::spawn;
@@ -90,20 +129,25 @@ double workMs(const QString& path)
     return 0;
 }
 
-bool makeDatabase(const QString& db, int rows)
+bool makeDatabase(const QString& db, int rows, bool numeric)
 {
-    QProcess process;
-    process.start(QStringLiteral("sqlite3"), {db});
-    process.write(
+    const QString numbers = QStringLiteral(
+        "CREATE TABLE Measures (ID INTEGER PRIMARY KEY, Quantity INTEGER, Price REAL, Amount REAL, "
+        "Ratio REAL, Stock INTEGER);\n"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+        "INSERT INTO Measures SELECT i, i % 1000, round((i % 10000) * 1.37, 2), (i % 7919) * 0.1,\n"
+        "  i / 7.0, (i * 7919) % 100003 - 50000 FROM n;\n");
+    const QString orders =
         QStringLiteral("CREATE TABLE Orders (OrderID INTEGER PRIMARY KEY, OrderDate DATE, Customer TEXT, "
                        "Amount NUMERIC, Status TEXT);\n"
                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
                        "INSERT INTO Orders SELECT i, date('2026-01-01', '+' || (i % 365) || ' days'),\n"
                        "  'Customer \"' || (i % 977) || '\", Ltd', round((i % 10000) * 1.37, 2),\n"
                        "  CASE i % 3 WHEN 0 THEN 'Open' WHEN 1 THEN 'Shipped' ELSE 'Cancelled' END "
-                       "FROM n;\n")
-            .arg(rows)
-            .toUtf8());
+                       "FROM n;\n");
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {db});
+    process.write((numeric ? numbers : orders).arg(rows).toUtf8());
     process.closeWriteChannel();
     return process.waitForFinished(600000) && process.exitCode() == 0;
 }
@@ -120,9 +164,12 @@ int main(int argc, char** argv)
     const bool smoke = Bench::smoke(argc, argv);
     const int rounds = Bench::rounds(argc, argv);
     const int rows = smoke ? kSmokeRows : kRows;
+    const bool numeric = QCoreApplication::arguments().contains(QStringLiteral("--numeric"));
+    const char* const kReport = numeric ? kNumericReport : ::kReport;
+    const QByteArray query = numeric ? numericFloorQuery() : QByteArray(kQuery);
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bench.db"));
-    if (!makeDatabase(db, rows))
+    if (!makeDatabase(db, rows, numeric))
         return 1;
     const QString reportPath = dir.filePath(QStringLiteral("bench.rpt"));
     QFile report(reportPath);
@@ -174,9 +221,11 @@ int main(int argc, char** argv)
     const std::vector<QByteArray> engineRun = {self, "--engine-child", QFile::encodeName(reportPath),
                                                QFile::encodeName(engineCsv)};
     const std::vector<QByteArray> floorRun = {
-        QFile::encodeName(floor), "Driver=SQLite3;Database=" + QFile::encodeName(db) + ";StepAPI=1", kQuery,
-        QFile::encodeName(floorCsv)};
-    const std::vector<QByteArray> shellRun = {"sqlite3", "-csv", "-header", QFile::encodeName(db), kQuery};
+        QFile::encodeName(floor), "Driver=SQLite3;Database=" + QFile::encodeName(db) + ";StepAPI=1", query,
+        QFile::encodeName(floorCsv), numeric ? "3,4,5" : ""};
+    // The shell writes SQLite's own 15-digit texts of the doubles.
+    const std::vector<QByteArray> shellRun = {"sqlite3", "-csv", "-header", QFile::encodeName(db),
+                                              numeric ? kNumericShellQuery : kQuery};
 
     Bench::pinToOneProcessor();
     Bench::printLoad();
@@ -215,7 +264,8 @@ int main(int argc, char** argv)
         }
     }
     const auto line = Bench::printLine;
-    std::printf("CSV export of %d rows, %d paired runs taken in turn\n", rows, rounds);
+    std::printf("CSV export of %d rows (%s), %d paired runs taken in turn\n", rows,
+                numeric ? "whole numbers and doubles" : "two text columns among five", rounds);
     line("report engine, whole process", engineMs, "ms");
     line("C floor, whole process", floorMs, "ms");
     line("sqlite3 -csv, whole process", shellMs, "ms");
@@ -241,7 +291,7 @@ int main(int argc, char** argv)
                 qlonglong(QFileInfo(engineCsv).size()), qlonglong(QFileInfo(floorCsv).size()),
                 qlonglong(QFileInfo(shellCsv).size()), qlonglong(QFileInfo(jobCsv).size()));
     // A path on the command line keeps the engine's file, to compare the bytes across changes.
-    if (argc > 1 && !smoke) {
+    if (argc > 1 && !smoke && argv[1][0] != '-') {
         QFile::remove(QString::fromLocal8Bit(argv[1]));
         QFile::copy(engineCsv, QString::fromLocal8Bit(argv[1]));
     }

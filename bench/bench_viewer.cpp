@@ -1,9 +1,11 @@
-// Views a 100,000-row report in the report viewer control and, side by side, reads the same
-// report whole through the engine. Prints, as min and median of paired runs:
-//  - first page shown / whole read: the viewer shows page 1 long before every row is read;
-//  - whole view / whole read: reading in shares costs little more than reading at once;
-//  - longest pause of the event loop during the view / whole read: the window stays responsive;
-//  - drawing the last page / drawing the first page: paging costs the same anywhere in the report.
+// Views a report in the program's report viewer window (frmCrystal, shown on the offscreen
+// platform as the user's command opens it) and, side by side, reads the same report whole through
+// the engine. For 100,000 and 1,000,000 rows, prints min and median of paired runs:
+//  - the longest pause of the event loop while the window reads (goal: under 50 ms);
+//  - page 1 shown, from the command that opens the window to the page drawn (goal: 100 ms);
+//  - the whole view against the whole read: reading in shares costs little more than at once;
+//  - drawing the last page against the first: paging costs the same anywhere in the report;
+// and how each grows from 100,000 to 1,000,000 rows. `--rows N` views N rows only.
 #include "BenchSupport.h"
 
 #include "platform/report/OdbcPool.h"
@@ -11,23 +13,25 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
 #include "ui/editors/ReportView.h"
+#include "ui/editors/frmAlert10.h"
+#include "ui/editors/frmCrystal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 const int kRows = 100000;
-const int kRounds = 7;
+const int kLargeRows = 1000000;
 const int kSmokeRows = 2000; // --smoke: one short round that only shows the bench still runs
 
 const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -52,16 +56,8 @@ const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 struct Figures
 {
-    QList<double> firstPage, complete, pause, lastPage;
-    QList<double> pauseMs;     // the longest pause itself (goal: under 50 ms)
-    QList<double> firstPageMs; // page 1 shown (goal: within 100 ms)
+    std::vector<double> openMs, firstPageMs, pauseMs, wholeMs, completeToWhole, pauseToWhole, lastToFirst;
 };
-
-void print(const char* what, QList<double> ratios)
-{
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("%-44s min %.4f  median %.4f\n", what, ratios.first(), ratios.at(ratios.size() / 2));
-}
 
 double drawMs(ReportView& view, QWidget& canvas, int page)
 {
@@ -72,23 +68,8 @@ double drawMs(ReportView& view, QWidget& canvas, int page)
     return timer.nsecsElapsed() / 1e6;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+bool makeDatabase(const QString& db, int rows)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
-    // --rows N views N rows in place of 100,000 (1,000,000 for the longest-pause goal).
-    const int rowsAt = app.arguments().indexOf(QStringLiteral("--rows"));
-    const int rows = smoke ? kSmokeRows
-                     : rowsAt > 0 && rowsAt + 1 < app.arguments().size()
-                         ? app.arguments().at(rowsAt + 1).toInt()
-                         : kRows;
-    const int rounds = smoke ? 1 : kRounds;
-    QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("bench.db"));
     const QString script =
         QStringLiteral("CREATE TABLE Orders (OrderID INTEGER PRIMARY KEY, OrderDate DATE, Customer TEXT, "
                        "Amount NUMERIC, Status TEXT);\n"
@@ -101,21 +82,89 @@ int main(int argc, char** argv)
     sqlite.start(QStringLiteral("sqlite3"), {db});
     sqlite.write(script.toUtf8());
     sqlite.closeWriteChannel();
-    if (!sqlite.waitForFinished(600000) || sqlite.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed\n");
-        return 1;
-    }
-    const QString reportPath = dir.filePath(QStringLiteral("bench.rpt"));
-    QFile file(reportPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(kReport) < 0)
-        return 1;
-    file.close();
+    return sqlite.waitForFinished(600000) && sqlite.exitCode() == 0;
+}
 
+// One round of the viewer: the window opened as the user's command opens it (shown, the report
+// loaded, then viewed while the command waits for the read), with a beat timer that notes each
+// turn of the event loop; figures null for a round not counted. False when the view did not
+// complete.
+bool viewRound(const QString& reportPath, int rows, Figures* figures, double wholeMs)
+{
+    QElapsedTimer timer;
+    double firstMs = -1;
+    double longestPause = 0;
+    QElapsedTimer sinceTurn;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestPause = std::max(longestPause, sinceTurn.nsecsElapsed() / 1e6);
+        sinceTurn.restart();
+    });
+    timer.start();
+    QPointer<frmCrystal> viewer = new frmCrystal();
+    viewer->show();
+    viewer->LoadTCReport(reportPath, false);
+    if (!viewer || !viewer->ViewerError.isEmpty()) {
+        std::fprintf(stderr, "the viewer did not load the report: %s\n",
+                     viewer ? qPrintable(viewer->ViewerError) : "closed");
+        return false;
+    }
+    ReportView* view = viewer->view();
+    QObject::connect(view, &ReportView::firstPageShown, [&] {
+        viewer->repaint(); // the page drawn on the screen, not only asked for
+        firstMs = timer.nsecsElapsed() / 1e6;
+    });
+    viewer->NoAlerts = true;
+    // The pauses counted are those while the rows are read; opening the window and the report
+    // before it is the command's own time, in "page 1 shown".
+    const double openMs = timer.nsecsElapsed() / 1e6;
+    sinceTurn.start();
+    beat.start(0);
+    viewer->ViewReport(); // returns when the whole report is read, as the menu command does
+    const double completeMs = timer.nsecsElapsed() / 1e6;
+    beat.stop();
+    const bool done =
+        view->progress() == PrintingStatus::Completed && view->recordCount() == rows && firstMs >= 0;
+    if (!done) {
+        std::fprintf(stderr, "the view did not complete: %s\n", qPrintable(view->errorText()));
+        delete viewer;
+        return false;
+    }
+    QWidget* canvas = view->findChild<QWidget*>(QStringLiteral("pgCanvas"));
+    drawMs(*view, *canvas, 2); // the glyph caches filled once, as any view of a page does
+    const double first = drawMs(*view, *canvas, 1);
+    const double last = drawMs(*view, *canvas, view->pageCount());
+    if (figures) {
+        figures->openMs.push_back(openMs);
+        figures->firstPageMs.push_back(firstMs);
+        figures->pauseMs.push_back(longestPause);
+        figures->wholeMs.push_back(wholeMs);
+        figures->completeToWhole.push_back(completeMs / wholeMs);
+        figures->pauseToWhole.push_back(longestPause / wholeMs);
+        figures->lastToFirst.push_back(last / std::max(0.001, first));
+        std::printf("  round: whole read %.1f ms, window and report open %.1f ms, page 1 shown %.1f ms, "
+                    "longest pause %.1f ms, view %.1f ms, page 1 drawn %.2f ms, page %d %.2f ms\n",
+                    wholeMs, openMs, firstMs, longestPause, completeMs, first, view->pageCount(), last);
+    }
+    delete viewer;
+    return true;
+}
+
+// Paired rounds on `rows` rows: the engine's whole read, then the window's view; figures null
+// for rounds not counted.
+bool measure(const QDir& dir, int rows, int rounds, Figures* figures)
+{
+    const QString db = dir.filePath(QStringLiteral("bench%1.db").arg(rows));
+    const QString reportPath = dir.filePath(QStringLiteral("bench%1.rpt").arg(rows));
+    QFile file(reportPath);
+    if (!makeDatabase(db, rows) || !file.open(QIODevice::WriteOnly) ||
+        file.write(QByteArray(kReport).replace(">bench.db<", ">" + QFile::encodeName(db) + "<")) < 0)
+        return false;
+    file.close();
+    if (figures)
+        std::printf("%d rows:\n", rows);
     ReportApplication engine;
-    Figures figures;
-    Bench::printLoad();
     for (int round = 0; round < rounds; ++round) {
-        // The reference: the whole result read by the engine in one go.
         double wholeMs = 0;
         {
             auto report = engine.openReport(reportPath);
@@ -125,65 +174,81 @@ int main(int argc, char** argv)
             wholeMs = timer.nsecsElapsed() / 1e6;
             if (report->data().rows.size() != rows) {
                 std::fprintf(stderr, "read %lld rows\n", qlonglong(report->data().rows.size()));
-                return 1;
+                return false;
             }
         }
-        // The viewer: when page 1 shows, and the longest the event loop waited meanwhile.
-        auto report = engine.openReport(reportPath);
-        ReportView view;
-        view.resize(1000, 800);
-        view.show();
-        view.setReportSource(report.get());
-        QElapsedTimer timer;
-        double firstMs = -1;
-        double longestPause = 0;
-        QElapsedTimer sinceTurn;
-        QTimer beat;
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            longestPause = std::max(longestPause, sinceTurn.nsecsElapsed() / 1e6);
-            sinceTurn.restart();
-        });
-        QObject::connect(&view, &ReportView::firstPageShown, [&] {
-            view.repaint();
-            firstMs = timer.nsecsElapsed() / 1e6;
-        });
-        QEventLoop loop;
-        QObject::connect(&view, &ReportView::renderFinished, &loop, &QEventLoop::quit);
-        timer.start();
-        sinceTurn.start();
-        beat.start(0);
-        view.viewReport();
-        loop.exec();
-        beat.stop();
-        if (view.progress() != PrintingStatus::Completed || view.recordCount() != rows || firstMs < 0) {
-            std::fprintf(stderr, "the view did not complete: %s\n", qPrintable(view.errorText()));
-            return 1;
-        }
-        const double completeMs = timer.nsecsElapsed() / 1e6;
-        QWidget* canvas = view.findChild<QWidget*>(QStringLiteral("pgCanvas"));
-        drawMs(view, *canvas, 2); // the glyph caches filled once, as any view of a page does
-        const double first = drawMs(view, *canvas, 1);
-        const double last = drawMs(view, *canvas, view.pageCount());
-        figures.firstPage << firstMs / wholeMs;
-        figures.complete << completeMs / wholeMs;
-        figures.pause << longestPause / wholeMs;
-        figures.pauseMs << longestPause;
-        figures.firstPageMs << firstMs;
-        figures.lastPage << last / std::max(0.001, first);
-        std::printf("round %d: whole read %.1f ms, first page %.1f ms, longest pause %.1f ms, "
-                    "page 1 %.2f ms, page %d %.2f ms\n",
-                    round + 1, wholeMs, firstMs, longestPause, first, view.pageCount(), last);
+        OdbcPool::closeAll();
+        if (!viewRound(reportPath, rows, figures, wholeMs))
+            return false;
         OdbcPool::closeAll();
     }
-    print("first page shown / whole read", figures.firstPage);
-    print("whole view / whole read", figures.complete);
-    print("longest event-loop pause / whole read", figures.pause);
-    std::sort(figures.pauseMs.begin(), figures.pauseMs.end());
-    std::printf("%-44s min %.1f  median %.1f ms (goal under 50 ms), %d rows\n", "longest event-loop pause",
-                figures.pauseMs.first(), figures.pauseMs.at(figures.pauseMs.size() / 2), rows);
-    std::sort(figures.firstPageMs.begin(), figures.firstPageMs.end());
-    std::printf("%-44s min %.1f  median %.1f ms (goal within 100 ms)\n", "first page shown",
-                figures.firstPageMs.first(), figures.firstPageMs.at(figures.firstPageMs.size() / 2));
-    print("last page drawn / first page drawn", figures.lastPage);
+    return true;
+}
+
+void printFigures(const Figures& f)
+{
+    Bench::printLine("longest event-loop pause", f.pauseMs, "ms (goal under 50)");
+    Bench::printLine("page 1 shown from the command", f.firstPageMs, "ms (goal within 100)");
+    Bench::printLine("  of it the window and report opened", f.openMs, "ms");
+    Bench::printLine("the engine's whole read", f.wholeMs, "ms (the reference)");
+    Bench::printLine("whole view / whole read", f.completeToWhole, "");
+    Bench::printLine("longest pause / whole read", f.pauseToWhole, "");
+    Bench::printLine("last page drawn / first page drawn", f.lastToFirst, "");
+}
+
+double median(const std::vector<double>& values)
+{
+    return Bench::figures(values).median;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    // The window's settings (its remembered place, the wait limit) in a program folder of its own.
+    QDir(dir.path()).mkpath(QStringLiteral("home"));
+    qputenv("QUILVEX_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    QApplication app(argc, argv);
+    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    const int rowsAt = app.arguments().indexOf(QStringLiteral("--rows"));
+    QList<int> sizes = {kRows, kLargeRows};
+    if (smoke)
+        sizes = {kSmokeRows};
+    else if (rowsAt > 0 && rowsAt + 1 < app.arguments().size())
+        sizes = {app.arguments().at(rowsAt + 1).toInt()};
+    const int rounds = smoke ? 1 : Bench::kPairedRounds;
+    Bench::pinToOneProcessor();
+    Bench::printLoad();
+    std::printf("the report viewer window (frmCrystal) shown offscreen, %d paired runs taken in turn "
+                "with the engine's whole read\n",
+                rounds);
+    // A window of the program opened once before, as the main window is when the user opens a
+    // viewer: the style, the fonts and the offscreen surface are made then, not in any round.
+    if (!smoke && !measure(QDir(dir.path()), kSmokeRows, 1, nullptr))
+        return 1;
+    QList<Figures> all;
+    for (int rows : sizes) {
+        Figures figures;
+        if (!measure(QDir(dir.path()), rows, rounds, &figures))
+            return 1;
+        all.append(figures);
+    }
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        std::printf("%d rows:\n", sizes.at(i));
+        printFigures(all.at(i));
+    }
+    if (sizes.size() == 2) {
+        const Figures& a = all.first();
+        const Figures& b = all.last();
+        std::printf("growth from %d to %d rows (medians): longest pause %.2fx, page 1 shown %.2fx, "
+                    "whole read %.2fx, whole view / whole read %.2fx\n",
+                    sizes.first(), sizes.last(), median(b.pauseMs) / median(a.pauseMs),
+                    median(b.firstPageMs) / median(a.firstPageMs), median(b.wholeMs) / median(a.wholeMs),
+                    median(b.completeToWhole) / median(a.completeToWhole));
+    }
+    Bench::printLoad();
     return 0;
 }

@@ -6,6 +6,7 @@
 //    about 14.4 times from 200 to 2001, n squared 100 times);
 //  - each command at 2001 jobs against filling a bare QTableWidget with the same cells;
 //  - the log viewer opening 9,999 records against a bare QTableWidget of the same cells.
+// Every window is timed until it is shown and drawn (offscreen), as the user waits for it.
 #include "BenchSchedule.h"
 #include "BenchSupport.h"
 
@@ -74,7 +75,15 @@ void fillSchedule(int jobs)
         jobs);
 }
 
-// A bare window with a grid of the same cells: the floor any grid of these rows costs.
+// The window shown and drawn, as the user first sees it.
+void showDrawn(QWidget& window)
+{
+    window.show();
+    QApplication::processEvents();
+    window.repaint();
+}
+
+// A bare window with a grid of the same cells, shown: the floor any grid of these rows costs.
 double bareGrid(int jobs)
 {
     return Bench::millisecondsOf([jobs] {
@@ -87,6 +96,7 @@ double bareGrid(int jobs)
         for (int row = 0; row < jobs; ++row)
             for (int c = 0; c < 7; ++c)
                 grid->setItem(row, c, new QTableWidgetItem(schedule.rowField(row, c)));
+        showDrawn(window);
     });
 }
 
@@ -185,13 +195,14 @@ std::vector<Command> commands()
     return list;
 }
 
-// Start-up of the main window with a stored sort.
+// Start-up of the main window with a stored sort, until it is shown and drawn.
 double startUp(int sortKey)
 {
     qxShared::Viewer().SortCol = QString::number(sortKey);
     return Bench::millisecondsOf([] {
         BenchMain w;
         w.Form_Load();
+        showDrawn(w);
     });
 }
 
@@ -243,7 +254,12 @@ int main(int argc, char** argv)
                 if (list[c].prepare)
                     list[c].prepare(w);
                 QApplication::processEvents();
-                times[s][c].push_back(Bench::millisecondsOf([&] { list[c].run(w); }));
+                // Until the main window is drawn again after the command, as the user sees it.
+                times[s][c].push_back(Bench::millisecondsOf([&] {
+                    list[c].run(w);
+                    QApplication::processEvents();
+                    w.repaint();
+                }));
                 closeOthers(w);
             }
             for (int key = 0; key < startUps; ++key)
@@ -285,6 +301,7 @@ int main(int argc, char** argv)
         [] {
             return Bench::millisecondsOf([] {
                 auto* w = new frmLog;
+                showDrawn(*w);
                 delete w;
             });
         },
@@ -302,6 +319,7 @@ int main(int argc, char** argv)
                     for (int c = 0; c < 5; ++c)
                         grid->setItem(i, c, new QTableWidgetItem(cells[c]));
                 }
+                showDrawn(window);
             });
         });
     Bench::print("log viewer opening / bare grid", logView, "ms", rounds);

@@ -3,7 +3,10 @@
  * block, written to a stdio buffer: texts quoted with '"' (doubled inside), numbers and nulls
  * bare, a heading line, CR LF line ends.
  *
- * usage: odbc_csv_floor CONNECTION-STRING QUERY OUTPUT-FILE
+ * usage: odbc_csv_floor CONNECTION-STRING QUERY OUTPUT-FILE [DOUBLE-COLUMNS]
+ * DOUBLE-COLUMNS, such as "3,4,5", names the 1-based columns whose texts are doubles the query
+ * asks for in 18 digits: each is written in the shortest form that reads back as the same double
+ * (exact_double.cpp), as the engine writes a Number field's REALs.
  * For the SQLite driver, "StepAPI=1" in the connection string keeps it from building the whole
  * result when the statement runs. Prints "work ms: N", the time from before the connection to
  * the file closed, as the engine's side of the bench prints its own. */
@@ -29,6 +32,8 @@ static void fail(SQLSMALLINT type, SQLHANDLE handle, const char* what)
     fprintf(stderr, "%s failed: %s %s\n", what, state, message);
     exit(1);
 }
+
+size_t qx_shortest_double(const char* text, size_t length, char* out, size_t room);
 
 static int numeric(SQLSMALLINT type)
 {
@@ -67,8 +72,8 @@ static void quoted(FILE* out, const char* text, size_t length)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        fprintf(stderr, "usage: %s CONNECTION-STRING QUERY OUTPUT-FILE\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        fprintf(stderr, "usage: %s CONNECTION-STRING QUERY OUTPUT-FILE [DOUBLE-COLUMNS]\n", argv[0]);
         return 2;
     }
     struct timespec start, end;
@@ -105,12 +110,22 @@ int main(int argc, char** argv)
     SQLLEN* lengths[MAX_COLUMNS];
     SQLLEN width[MAX_COLUMNS];
     int isNumber[MAX_COLUMNS];
+    int isDouble[MAX_COLUMNS] = {0};
+    for (const char* p = argc == 5 ? argv[4] : ""; *p;) {
+        char* end = NULL;
+        const long column = strtol(p, &end, 10);
+        if (end == p)
+            break;
+        if (column >= 1 && column <= MAX_COLUMNS)
+            isDouble[column - 1] = 1;
+        p = *end == ',' ? end + 1 : end;
+    }
     for (SQLUSMALLINT c = 1; c <= columns; ++c) {
         SQLCHAR name[256];
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         SQLDescribeCol(stmt, c, name, sizeof(name), &nameLength, &type, &size, &digits, &nullable);
-        isNumber[c - 1] = numeric(type);
+        isNumber[c - 1] = numeric(type) || isDouble[c - 1];
         width[c - 1] = (size == 0 || size > MAX_WIDTH) ? MAX_WIDTH : (SQLLEN)size * 4 + 32;
         data[c - 1] = malloc((size_t)(width[c - 1] * ROWS));
         lengths[c - 1] = malloc(sizeof(SQLLEN) * ROWS);
@@ -136,7 +151,10 @@ int main(int argc, char** argv)
                     continue;
                 const char* text = data[c] + (size_t)r * (size_t)width[c];
                 const size_t n = length >= width[c] ? (size_t)width[c] - 1 : (size_t)length;
-                if (isNumber[c])
+                if (isDouble[c]) {
+                    char shortest[64];
+                    fwrite(shortest, 1, qx_shortest_double(text, n, shortest, sizeof(shortest)), out);
+                } else if (isNumber[c])
                     fwrite(text, 1, n, out);
                 else
                     quoted(out, text, n);

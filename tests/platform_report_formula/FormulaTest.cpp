@@ -301,16 +301,26 @@ TEST(ReportValueTest, ReadsEachKindOnlyInItsDocumentedForms)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " as " + QMetaType(c.type).name());
         const QVariant read = ReportValue::fromText(QString::fromUtf8(c.text), c.type);
+        // A number column's narrow driver text is read the same way, straight from its bytes.
+        const bool number = c.type == QMetaType::LongLong || c.type == QMetaType::Double;
+        const QVariant narrow = number ? ReportValue::numberFromAscii(c.text, c.type) : QVariant();
         if (!c.value.isValid()) {
             EXPECT_EQ(read.typeId(), QMetaType::QString);
             EXPECT_EQ(read.toString(), QString::fromUtf8(c.text));
+            EXPECT_FALSE(narrow.isValid());
             continue;
         }
         ASSERT_EQ(read.typeId(), c.value.typeId());
-        if (c.value.typeId() == QMetaType::Double) // the very double, sign of zero aside
+        if (number)
+            ASSERT_EQ(narrow.typeId(), c.value.typeId());
+        if (c.value.typeId() == QMetaType::Double) { // the very double, sign of zero aside
             EXPECT_EQ(read.toDouble(), c.value.toDouble());
-        else
+            EXPECT_EQ(narrow.toDouble(), c.value.toDouble());
+        } else {
             EXPECT_EQ(read, c.value);
+            if (number)
+                EXPECT_EQ(narrow, c.value);
+        }
     }
 }
 

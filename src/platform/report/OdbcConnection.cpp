@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -267,6 +268,8 @@ public:
             column.type = qsizetype(c) < types.size() ? types.at(qsizetype(c)) : QMetaType::QString;
             column.utf8 = utf8 && column.type == QMetaType::QString;
             column.narrow = isTyped(column.type) || column.utf8;
+            column.number = column.type == QMetaType::Int || column.type == QMetaType::LongLong ||
+                            column.type == QMetaType::Double;
             const SQLLEN characters =
                 SQLLEN(sizes[c] == 0 ? kMaxBoundChars : std::min(sizes[c], kMaxBoundChars));
             column.width = (column.utf8 ? characters * kMaxUtf8Bytes : characters) + 1;
@@ -330,6 +333,7 @@ private:
         QMetaType::Type type = QMetaType::QString;
         bool narrow = false; // bound as SQL_C_CHAR
         bool utf8 = false;   // a text column bound narrow: its bytes are UTF-8
+        bool number = false; // an Integer or Number column: its texts are read as ASCII numbers
         SQLLEN width = 0;    // units (bytes when narrow) a value holds, its terminator included
         std::vector<char> bytes;
         std::vector<SQLLEN> lengths;
@@ -339,6 +343,9 @@ private:
     // or does not convert.
     static QVariant fromNarrow(const Column& column, qsizetype length)
     {
+        if (column.number) // read from the driver's bytes, without a UTF-16 copy of them
+            return ReportValue::numberFromAscii(std::string_view(column.bytes.data(), size_t(length)),
+                                                column.type);
         char16_t text[kMaxBoundChars + 1];
         const auto* bytes = reinterpret_cast<const unsigned char*>(column.bytes.data());
         for (qsizetype i = 0; i < length; ++i) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -42,23 +43,56 @@ QDate quickDate(QStringView text)
 
 // Plain decimal texts ("-12", "1234.56") of at most this many digits are read exactly by the
 // fast paths below; anything else goes to the general parser.
-const int kFastDigits = 15;
+const int kFastDigits = 15; // with a minus and a dot, texts of at most 17 characters
 const double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A character of a text as a UTF-16 unit: the parsers below read the driver's narrow (ASCII)
+// texts and QString's UTF-16 alike.
+char16_t unitAt(QStringView text, qsizetype i)
+{
+    return text[i].unicode();
+}
+char16_t unitAt(std::string_view text, qsizetype i)
+{
+    return char16_t(static_cast<unsigned char>(text[size_t(i)]));
+}
+qsizetype sizeOf(QStringView text)
+{
+    return text.size();
+}
+qsizetype sizeOf(std::string_view text)
+{
+    return qsizetype(text.size());
+}
+
+// The text's characters as the bytes std::from_chars reads: a narrow text's own, a UTF-16 text's
+// copied into buffer (which has room for them; the caller checked they are ASCII).
+const char* asciiBytes(std::string_view text, char*)
+{
+    return text.data();
+}
+const char* asciiBytes(QStringView text, char* buffer)
+{
+    for (qsizetype k = 0; k < text.size(); ++k)
+        buffer[k] = char(text[k].unicode());
+    return buffer;
+}
 
 // Reads an optional minus, digits and an optional dot with digits; false for any other text or
 // too many digits. The mantissa stays below 2^53 and the divisor is an exact power of ten, so the
 // quotient is the correctly rounded value the general parser gives too.
-bool plainDecimal(QStringView text, bool* negative, qint64* mantissa, int* decimals)
+template <typename Text> bool plainDecimal(Text text, bool* negative, qint64* mantissa, int* decimals)
 {
+    const qsizetype size = sizeOf(text);
     qsizetype i = 0;
-    *negative = !text.isEmpty() && text[0] == u'-';
+    *negative = size > 0 && unitAt(text, 0) == u'-';
     if (*negative)
         ++i;
     qint64 value = 0;
     int count = 0, afterDot = -1;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+    for (; i < size; ++i) {
+        const char16_t c = unitAt(text, i);
         if (c == u'.' && afterDot < 0 && count > 0) {
             afterDot = 0;
             continue;
@@ -87,21 +121,21 @@ constexpr double kPlainLimit = 1e15;
 // write their numbers. No blanks, plus signs, words ("inf", "nan"), hexadecimal or locale forms.
 // A whole number within 64 bits gives *whole; any other gives *real, correctly rounded, and
 // infinite when it is beyond the largest double. False for every other text.
-bool strictNumber(QStringView text, qint64* whole, double* real, bool* isWhole)
+template <typename Text> bool strictNumber(Text text, qint64* whole, double* real, bool* isWhole)
 {
     constexpr qsizetype kMaxChars = 1024; // far beyond any double's text
-    const qsizetype size = text.size();
+    const qsizetype size = sizeOf(text);
     if (size == 0 || size > kMaxChars)
         return false;
     char bytes[kMaxChars];
     qsizetype i = 0;
     auto digitsFrom = [&](qsizetype from) {
         qsizetype end = from;
-        while (end < size && text[end].unicode() >= u'0' && text[end].unicode() <= u'9')
+        while (end < size && unitAt(text, end) >= u'0' && unitAt(text, end) <= u'9')
             ++end;
         return end;
     };
-    if (text[0] == u'-')
+    if (unitAt(text, 0) == u'-')
         ++i;
     const qsizetype integerStart = i;
     i = digitsFrom(i);
@@ -109,7 +143,7 @@ bool strictNumber(QStringView text, qint64* whole, double* real, bool* isWhole)
         return false;
     const qsizetype integerEnd = i;
     bool fraction = false, exponent = false;
-    if (i < size && text[i] == u'.') {
+    if (i < size && unitAt(text, i) == u'.') {
         const qsizetype start = i + 1;
         i = digitsFrom(start);
         if (i == start)
@@ -117,9 +151,9 @@ bool strictNumber(QStringView text, qint64* whole, double* real, bool* isWhole)
         fraction = true;
     }
     qsizetype exponentStart = -1;
-    if (i < size && (text[i] == u'e' || text[i] == u'E')) {
+    if (i < size && (unitAt(text, i) == u'e' || unitAt(text, i) == u'E')) {
         ++i;
-        if (i < size && (text[i] == u'-' || text[i] == u'+'))
+        if (i < size && (unitAt(text, i) == u'-' || unitAt(text, i) == u'+'))
             ++i;
         exponentStart = i;
         i = digitsFrom(i);
@@ -129,39 +163,38 @@ bool strictNumber(QStringView text, qint64* whole, double* real, bool* isWhole)
     }
     if (i != size)
         return false;
-    for (qsizetype k = 0; k < size; ++k)
-        bytes[k] = char(text[k].unicode());
+    const char* const begin = asciiBytes(text, bytes);
     *isWhole = !fraction && !exponent;
     if (*isWhole) {
-        const auto result = std::from_chars(bytes, bytes + size, *whole);
-        if (result.ec == std::errc() && result.ptr == bytes + size)
+        const auto result = std::from_chars(begin, begin + size, *whole);
+        if (result.ec == std::errc() && result.ptr == begin + size)
             return true;
         *isWhole = false; // beyond 64 bits: read as a double below
     }
-    const auto result = std::from_chars(bytes, bytes + size, *real);
+    const auto result = std::from_chars(begin, begin + size, *real);
     if (result.ec == std::errc::result_out_of_range) {
         // Beyond the range of a double: infinity when the number is large, zero when it is tiny.
         qsizetype first = integerStart;
-        while (first < integerEnd && text[first] == u'0')
+        while (first < integerEnd && unitAt(text, first) == u'0')
             ++first;
         qint64 magnitude = integerEnd - first; // digits before the dot
         if (magnitude == 0) {
             qsizetype k = integerEnd + 1;
-            while (k < size && text[k] == u'0')
+            while (k < size && unitAt(text, k) == u'0')
                 ++k;
             magnitude = -(k - integerEnd - 1);
         }
         if (exponent) {
             qint64 power = 0;
             for (qsizetype k = exponentStart; k < size && power < kMaxChars * 1000; ++k)
-                power = power * 10 + (text[k].unicode() - u'0');
-            magnitude += text[exponentStart - 1] == u'-' ? -power : power;
+                power = power * 10 + (unitAt(text, k) - u'0');
+            magnitude += unitAt(text, exponentStart - 1) == u'-' ? -power : power;
         }
-        const bool negative = text[0] == u'-';
+        const bool negative = unitAt(text, 0) == u'-';
         *real = magnitude > 0 ? (negative ? -HUGE_VAL : HUGE_VAL) : (negative ? -0.0 : 0.0);
         return true;
     }
-    return result.ec == std::errc() && result.ptr == bytes + size;
+    return result.ec == std::errc() && result.ptr == begin + size;
 }
 
 // "HH:mm:ss" with an optional fraction of one to three digits (milliseconds), from position
@@ -187,6 +220,32 @@ QTime strictTime(QStringView text, qsizetype from)
             msec *= 10;
     }
     return QTime(hour, minute, second, msec);
+}
+
+// The value of an Integer (Int, LongLong) or Number (Double) field's text, as fromText() reads
+// it; an invalid QVariant for a text that is no such number.
+template <typename Text> QVariant numberOf(Text text, QMetaType::Type type)
+{
+    bool negative = false;
+    qint64 mantissa = 0;
+    int decimals = 0;
+    // A longer text has more digits than the fast path reads (a REAL's 18 digits, say).
+    if (sizeOf(text) <= kFastDigits + 2 && plainDecimal(text, &negative, &mantissa, &decimals)) {
+        if (decimals == 0)
+            return QVariant(qlonglong(negative ? -mantissa : mantissa));
+        if (type != QMetaType::Double)
+            return QVariant();
+        const double number = double(mantissa) / kPowersOfTen[decimals];
+        return QVariant(negative ? -number : number);
+    }
+    qint64 whole = 0;
+    double real = 0;
+    bool isWhole = false;
+    if (!strictNumber(text, &whole, &real, &isWhole))
+        return QVariant();
+    if (isWhole)
+        return QVariant(qlonglong(whole));
+    return type == QMetaType::Double ? QVariant(real) : QVariant();
 }
 
 } // namespace
@@ -238,34 +297,10 @@ QVariant fromText(const QString& text, QMetaType::Type type)
 {
     switch (type) {
     case QMetaType::Int:
-    case QMetaType::LongLong: {
-        bool negative = false;
-        qint64 mantissa = 0;
-        int decimals = 0;
-        if (plainDecimal(text, &negative, &mantissa, &decimals))
-            return decimals == 0 ? QVariant(qlonglong(negative ? -mantissa : mantissa)) : QVariant(text);
-        qint64 whole = 0;
-        double real = 0;
-        bool isWhole = false;
-        return strictNumber(text, &whole, &real, &isWhole) && isWhole ? QVariant(qlonglong(whole))
-                                                                      : QVariant(text);
-    }
+    case QMetaType::LongLong:
     case QMetaType::Double: {
-        bool negative = false;
-        qint64 mantissa = 0;
-        int decimals = 0;
-        if (plainDecimal(text, &negative, &mantissa, &decimals)) {
-            if (decimals == 0)
-                return qlonglong(negative ? -mantissa : mantissa);
-            const double number = double(mantissa) / kPowersOfTen[decimals];
-            return negative ? -number : number;
-        }
-        qint64 whole = 0;
-        double real = 0;
-        bool isWhole = false;
-        if (!strictNumber(text, &whole, &real, &isWhole))
-            return text;
-        return isWhole ? QVariant(qlonglong(whole)) : QVariant(real);
+        const QVariant number = numberOf(QStringView(text), type);
+        return number.isValid() ? number : QVariant(text);
     }
     case QMetaType::QDate: {
         const QDate date = text.size() == 10 ? quickDate(text) : QDate();
@@ -291,6 +326,11 @@ QVariant fromText(const QString& text, QMetaType::Type type)
     default:
         return text;
     }
+}
+
+QVariant numberFromAscii(std::string_view text, QMetaType::Type type)
+{
+    return numberOf(text, type);
 }
 
 QVariant fromVariant(const QVariant& value, QMetaType::Type type)

@@ -7,6 +7,7 @@
 #include <QXmlStreamWriter>
 
 #include <string>
+#include <string_view>
 
 // Conversions between the values of a report's rows and their texts in files and exports.
 namespace ReportValue {
@@ -24,6 +25,10 @@ typeFromName(const QString& name); // empty: UnknownType (taken from the databas
 // "0", "True", "False" for Boolean. No blanks, signs, words or other forms: any other text is
 // given back as it is, a value not of the column's kind.
 QVariant fromText(const QString& text, QMetaType::Type type);
+// The same for an Integer (Int, LongLong) or Number (Double) field's ASCII text, read as it is
+// (a driver's narrow text, without a QString made of it); an invalid QVariant where fromText()
+// would give the text back.
+QVariant numberFromAscii(std::string_view text, QMetaType::Type type);
 QVariant fromVariant(const QVariant& value, QMetaType::Type type);
 // The value as files and exports write it: the same forms; numbers with "." and no grouping.
 QString toText(const QVariant& value);
