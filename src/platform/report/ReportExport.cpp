@@ -91,6 +91,11 @@ bool streams(const ExportOptions& options)
     case ExportOptions::PaginatedText:
     case ExportOptions::Pdf:
     case ExportOptions::Xml:
+    case ExportOptions::Excel70:
+    case ExportOptions::Excel70Extended:
+    case ExportOptions::Excel80:
+    case ExportOptions::Excel80Extended:
+    case ExportOptions::ExcelData:
         return true;
     case ExportOptions::Html:
     case ExportOptions::DHtml:
@@ -120,6 +125,12 @@ std::unique_ptr<RowStream> openStream(const ExportOptions& options)
         return PdfExport::open(path);
     case ExportOptions::Xml:
         return XmlExport::open(path);
+    case ExportOptions::Excel70:
+    case ExportOptions::Excel70Extended:
+    case ExportOptions::Excel80:
+    case ExportOptions::Excel80Extended:
+    case ExportOptions::ExcelData:
+        return XlsExport::open(path, excelOptions(options));
     case ExportOptions::Html:
     case ExportOptions::DHtml:
         if (!options.htmlEnableSeparatedPages)
@@ -159,13 +170,6 @@ void write(const ReportTable& table, const ExportOptions& options)
         break;
     case ExportOptions::Pdf:
         written = PdfExport::write(table, path, &error);
-        break;
-    case ExportOptions::Excel70:
-    case ExportOptions::Excel70Extended:
-    case ExportOptions::Excel80:
-    case ExportOptions::Excel80Extended:
-    case ExportOptions::ExcelData:
-        written = XlsExport::write(table, path, excelOptions(options), &error);
         break;
     default:
         throw ReportError(ReportError::UnknownFormat,

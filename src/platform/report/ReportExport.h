@@ -40,8 +40,8 @@ public:
     virtual void finish(const ReportTable& table) = 0; // what follows the rows (subreports)
 };
 
-// True for the exports a RowStream writes: the delimited and the fixed-width texts, PDF, XML and
-// HTML in one file (HTML in separated pages names the page count on its first page).
+// True for the exports a RowStream writes: the delimited and the fixed-width texts, PDF, XML, the
+// workbooks and HTML in one file (HTML in separated pages names the page count on its first page).
 bool streams(const ExportOptions& options);
 // The stream of the options' format type; throws as write() does, and UnknownFormat for
 // options that streams() refuses. Opening makes the temporary file beside the target.

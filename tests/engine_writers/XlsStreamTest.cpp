@@ -1,0 +1,187 @@
+#include "platform/report/ExportOptions.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportExport.h"
+
+#include "TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Rows for three worksheets whatever the lead rows: every value kind, texts met once, twice in a
+// row and again far later (so the shared strings are looked up long after they were first met),
+// texts split over the string table's records, wide texts and nulls.
+ReportTable threeSheetTable()
+{
+    constexpr int kRows = 2 * 65536 + 120;
+    constexpr int kRecurring = 60000;
+    ReportTable t;
+    t.title = QStringLiteral("Stream & sheets");
+    t.landscape = true;
+    t.columns = {
+        {QStringLiteral("Pair"), QStringLiteral("Pair"), QMetaType::QString, 8},
+        {QStringLiteral("Again"), QString(), QMetaType::QString, 300},
+        {QStringLiteral("Value"), QStringLiteral("Value"), QMetaType::Double, 12},
+        {QStringLiteral("When"), QStringLiteral("When \u0416"), QMetaType::QDateTime, 20},
+    };
+    const QString longText = QString(10000, u'x');
+    const QString longWide = QString(40000, QChar(0x0416));
+    const QList<QVariant> kinds = {
+        QVariant(),
+        QVariant(QMetaType(QMetaType::QString)),
+        1.5,
+        std::nan(""),
+        std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(),
+        qint64(1) << 53,
+        (qint64(1) << 53) + 1,
+        std::numeric_limits<quint64>::max(),
+        std::numeric_limits<qint64>::min(),
+        42,
+        true,
+        false,
+        QDate(2024, 2, 29),
+        QDate(1900, 2, 28),
+        QDateTime(QDate(2021, 6, 1), QTime(13, 45, 30)),
+        QTime(23, 59, 59, 500),
+        QTime(0, 0),
+        longText,
+        longWide,
+        QStringLiteral("\u00e9t\u00e9 \U0001F600"),
+        QString(),
+    };
+    t.rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const QVariant kind = i % 997 == 0 ? kinds.at((i / 997) % kinds.size()) : QVariant();
+        t.rows.append({QString::number(i / 2), QStringLiteral("b%1").arg(i % kRecurring), i * 0.25, kind});
+    }
+    return t;
+}
+
+struct FormatCase
+{
+    const char* name;
+    int formatType;
+    bool headings;
+    int constantWidth;
+    int area;
+    const char* sha256; // of the workbook the whole-table writer wrote before rows were streamed
+};
+
+const FormatCase kFormats[] = {
+    {"Excel 7.0", ExportOptions::Excel70, true, 0, 4,
+     "ce2008d4d606c587408870b862d1d4ee92d37257bd6e6a62d2210026cad61683"},
+    {"Excel 7.0 extended, whole report", ExportOptions::Excel70Extended, true, 0, 0,
+     "ce2008d4d606c587408870b862d1d4ee92d37257bd6e6a62d2210026cad61683"},
+    {"Excel 8.0", ExportOptions::Excel80, true, 0, 4,
+     "ce2008d4d606c587408870b862d1d4ee92d37257bd6e6a62d2210026cad61683"},
+    {"Excel 8.0 extended", ExportOptions::Excel80Extended, true, 0, 4,
+     "d2c9fd3f3c8b1b6734fd3d25bc9ce4419968456635692dcb8c28eddb4c7b39b4"},
+    {"Excel 8.0 extended, no headings, one width", ExportOptions::Excel80Extended, false, 20, 4,
+     "8b952116c4d4e35a865cd8147cdd9b98e7286421f2cbde08558699ba81e370ce"},
+    {"Excel Data", ExportOptions::ExcelData, true, 0, 4,
+     "d2c9fd3f3c8b1b6734fd3d25bc9ce4419968456635692dcb8c28eddb4c7b39b4"},
+};
+
+ExportOptions optionsFor(const FormatCase& c, const QString& path)
+{
+    ExportOptions o;
+    o.formatType = c.formatType;
+    o.destinationType = ExportOptions::DiskFile;
+    o.diskFileName = path;
+    o.excelTabHasColumnHeadings = c.headings;
+    o.excelConstantColumnWidth = c.constantWidth;
+    o.excelAreaType = c.area;
+    return o;
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+class XlsStreamTest : public ProgramFolderTest
+{
+};
+
+// Every format's workbook has the bytes the whole-table writer wrote before rows were streamed,
+// written whole (every other case) or row shares at a time as a scheduled job reads them.
+TEST_F(XlsStreamTest, RowsStreamedInSharesWriteTheSameWorkbook)
+{
+    constexpr int kShare = 500;
+    const ReportTable table = threeSheetTable();
+    ReportTable header = table;
+    header.rows.clear();
+    bool whole = true;
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(c.name);
+        const QString path = pathOf(QStringLiteral("%1.xls").arg(c.name));
+        if (whole) {
+            ReportExport::write(table, optionsFor(c, path));
+        } else {
+            const std::unique_ptr<ReportExport::RowStream> stream =
+                ReportExport::openStream(optionsFor(c, path));
+            stream->begin(header);
+            for (qsizetype first = 0; first < table.rows.size(); first += kShare)
+                stream->write(header, table.rows.mid(first, kShare));
+            EXPECT_FALSE(QFile::exists(path)); // only once every row is in
+            stream->finish(header);
+        }
+        EXPECT_EQ(sha256Of(path), c.sha256);
+        whole = !whole;
+    }
+}
+
+// The scratch files go however the export ends (where the system has unnamed temporary files
+// they never show), and the target changes only when it is whole.
+TEST_F(XlsStreamTest, ScratchFilesGoWhateverTheEnd)
+{
+    QTemporaryDir scratch;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", scratch.path().toLocal8Bit());
+    const auto scratchLeft = [&] {
+        return QDir(scratch.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    };
+    const QString path = pathOf(QStringLiteral("out.xls"));
+    writeText(QStringLiteral("out.xls"), "old");
+    ExportOptions options = optionsFor(kFormats[2], path);
+    const ReportTable table = threeSheetTable();
+    ReportTable header = table;
+    header.rows.clear();
+    {
+        const std::unique_ptr<ReportExport::RowStream> stream = ReportExport::openStream(options);
+        stream->begin(header);
+        stream->write(header, table.rows.mid(0, 70000));
+    } // dropped before its end, as when reading fails
+    EXPECT_TRUE(scratchLeft().isEmpty());
+    EXPECT_EQ(sha256Of(path), QCryptographicHash::hash("old", QCryptographicHash::Sha256).toHex());
+
+    for (int i = 0; i < 257; ++i)
+        header.columns.append({QStringLiteral("C%1").arg(i), QString(), QMetaType::QString, 4});
+    try {
+        ReportExport::openStream(options)->begin(header);
+        ADD_FAILURE() << "a sheet of 261 columns was begun";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.number(), ReportError::ExportFailed);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("at most 256 columns")))
+            << qPrintable(e.description());
+    }
+    EXPECT_TRUE(scratchLeft().isEmpty());
+
+    options.diskFileName = pathOf(QStringLiteral("missing/out.xls"));
+    EXPECT_THROW(ReportExport::write(table, options), ReportError);
+    EXPECT_TRUE(scratchLeft().isEmpty());
+    qputenv("TMPDIR", oldTemp);
+}
+
+} // namespace
