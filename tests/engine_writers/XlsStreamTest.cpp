@@ -22,6 +22,8 @@ ReportTable threeSheetTable()
 {
     constexpr int kRows = 2 * 65536 + 120;
     constexpr int kRecurring = 60000;
+    constexpr int kLate = 70000;
+    constexpr int kLongEvery = 1499;
     ReportTable t;
     t.title = QStringLiteral("Stream & sheets");
     t.landscape = true;
@@ -60,7 +62,11 @@ ReportTable threeSheetTable()
     t.rows.reserve(kRows);
     for (int i = 0; i < kRows; ++i) {
         const QVariant kind = i % 997 == 0 ? kinds.at((i / 997) % kinds.size()) : QVariant();
-        t.rows.append({QString::number(i / 2), QStringLiteral("b%1").arg(i % kRecurring), i * 0.25, kind});
+        // Long texts first met once many shorter ones are, and met again and again.
+        const QVariant again = i >= kLate && i % kLongEvery == 0
+                                   ? QVariant((i / kLongEvery) % 2 ? longText : longWide)
+                                   : QVariant(QStringLiteral("b%1").arg(i % kRecurring));
+        t.rows.append({QString::number(i / 2), again, i * 0.25, kind});
     }
     return t;
 }
@@ -77,17 +83,17 @@ struct FormatCase
 
 const FormatCase kFormats[] = {
     {"Excel 7.0", ExportOptions::Excel70, true, 0, 4,
-     "ce2008d4d606c587408870b862d1d4ee92d37257bd6e6a62d2210026cad61683"},
+     "ac0fbefe0e6cab73110ce5dd9d0bff671864b17ea027bad6cdbb62252a021780"},
     {"Excel 7.0 extended, whole report", ExportOptions::Excel70Extended, true, 0, 0,
-     "ce2008d4d606c587408870b862d1d4ee92d37257bd6e6a62d2210026cad61683"},
+     "ac0fbefe0e6cab73110ce5dd9d0bff671864b17ea027bad6cdbb62252a021780"},
     {"Excel 8.0", ExportOptions::Excel80, true, 0, 4,
-     "ce2008d4d606c587408870b862d1d4ee92d37257bd6e6a62d2210026cad61683"},
+     "ac0fbefe0e6cab73110ce5dd9d0bff671864b17ea027bad6cdbb62252a021780"},
     {"Excel 8.0 extended", ExportOptions::Excel80Extended, true, 0, 4,
-     "d2c9fd3f3c8b1b6734fd3d25bc9ce4419968456635692dcb8c28eddb4c7b39b4"},
+     "0479d1cb1ccfa829d01e005a3f1a27aa6b1955bf1448961c44a68d5302ab17fc"},
     {"Excel 8.0 extended, no headings, one width", ExportOptions::Excel80Extended, false, 20, 4,
-     "8b952116c4d4e35a865cd8147cdd9b98e7286421f2cbde08558699ba81e370ce"},
+     "013460059582b6181bdf322c14a278bc9478674ad80965dfd40562887b103e68"},
     {"Excel Data", ExportOptions::ExcelData, true, 0, 4,
-     "d2c9fd3f3c8b1b6734fd3d25bc9ce4419968456635692dcb8c28eddb4c7b39b4"},
+     "0479d1cb1ccfa829d01e005a3f1a27aa6b1955bf1448961c44a68d5302ab17fc"},
 };
 
 ExportOptions optionsFor(const FormatCase& c, const QString& path)

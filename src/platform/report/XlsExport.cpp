@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -260,7 +261,8 @@ public:
             memcpy(into, m_buffer.constData() + (at - m_flushed), size_t(count));
             return;
         }
-        flush();
+        if (at + count > m_flushed)
+            flush();
         if (!m_file.seek(at) || m_file.read(into, count) != count)
             fail();
     }
@@ -307,10 +309,31 @@ private:
     qint64 m_flushed = 0;
 };
 
+// A growing list of numbers kept in blocks, so that growing never copies (and for a moment
+// doubles) what it holds.
+template <typename T> class BlockList
+{
+public:
+    void append(T value)
+    {
+        if (m_size % kBlock == 0)
+            m_blocks.emplace_back(new T[kBlock]);
+        m_blocks.back()[m_size % kBlock] = value;
+        ++m_size;
+    }
+    T at(size_t i) const { return m_blocks[i / kBlock][i % kBlock]; }
+    size_t size() const { return m_size; }
+
+private:
+    static constexpr size_t kBlock = 1 << 14;
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    size_t m_size = 0;
+};
+
 // The shared strings of the workbook, in order of first use. The string table (SST with its
-// CONTINUE records) is written to a scratch file as new strings come; the texts are found again
-// by their hash, the first ones compared in memory, later ones against a second scratch file
-// that holds them, so what stays in memory is a few numbers per distinct text.
+// CONTINUE records) goes to a scratch file as new strings come. A text is found again by its
+// hash and then compared: the first texts in memory, later ones with their copy in the table,
+// so what stays in memory for each distinct text is a few numbers.
 class SharedStrings
 {
 public:
@@ -326,18 +349,22 @@ public:
     quint32 indexOf(const QString& text)
     {
         ++m_total;
-        const quint64 hash = qHash(QStringView(text), kHashSeed);
+        const quint32 hash = quint32(qHash(QStringView(text), kHashSeed));
         const size_t mask = m_slots.size() - 1;
-        size_t slot = size_t(hash) & mask;
+        size_t slot = hash & mask;
         for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
             const quint32 index = m_slots[slot] - 1;
-            if (m_hashes[index] == hash && sameText(index, text))
+            if (m_hashes.at(index) == hash && sameText(index, text))
                 return index;
         }
         const quint32 index = quint32(m_hashes.size());
         m_slots[slot] = index + 1;
-        m_hashes.push_back(hash);
-        keep(text);
+        m_hashes.append(hash);
+        const qint64 cost = qint64(text.size()) * 2 + kStringCost;
+        if (qsizetype(index) == m_kept.size() && m_keptBytes + cost <= kKeptBytes) {
+            m_kept.append(text);
+            m_keptBytes += cost;
+        }
         append(text);
         if (m_hashes.size() * 2 > m_slots.size())
             grow();
@@ -360,9 +387,8 @@ public:
         Body ext;
         ext.u16(quint16(bucket));
         for (quint32 i = 0; i < unique; i += bucket) {
-            const quint32 pos = m_stringPos[i];
-            const quint32 record = *(std::upper_bound(m_recordStarts.begin(), m_recordStarts.end(), pos) - 1);
-            ext.u32(quint32(at + pos)).u16(quint16(pos - record)).u16(0);
+            const quint32 pos = m_stringPos.at(i);
+            ext.u32(quint32(at + pos)).u16(quint16(pos - recordStartOf(pos))).u16(0);
         }
         RecordStream(m_table.buffer()).record(kExtSst, ext);
     }
@@ -374,44 +400,78 @@ private:
     static constexpr size_t kFirstSlots = 1024;
     static constexpr size_t kHashSeed = 0x5157;
     static constexpr int kCountsBytes = 8;
-    static constexpr int kStringHeader = 3;
+    static constexpr int kStringHeader = 3; // length and flags
     // What texts kept in memory may take, counted with a QString's own cost.
     static constexpr qint64 kKeptBytes = 4 << 20;
     static constexpr qint64 kStringCost = 64;
 
-    bool sameText(quint32 index, const QString& text)
+    quint32 recordStartOf(quint32 pos) const
     {
-        if (index < quint32(m_kept.size()))
-            return m_kept.at(index) == text;
-        const size_t n = index - m_kept.size();
-        const qint64 start = m_textStarts[n];
-        const qint64 end = n + 1 < m_textStarts.size() ? m_textStarts[n + 1] : m_texts.size();
-        if (end - start != qint64(text.size()) * 2)
-            return false;
-        m_compare.resize(end - start);
-        m_texts.read(start, m_compare.data(), end - start);
-        return memcmp(m_compare.constData(), text.utf16(), size_t(end - start)) == 0;
+        return *(std::upper_bound(m_recordStarts.begin(), m_recordStarts.end(), pos) - 1);
     }
 
-    void keep(const QString& text)
+    // Where the record holding pos ends: the next one's start, or the current record's end.
+    qint64 recordEndOf(qint64 pos) const
     {
-        const qint64 cost = qint64(text.size()) * 2 + kStringCost;
-        if (m_textStarts.empty() && m_keptBytes + cost <= kKeptBytes) {
-            m_kept.append(text);
-            m_keptBytes += cost;
-            return;
+        const auto next = std::upper_bound(m_recordStarts.begin(), m_recordStarts.end(), quint32(pos));
+        return next != m_recordStarts.end() ? *next
+                                            : m_recordStarts.back() + kRecordHeaderBytes + m_record.size();
+    }
+
+    // Bytes of the table within one record, written or still in the current record.
+    void readTable(qint64 pos, char* into, qint64 count)
+    {
+        const qint64 current = m_recordStarts.back() + kRecordHeaderBytes;
+        if (pos >= current)
+            memcpy(into, m_record.constData() + (pos - current), size_t(count));
+        else
+            m_table.read(pos, into, count);
+    }
+
+    // Whether the string of that index is the text, compared with its copy in the table (split
+    // over records as the table keeps it) once it is not kept in memory.
+    bool sameText(quint32 index, const QString& text)
+    {
+        if (qsizetype(index) < m_kept.size())
+            return m_kept.at(index) == text;
+        const qint64 pos = m_stringPos.at(index);
+        char head[kStringHeader];
+        readTable(pos, head, kStringHeader);
+        if (qFromLittleEndian<quint16>(head) != text.size())
+            return false;
+        const int charSize = head[2] ? 2 : 1;
+        qint64 at = pos + kStringHeader;
+        qint64 recordEnd = recordEndOf(pos);
+        for (int done = 0; done < text.size();) {
+            const int room = int((recordEnd - at) / charSize);
+            if (room == 0) {
+                at = recordEnd + kRecordHeaderBytes + 1; // a continued string repeats its flags
+                recordEnd = recordEndOf(at);
+                continue;
+            }
+            const int n = std::min(room, int(text.size()) - done);
+            m_compare.resize(qsizetype(n) * charSize);
+            readTable(at, m_compare.data(), m_compare.size());
+            const auto* bytes = reinterpret_cast<const uchar*>(m_compare.constData());
+            for (int k = 0; k < n; ++k) {
+                const quint16 c = charSize == 2 ? qFromLittleEndian<quint16>(bytes + 2 * k) : bytes[k];
+                if (c != text.at(done + k).unicode())
+                    return false;
+            }
+            done += n;
+            at += m_compare.size();
         }
-        m_textStarts.push_back(m_texts.size());
-        m_texts.buffer().append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        m_texts.flushIfFull();
+        return true;
     }
 
     void grow()
     {
-        m_slots.assign(m_slots.size() * 2, 0);
-        const size_t mask = m_slots.size() - 1;
+        const size_t size = m_slots.size() * 2;
+        m_slots = std::vector<quint32>(); // the old table goes before the new one is made
+        m_slots.assign(size, 0);
+        const size_t mask = size - 1;
         for (quint32 i = 0; i < quint32(m_hashes.size()); ++i) {
-            size_t slot = size_t(m_hashes[i]) & mask;
+            size_t slot = m_hashes.at(i) & mask;
             while (m_slots[slot] != 0)
                 slot = (slot + 1) & mask;
             m_slots[slot] = i + 1;
@@ -426,7 +486,7 @@ private:
         // The header and the first character stay together in one record.
         if (m_record.size() + kStringHeader + charSize > kMaxRecordData)
             flushRecord();
-        m_stringPos.push_back(quint32(m_table.size() + kRecordHeaderBytes + m_record.size()));
+        m_stringPos.append(quint32(m_table.size() + kRecordHeaderBytes + m_record.size()));
         put16(quint16(s.size()));
         m_record.append(char(wide ? 1 : 0));
         int done = 0;
@@ -464,19 +524,17 @@ private:
         m_recordStarts.push_back(quint32(m_table.size()));
     }
 
-    Spool m_table; // the SST and CONTINUE records written so far
-    QByteArray m_record;
+    Spool m_table;       // the SST and CONTINUE records written so far
+    QByteArray m_record; // the record being filled
     quint16 m_recordType = kSst;
-    std::vector<quint32> m_recordStarts; // where each record starts in the table
-    std::vector<quint32> m_stringPos;    // where each string starts in the table
+    std::vector<quint32> m_recordStarts; // where each record starts in the table, the current last
+    BlockList<quint32> m_stringPos;      // where each string starts in the table
     quint32 m_total = 0;
 
-    std::vector<quint32> m_slots;  // open addressing by hash: a string's index + 1, 0 when free
-    std::vector<quint64> m_hashes; // each string's hash
-    QList<QString> m_kept;         // the first strings
+    std::vector<quint32> m_slots; // open addressing by hash: a string's index + 1, 0 when free
+    BlockList<quint32> m_hashes;  // each string's hash
+    QList<QString> m_kept;        // the first strings
     qint64 m_keptBytes = 0;
-    Spool m_texts;                    // the later strings' UTF-16 characters, one after another
-    std::vector<qint64> m_textStarts; // where each later string starts in m_texts
     QByteArray m_compare;
 };
 
