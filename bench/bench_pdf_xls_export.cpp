@@ -204,17 +204,19 @@ int main(int argc, char** argv)
             return JobRun();
         return runJob(programPath, home, dir.path(), [&] { return exists(jobPdf) && pdfComplete(jobPdf); });
     };
-    // The CSV job is done once its run is in the run log (the file alone could still be written).
-    auto csvJob = [&] {
-        QFile::remove(jobCsv);
-        if (!makeHome(home, jobReport, jobCsv, QStringLiteral("CSV File")))
+    // A job writing a file other than PDF is done once its run is in the run log (the file alone
+    // could still be written).
+    auto fileJob = [&](const QString& report, const QString& output, const QString& format) {
+        QFile::remove(output);
+        if (!makeHome(home, report, output, format))
             return JobRun();
         return runJob(programPath, home, dir.path(), [&] {
             QFile log(jobLog);
-            return exists(jobCsv) && log.open(QIODevice::ReadOnly) &&
+            return exists(output) && log.open(QIODevice::ReadOnly) &&
                    log.readAll().contains("<LogReportID>1<");
         });
     };
+    auto csvJob = [&] { return fileJob(jobReport, jobCsv, QStringLiteral("CSV File")); };
     if (!jobs)
         std::printf("quilvexmanager (%s) or sqlite3 missing: no scheduled-job runs\n", qPrintable(program));
 
@@ -292,16 +294,6 @@ int main(int argc, char** argv)
     // tick, each job done once its run is in the run log.
     if (jobs) {
         const QString jobXls = dir.filePath(QStringLiteral("job.xls"));
-        auto fileJob = [&](const QString& report, const QString& output, const QString& format) {
-            QFile::remove(output);
-            if (!makeHome(home, report, output, format))
-                return JobRun();
-            return runJob(programPath, home, dir.path(), [&] {
-                QFile log(jobLog);
-                return exists(output) && log.open(QIODevice::ReadOnly) &&
-                       log.readAll().contains("<LogReportID>1<");
-            });
-        };
         constexpr int kLargerScale = 10;
         std::vector<double> medianXlsMb;
         for (const int scale : {1, kLargerScale}) {
