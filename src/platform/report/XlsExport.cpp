@@ -11,10 +11,13 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -263,8 +266,10 @@ public:
         }
         if (at + count > m_flushed)
             flush();
-        if (!m_file.seek(at) || m_file.read(into, count) != count)
-            fail();
+        // Straight from the file: a read through the file's own buffer would fetch a whole buffer
+        // and move the place where the next piece is written.
+        if (::pread(m_file.handle(), into, size_t(count), at) != count)
+            fail(qt_error_string(errno));
     }
 
     // Every byte appended, a piece at a time.
@@ -291,17 +296,17 @@ private:
         if (m_buffer.isEmpty())
             return;
         if ((m_file.pos() != m_flushed && !m_file.seek(m_flushed)) ||
-            m_file.write(m_buffer) != m_buffer.size())
+            m_file.write(m_buffer) != m_buffer.size() || !m_file.flush())
             fail();
         m_flushed += m_buffer.size();
         m_buffer.clear(); // keeps the room for the next piece
     }
 
-    [[noreturn]] void fail() const
+    [[noreturn]] void fail() const { fail(m_file.errorString()); }
+    [[noreturn]] static void fail(const QString& why)
     {
-        throw ReportError(
-            ReportError::ExportFailed,
-            QStringLiteral("Cannot write the workbook's scratch file: %1").arg(m_file.errorString()));
+        throw ReportError(ReportError::ExportFailed,
+                          QStringLiteral("Cannot write the workbook's scratch file: %1").arg(why));
     }
 
     QTemporaryFile m_file;
