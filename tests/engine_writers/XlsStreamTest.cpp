@@ -1,3 +1,4 @@
+#include "platform/report/CompoundFile.h"
 #include "platform/report/ExportOptions.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
@@ -188,6 +189,35 @@ TEST_F(XlsStreamTest, ScratchFilesGoWhateverTheEnd)
     EXPECT_THROW(ReportExport::write(table, options), ReportError);
     EXPECT_TRUE(scratchLeft().isEmpty());
     qputenv("TMPDIR", oldTemp);
+}
+
+// The document around a stream written in parts has the bytes of the document built whole before
+// (sizes below the cutoff, at it, past it, and past 109 FAT sectors, where the DIFAT begins).
+TEST(CompoundFileParts, KeepTheDocumentsBytes)
+{
+    const struct
+    {
+        int size;
+        const char* sha256;
+    } cases[] = {
+        {0, "8fc3c42b525e60f4c0b1a670c584ea1529a6ebdc30eed1a9d9635aea9e2da418"},
+        {100, "f07ebb40f92359b9711345cf8b4f8f2b791010bae0c42a7ff4b94848ac9f1930"},
+        {4096, "c5b8e9e5e191805a41198058fd7a1e69fb43bbb1e0726b1bd323795acb6dbbcf"},
+        {513 * 512 + 7, "0009deca7e649b034a9fdcec80c59ee3d64b2a45f1ce321b95a997b758bbd766"},
+        {9 * 1024 * 1024 + 3, "0002db496130ca7c42eefc4a5cb8670526d2d93c773cff1ef1ff8dd3acaf2ad7"},
+        {20 * 1024 * 1024 + 511, "19617080a8466e647d209cb377368fc3ff67f8779a1f910199243810e704fa27"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        QByteArray stream(c.size, '\0');
+        char* bytes = stream.data();
+        for (int i = 0; i < c.size; ++i)
+            bytes[i] = char(i * 7 + (i >> 9));
+        const QByteArray document =
+            CompoundFile::head(c.size) + stream + CompoundFile::tail(QStringLiteral("Workbook"), c.size);
+        EXPECT_EQ(QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex(), c.sha256);
+        EXPECT_EQ(CompoundFile::build(QStringLiteral("Workbook"), stream), document);
+    }
 }
 
 } // namespace

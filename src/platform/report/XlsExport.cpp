@@ -720,7 +720,7 @@ public:
         writeGlobalsHead(globals);
         QList<int> sheetOffsetFields;
         for (int i = 0; i < m_sheetStarts.size(); ++i) {
-            sheetOffsetFields.append(int(head.size()) + 4);
+            sheetOffsetFields.append(int(head.size()) + kRecordHeaderBytes);
             Body b;
             b.u32(0).u8(0).u8(0).shortString(QStringLiteral("Sheet%1").arg(i + 1));
             globals.record(kBoundSheet, b);
