@@ -17,14 +17,16 @@
 namespace {
 
 // Rows for three worksheets whatever the lead rows: every value kind, texts met once, twice in a
-// row and again far later (so the shared strings are looked up long after they were first met),
-// texts split over the string table's records, wide texts and nulls.
+// row and again far later, past the megabytes of the string table the writer keeps in memory
+// (so they are compared with the table's copy on disk), texts split over the table's records,
+// wide texts and nulls.
 ReportTable threeSheetTable()
 {
     constexpr int kRows = 2 * 65536 + 120;
-    constexpr int kRecurring = 60000;
-    constexpr int kLate = 70000;
+    constexpr int kLate = 100000; // after about 10 MB of distinct texts
+    constexpr int kRecurring = 10000;
     constexpr int kLongEvery = 1499;
+    constexpr int kTextChars = 100;
     ReportTable t;
     t.title = QStringLiteral("Stream & sheets");
     t.landscape = true;
@@ -63,10 +65,13 @@ ReportTable threeSheetTable()
     t.rows.reserve(kRows);
     for (int i = 0; i < kRows; ++i) {
         const QVariant kind = i % 997 == 0 ? kinds.at((i / 997) % kinds.size()) : QVariant();
-        // Long texts first met once many shorter ones are, and met again and again.
-        const QVariant again = i >= kLate && i % kLongEvery == 0
-                                   ? QVariant((i / kLongEvery) % 2 ? longText : longWide)
-                                   : QVariant(QStringLiteral("b%1").arg(i % kRecurring));
+        // Distinct texts, then those of the last rows before again and again, and long texts
+        // first met late and met again.
+        const int source = i < kLate ? i : kLate - 1 - i % kRecurring;
+        const QVariant again =
+            i >= kLate && i % kLongEvery == 0
+                ? QVariant((i / kLongEvery) % 2 ? longText : longWide)
+                : QVariant(QStringLiteral("b%1").arg(source).leftJustified(kTextChars, u'.'));
         t.rows.append({QString::number(i / 2), again, i * 0.25, kind});
     }
     return t;
@@ -84,17 +89,17 @@ struct FormatCase
 
 const FormatCase kFormats[] = {
     {"Excel 7.0", ExportOptions::Excel70, true, 0, 4,
-     "ac0fbefe0e6cab73110ce5dd9d0bff671864b17ea027bad6cdbb62252a021780"},
+     "3d559837849a369613240062694eb42ea6b51a44d951da26ae91f46b1af1a324"},
     {"Excel 7.0 extended, whole report", ExportOptions::Excel70Extended, true, 0, 0,
-     "ac0fbefe0e6cab73110ce5dd9d0bff671864b17ea027bad6cdbb62252a021780"},
+     "3d559837849a369613240062694eb42ea6b51a44d951da26ae91f46b1af1a324"},
     {"Excel 8.0", ExportOptions::Excel80, true, 0, 4,
-     "ac0fbefe0e6cab73110ce5dd9d0bff671864b17ea027bad6cdbb62252a021780"},
+     "3d559837849a369613240062694eb42ea6b51a44d951da26ae91f46b1af1a324"},
     {"Excel 8.0 extended", ExportOptions::Excel80Extended, true, 0, 4,
-     "0479d1cb1ccfa829d01e005a3f1a27aa6b1955bf1448961c44a68d5302ab17fc"},
+     "a6b361cbc94da756968612272c968c4e2f2019e761d6098af34b1d086ad923ac"},
     {"Excel 8.0 extended, no headings, one width", ExportOptions::Excel80Extended, false, 20, 4,
-     "013460059582b6181bdf322c14a278bc9478674ad80965dfd40562887b103e68"},
+     "261e1a2d3e10b7fe7cc833af43bc8998742f60e132abbca158a8afd856f01216"},
     {"Excel Data", ExportOptions::ExcelData, true, 0, 4,
-     "0479d1cb1ccfa829d01e005a3f1a27aa6b1955bf1448961c44a68d5302ab17fc"},
+     "a6b361cbc94da756968612272c968c4e2f2019e761d6098af34b1d086ad923ac"},
 };
 
 ExportOptions optionsFor(const FormatCase& c, const QString& path)

@@ -226,11 +226,12 @@ QByteArray xfRecord(quint16 font, quint16 format, bool style)
 }
 
 // A scratch file in the temporary folder, written through a buffer of one piece and read back
-// at any place; the file is removed with it, whichever way the export ends.
+// at any place; the file is removed with it, whichever way the export ends. Its first bytes, up
+// to keepFirst, also stay in memory, so reading them costs no call to the system.
 class Spool
 {
 public:
-    Spool()
+    explicit Spool(qint64 keepFirst = 0) : m_keepFirst(keepFirst)
     {
         if (!m_file.open())
             fail();
@@ -260,6 +261,10 @@ public:
     // Reads bytes already appended.
     void read(qint64 at, char* into, qint64 count)
     {
+        if (at + count <= m_head.size()) {
+            memcpy(into, m_head.constData() + at, size_t(count));
+            return;
+        }
         if (at >= m_flushed) {
             memcpy(into, m_buffer.constData() + (at - m_flushed), size_t(count));
             return;
@@ -298,6 +303,9 @@ private:
         if ((m_file.pos() != m_flushed && !m_file.seek(m_flushed)) ||
             m_file.write(m_buffer) != m_buffer.size() || !m_file.flush())
             fail();
+        const qint64 kept = std::min<qint64>(m_buffer.size(), m_keepFirst - m_head.size());
+        if (kept > 0)
+            m_head.append(m_buffer.constData(), kept);
         m_flushed += m_buffer.size();
         m_buffer.clear(); // keeps the room for the next piece
     }
@@ -312,6 +320,8 @@ private:
     QTemporaryFile m_file;
     QByteArray m_buffer;
     qint64 m_flushed = 0;
+    qint64 m_keepFirst = 0;
+    QByteArray m_head; // the first bytes written, up to m_keepFirst
 };
 
 // A growing list of numbers kept in blocks, so that growing never copies (and for a moment
@@ -337,8 +347,8 @@ private:
 
 // The shared strings of the workbook, in order of first use. The string table (SST with its
 // CONTINUE records) goes to a scratch file as new strings come. A text is found again by its
-// hash and then compared: the first texts in memory, later ones with their copy in the table,
-// so what stays in memory for each distinct text is a few numbers.
+// hash and then compared with its copy in the table (the table's first megabytes stay in
+// memory), so what stays in memory for each further distinct text is a few numbers.
 class SharedStrings
 {
 public:
@@ -365,11 +375,6 @@ public:
         const quint32 index = quint32(m_hashes.size());
         m_slots[slot] = index + 1;
         m_hashes.append(hash);
-        const qint64 cost = qint64(text.size()) * 2 + kStringCost;
-        if (qsizetype(index) == m_kept.size() && m_keptBytes + cost <= kKeptBytes) {
-            m_kept.append(text);
-            m_keptBytes += cost;
-        }
         append(text);
         if (m_hashes.size() * 2 > m_slots.size())
             grow();
@@ -406,9 +411,9 @@ private:
     static constexpr size_t kHashSeed = 0x5157;
     static constexpr int kCountsBytes = 8;
     static constexpr int kStringHeader = 3; // length and flags
-    // What texts kept in memory may take, counted with a QString's own cost.
-    static constexpr qint64 kKeptBytes = 4 << 20;
-    static constexpr qint64 kStringCost = 64;
+    // The start of the table kept in memory: the texts met first, which are often the ones met
+    // again and again (a region, a state), and all of a smaller report's.
+    static constexpr qint64 kTableKeptBytes = 8 << 20;
 
     quint32 recordStartOf(quint32 pos) const
     {
@@ -434,11 +439,9 @@ private:
     }
 
     // Whether the string of that index is the text, compared with its copy in the table (split
-    // over records as the table keeps it) once it is not kept in memory.
+    // over records as the table keeps it).
     bool sameText(quint32 index, const QString& text)
     {
-        if (qsizetype(index) < m_kept.size())
-            return m_kept.at(index) == text;
         const qint64 pos = m_stringPos.at(index);
         char head[kStringHeader];
         readTable(pos, head, kStringHeader);
@@ -529,8 +532,8 @@ private:
         m_recordStarts.push_back(quint32(m_table.size()));
     }
 
-    Spool m_table;       // the SST and CONTINUE records written so far
-    QByteArray m_record; // the record being filled
+    Spool m_table{kTableKeptBytes}; // the SST and CONTINUE records written so far
+    QByteArray m_record;            // the record being filled
     quint16 m_recordType = kSst;
     std::vector<quint32> m_recordStarts; // where each record starts in the table, the current last
     BlockList<quint32> m_stringPos;      // where each string starts in the table
@@ -538,8 +541,6 @@ private:
 
     std::vector<quint32> m_slots; // open addressing by hash: a string's index + 1, 0 when free
     BlockList<quint32> m_hashes;  // each string's hash
-    QList<QString> m_kept;        // the first strings
-    qint64 m_keptBytes = 0;
     QByteArray m_compare;
 };
 
