@@ -91,6 +91,11 @@ bool streams(const ExportOptions& options)
     case ExportOptions::PaginatedText:
     case ExportOptions::Pdf:
     case ExportOptions::Xml:
+    case ExportOptions::Excel70:
+    case ExportOptions::Excel70Extended:
+    case ExportOptions::Excel80:
+    case ExportOptions::Excel80Extended:
+    case ExportOptions::ExcelData:
     case ExportOptions::Html:
     case ExportOptions::DHtml:
     case ExportOptions::RichText:
@@ -123,6 +128,12 @@ std::unique_ptr<RowStream> openStream(const ExportOptions& options)
         return PdfExport::open(path);
     case ExportOptions::Xml:
         return XmlExport::open(path);
+    case ExportOptions::Excel70:
+    case ExportOptions::Excel70Extended:
+    case ExportOptions::Excel80:
+    case ExportOptions::Excel80Extended:
+    case ExportOptions::ExcelData:
+        return XlsExport::open(path, excelOptions(options));
     case ExportOptions::Html:
     case ExportOptions::DHtml:
         return HtmlExport::open(path, options);
@@ -149,35 +160,11 @@ void write(const ReportTable& table, const ExportOptions& options)
         return;
     }
     const QString path = checkedTarget(options);
-    QString error;
-    bool written = false;
-    switch (options.formatType) {
-    case ExportOptions::Html:
-    case ExportOptions::DHtml:
-        written = HtmlExport::write(table, path, options, &error);
-        break;
-    case ExportOptions::Xml:
-        written = XmlExport::write(table, path, &error);
-        break;
-    case ExportOptions::RichText:
-    case ExportOptions::WordDocument: // word processors open the RTF document under a .doc name
-        written = RtfExport::write(table, path, &error);
-        break;
-    case ExportOptions::Pdf:
-        written = PdfExport::write(table, path, &error);
-        break;
-    case ExportOptions::Excel70:
-    case ExportOptions::Excel70Extended:
-    case ExportOptions::Excel80:
-    case ExportOptions::Excel80Extended:
-    case ExportOptions::ExcelData:
-        written = XlsExport::write(table, path, excelOptions(options), &error);
-        break;
-    default:
+    if (options.formatType != ExportOptions::Pdf)
         throw ReportError(ReportError::UnknownFormat,
                           QStringLiteral("Export format %1 is not supported").arg(options.formatType));
-    }
-    if (!written)
+    QString error;
+    if (!PdfExport::write(table, path, &error))
         throw ReportError(ReportError::ExportFailed, QStringLiteral("Cannot write %1: %2").arg(path, error));
 }
 

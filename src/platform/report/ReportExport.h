@@ -40,9 +40,9 @@ public:
     virtual void finish(const ReportTable& table) = 0; // what follows the rows (subreports)
 };
 
-// True for the exports a RowStream writes: the delimited and the fixed-width texts, PDF, XML,
-// HTML (in one file or in separated pages), Rich Text and Word documents, and the report file
-// with its rows, whose stream the report opens itself (Report::readAndExport).
+// True for the exports a RowStream writes: the delimited and the fixed-width texts, PDF, XML, the
+// workbooks, HTML (in one file or in separated pages), Rich Text and Word documents, and the report
+// file with its rows, whose stream the report opens itself (Report::readAndExport).
 bool streams(const ExportOptions& options);
 // The stream of the options' format type; throws as write() does, and UnknownFormat for
 // options that streams() refuses and for the report file. Opening makes the temporary file
