@@ -794,7 +794,6 @@ TEST_F(MultiRunEditorTest, TheSubGridShowsEveryParameterWholeOnEveryRow)
                 << row << ": " << r;
         }
     }
-    screenshot(*w, QStringLiteral("multirun-all-last-row.png"));
     w->close();
 }
 

@@ -159,7 +159,6 @@ TEST_F(TableMapTest, TheReportColumnShowsEveryReportWhole)
     expectWhole(typed);
     UserInput::trigger(w, "mnuExamine");
     expectWhole(m_id);
-    screenshot(w, QStringLiteral("frmTableMap-reports"));
     w.close();
 }
 
