@@ -124,6 +124,7 @@ void clsLog::Clear()
     ++m_revision;
     m_count = 0;
     m_fileCount = 0;
+    m_asLoadedCount = 0;
     m_position = -1;
 }
 
@@ -136,6 +137,8 @@ void clsLog::setField(Column column, const QString& value)
 {
     ++m_revision;
     RecordRows::field(m_records, m_position, column) = value;
+    if (m_position < m_asLoadedCount)
+        m_asLoadedCount = m_position;
 }
 
 QString clsLog::ReportID() const
@@ -317,20 +320,29 @@ void clsLog::writeFile()
     for (const auto& [name, value] : m_headerRead)
         XMLWriteElement(name, value);
     XMLCloseTag(QStringLiteral("LogHeader"));
+    // Ten thousand records: written without building each line's text again.
+    Writer& writer = sharedWriter();
+    const QString recordTag = QStringLiteral("QuilvexLog");
+    const QString reportTag = QStringLiteral("LogReportID");
+    const QString startTag = QStringLiteral("LogDate");
+    const QString finishTag = QStringLiteral("LogFinish");
+    const QString nextTag = QStringLiteral("LogNextDate");
+    const QString textTag = QStringLiteral("LogText");
+    const QString pagesTag = QStringLiteral("LogPages");
     for (int row = 0; row < m_count; ++row) {
         const Record& r = m_records[row];
         if (r[kReportID] == kDeletedMark)
             continue;
-        XMLOpenTag(QStringLiteral("QuilvexLog"));
-        XMLWriteElement(QStringLiteral("LogReportID"), r[kReportID]);
-        XMLWriteElement(QStringLiteral("LogDate"), r[kStart]);
+        writer.putOpenTag(recordTag);
+        writer.putElement(reportTag, r[kReportID]);
+        writer.putElement(startTag, r[kStart]);
         if (!r[kFinish].isEmpty())
-            XMLWriteElement(QStringLiteral("LogFinish"), r[kFinish]);
+            writer.putElement(finishTag, r[kFinish]);
         if (!r[kNextRun].isEmpty())
-            XMLWriteElement(QStringLiteral("LogNextDate"), r[kNextRun]);
-        XMLWriteElement(QStringLiteral("LogText"), r[kMessage]);
-        XMLWriteElement(QStringLiteral("LogPages"), r[kPages]);
-        XMLCloseTag(QStringLiteral("QuilvexLog"));
+            writer.putElement(nextTag, r[kNextRun]);
+        writer.putElement(textTag, r[kMessage]);
+        writer.putElement(pagesTag, r[kPages]);
+        writer.putCloseTag(recordTag);
     }
     XMLCloseFileOrThrow();
 }
@@ -360,6 +372,8 @@ void clsLog::Load(const QString& fileName)
     }
     m_loading = false;
     m_fileCount = m_count;
+    if (intoEmpty)
+        m_asLoadedCount = m_count;
     // A load into records already there, or one the full-log rule cut, is no copy of the file.
     if (whole && intoEmpty && !m_logFullWhileLoading)
         keepAsLoaded(fileName);
@@ -410,12 +424,16 @@ void clsLog::Reload(const QString& fileName)
         if (to != row)
             std::swap(m_records[to], m_records[row]);
         Record& moved = m_records[to++];
+        // Records a load or reload left as they are need no second look.
+        if (row < m_asLoadedCount)
+            continue;
         moved[kStart] = loadedDate(moved[kStart]);
         moved[kFinish] = loadedDate(moved[kFinish]);
         moved[kPages] = loadedPages(moved[kPages]);
     }
     m_count = int16_t(to);
     m_fileCount = m_count;
+    m_asLoadedCount = m_count;
     m_position = int16_t(to - 1);
     const std::vector<std::pair<QString, QString>> header = m_headerRead;
     for (const auto& [name, value] : header)

@@ -114,6 +114,9 @@ private:
     bool m_logFullWhileLoading = false;
     int16_t m_count = 0;
     int16_t m_fileCount = 0; // the records that the last Load left in the store
+    // The first records, as a load or reload of the file left them (dates and page counts in
+    // their loaded form) and unchanged since.
+    int16_t m_asLoadedCount = 0;
     int16_t m_position = -1;
     QString m_webLogSetting;
     QxDate m_dtDeleteLog;
