@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <array>
+
 namespace DateText {
 
 namespace {
@@ -87,16 +89,26 @@ bool splitDateTimeText(QStringView text, DateTimeParts* parts)
     parts->minute = digitsAt(text, 15, 2);
     if (parts->day < 0 || parts->year < 0 || parts->hour < 0 || parts->minute < 0)
         return false;
-    const QStringView month = text.mid(3, 3);
-    for (QChar c : month) {
-        if (c.unicode() > 127) // letters that only fold to an ASCII one are no month
+    // Letters that only fold to an ASCII one are no month; ASCII letters are folded here, as
+    // a case-blind comparison folds them, without a library call per month (a full run log
+    // reads twenty thousand of these on every record it takes).
+    std::array<char16_t, 3> folded{};
+    for (int i = 0; i < 3; ++i) {
+        const char16_t c = text[3 + i].unicode();
+        if (c > 127)
             return false;
+        folded[i] = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
     }
     for (int m = 0; m < 12; ++m) {
         const QStringView name = QStringView(kMonths).mid(3 * m, 3);
-        if (month.compare(name, Qt::CaseInsensitive) == 0) {
+        bool same = true;
+        for (int i = 0; i < 3 && same; ++i) {
+            const char16_t n = name[i].unicode();
+            same = folded[i] == (n >= u'A' && n <= u'Z' ? char16_t(n - u'A' + u'a') : n);
+        }
+        if (same) {
             parts->month = m + 1;
-            parts->exactMonth = month == name;
+            parts->exactMonth = text.mid(3, 3) == name;
             return true;
         }
     }

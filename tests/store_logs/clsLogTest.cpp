@@ -199,8 +199,8 @@ TEST_F(clsLogTest, LoadNormalisesDatesAndStaleDeleteDate)
 }
 
 // A writer's record through Reload gives the same files as through Clear and Load, also when the
-// store was not read again: tricky texts, dates and page counts written by another program, the
-// retention rule marking records, and the next day's stale-date rule.
+// store was not read again: tricky texts, dates and page counts written by another program, an
+// older record changed, the retention rule marking records, and the next day's stale-date rule.
 TEST_F(clsLogTest, ReloadWritesWhatClearAndLoadWrite)
 {
     const QByteArray start =
@@ -231,6 +231,11 @@ TEST_F(clsLogTest, ReloadWritesWhatClearAndLoadWrite)
             addRecord(log, QString::number(20 + i), qxNow(), i == 1 ? QxDate() : qxNow().addMinutes(1),
                       texts[i], i);
             log.setNextDate(i == 2 ? QStringLiteral("17-Dec-2026 09:00") : QString());
+            if (i == 1) {
+                // An older record changed before the save: read back as a load reads it.
+                log.Locate(0);
+                log.setPages(0);
+            }
             log.Save();
             files += readFile("QuilvexLog.XML") + readFile("Web/logstat.htm");
             setNow(2026, 12, 17 + 400 * i, 9, 0); // the next day, then past the stale delete date
