@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace CommonFile {
 
 namespace {
@@ -14,6 +16,13 @@ const QString kNavCellWidth = QStringLiteral("20%");
 
 QString HtmlEscape(const QString& text)
 {
+    // Most texts need nothing escaped (the log page shows thousands): handed back as they are.
+    const auto escaped = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\'' || u > kHighestPlainCode;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), escaped))
+        return text;
     QString out;
     out.reserve(text.size());
     for (char32_t c : text.toUcs4()) {

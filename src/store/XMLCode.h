@@ -59,6 +59,10 @@ public:
     void putBlockElement(const QString& name, const QString& value);
     void putOpenTag(const QString& name);
     void putCloseTag(const QString& name);
+    // Bytes as they are, for a store that copies lines an earlier save of it wrote.
+    void putBytes(QByteArrayView bytes);
+    // The bytes of the open file so far, header lines included.
+    qint64 written() const { return m_flushed + m_used; }
 
 private:
     QString element(const QString& name, const QString& value, bool block, bool wanted);
@@ -73,6 +77,7 @@ private:
     // Lines wait here, the first m_used bytes, and go to the file in large pieces.
     QByteArray m_pending;
     qsizetype m_used = 0;
+    qint64 m_flushed = 0; // bytes handed to the file before the pending ones
     QString m_rootName;
     QString m_fileName;
     bool m_failed = false;

@@ -213,6 +213,7 @@ Writer::~Writer()
 void Writer::discard()
 {
     m_used = 0;
+    m_flushed = 0;
     if (m_file) {
         m_file->cancel();
         m_file.reset();
@@ -240,6 +241,7 @@ void Writer::flushAll()
 {
     if (m_file && m_used > 0 && !m_file->write(m_pending.constData(), m_used))
         m_failed = true;
+    m_flushed += m_used;
     m_used = 0;
 }
 
@@ -407,6 +409,15 @@ void Writer::putCloseTag(const QString& name)
 {
     if (m_file)
         tag(name, true, false);
+}
+
+void Writer::putBytes(QByteArrayView bytes)
+{
+    if (!m_file)
+        return;
+    char* const at = room(bytes.size());
+    std::memcpy(at, bytes.data(), bytes.size());
+    advance(at + bytes.size());
 }
 
 // ---- process-wide writer ----

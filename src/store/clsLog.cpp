@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -65,8 +67,15 @@ QString loadedPages(const QString& value)
 
 QString cell(const QString& width, const QString& text)
 {
-    return QStringLiteral("<td width=\"") + width + QStringLiteral("\"><font size=\"2\" face=\"Arial\">") +
-           CommonFile::HtmlEscape(text) + QStringLiteral("</font></td>");
+    static const QString open = QStringLiteral("<td width=\"");
+    static const QString font = QStringLiteral("\"><font size=\"2\" face=\"Arial\">");
+    static const QString close = QStringLiteral("</font></td>");
+    const QString shown = CommonFile::HtmlEscape(text);
+    // Built in one piece: the page shows a cell for each field of thousands of records.
+    QString out;
+    out.reserve(open.size() + width.size() + font.size() + shown.size() + close.size());
+    out.append(open).append(width).append(font).append(shown).append(close);
+    return out;
 }
 
 } // namespace
@@ -125,6 +134,7 @@ void clsLog::Clear()
     m_count = 0;
     m_fileCount = 0;
     m_asLoadedCount = 0;
+    m_writtenKept = 0;
     m_position = -1;
 }
 
@@ -307,7 +317,7 @@ void clsLog::applyRetentionRule()
 
 // ---- file ----
 
-void clsLog::writeFile()
+void clsLog::writeHeader()
 {
     using namespace XMLCode;
     XMLOpenFileOrThrow(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)),
@@ -320,8 +330,34 @@ void clsLog::writeFile()
     for (const auto& [name, value] : m_headerRead)
         XMLWriteElement(name, value);
     XMLCloseTag(QStringLiteral("LogHeader"));
-    // Ten thousand records: written without building each line's text again.
+}
+
+void clsLog::writeFile()
+{
+    using namespace XMLCode;
+    writeHeader();
+    // Ten thousand records: those the last save wrote and that are as it wrote them are copied
+    // from its file, the others written without building each line's text again.
     Writer& writer = sharedWriter();
+    int copied = std::min({m_writtenKept, int(m_asLoadedCount), int(m_count)});
+    for (int row = 0; row < copied; ++row) {
+        if (m_records[row][kReportID] == kDeletedMark)
+            copied = row;
+    }
+    qint64 recordsFrom = writer.written();
+    std::vector<qint64> recordEnds;
+    if (copied > 0 && copyWrittenRecords(copied)) {
+        recordEnds.reserve(m_count);
+        for (int row = 0; row < copied; ++row)
+            recordEnds.push_back(m_written.recordEnds[row] - m_written.recordsFrom + recordsFrom);
+    } else {
+        // A file cut short while it was copied: the save starts again and writes every record.
+        if (writer.written() != recordsFrom) {
+            writeHeader();
+            recordsFrom = writer.written();
+        }
+        copied = 0;
+    }
     const QString recordTag = QStringLiteral("QuilvexLog");
     const QString reportTag = QStringLiteral("LogReportID");
     const QString startTag = QStringLiteral("LogDate");
@@ -329,7 +365,7 @@ void clsLog::writeFile()
     const QString nextTag = QStringLiteral("LogNextDate");
     const QString textTag = QStringLiteral("LogText");
     const QString pagesTag = QStringLiteral("LogPages");
-    for (int row = 0; row < m_count; ++row) {
+    for (int row = copied; row < m_count; ++row) {
         const Record& r = m_records[row];
         if (r[kReportID] == kDeletedMark)
             continue;
@@ -343,8 +379,51 @@ void clsLog::writeFile()
         writer.putElement(textTag, r[kMessage]);
         writer.putElement(pagesTag, r[kPages]);
         writer.putCloseTag(recordTag);
+        // A record not as loaded may read back otherwise (a load writes its dates and page
+        // count in the loaded form): its lines and those after it are written again next time.
+        if (row < m_asLoadedCount)
+            recordEnds.push_back(writer.written());
     }
+    m_written = WrittenFile();
+    m_writtenKept = 0;
     XMLCloseFileOrThrow();
+    m_written.stamp = stampOf(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
+    m_written.recordsFrom = recordsFrom;
+    m_written.recordEnds = std::move(recordEnds);
+}
+
+bool clsLog::copyWrittenRecords(int records)
+{
+    const FileStamp now = stampOf(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
+    if (m_written.stamp.size < 0 || now != m_written.stamp)
+        return false;
+    QFile file(now.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The file opened is the one stamped, not one put in its place since.
+    struct stat info;
+    if (::fstat(file.handle(), &info) != 0 || quint64(info.st_ino) != now.inode ||
+        quint64(info.st_dev) != now.device || qint64(info.st_size) != now.size)
+        return false;
+    const qint64 from = m_written.recordsFrom;
+    const qint64 to = m_written.recordEnds[records - 1];
+    static const QByteArray recordStart = "<QuilvexLog>\r\n";
+    static const QByteArray recordEnd = "</QuilvexLog>\r\n";
+    if (!file.seek(to - recordEnd.size()) || file.read(recordEnd.size()) != recordEnd || !file.seek(from) ||
+        file.read(recordStart.size()) != recordStart || !file.seek(from))
+        return false;
+    // In pieces, so the save never holds a second copy of the log.
+    constexpr qint64 kPiece = 64 * 1024;
+    XMLCode::Writer& writer = XMLCode::sharedWriter();
+    const qint64 before = writer.written();
+    QByteArray piece;
+    for (qint64 at = from; at < to; at += piece.size()) {
+        piece = file.read(std::min(kPiece, to - at));
+        if (piece.isEmpty())
+            break;
+        writer.putBytes(piece);
+    }
+    return writer.written() - before == to - from;
 }
 
 void clsLog::Save()
@@ -362,6 +441,7 @@ void clsLog::Load(const QString& fileName)
     m_headerRead.clear();
     m_loading = true;
     m_logFullWhileLoading = false;
+    m_writtenKept = 0;
     bool whole = false;
     try {
         whole =
@@ -434,6 +514,9 @@ void clsLog::Reload(const QString& fileName)
     m_count = int16_t(to);
     m_fileCount = m_count;
     m_asLoadedCount = m_count;
+    // The file is the one the last save wrote: the records it wrote as loaded come first now.
+    if (m_written.stamp == m_loadedStamp)
+        m_writtenKept = int(m_written.recordEnds.size());
     m_position = int16_t(to - 1);
     const std::vector<std::pair<QString, QString>> header = m_headerRead;
     for (const auto& [name, value] : header)

@@ -86,7 +86,11 @@ private:
     void keepAsLoaded(const QString& fileName);                // the store now matches the file
     void applyRetentionRule();
     std::optional<QxDate> latestFileRecord() const; // the latest start of the records Load read
+    void writeHeader();                             // opens the file and writes its header
     void writeFile();
+    // Writes the first records' lines as the last save wrote them, from that file; false (nothing
+    // written) when the file is no longer as that save left it.
+    bool copyWrittenRecords(int records);
 
     // What the file a load or save left whole looks like, to know it unchanged.
     struct FileStamp
@@ -107,6 +111,18 @@ private:
     quint64 m_revision = 0;
     quint64 m_loadedRevision = 0;
     FileStamp m_loadedStamp;
+    // The last save's file and, for each record it wrote that was as loaded (the first ones,
+    // whose next save writes the same lines), where its lines end in that file.
+    struct WrittenFile
+    {
+        FileStamp stamp;
+        qint64 recordsFrom = 0; // where the first record's lines start
+        std::vector<qint64> recordEnds;
+    };
+    WrittenFile m_written;
+    // The first records of the store that are those of m_written, read back without reading
+    // the file (a reload of the file as that save left it); none otherwise.
+    int m_writtenKept = 0;
     // The file's header elements as read or written, in order, so a reload without reading
     // takes them as a load would.
     std::vector<std::pair<QString, QString>> m_headerRead;

@@ -4,6 +4,7 @@
 #include "platform/ProgramFolder.h"
 
 #include "StoreLogsSupport.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -245,6 +246,116 @@ TEST_F(clsLogTest, ReloadWritesWhatClearAndLoadWrite)
     const QByteArray loaded = run(false);
     EXPECT_EQ(run(true), loaded);
     EXPECT_TRUE(loaded.contains("Automatic delete of 2 items from log file"));
+}
+
+// A save after a reload copies the records the last save wrote from its file where they stay as
+// written: the files are still those Clear and Load give, whatever happened between two records.
+TEST_F(clsLogTest, SaveFromTheLastSavesLinesWritesWhatClearAndLoadWrite)
+{
+    enum class Between {
+        Nothing,
+        OlderRecordChanged,
+        RetentionDue,
+        FileChangedUnderneath,
+        FileCutUnderneath,
+        FileNotWhole
+    };
+    const QByteArray start =
+        "<QuilvexLogDoc>\r\n<LogHeader>\r\n<RetainLog>30</RetainLog>\r\n"
+        "<DeleteLogDate>20-Dec-2026</DeleteLogDate>\r\n<CheckRetainLog>W</CheckRetainLog>\r\n"
+        "<WebLogSetting>Last 7 Days</WebLogSetting>\r\n</LogHeader>\r\n"
+        "<QuilvexLog>\r\n<LogReportID>1</LogReportID>\r\n<LogDate>2026-12-01T08:07</LogDate>\r\n"
+        "<LogText>oldest &amp; &lt;odd&gt;</LogText>\r\n<LogPages>007</LogPages>\r\n</QuilvexLog>\r\n"
+        "<QuilvexLog>\r\n<LogReportID>2</LogReportID>\r\n<LogDate>12-Dec-2026 10:00</LogDate>\r\n"
+        "<LogFinish>12-Dec-2026 10:01</LogFinish>\r\n<LogText>kept one</LogText>\r\n<LogPages></LogPages>\r\n"
+        "</QuilvexLog>\r\n"
+        "<QuilvexLog>\r\n<LogReportID>3</LogReportID>\r\n<LogDate>15-Dec-2026 09:00</LogDate>\r\n"
+        "<LogFinish>15-Dec-2026 09:01</LogFinish>\r\n<LogNextDate>Tomorrow</LogNextDate>\r\n"
+        "<LogText>kept two \u00e9</LogText>\r\n<LogPages>4</LogPages>\r\n</QuilvexLog>\r\n"
+        "</QuilvexLogDoc>\r\n";
+    const QString logPath = pathOf("QuilvexLog.XML");
+    auto run = [&](Between between, bool reload) {
+        QDir(pathOf("Backup")).removeRecursively();
+        writeText("QuilvexLog.XML", start);
+        setNow(2026, 12, 16, 14, 30);
+        clsLog log;
+        QByteArray files;
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray onDisk = readFile("QuilvexLog.XML");
+            if (i == 2 && between == Between::FileNotWhole)
+                writeText("QuilvexLog.XML", onDisk.left(onDisk.size() - 40));
+            if (reload) {
+                log.Reload(logPath);
+            } else {
+                log.Clear();
+                log.Load(logPath);
+            }
+            addRecord(log, QString::number(10 + i), qxNow(), qxNow().addMinutes(1),
+                      QStringLiteral("run %1 & <b>").arg(i), i);
+            if (i == 2) {
+                if (between == Between::OlderRecordChanged) {
+                    log.Locate(2);
+                    log.setLogText(QStringLiteral("changed"));
+                } else if (between == Between::RetentionDue) {
+                    log.setDtDeleteLog(qxToday());
+                    log.setVDeleteLog(3); // drops the first two records
+                } else if (between == Between::FileChangedUnderneath) {
+                    writeText("QuilvexLog.XML", QByteArray(onDisk).replace("kept one", "KEPT ONE"));
+                } else if (between == Between::FileCutUnderneath) {
+                    writeText("QuilvexLog.XML", onDisk.left(onDisk.size() / 2));
+                }
+            }
+            log.Save();
+            files += readFile("QuilvexLog.XML") + readFile("Web/logstat.htm");
+            files += QByteArray::number(QDir(pathOf("Backup")).entryList(QDir::Files).size());
+            setNow(2026, 12, 16, 15 + i, 0);
+        }
+        return files;
+    };
+    for (Between between :
+         {Between::Nothing, Between::OlderRecordChanged, Between::RetentionDue,
+          Between::FileChangedUnderneath, Between::FileCutUnderneath, Between::FileNotWhole}) {
+        SCOPED_TRACE(int(between));
+        const QByteArray loaded = run(between, false);
+        EXPECT_EQ(run(between, true), loaded);
+        if (between == Between::RetentionDue) {
+            EXPECT_TRUE(loaded.contains("Automatic delete of 2 items from log file"));
+        }
+        if (between == Between::FileNotWhole) {
+            EXPECT_TRUE(loaded.endsWith('1')) << "the file that did not load whole is kept in Backup/";
+        }
+    }
+}
+
+// A save into a folder that cannot be written keeps the log as it was; the next record is
+// written with every record the file holds.
+TEST_F(clsLogTest, UnwritableFolderKeepsTheLogForTheNextRecord)
+{
+    if (!runsUnprivileged())
+        return; // ran as an unprivileged user in a child process
+    const QString logPath = pathOf("QuilvexLog.XML");
+    clsLog log;
+    for (int i = 1; i <= 2; ++i) {
+        log.Reload(logPath);
+        addRecord(log, QString::number(i), qxNow(), qxNow(), QStringLiteral("record %1").arg(i));
+        log.Save();
+    }
+    const QByteArray before = readFile("QuilvexLog.XML");
+    const QFile::Permissions writable = QFile::permissions(pathOf("."));
+    QFile::setPermissions(pathOf("."), QFile::ReadOwner | QFile::ExeOwner);
+    log.Reload(logPath);
+    addRecord(log, "3", qxNow(), qxNow(), "not written");
+    EXPECT_THROW(log.Save(), QxError);
+    QFile::setPermissions(pathOf("."), writable);
+    EXPECT_EQ(readFile("QuilvexLog.XML"), before);
+    log.Reload(logPath);
+    addRecord(log, "4", qxNow(), qxNow(), "record 4");
+    log.Save();
+    const QByteArray after = readFile("QuilvexLog.XML");
+    EXPECT_EQ(after.count("<LogReportID>"), 3);
+    for (const char* text : {"record 1", "record 2", "record 4"})
+        EXPECT_TRUE(after.contains(text)) << text;
+    EXPECT_FALSE(after.contains("not written"));
 }
 
 // A run-log file another hand changed after the last record is read again before the next.
