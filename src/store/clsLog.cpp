@@ -65,6 +65,58 @@ QString loadedPages(const QString& value)
                : QString::number(NumberText::leadingNumber(value), 'g', QLocale::FloatingPointShortest);
 }
 
+// Whether a record's finish is on or after the first day the log page shows. A full log's
+// finishes fall on a few days: for a finish in the stored form, with a valid time of day, the
+// day alone decides (the page starts at a midnight), so each day's text is read once.
+class ShownDays
+{
+public:
+    explicit ShownDays(const QxDate& from) : m_from(from), m_byDay(from == from.dateOnly()) {}
+
+    bool shown(const QString& finish)
+    {
+        const bool byDay = m_byDay && hasStoredClock(finish);
+        const QStringView day = QStringView(finish).left(kDayLength);
+        if (byDay) {
+            for (const auto& [known, shown] : m_days) {
+                if (known == day)
+                    return shown;
+            }
+        }
+        QxDate date;
+        const bool shown = DateText::parse(finish, &date) && !(date < m_from);
+        if (byDay && m_days.size() < kKeptDays)
+            m_days.emplace_back(day, shown);
+        return shown;
+    }
+
+private:
+    static constexpr qsizetype kDayLength = 11; // "05-Mar-2007"
+    static constexpr std::size_t kKeptDays = 64;
+
+    // " hh:mm" after the day, a time that exists: whether the text reads as a date, and which,
+    // then rests on the day's text alone.
+    static bool hasStoredClock(const QString& text)
+    {
+        constexpr qsizetype kLength = 17; // "05-Mar-2007 09:30"
+        if (text.size() != kLength || text[11] != u' ' || text[14] != u':')
+            return false;
+        int digits[4];
+        const qsizetype at[4] = {12, 13, 15, 16};
+        for (int i = 0; i < 4; ++i) {
+            const char16_t c = text[at[i]].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            digits[i] = c - u'0';
+        }
+        return digits[0] * 10 + digits[1] < 24 && digits[2] < 6;
+    }
+
+    QxDate m_from;
+    bool m_byDay;
+    std::vector<std::pair<QStringView, bool>> m_days;
+};
+
 QString cell(const QString& width, const QString& text)
 {
     static const QString open = QStringLiteral("<td width=\"");
@@ -606,14 +658,11 @@ void clsLog::SaveWeb()
                  CommonFile::HtmlNavCell(QStringLiteral("Message"), QStringLiteral("35%"), QString()) +
                  QStringLiteral("</tr></font></b></table>")
           << QStringLiteral("<table width=\"100%\">");
-    const QxDate from = WebStartDate();
+    ShownDays shownDays(WebStartDate());
     for (int row = 0; row < m_count; ++row) {
         const Record& r = m_records[row];
-        QxDate finish;
         // Records the retention rule removed are gone from the file already.
-        if (r[kReportID] == kDeletedMark)
-            continue;
-        if (!DateText::parse(r[kFinish], &finish) || finish < from)
+        if (r[kReportID] == kDeletedMark || !shownDays.shown(r[kFinish]))
             continue;
         lines << QStringLiteral("<tr>") << cell(QStringLiteral("15%"), r[kStart])
               << cell(QStringLiteral("15%"), r[kFinish]) << cell(QStringLiteral("35%"), r[kReportID])

@@ -462,6 +462,32 @@ TEST_F(LogPageTest, EscapesTextsOfRecords)
     expectGoldenPage(readFile("Web/logstat.htm"), "logstat-escaped.htm");
 }
 
+// A finish that is no date stays off the page, also beside finishes of the same day that are.
+TEST_F(LogPageTest, ShowsOnlyFinishesThatAreDates)
+{
+    const struct
+    {
+        const char* finish;
+        bool shown;
+    } cases[] = {
+        {"16-Dec-2026 06:05", true},  {"16-Dec-2026 24:00", false}, {"16-Dec-2026 06:60", false},
+        {"16-Dec-2026 6:5x", false},  {"15-Dec-2026 23:59", false}, {"16-Dec-2026 23:59", true},
+        {"31-Feb-2026 09:00", false}, {"31-Feb-2026 09:01", false}, {"16-Dec-2026 00:00", true},
+    };
+    QByteArray file = "<QuilvexLogDoc>\r\n";
+    for (const auto& c : cases)
+        file += QByteArray("<QuilvexLog>\r\n<LogReportID>1</LogReportID>\r\n<LogFinish>") + c.finish +
+                "</LogFinish>\r\n<LogText>finished " + c.finish + "</LogText>\r\n</QuilvexLog>\r\n";
+    writeText("QuilvexLog.XML", file + "</QuilvexLogDoc>\r\n");
+    clsLog log;
+    log.Load(pathOf("QuilvexLog.XML"));
+    log.setWebLogSetting("Today");
+    log.SaveWeb();
+    const QByteArray page = readFile("Web/logstat.htm");
+    for (const auto& c : cases)
+        EXPECT_EQ(page.contains(QByteArray("finished ") + c.finish), c.shown) << c.finish;
+}
+
 TEST_F(LogPageTest, UnwritablePageCostsOneLogRecord)
 {
     // A file where the Web folder should be: neither folder nor page can be made.
