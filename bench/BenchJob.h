@@ -119,6 +119,16 @@ inline bool writeTableReport(const QString& path, const QString& db)
                                .toUtf8());
 }
 
+// The programs started from here keep their settings and runtime files under scratch.
+inline void useOwnSettings(const QString& scratch)
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch + QStringLiteral("/config")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(scratch + QStringLiteral("/runtime")));
+    QDir().mkpath(scratch + QStringLiteral("/runtime"));
+    QFile::setPermissions(scratch + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 inline bool exists(const QString& path)
 {
     return QFileInfo::exists(path);

@@ -228,6 +228,7 @@ struct Figures
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // a line as soon as it is known: the runs take minutes
     const bool smoke = Bench::smoke(argc, argv);
     const int rounds = smoke ? 1 : argumentAfter(argc, argv, "--rounds", kRounds);
     const int larger = smoke ? kSmokeRows : argumentAfter(argc, argv, "--rows", kRows);
@@ -241,11 +242,7 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("runtime"))));
-    QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Bench::useOwnSettings(dir.path());
 
     SmtpSink sink;
     Setup setup;
@@ -283,6 +280,8 @@ int main(int argc, char** argv)
             double csvMb = 0;
             for (const QString& job : jobs) {
                 const double mb = runOne(setup, job);
+                std::printf("  %d rows, round %d: %-22s %8.1f MB\n", sizes[s], round + 1, qPrintable(job),
+                            mb);
                 ok = ok && mb > 0;
                 if (job == kCsv)
                     csvMb = mb;
@@ -297,22 +296,25 @@ int main(int argc, char** argv)
     std::printf("Peak memory of one scheduled job of the program, %d round(s), each job beside the CSV "
                 "job of its round; ratio min / median, goal %.0fx the CSV job at the larger size\n",
                 rounds, kGoal);
-    std::printf("  %-22s", "job");
+    std::printf("  %-22s", "");
     for (const int n : sizes)
-        std::printf(" | %7d rows: MB    x CSV min  med", n);
-    std::printf(" | growth\n");
+        std::printf(" | %-24s", qPrintable(QStringLiteral("%1 rows: peak, x CSV").arg(n)));
+    std::printf(" | growth\n  %-22s", "job");
+    for (size_t s = 0; s < sizes.size(); ++s)
+        std::printf(" | %8s %7s %7s", "MB", "min", "median");
+    std::printf(" | of the peak\n");
     for (const QString& job : jobs) {
         std::printf("  %-22s", qPrintable(job));
         for (size_t s = 0; s < sizes.size(); ++s) {
             const Figures& f = taken[s][job];
             const Bench::Figures mb = Bench::figures(f.mb);
             const Bench::Figures ratio = Bench::figures(f.toCsv);
-            std::printf(" | %18.1f %10.2f %5.2f", mb.median, ratio.min, ratio.median);
+            std::printf(" | %8.1f %7.2f %7.2f", mb.median, ratio.min, ratio.median);
         }
         const double small = Bench::figures(taken.front()[job].mb).median;
         const double big = Bench::figures(taken.back()[job].mb).median;
         const double worst = Bench::figures(taken.back()[job].toCsv).median;
-        std::printf(" | %5.2f %s\n", small > 0 ? big / small : 0, worst <= kGoal ? "" : "over the goal");
+        std::printf(" | %6.2f %s\n", small > 0 ? big / small : 0, worst <= kGoal ? "" : "over the goal");
     }
     Bench::printLoad();
     return ok ? 0 : 1;

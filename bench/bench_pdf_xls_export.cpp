@@ -142,11 +142,7 @@ int main(int argc, char** argv)
     const QString jobPdf = dir.filePath(QStringLiteral("job.pdf"));
     const QString jobCsv = dir.filePath(QStringLiteral("job.csv"));
     const QString jobLog = home + QStringLiteral("/QuilvexLog.XML");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("runtime"))));
-    QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Bench::useOwnSettings(dir.path());
     const bool jobs = QFileInfo(program).isExecutable() &&
                       Bench::makeTableDatabase(dir.filePath(QStringLiteral("bench.db")), rows) &&
                       Bench::writeTableReport(jobReport, dir.filePath(QStringLiteral("bench.db")));
