@@ -4,10 +4,10 @@
 // them the same export as a scheduled job: the program itself (quilvexmanager, offscreen) started
 // on a program folder holding one due job that reads the same rows from a SQLite database and
 // writes the PDF, timed from its start until the file is there, then stopped; and the same job
-// writing CSV, for its peak memory. Then
-// the Excel workbook export against the CSV export of the same rows by a trivial writer, and,
-// with --office when LibreOffice is installed, LibreOffice converting that CSV to the same two
-// formats (minutes).
+// writing CSV, for its peak memory; and the same two jobs writing an Excel workbook and CSV at
+// 100,000 and 1,000,000 rows, for their peak memory side by side. Then the Excel workbook export against the
+// CSV export of the same rows by a trivial writer, and, with --office when LibreOffice is installed,
+// LibreOffice converting that CSV to the same two formats (minutes).
 #include "BenchJob.h"
 #include "BenchProcess.h"
 #include "BenchSupport.h"
@@ -153,17 +153,19 @@ int main(int argc, char** argv)
             return JobRun();
         return runJob(programPath, home, dir.path(), [&] { return exists(jobPdf) && pdfComplete(jobPdf); });
     };
-    // The CSV job is done once its run is in the run log (the file alone could still be written).
-    auto csvJob = [&] {
-        QFile::remove(jobCsv);
-        if (!makeHome(home, jobReport, jobCsv, QStringLiteral("CSV File")))
+    // A job writing a file other than PDF is done once its run is in the run log (the file alone
+    // could still be written).
+    auto fileJob = [&](const QString& report, const QString& output, const QString& format) {
+        QFile::remove(output);
+        if (!makeHome(home, report, output, format))
             return JobRun();
         return runJob(programPath, home, dir.path(), [&] {
             QFile log(jobLog);
-            return exists(jobCsv) && log.open(QIODevice::ReadOnly) &&
+            return exists(output) && log.open(QIODevice::ReadOnly) &&
                    log.readAll().contains("<LogReportID>1<");
         });
     };
+    auto csvJob = [&] { return fileJob(jobReport, jobCsv, QStringLiteral("CSV File")); };
     if (!jobs)
         std::printf("quilvexmanager (%s) or sqlite3 missing: no scheduled-job runs\n", qPrintable(program));
 
@@ -234,6 +236,53 @@ int main(int argc, char** argv)
                     qlonglong(QFileInfo(cairoPdf).size()));
     } else {
         std::printf("cairo_table not built (libcairo2-dev missing): no PDF reference run\n");
+    }
+
+    // The workbook as a scheduled job against the CSV job on the same rows, at the bench's rows and
+    // ten times as many: peak memory (goal: within twice the CSV job's) and time from the first
+    // tick, each job done once its run is in the run log.
+    if (jobs) {
+        const QString jobXls = dir.filePath(QStringLiteral("job.xls"));
+        constexpr int kLargerScale = 10;
+        std::vector<double> medianXlsMb;
+        for (const int scale : {1, kLargerScale}) {
+            if (smoke && scale != 1)
+                break; // the smoke run only shows the jobs run
+            const int n = rows * scale;
+            QString report = jobReport;
+            if (scale != 1) {
+                const QString db = dir.filePath(QStringLiteral("bench-larger.db"));
+                report = dir.filePath(QStringLiteral("bench-larger.rpt"));
+                if (!Bench::makeTableDatabase(db, n) || !Bench::writeTableReport(report, db)) {
+                    ok = false;
+                    break;
+                }
+            }
+            std::vector<double> xlsMb, csvMb, ratio, xlsMs, csvMs;
+            for (int round = 0; round < std::min(rounds, 3); ++round) {
+                const JobRun x = fileJob(report, jobXls, QStringLiteral("Excel Worksheet"));
+                const JobRun c = fileJob(report, jobCsv, QStringLiteral("CSV File"));
+                ok = ok && x.run.ok && c.run.ok;
+                xlsMb.push_back(x.run.peakMb);
+                csvMb.push_back(c.run.peakMb);
+                ratio.push_back(c.run.peakMb > 0 ? x.run.peakMb / c.run.peakMb : 0);
+                xlsMs.push_back(x.tickMs);
+                csvMs.push_back(c.tickMs);
+            }
+            std::printf("Excel 8.0 workbook as a scheduled job, %d rows, %d paired runs taken in turn\n", n,
+                        std::min(rounds, 3));
+            line("workbook job peak memory", xlsMb, "MB");
+            line("CSV job peak memory (same rows)", csvMb, "MB");
+            line("ratio workbook job / CSV job memory", ratio, "(goal 2)");
+            line("workbook job from the first tick", xlsMs, "ms");
+            line("CSV job from the first tick", csvMs, "ms");
+            std::printf("  sizes: job workbook %lld, job CSV %lld bytes\n",
+                        qlonglong(QFileInfo(jobXls).size()), qlonglong(QFileInfo(jobCsv).size()));
+            medianXlsMb.push_back(Bench::figures(xlsMb).median);
+        }
+        if (medianXlsMb.size() == 2)
+            std::printf("  workbook job memory growth from %d to %d rows: %.1f MB (medians)\n", rows,
+                        rows * kLargerScale, medianXlsMb.at(1) - medianXlsMb.at(0));
     }
 
     const ReportTable table = benchTable(rows);

@@ -574,7 +574,10 @@ TEST_P(EngineTest, AStreamedExportWritesWhatTheWholeReadWrites)
                           {"tab-separated text", ExportOptions::TabSeparatedText},
                           {"records", ExportOptions::RecordFormat},
                           {"text", ExportOptions::Text},
-                          {"paginated text", ExportOptions::PaginatedText}};
+                          {"paginated text", ExportOptions::PaginatedText},
+                          {"rich text", ExportOptions::RichText},
+                          {"report file with its rows", ExportOptions::ReportFile},
+                          {"older report file with its rows", ExportOptions::ReportFileOlder}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto whole = m_app.openReport(table.reportPath());

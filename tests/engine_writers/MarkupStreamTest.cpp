@@ -3,9 +3,13 @@
 #include "platform/report/HtmlExport.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
+#include "platform/report/ReportFile.h"
+#include "platform/report/RtfExport.h"
 #include "platform/report/XmlExport.h"
 
 #include "TestSupport.h"
+
+#include <QDir>
 
 using namespace WriterTest;
 
@@ -13,48 +17,191 @@ namespace {
 
 using MarkupStreamTest = ProgramFolderTest;
 
-// XML and one-file HTML written in shares as the rows are read make the bytes the whole table
-// makes, with values of every kind, subreports after the rows, no rows, and rows past a piece.
-TEST_F(MarkupStreamTest, StreamedRowsMakeTheWholeTablesFile)
+// Every file under a folder by its name, with its bytes.
+QMap<QString, QByteArray> filesIn(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile file(folder + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
+        files.insert(name, file.readAll());
+    }
+    return files;
+}
+
+// The report file of a table: the definition of its columns, with a subreport that keeps rows of
+// its own, and the table's rows as its saved data.
+ReportDefinition definitionOf(const ReportTable& table)
+{
+    ReportDefinition definition;
+    definition.title = table.title;
+    definition.rowsPerPage = table.rowsPerPage;
+    definition.tables.append({QStringLiteral("Sales"),
+                              QStringLiteral("odbc"),
+                              QStringLiteral("dbo.Sales"),
+                              {{QStringLiteral("DSN"), QStringLiteral("Shop & <Co>")}}});
+    for (const ReportColumn& column : table.columns)
+        definition.fields.append(
+            {column.name, column.heading, QStringLiteral("Sales.") + column.name, column.type, column.width});
+    auto subreport = std::make_shared<ReportDefinition>();
+    subreport->title = QStringLiteral("Inner");
+    subreport->fields.append(
+        {QStringLiteral("Name"), QString(), QStringLiteral("Sales.Name"), QMetaType::QString, 10});
+    subreport->hasSavedData = true;
+    subreport->savedRows = {{QStringLiteral("kept\r\nrow")}, {QVariant()}};
+    definition.sections.append({QStringLiteral("Details"), {{QStringLiteral("Inner"), 5, subreport}}});
+    definition.hasSavedData = true;
+    definition.savedRows = table.rows;
+    return definition;
+}
+
+// Writes the table's file of the options into folder whole, as from rows already held.
+void writeWhole(const ReportTable& table, ExportOptions options, const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/out.file");
+    QString error;
+    bool written = false;
+    switch (options.formatType) {
+    case ExportOptions::Xml:
+        written = ReportExport::saveFile(path, XmlExport::document(table), &error);
+        break;
+    case ExportOptions::Html:
+    case ExportOptions::DHtml:
+        written = HtmlExport::write(table, path, options, &error);
+        break;
+    case ExportOptions::RichText:
+    case ExportOptions::WordDocument:
+        written = RtfExport::write(table, path, &error);
+        break;
+    default:
+        written = ReportFile::write(definitionOf(table), path, &error);
+        break;
+    }
+    ASSERT_TRUE(written) << qPrintable(error);
+}
+
+// Writes the same file into folder as a stream given the rows `share` at a time.
+void writeStreamed(const ReportTable& table, ExportOptions options, const QString& folder, qsizetype share)
+{
+    options.diskFileName = folder + QStringLiteral("/out.file");
+    ReportTable shown = table;
+    shown.rows.clear();
+    ASSERT_TRUE(ReportExport::streams(options));
+    const std::unique_ptr<ReportExport::RowStream> stream =
+        options.formatType == ExportOptions::ReportFile
+            ? ReportFile::open(definitionOf(shown), options.diskFileName)
+            : ReportExport::openStream(options);
+    stream->begin(shown);
+    for (qsizetype r = 0; r < table.rows.size(); r += share)
+        stream->write(shown, table.rows.mid(r, share));
+    stream->finish(shown);
+}
+
+// Every markup export written in shares as the rows are read makes the bytes, and for separated
+// HTML pages the very files, that the whole table makes: values of every kind, line breaks and
+// control characters in texts, nulls, long texts, subreports after the rows, no rows, pages that
+// end inside a share and at its end, and files past a piece.
+TEST_F(MarkupStreamTest, StreamedRowsMakeTheWholeTablesFiles)
 {
     ReportTable withSubreports = numberedTable(95, 40, false);
-    withSubreports.subreports << numberedTable(3, 40, false) << mixedTable();
-    const ReportTable tables[] = {mixedTable(), withSubreports, numberedTable(0, 40, false),
+    withSubreports.subreports << numberedTable(3, 40, false) << awkwardTable();
+    ReportTable awkwardPages = awkwardTable();
+    awkwardPages.rowsPerPage = 3;
+    ReportTable onePerPage = numberedTable(5, 1, false);
+    onePerPage.subreports << mixedTable();
+    const ReportTable tables[] = {mixedTable(),
+                                  awkwardTable(),
+                                  awkwardPages,
+                                  withSubreports,
+                                  onePerPage,
+                                  numberedTable(0, 40, false),
+                                  numberedTable(80, 40, true),
                                   numberedTable(3000, 40, false)};
-    const int types[] = {ExportOptions::Xml, ExportOptions::Html, ExportOptions::DHtml};
+    struct Format
+    {
+        const char* name;
+        int type;
+        bool separated;
+        bool navigator;
+    };
+    const Format formats[] = {
+        {"XML", ExportOptions::Xml, false, false},
+        {"HTML", ExportOptions::Html, false, false},
+        {"DHTML", ExportOptions::DHtml, false, false},
+        {"HTML pages", ExportOptions::Html, true, false},
+        {"HTML pages with links", ExportOptions::Html, true, true},
+        {"DHTML pages with links", ExportOptions::DHtml, true, true},
+        {"Rich Text", ExportOptions::RichText, false, false},
+        {"MS Word doc", ExportOptions::WordDocument, false, false},
+        {"report file", ExportOptions::ReportFile, false, false},
+    };
+    const qsizetype shares[] = {7, 1, 4096};
+    int tableNumber = 0;
     for (const ReportTable& table : tables) {
-        for (int type : types) {
-            SCOPED_TRACE(testing::Message() << "type " << type << ", " << table.rows.size() << " rows");
+        ++tableNumber;
+        for (const Format& format : formats) {
             ExportOptions options;
-            options.formatType = type;
-            ASSERT_TRUE(ReportExport::streams(options));
-            QString error;
-            const QString whole = pathOf(QStringLiteral("whole.out"));
-            ASSERT_TRUE(type == ExportOptions::Xml
-                            ? ReportExport::saveFile(whole, XmlExport::document(table), &error)
-                            : HtmlExport::write(table, whole, options, &error))
-                << qPrintable(error);
-            options.diskFileName = pathOf(QStringLiteral("streamed.out"));
-            ReportTable shown = table;
-            shown.rows.clear();
-            {
-                const std::unique_ptr<ReportExport::RowStream> stream = ReportExport::openStream(options);
-                stream->begin(shown);
-                for (qsizetype r = 0; r < table.rows.size(); r += 7)
-                    stream->write(shown, table.rows.mid(r, 7));
-                stream->finish(shown);
+            options.formatType = format.type;
+            options.htmlEnableSeparatedPages = format.separated;
+            options.htmlHasPageNavigator = format.navigator;
+            const QString whole = pathOf(QStringLiteral("whole-%1-%2").arg(tableNumber).arg(format.type));
+            ASSERT_TRUE(QDir().mkpath(whole));
+            writeWhole(table, options, whole);
+            const QMap<QString, QByteArray> expected = filesIn(whole);
+            for (qsizetype share : shares) {
+                if (share == 1 && table.rows.size() > 100)
+                    continue; // a row at a time is slow and shows nothing more on long tables
+                SCOPED_TRACE(testing::Message() << format.name << ", table " << tableNumber << ", "
+                                                << table.rows.size() << " rows in shares of " << share);
+                const QString streamed = pathOf(QStringLiteral("streamed-%1").arg(share));
+                QDir(streamed).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(streamed));
+                writeStreamed(table, options, streamed, share);
+                const QMap<QString, QByteArray> written = filesIn(streamed);
+                EXPECT_EQ(written.keys(), expected.keys());
+                for (auto file = expected.begin(); file != expected.end(); ++file)
+                    EXPECT_TRUE(written.value(file.key()) == file.value()) << qPrintable(file.key());
             }
-            EXPECT_EQ(readFile(QStringLiteral("streamed.out")), readFile(QStringLiteral("whole.out")));
         }
     }
-    // Separated HTML pages name the page count on the first page: written after the read.
+}
+
+// A stream that cannot make its file fails when it opens, before any row is read; one dropped
+// before its end leaves the old files as they were, every page of them.
+TEST_F(MarkupStreamTest, FailedOrDroppedStreamsLeaveTheOldFiles)
+{
+    const int types[] = {ExportOptions::Xml, ExportOptions::Html, ExportOptions::RichText,
+                         ExportOptions::WordDocument};
+    for (int type : types) {
+        for (bool separated : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << (separated ? ", separated pages" : ""));
+            ExportOptions options;
+            options.formatType = type;
+            options.htmlEnableSeparatedPages = separated;
+            options.diskFileName = pathOf(QStringLiteral("no/such/folder/x.out"));
+            EXPECT_THROW(ReportExport::openStream(options), ReportError);
+        }
+    }
+    EXPECT_THROW(ReportFile::open(ReportDefinition(), pathOf(QStringLiteral("no/such/folder/x.rpt"))),
+                 ReportError);
+
+    const ReportTable table = numberedTable(95, 40, false);
     ExportOptions pages;
     pages.formatType = ExportOptions::Html;
     pages.htmlEnableSeparatedPages = true;
-    EXPECT_FALSE(ReportExport::streams(pages));
-    pages.formatType = ExportOptions::Xml;
-    pages.diskFileName = pathOf(QStringLiteral("no/such/folder/x.xml"));
-    EXPECT_THROW(ReportExport::openStream(pages), ReportError);
+    pages.htmlHasPageNavigator = true;
+    const QString folder = pathOf(QStringLiteral("pages"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeWhole(numberedTable(200, 40, false), pages, folder);
+    const QMap<QString, QByteArray> before = filesIn(folder);
+    ASSERT_EQ(before.size(), 5);
+    pages.diskFileName = folder + QStringLiteral("/out.file");
+    {
+        const std::unique_ptr<ReportExport::RowStream> stream = ReportExport::openStream(pages);
+        stream->begin(table);
+        stream->write(table, table.rows);
+    }
+    EXPECT_EQ(filesIn(folder), before);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <limits>
+
 namespace WriterTest {
 
 ReportTable mixedTable()
@@ -28,6 +30,41 @@ ReportTable mixedTable()
         {QStringLiteral("日本語 Ωmega"), qlonglong(4000000000LL), -7.75e10, QVariant(), QVariant(),
          QVariant()},
         {QString(), 0, 0.0, QDate(1900, 1, 15), QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)), true},
+    };
+    return t;
+}
+
+ReportTable awkwardTable()
+{
+    ReportTable t;
+    t.title = QStringLiteral("Lines\r\nand <tags> & {braces}\t\x01");
+    t.printDate = QDate(2026, 12, 14);
+    t.columns = {
+        {QStringLiteral("Text"), QStringLiteral("Text <&>"), QMetaType::QString, 30},
+        {QStringLiteral("Count"), QString(), QMetaType::LongLong, 8},
+        {QStringLiteral("Value"), QStringLiteral("Value"), QMetaType::Double, 14},
+        {QStringLiteral("At"), QStringLiteral("At"), QMetaType::QTime, 8},
+        {QStringLiteral("Stamp"), QStringLiteral("Stamp"), QMetaType::QDateTime, 17},
+        {QStringLiteral("Day"), QStringLiteral("Day"), QMetaType::QDate, 10},
+        {QStringLiteral("Flag"), QStringLiteral("Flag"), QMetaType::Bool, 4},
+    };
+    const QString longText = QStringLiteral("long text ").repeated(900) + QStringLiteral("end");
+    const double inf = std::numeric_limits<double>::infinity();
+    t.rows = {
+        {QStringLiteral("CR LF\r\nCR\rLF\nend\r"), qlonglong(9223372036854775807LL), 1e308,
+         QTime(23, 59, 59, 999), QDateTime(QDate(1, 1, 1), QTime(0, 0)), QDate(9999, 12, 31), false},
+        {QStringLiteral("tab\tbell\x07nul") + QChar(0) + QStringLiteral("esc\x1b del\x7f"),
+         qlonglong(-9223372036854775807LL - 1), 5e-324, QTime(0, 0), QVariant(), QVariant(), QVariant()},
+        {QStringLiteral("lone ") + QChar(0xD800) +
+             QString::fromUtf16(u" surrogate, \uFFFE, \U0001F600, \u00A0\u00FF\u0100"),
+         0, -0.0, QVariant(QMetaType(QMetaType::QTime)), QVariant(QMetaType(QMetaType::QDateTime)),
+         QVariant(QMetaType(QMetaType::QDate)), true},
+        {QStringLiteral("<td>&amp;</td> \\par {\\b x} ]]> \"quoted\" 'apos'"), 1, inf, QVariant(), QVariant(),
+         QDate(2000, 2, 29), QVariant(QMetaType(QMetaType::Bool))},
+        {longText, QVariant(QMetaType(QMetaType::LongLong)), -inf},
+        {QVariant(QMetaType(QMetaType::QString)), 42, std::numeric_limits<double>::quiet_NaN(),
+         QTime(12, 0, 1), QDateTime(QDate(2026, 3, 29), QTime(2, 30)), QDate(1900, 1, 1), true},
+        {},
     };
     return t;
 }

@@ -11,6 +11,10 @@ namespace WriterTest {
 // Six columns of every value kind, with non-ASCII texts, RTF and header special characters and
 // nulls.
 ReportTable mixedTable();
+// Texts no writer may bend: CR, LF and CR LF inside values, tabs, control characters, a lone
+// surrogate, markup and RTF specials, a long text; numbers at their edges (huge, tiny, negative
+// zero, infinities, not-a-number), times, nulls of every kind and a row shorter than the columns.
+ReportTable awkwardTable();
 // rows numbered "Row 00001" ... with an amount each.
 ReportTable numberedTable(int rows, int rowsPerPage, bool landscape);
 

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <memory>
@@ -90,6 +91,14 @@ const Writer kWriters[] = {
      [](const QString& path, const QString& mark) { return exportTo(path, mark, ExportOptions::RichText); }},
     {"Excel export", "out.xls",
      [](const QString& path, const QString& mark) { return exportTo(path, mark, ExportOptions::Excel80); }},
+    {"Excel export with its scratch files on the same disk", "scratch.xls",
+     [](const QString& path, const QString& mark) {
+         const QByteArray temp = qgetenv("TMPDIR");
+         qputenv("TMPDIR", QFile::encodeName(QFileInfo(path).path()));
+         const QString failure = exportTo(path, mark, ExportOptions::Excel80);
+         qputenv("TMPDIR", temp);
+         return failure;
+     }},
     {"PDF export", "out.pdf",
      [](const QString& path, const QString& mark) {
          QString error;

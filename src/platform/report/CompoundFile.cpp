@@ -1,9 +1,9 @@
 #include "platform/report/CompoundFile.h"
 
-#include <QList>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -59,82 +59,107 @@ int ceilDiv(qint64 a, qint64 b)
     return int((a + b - 1) / b);
 }
 
+// Where the parts of a document with one stream of streamBytes lie: the stream from sector 0,
+// then the directory, the FAT and the DIFAT.
+struct Layout
+{
+    qint64 streamBytes = 0; // the stream's own bytes
+    qint64 streamSize = 0;  // its size as the directory records it: at least the cutoff
+    int streamSectors = 0;
+    int fatSectors = 1;
+    int difatSectors = 0;
+    quint32 dirStart = 0;
+    quint32 fatStart = 0;
+    quint32 difatStart = 0;
+
+    explicit Layout(qint64 bytes) : streamBytes(bytes)
+    {
+        streamSize = std::max<qint64>(bytes, kMiniStreamCutoff);
+        streamSectors = ceilDiv(streamSize, kSectorSize);
+        constexpr int kDirSectors = 1; // root and the one stream
+        // The FAT must also map its own sectors and those of the DIFAT that lists it.
+        for (;;) {
+            difatSectors = fatSectors > kHeaderDifatEntries
+                               ? ceilDiv(fatSectors - kHeaderDifatEntries, kDifatEntriesPerSector)
+                               : 0;
+            const int needed = streamSectors + kDirSectors + fatSectors + difatSectors;
+            if (ceilDiv(needed, kEntriesPerSector) <= fatSectors)
+                break;
+            ++fatSectors;
+        }
+        dirStart = quint32(streamSectors);
+        fatStart = dirStart + kDirSectors;
+        difatStart = fatStart + fatSectors;
+    }
+};
+
 } // namespace
 
 namespace CompoundFile {
 
-QByteArray build(const QString& streamName, const QByteArray& stream)
+QByteArray head(qint64 streamBytes)
 {
-    const qint64 streamSize = std::max<qint64>(stream.size(), kMiniStreamCutoff);
-    const int streamSectors = ceilDiv(streamSize, kSectorSize);
-    const int dirSectors = 1; // root and the one stream
-
-    // The FAT must also map its own sectors and those of the DIFAT that lists it.
-    int fatSectors = 1;
-    int difatSectors = 0;
-    for (;;) {
-        difatSectors = fatSectors > kHeaderDifatEntries
-                           ? ceilDiv(fatSectors - kHeaderDifatEntries, kDifatEntriesPerSector)
-                           : 0;
-        const int needed = streamSectors + dirSectors + fatSectors + difatSectors;
-        if (ceilDiv(needed, kEntriesPerSector) <= fatSectors)
-            break;
-        ++fatSectors;
-    }
-    const quint32 dirStart = quint32(streamSectors);
-    const quint32 fatStart = dirStart + dirSectors;
-    const quint32 difatStart = fatStart + fatSectors;
-
-    QList<quint32> fat(qsizetype(fatSectors) * kEntriesPerSector, kFree);
-    for (int i = 0; i < streamSectors; ++i)
-        fat[i] = i + 1 < streamSectors ? quint32(i + 1) : kEndOfChain;
-    fat[dirStart] = kEndOfChain;
-    for (int i = 0; i < fatSectors; ++i)
-        fat[fatStart + i] = kFatSector;
-    for (int i = 0; i < difatSectors; ++i)
-        fat[difatStart + i] = kDifatSector;
-
-    const qint64 total = qint64(kSectorSize) * (1 + streamSectors + dirSectors + fatSectors + difatSectors);
-    QByteArray out(total, '\0');
-
-    // Header.
+    const Layout l(streamBytes);
+    QByteArray out(kSectorSize, '\0');
     memcpy(out.data(), kSignature, 8);
     put16(out, 24, 0x003E); // minor version
     put16(out, 26, 0x0003); // major version 3
     put16(out, 28, 0xFFFE); // little-endian
     put16(out, 30, kSectorShift);
     put16(out, 32, kMiniSectorShift);
-    put32(out, 44, quint32(fatSectors));
-    put32(out, 48, dirStart);
+    put32(out, 44, quint32(l.fatSectors));
+    put32(out, 48, l.dirStart);
     put32(out, 56, kMiniStreamCutoff);
     put32(out, 60, kEndOfChain); // no mini FAT
-    put32(out, 68, difatSectors ? difatStart : kEndOfChain);
-    put32(out, 72, quint32(difatSectors));
+    put32(out, 68, l.difatSectors ? l.difatStart : kEndOfChain);
+    put32(out, 72, quint32(l.difatSectors));
     for (int i = 0; i < kHeaderDifatEntries; ++i)
-        put32(out, 76 + i * 4, i < fatSectors ? fatStart + i : kFree);
+        put32(out, 76 + i * 4, i < l.fatSectors ? l.fatStart + i : kFree);
+    return out;
+}
 
-    auto sectorOffset = [](quint32 sector) { return qint64(kSectorSize) * (sector + 1); };
-
-    memcpy(out.data() + sectorOffset(0), stream.constData(), size_t(stream.size()));
+QByteArray tail(const QString& streamName, qint64 streamBytes)
+{
+    const Layout l(streamBytes);
+    const qint64 padding = qint64(kSectorSize) * l.streamSectors - streamBytes;
+    QByteArray out(padding + qint64(kSectorSize) * (1 + l.fatSectors + l.difatSectors), '\0');
+    auto sectorOffset = [&](quint32 sector) { return padding + qint64(kSectorSize) * (sector - l.dirStart); };
 
     QByteArray dir = dirEntry(QStringLiteral("Root Entry"), kTypeRoot, 1, kEndOfChain, 0);
-    dir += dirEntry(streamName, kTypeStream, kNoStream, 0, quint32(streamSize));
+    dir += dirEntry(streamName, kTypeStream, kNoStream, 0, quint32(l.streamSize));
     dir += dirEntry(QString(), 0, kNoStream, 0, 0);
     dir += dirEntry(QString(), 0, kNoStream, 0, 0);
-    memcpy(out.data() + sectorOffset(dirStart), dir.constData(), size_t(dir.size()));
+    memcpy(out.data() + sectorOffset(l.dirStart), dir.constData(), size_t(dir.size()));
 
-    for (qsizetype i = 0; i < fat.size(); ++i)
-        qToLittleEndian(fat.at(i), out.data() + sectorOffset(fatStart) + i * 4);
+    char* fat = out.data() + sectorOffset(l.fatStart);
+    const qint64 fatEntries = qint64(l.fatSectors) * kEntriesPerSector;
+    for (qint64 i = 0; i < fatEntries; ++i) {
+        quint32 entry = kFree;
+        if (i < l.streamSectors)
+            entry = i + 1 < l.streamSectors ? quint32(i + 1) : kEndOfChain;
+        else if (i == l.dirStart)
+            entry = kEndOfChain;
+        else if (i >= l.fatStart && i < l.difatStart)
+            entry = kFatSector;
+        else if (i >= l.difatStart && i < l.difatStart + quint32(l.difatSectors))
+            entry = kDifatSector;
+        qToLittleEndian(entry, fat + i * 4);
+    }
 
     int listed = kHeaderDifatEntries;
-    for (int d = 0; d < difatSectors; ++d) {
-        char* at = out.data() + sectorOffset(difatStart + d);
+    for (int d = 0; d < l.difatSectors; ++d) {
+        char* at = out.data() + sectorOffset(l.difatStart + d);
         for (int i = 0; i < kDifatEntriesPerSector; ++i, ++listed)
-            qToLittleEndian(listed < fatSectors ? fatStart + listed : kFree, at + i * 4);
-        qToLittleEndian(d + 1 < difatSectors ? difatStart + d + 1 : kEndOfChain,
+            qToLittleEndian(listed < l.fatSectors ? l.fatStart + listed : kFree, at + i * 4);
+        qToLittleEndian(d + 1 < l.difatSectors ? l.difatStart + d + 1 : kEndOfChain,
                         at + kDifatEntriesPerSector * 4);
     }
     return out;
+}
+
+QByteArray build(const QString& streamName, const QByteArray& stream)
+{
+    return head(stream.size()) + stream + tail(streamName, stream.size());
 }
 
 } // namespace CompoundFile

@@ -1,10 +1,15 @@
 #include "platform/report/HtmlExport.h"
 
+#include "platform/SaveFile.h"
 #include "platform/report/ExportText.h"
+#include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportValue.h"
 
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,6 +117,142 @@ QString link(const QString& file, const QString& text)
            text + QStringLiteral("</a>");
 }
 
+// The file of page `number` (from 1) of an export to path: the first at the path, page n beside
+// it as base name + "-" + n.
+QString pageFile(const QString& path, int number)
+{
+    if (number == 1)
+        return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    return info.path() + u'/' + info.completeBaseName() + u'-' + QString::number(number) + suffix;
+}
+
+// What a page shows above its rows: "Page n of m" and the table's head.
+QString pageHead(const ReportTable& table, int number, int count)
+{
+    return QStringLiteral("<p>Page %1 of %2</p>\n").arg(number).arg(count) + tableHead(table);
+}
+
+// What a page shows below its rows: the subreports on the last page, then the links between the
+// pages when the navigator is on and there is more than one page.
+QString pageTail(const ReportTable& table, const QString& path, const ExportOptions& options, int number,
+                 int count)
+{
+    QString body = kTableTail;
+    if (number == count)
+        body += subreportsHtml(table);
+    if (options.htmlHasPageNavigator && count > 1) {
+        QStringList links;
+        links << link(pageFile(path, 1), QStringLiteral("First"));
+        if (number > 1)
+            links << link(pageFile(path, number - 1), QStringLiteral("Previous"));
+        if (number < count)
+            links << link(pageFile(path, number + 1), QStringLiteral("Next"));
+        links << link(pageFile(path, count), QStringLiteral("Last"));
+        body += QStringLiteral("<p>") + links.join(QStringLiteral(" | ")) + QStringLiteral("</p>\n");
+    }
+    return body;
+}
+
+// Separated pages written as the rows are read. Every page names the page count, known only
+// after the last row, so the rows' markup waits in a scratch file with the place where each page
+// ends, and the page files are written from it at the end, a block at a time. The first page's
+// file is made at the start, so a target that cannot be written fails before any row is read.
+class HtmlPagesStream final : public ReportExport::RowStream
+{
+public:
+    HtmlPagesStream(const QString& path, const ExportOptions& options)
+        : m_path(path), m_options(options), m_first(path)
+    {
+        if (!m_first.open())
+            fail(path, m_first.errorString());
+        if (!m_spool.open())
+            failSpool();
+    }
+
+    void begin(const ReportTable&) override {}
+
+    void write(const ReportTable& table, const QList<QVariantList>& rows) override
+    {
+        constexpr qsizetype kRowsAtOnce = 256; // a few rows' text at a time
+        const qsizetype perPage = std::max(1, table.rowsPerPage);
+        for (qsizetype first = 0; first < rows.size();) {
+            const qsizetype count = std::min({kRowsAtOnce, perPage - m_rowsOnPage, rows.size() - first});
+            if (!m_spool.write(rowsHtml(table, rows, first, count).toUtf8()))
+                failSpool();
+            first += count;
+            m_rowsOnPage += count;
+            if (m_rowsOnPage == perPage)
+                endPage();
+        }
+    }
+
+    void finish(const ReportTable& table) override
+    {
+        if (m_rowsOnPage > 0 || m_pageEnds.isEmpty())
+            endPage(); // the last page's rows, or the one page of no rows
+        if (!m_spool.flush() || !m_spool.seek(0))
+            failSpool();
+        const QByteArray head = documentHead(table, m_options.formatType == ExportOptions::DHtml).toUtf8();
+        const int count = int(m_pageEnds.size());
+        qint64 start = 0;
+        for (int number = 1; number <= count; ++number) {
+            const qint64 end = m_pageEnds.at(number - 1);
+            const QString file = pageFile(m_path, number);
+            SaveFile other(file);
+            SaveFile& page = number == 1 ? m_first : other;
+            if (number > 1 && !page.open())
+                fail(file, page.errorString());
+            page.write(head);
+            page.write(pageHead(table, number, count).toUtf8());
+            copySpool(page, end - start);
+            page.write((pageTail(table, m_path, m_options, number, count) + kDocumentTail).toUtf8());
+            if (!page.commit())
+                fail(file, page.errorString());
+            start = end;
+        }
+    }
+
+private:
+    void endPage()
+    {
+        m_pageEnds.append(m_spool.pos());
+        m_rowsOnPage = 0;
+    }
+
+    // The next `size` bytes of the scratch file, a block at a time.
+    void copySpool(SaveFile& page, qint64 size)
+    {
+        constexpr qint64 kBlockBytes = 1 << 16;
+        while (size > 0) {
+            const QByteArray block = m_spool.read(std::min(size, kBlockBytes));
+            if (block.isEmpty())
+                failSpool();
+            page.write(block);
+            size -= block.size();
+        }
+    }
+
+    [[noreturn]] static void fail(const QString& file, const QString& why)
+    {
+        throw ReportError(ReportError::ExportFailed, QStringLiteral("Cannot write %1: %2").arg(file, why));
+    }
+    [[noreturn]] void failSpool() const
+    {
+        throw ReportError(
+            ReportError::ExportFailed,
+            QStringLiteral("Cannot write the pages' scratch file: %1").arg(m_spool.errorString()));
+    }
+
+    QString m_path;
+    ExportOptions m_options;
+    SaveFile m_first;
+    QTemporaryFile m_spool;
+    QList<qint64> m_pageEnds; // where each page's rows end in the scratch file
+    qsizetype m_rowsOnPage = 0;
+};
+
 } // namespace
 
 namespace HtmlExport {
@@ -120,18 +261,17 @@ QStringList pageFiles(const ReportTable& table, const QString& path, const Expor
 {
     if (!options.htmlEnableSeparatedPages)
         return {path};
-    const QFileInfo info(path);
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    const QString stem = info.path() + u'/' + info.completeBaseName();
     QStringList files;
     for (const ReportPage& page : paginate(table))
-        files << (page.number == 1 ? path : stem + u'-' + QString::number(page.number) + suffix);
+        files << pageFile(path, page.number);
     return files;
 }
 
-std::unique_ptr<ReportExport::RowStream> open(const QString& path, bool dhtml)
+std::unique_ptr<ReportExport::RowStream> open(const QString& path, const ExportOptions& options)
 {
-    return std::make_unique<HtmlStream>(path, dhtml);
+    if (options.htmlEnableSeparatedPages)
+        return std::make_unique<HtmlPagesStream>(path, options);
+    return std::make_unique<HtmlStream>(path, options.formatType == ExportOptions::DHtml);
 }
 
 bool write(const ReportTable& table, const QString& path, const ExportOptions& options, QString* error)
@@ -144,24 +284,13 @@ bool write(const ReportTable& table, const QString& path, const ExportOptions& o
                 .toUtf8(),
             error);
     const QList<ReportPage> pages = paginate(table);
-    const QStringList files = pageFiles(table, path, options);
+    const int count = int(pages.size());
     for (const ReportPage& page : pages) {
-        const int i = page.number - 1;
-        QString body = QStringLiteral("<p>Page %1 of %2</p>\n").arg(page.number).arg(pages.size());
-        body += tableHtml(table, page.firstRow, page.rowCount);
-        if (page.number == pages.size())
-            body += subreportsHtml(table);
-        if (options.htmlHasPageNavigator && pages.size() > 1) {
-            QStringList links;
-            links << link(files.first(), QStringLiteral("First"));
-            if (i > 0)
-                links << link(files.at(i - 1), QStringLiteral("Previous"));
-            if (i + 1 < files.size())
-                links << link(files.at(i + 1), QStringLiteral("Next"));
-            links << link(files.last(), QStringLiteral("Last"));
-            body += QStringLiteral("<p>") + links.join(QStringLiteral(" | ")) + QStringLiteral("</p>\n");
-        }
-        if (!ReportExport::saveFile(files.at(i), document(table, body, dhtml).toUtf8(), error))
+        const QString body = pageHead(table, page.number, count) +
+                             rowsHtml(table, table.rows, page.firstRow, page.rowCount) +
+                             pageTail(table, path, options, page.number, count);
+        if (!ReportExport::saveFile(pageFile(path, page.number), document(table, body, dhtml).toUtf8(),
+                                    error))
             return false;
     }
     return true;

@@ -15,7 +15,8 @@ namespace HtmlExport {
 bool write(const ReportTable& table, const QString& path, const ExportOptions& options, QString* error);
 // The files an export to path writes, in page order.
 QStringList pageFiles(const ReportTable& table, const QString& path, const ExportOptions& options);
-// The one-file export (separated pages off) written as the rows are read; dhtml for type 32.
-std::unique_ptr<ReportExport::RowStream> open(const QString& path, bool dhtml);
+// The same export written as the rows are read. With separated pages the rows wait in a scratch
+// file and the pages are written at finish(), once their count is known.
+std::unique_ptr<ReportExport::RowStream> open(const QString& path, const ExportOptions& options);
 
 } // namespace HtmlExport

@@ -393,7 +393,11 @@ void Report::readAndExport(bool writeWhenEmpty, const std::function<void()>& bef
     auto open = [&] {
         if (beforeWriting)
             beforeWriting();
-        stream = ReportExport::openStream(d->exportOptions);
+        const int type = d->exportOptions.formatType;
+        if (type == ExportOptions::ReportFile || type == ExportOptions::ReportFileOlder)
+            stream = ReportFile::open(savedDefinition(), reportFilePath(d->exportOptions));
+        else
+            stream = ReportExport::openStream(d->exportOptions);
         stream->begin(d->data);
     };
     qsizetype count = 0;
@@ -497,10 +501,26 @@ void Report::exportReport(bool prompt)
         ReportExport::write(d->data, options);
         return;
     }
+    const QString path = reportFilePath(options);
+    ReportDefinition saved = savedDefinition();
+    saved.savedRows = d->data.rows;
+    QString error;
+    if (!ReportFile::write(saved, path, &error))
+        throw ReportError(ReportError::ExportFailed, QStringLiteral("Cannot write %1: %2").arg(path, error));
+}
+
+QString Report::reportFilePath(const ExportOptions& options)
+{
     const QString path = ReportExport::targetPath(options);
     if (path.isEmpty())
         throw ReportError(ReportError::NoFileName, QStringLiteral("No export file name given"));
+    return path;
+}
+
+ReportDefinition Report::savedDefinition() const
+{
     // The report with its rows, the values as they now are: the file opens again with its data.
+    const ExportOptions& options = d->exportOptions;
     ReportDefinition saved = *d->definition;
     saved.version = options.formatType == ExportOptions::ReportFileOlder ? ReportDefinition::kOlderVersion
                                                                          : ReportDefinition::kCurrentVersion;
@@ -519,10 +539,8 @@ void Report::exportReport(bool prompt)
     for (qsizetype c = 0; c < saved.fields.size() && c < d->data.columns.size(); ++c)
         saved.fields[c].type = d->data.columns.at(c).type;
     saved.hasSavedData = true;
-    saved.savedRows = d->data.rows;
-    QString error;
-    if (!ReportFile::write(saved, path, &error))
-        throw ReportError(ReportError::ExportFailed, QStringLiteral("Cannot write %1: %2").arg(path, error));
+    saved.savedRows.clear();
+    return saved;
 }
 
 int Report::parameterFieldCount() const

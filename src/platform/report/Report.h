@@ -120,6 +120,11 @@ private:
     Report(ReportApplication* application, std::shared_ptr<const ReportDefinition> definition,
            const QString& filePath, Report* parent);
 
+    // The file a report-file export writes; throws NoFileName when the options name none.
+    static QString reportFilePath(const ExportOptions& options);
+    // The report as a report-file export saves it, without its rows.
+    ReportDefinition savedDefinition() const;
+
     struct Reading;
     struct Private;
     std::unique_ptr<Private> d;

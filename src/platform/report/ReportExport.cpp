@@ -91,10 +91,18 @@ bool streams(const ExportOptions& options)
     case ExportOptions::PaginatedText:
     case ExportOptions::Pdf:
     case ExportOptions::Xml:
-        return true;
+    case ExportOptions::Excel70:
+    case ExportOptions::Excel70Extended:
+    case ExportOptions::Excel80:
+    case ExportOptions::Excel80Extended:
+    case ExportOptions::ExcelData:
     case ExportOptions::Html:
     case ExportOptions::DHtml:
-        return !options.htmlEnableSeparatedPages;
+    case ExportOptions::RichText:
+    case ExportOptions::WordDocument:
+    case ExportOptions::ReportFile: // written by the report itself (Report::readAndExport)
+    case ExportOptions::ReportFileOlder:
+        return true;
     default:
         return false;
     }
@@ -120,11 +128,18 @@ std::unique_ptr<RowStream> openStream(const ExportOptions& options)
         return PdfExport::open(path);
     case ExportOptions::Xml:
         return XmlExport::open(path);
+    case ExportOptions::Excel70:
+    case ExportOptions::Excel70Extended:
+    case ExportOptions::Excel80:
+    case ExportOptions::Excel80Extended:
+    case ExportOptions::ExcelData:
+        return XlsExport::open(path, excelOptions(options));
     case ExportOptions::Html:
     case ExportOptions::DHtml:
-        if (!options.htmlEnableSeparatedPages)
-            return HtmlExport::open(path, options.formatType == ExportOptions::DHtml);
-        [[fallthrough]];
+        return HtmlExport::open(path, options);
+    case ExportOptions::RichText:
+    case ExportOptions::WordDocument: // word processors open the RTF document under a .doc name
+        return RtfExport::open(path);
     default:
         throw ReportError(
             ReportError::UnknownFormat,
@@ -135,7 +150,9 @@ std::unique_ptr<RowStream> openStream(const ExportOptions& options)
 void write(const ReportTable& table, const ExportOptions& options)
 {
     // A PDF of rows already held is drawn from them, without the stream's scratch file.
-    if (streams(options) && options.formatType != ExportOptions::Pdf) {
+    const bool reportFile = options.formatType == ExportOptions::ReportFile ||
+                            options.formatType == ExportOptions::ReportFileOlder;
+    if (streams(options) && options.formatType != ExportOptions::Pdf && !reportFile) {
         const std::unique_ptr<RowStream> stream = openStream(options);
         stream->begin(table);
         stream->write(table, table.rows);
@@ -159,13 +176,6 @@ void write(const ReportTable& table, const ExportOptions& options)
         break;
     case ExportOptions::Pdf:
         written = PdfExport::write(table, path, &error);
-        break;
-    case ExportOptions::Excel70:
-    case ExportOptions::Excel70Extended:
-    case ExportOptions::Excel80:
-    case ExportOptions::Excel80Extended:
-    case ExportOptions::ExcelData:
-        written = XlsExport::write(table, path, excelOptions(options), &error);
         break;
     default:
         throw ReportError(ReportError::UnknownFormat,

@@ -40,11 +40,13 @@ public:
     virtual void finish(const ReportTable& table) = 0; // what follows the rows (subreports)
 };
 
-// True for the exports a RowStream writes: the delimited and the fixed-width texts, PDF, XML and
-// HTML in one file (HTML in separated pages names the page count on its first page).
+// True for the exports a RowStream writes: the delimited and the fixed-width texts, PDF, XML, the
+// workbooks, HTML (in one file or in separated pages), Rich Text and Word documents, and the report
+// file with its rows, whose stream the report opens itself (Report::readAndExport).
 bool streams(const ExportOptions& options);
 // The stream of the options' format type; throws as write() does, and UnknownFormat for
-// options that streams() refuses. Opening makes the temporary file beside the target.
+// options that streams() refuses and for the report file. Opening makes the temporary file
+// beside the target.
 std::unique_ptr<RowStream> openStream(const ExportOptions& options);
 
 // The file under a RowStream: pieces appended to buffer() go out once a piece is full.

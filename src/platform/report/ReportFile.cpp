@@ -273,7 +273,12 @@ private:
     int m_subreportDepth = 0; // subreports open at the reading position
 };
 
-void writeReport(QXmlStreamWriter& xml, const ReportDefinition& report)
+void writeReport(QXmlStreamWriter& xml, const ReportDefinition& report);
+
+const QString kSavedDataTag = QStringLiteral("SavedData");
+
+// The report's start element and everything it holds before its saved rows.
+void writeReportStart(QXmlStreamWriter& xml, const ReportDefinition& report)
 {
     xml.writeStartElement(kRootTag);
     xml.writeAttribute(QStringLiteral("version"), QString::number(report.version));
@@ -363,26 +368,104 @@ void writeReport(QXmlStreamWriter& xml, const ReportDefinition& report)
         }
         xml.writeEndElement();
     }
-    if (report.hasSavedData) {
-        xml.writeStartElement(QStringLiteral("SavedData"));
-        for (const QVariantList& row : report.savedRows) {
-            xml.writeStartElement(QStringLiteral("Row"));
-            for (const QVariant& value : row) {
-                if (!value.isValid() || value.isNull()) {
-                    xml.writeEmptyElement(QStringLiteral("Value"));
-                    xml.writeAttribute(QStringLiteral("null"), kYes);
-                } else {
-                    xml.writeStartElement(QStringLiteral("Value"));
-                    ReportValue::writeXmlValue(xml, savedText(value));
-                    xml.writeEndElement();
-                }
-            }
+}
+
+void writeSavedRow(QXmlStreamWriter& xml, const QVariantList& row)
+{
+    xml.writeStartElement(QStringLiteral("Row"));
+    for (const QVariant& value : row) {
+        if (!value.isValid() || value.isNull()) {
+            xml.writeEmptyElement(QStringLiteral("Value"));
+            xml.writeAttribute(QStringLiteral("null"), kYes);
+        } else {
+            xml.writeStartElement(QStringLiteral("Value"));
+            ReportValue::writeXmlValue(xml, savedText(value));
             xml.writeEndElement();
         }
+    }
+    xml.writeEndElement();
+}
+
+void writeReport(QXmlStreamWriter& xml, const ReportDefinition& report)
+{
+    writeReportStart(xml, report);
+    if (report.hasSavedData) {
+        xml.writeStartElement(kSavedDataTag);
+        for (const QVariantList& row : report.savedRows)
+            writeSavedRow(xml, row);
         xml.writeEndElement();
     }
     xml.writeEndElement();
 }
+
+void startDocument(QXmlStreamWriter& xml)
+{
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartDocument();
+}
+
+// A device that appends what the XML writer makes to the file's next piece; the piece file
+// checks the writes.
+class PieceDevice final : public QIODevice
+{
+public:
+    explicit PieceDevice(std::string& piece) : m_piece(piece)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        m_piece.append(data, size_t(size));
+        return size;
+    }
+
+private:
+    std::string& m_piece;
+};
+
+// The report file with its rows written as they are read: the definition first, each row as it
+// comes, then the ends of the elements; the same bytes as serialize() of the definition holding
+// the rows.
+class ReportFileStream final : public ReportExport::RowStream
+{
+public:
+    ReportFileStream(ReportDefinition definition, const QString& path)
+        : m_definition(std::move(definition)), m_file(path), m_device(m_file.buffer()), m_xml(&m_device)
+    {
+    }
+
+    void begin(const ReportTable&) override
+    {
+        startDocument(m_xml);
+        writeReportStart(m_xml, m_definition);
+        m_xml.writeStartElement(kSavedDataTag);
+        m_file.flushIfFull();
+    }
+    void write(const ReportTable&, const QList<QVariantList>& rows) override
+    {
+        for (const QVariantList& row : rows) {
+            writeSavedRow(m_xml, row);
+            m_file.flushIfFull();
+        }
+    }
+    void finish(const ReportTable&) override
+    {
+        m_xml.writeEndElement(); // the saved rows
+        m_xml.writeEndElement(); // the report
+        m_xml.writeEndDocument();
+        m_file.commit();
+    }
+
+private:
+    ReportDefinition m_definition;
+    ReportExport::PieceFile m_file;
+    PieceDevice m_device;
+    QXmlStreamWriter m_xml;
+};
 
 } // namespace
 
@@ -409,9 +492,7 @@ QByteArray serialize(const ReportDefinition& definition)
 {
     QByteArray out;
     QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument();
+    startDocument(xml);
     writeReport(xml, definition);
     xml.writeEndDocument();
     return out;
@@ -425,6 +506,14 @@ bool write(const ReportDefinition& definition, const QString& path, QString* err
     if (error)
         *error = reason;
     return false;
+}
+
+std::unique_ptr<ReportExport::RowStream> open(const ReportDefinition& definition, const QString& path)
+{
+    ReportDefinition head = definition;
+    head.hasSavedData = true;
+    head.savedRows.clear(); // the rows come through the stream
+    return std::make_unique<ReportFileStream>(std::move(head), path);
 }
 
 } // namespace ReportFile

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/ReportDefinition.h"
+#include "platform/report/ReportExport.h"
 
 #include <QString>
 
@@ -16,5 +17,9 @@ std::shared_ptr<ReportDefinition> parse(const QByteArray& xml);
 QByteArray serialize(const ReportDefinition& definition);
 // Writes through a temporary file; false and *error on failure.
 bool write(const ReportDefinition& definition, const QString& path, QString* error);
+// The definition with saved rows written as the rows are read: each share of rows the stream is
+// given becomes saved rows, in order. The file takes its place at finish(); throws ReportError
+// (ExportFailed) as ReportExport's streams do.
+std::unique_ptr<ReportExport::RowStream> open(const ReportDefinition& definition, const QString& path);
 
 } // namespace ReportFile

@@ -1,17 +1,23 @@
 #include "platform/report/XlsExport.h"
 
 #include "core/QxDate.h"
-#include "platform/SaveFile.h"
 #include "platform/report/CompoundFile.h"
 #include "platform/report/ExportText.h"
+#include "platform/report/ReportError.h"
 
 #include <QHash>
+#include <QTemporaryFile>
 #include <QTime>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -43,7 +49,8 @@ enum RecordType : quint16 {
     kWindow2 = 0x023E,
 };
 
-constexpr int kMaxRecordData = 8224; // BIFF8 limit of one record's data
+constexpr int kMaxRecordData = 8224;  // BIFF8 limit of one record's data
+constexpr int kRecordHeaderBytes = 4; // type and length
 constexpr quint16 kBiff8 = 0x0600;
 constexpr quint16 kBofGlobals = 0x0005;
 constexpr quint16 kBofWorksheet = 0x0010;
@@ -78,10 +85,12 @@ constexpr quint16 kXfTime = 20;
 
 constexpr quint16 kPaperA4 = 9;
 
+// Records appended to a buffer.
 class RecordStream
 {
 public:
-    QByteArray data;
+    explicit RecordStream(QByteArray& into) : data(into) {}
+    QByteArray& data;
 
     void record(quint16 type, const QByteArray& body)
     {
@@ -216,93 +225,323 @@ QByteArray xfRecord(quint16 font, quint16 format, bool style)
     return b;
 }
 
-// The shared strings of the workbook, in order of first use.
-class SharedStrings
+// A scratch file in the temporary folder, written through a buffer of one piece and read back
+// at any place; the file is removed with it, whichever way the export ends. Its first bytes, up
+// to keepFirst, also stay in memory, so reading them costs no call to the system.
+class Spool
 {
 public:
-    quint32 indexOf(const QString& text)
+    explicit Spool(qint64 keepFirst = 0) : m_keepFirst(keepFirst)
     {
-        ++m_total;
-        auto it = m_index.constFind(text);
-        if (it != m_index.constEnd())
-            return *it;
-        const quint32 index = quint32(m_strings.size());
-        m_index.insert(text, index);
-        m_strings.append(text);
-        return index;
+        if (!m_file.open())
+            fail();
     }
-    bool isEmpty() const { return m_strings.isEmpty(); }
 
-    // Writes SST with its CONTINUE records, then EXTSST (where each bucket's first string lies).
-    void write(RecordStream& out) const
+    QByteArray& buffer() { return m_buffer; }
+    qint64 size() const { return m_flushed + m_buffer.size(); }
+
+    void flushIfFull()
     {
-        const int unique = int(m_strings.size());
-        const int bucket = std::max(kSstBucketMin, (unique + kSstBucketsMax - 1) / kSstBucketsMax);
-        QList<QPair<quint32, quint16>> anchors;
+        if (m_buffer.size() >= ReportExport::PieceFile::kPieceBytes)
+            flush();
+    }
 
-        QByteArray rec;
-        quint16 recType = kSst;
-        auto flush = [&]() {
-            out.record(recType, rec);
-            rec.clear();
-            recType = kContinue;
-        };
-        auto put16 = [&rec](quint16 v) {
-            char b[2];
-            qToLittleEndian(v, b);
-            rec.append(b, 2);
-        };
-        char b4[4];
-        qToLittleEndian(m_total, b4);
-        rec.append(b4, 4);
-        qToLittleEndian(quint32(unique), b4);
-        rec.append(b4, 4);
-
-        for (int i = 0; i < unique; ++i) {
-            const QString& s = m_strings.at(i);
-            const bool wide = Body::needsWide(s);
-            const int charSize = wide ? 2 : 1;
-            constexpr int kStringHeader = 3;
-            // The header and the first character stay together in one record.
-            if (rec.size() + kStringHeader + charSize > kMaxRecordData)
-                flush();
-            if (i % bucket == 0) {
-                const int inRecord = 4 + int(rec.size());
-                anchors.append({quint32(out.data.size() + inRecord), quint16(inRecord)});
-            }
-            put16(quint16(s.size()));
-            rec.append(char(wide ? 1 : 0));
-            int done = 0;
-            while (done < s.size()) {
-                int room = int(kMaxRecordData - rec.size()) / charSize;
-                if (room == 0) {
-                    flush();
-                    rec.append(char(wide ? 1 : 0)); // a continued string repeats its flags
-                    continue;
-                }
-                const int n = std::min(room, int(s.size()) - done);
-                for (int k = done; k < done + n; ++k) {
-                    if (wide)
-                        put16(s.at(k).unicode());
-                    else
-                        rec.append(char(quint8(s.at(k).unicode())));
-                }
-                done += n;
-            }
+    // Overwrites bytes already appended.
+    void patch(qint64 at, const QByteArray& bytes)
+    {
+        if (at >= m_flushed) {
+            memcpy(m_buffer.data() + (at - m_flushed), bytes.constData(), size_t(bytes.size()));
+            return;
         }
         flush();
+        if (!m_file.seek(at) || m_file.write(bytes) != bytes.size())
+            fail();
+    }
 
-        Body ext;
-        ext.u16(quint16(bucket));
-        for (const auto& a : anchors)
-            ext.u32(a.first).u16(a.second).u16(0);
-        out.record(kExtSst, ext);
+    // Reads bytes already appended.
+    void read(qint64 at, char* into, qint64 count)
+    {
+        if (at + count <= m_head.size()) {
+            memcpy(into, m_head.constData() + at, size_t(count));
+            return;
+        }
+        if (at >= m_flushed) {
+            memcpy(into, m_buffer.constData() + (at - m_flushed), size_t(count));
+            return;
+        }
+        if (at + count > m_flushed)
+            flush();
+        // Straight from the file: a read through the file's own buffer would fetch a whole buffer
+        // and move the place where the next piece is written.
+        if (::pread(m_file.handle(), into, size_t(count), at) != count)
+            fail(qt_error_string(errno));
+    }
+
+    // Every byte appended, a piece at a time.
+    void copyTo(ReportExport::PieceFile& out)
+    {
+        flush();
+        if (!m_file.seek(0))
+            fail();
+        std::string& target = out.buffer();
+        for (qint64 left = m_flushed; left > 0;) {
+            const qint64 piece = std::min<qint64>(left, ReportExport::PieceFile::kPieceBytes);
+            const size_t at = target.size();
+            target.resize(at + size_t(piece));
+            if (m_file.read(target.data() + at, piece) != piece)
+                fail();
+            left -= piece;
+            out.flushIfFull();
+        }
     }
 
 private:
-    QHash<QString, quint32> m_index;
-    QList<QString> m_strings;
+    void flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        if ((m_file.pos() != m_flushed && !m_file.seek(m_flushed)) ||
+            m_file.write(m_buffer) != m_buffer.size() || !m_file.flush())
+            fail();
+        const qint64 kept = std::min<qint64>(m_buffer.size(), m_keepFirst - m_head.size());
+        if (kept > 0)
+            m_head.append(m_buffer.constData(), kept);
+        m_flushed += m_buffer.size();
+        m_buffer.clear(); // keeps the room for the next piece
+    }
+
+    [[noreturn]] void fail() const { fail(m_file.errorString()); }
+    [[noreturn]] static void fail(const QString& why)
+    {
+        throw ReportError(ReportError::ExportFailed,
+                          QStringLiteral("Cannot write the workbook's scratch file: %1").arg(why));
+    }
+
+    QTemporaryFile m_file;
+    QByteArray m_buffer;
+    qint64 m_flushed = 0;
+    qint64 m_keepFirst = 0;
+    QByteArray m_head; // the first bytes written, up to m_keepFirst
+};
+
+// A growing list of numbers kept in blocks, so that growing never copies (and for a moment
+// doubles) what it holds.
+template <typename T> class BlockList
+{
+public:
+    void append(T value)
+    {
+        if (m_size % kBlock == 0)
+            m_blocks.emplace_back(new T[kBlock]);
+        m_blocks.back()[m_size % kBlock] = value;
+        ++m_size;
+    }
+    T at(size_t i) const { return m_blocks[i / kBlock][i % kBlock]; }
+    size_t size() const { return m_size; }
+
+private:
+    static constexpr size_t kBlock = 1 << 14;
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    size_t m_size = 0;
+};
+
+// The shared strings of the workbook, in order of first use. The string table (SST with its
+// CONTINUE records) goes to a scratch file as new strings come. A text is found again by its
+// hash and then compared with its copy in the table (the table's first megabytes stay in
+// memory), so what stays in memory for each further distinct text is a few numbers.
+class SharedStrings
+{
+public:
+    SharedStrings()
+    {
+        m_slots.assign(kFirstSlots, 0);
+        // The count of every use and the count of distinct strings come first; both are filled in
+        // at the end.
+        m_record.append(kCountsBytes, '\0');
+        m_recordStarts.push_back(0);
+    }
+
+    quint32 indexOf(const QString& text)
+    {
+        ++m_total;
+        const quint32 hash = quint32(qHash(QStringView(text), kHashSeed));
+        const size_t mask = m_slots.size() - 1;
+        size_t slot = hash & mask;
+        for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+            const quint32 index = m_slots[slot] - 1;
+            if (m_hashes.at(index) == hash && sameText(index, text))
+                return index;
+        }
+        const quint32 index = quint32(m_hashes.size());
+        m_slots[slot] = index + 1;
+        m_hashes.append(hash);
+        append(text);
+        if (m_hashes.size() * 2 > m_slots.size())
+            grow();
+        return index;
+    }
+
+    // Ends the string table, whose first record lies at `at` in the workbook stream, and adds
+    // EXTSST (where each bucket's first string lies).
+    void close(qint64 at)
+    {
+        flushRecord();
+        const quint32 unique = quint32(m_hashes.size());
+        QByteArray counts(kCountsBytes, '\0');
+        qToLittleEndian(m_total, counts.data());
+        qToLittleEndian(unique, counts.data() + 4);
+        m_table.patch(kRecordHeaderBytes, counts);
+
+        const quint32 bucket =
+            std::max<quint32>(kSstBucketMin, (unique + kSstBucketsMax - 1) / kSstBucketsMax);
+        Body ext;
+        ext.u16(quint16(bucket));
+        for (quint32 i = 0; i < unique; i += bucket) {
+            const quint32 pos = m_stringPos.at(i);
+            ext.u32(quint32(at + pos)).u16(quint16(pos - recordStartOf(pos))).u16(0);
+        }
+        RecordStream(m_table.buffer()).record(kExtSst, ext);
+    }
+
+    qint64 size() const { return m_table.size(); }
+    void copyTo(ReportExport::PieceFile& out) { m_table.copyTo(out); }
+
+private:
+    static constexpr size_t kFirstSlots = 1024;
+    static constexpr size_t kHashSeed = 0x5157;
+    static constexpr int kCountsBytes = 8;
+    static constexpr int kStringHeader = 3; // length and flags
+    // The start of the table kept in memory: the texts met first, which are often the ones met
+    // again and again (a region, a state), and all of a smaller report's.
+    static constexpr qint64 kTableKeptBytes = 8 << 20;
+
+    quint32 recordStartOf(quint32 pos) const
+    {
+        return *(std::upper_bound(m_recordStarts.begin(), m_recordStarts.end(), pos) - 1);
+    }
+
+    // Where the record holding pos ends: the next one's start, or the current record's end.
+    qint64 recordEndOf(qint64 pos) const
+    {
+        const auto next = std::upper_bound(m_recordStarts.begin(), m_recordStarts.end(), quint32(pos));
+        return next != m_recordStarts.end() ? *next
+                                            : m_recordStarts.back() + kRecordHeaderBytes + m_record.size();
+    }
+
+    // Bytes of the table within one record, written or still in the current record.
+    void readTable(qint64 pos, char* into, qint64 count)
+    {
+        const qint64 current = m_recordStarts.back() + kRecordHeaderBytes;
+        if (pos >= current)
+            memcpy(into, m_record.constData() + (pos - current), size_t(count));
+        else
+            m_table.read(pos, into, count);
+    }
+
+    // Whether the string of that index is the text, compared with its copy in the table (split
+    // over records as the table keeps it).
+    bool sameText(quint32 index, const QString& text)
+    {
+        const qint64 pos = m_stringPos.at(index);
+        char head[kStringHeader];
+        readTable(pos, head, kStringHeader);
+        if (qFromLittleEndian<quint16>(head) != text.size())
+            return false;
+        const int charSize = head[2] ? 2 : 1;
+        qint64 at = pos + kStringHeader;
+        qint64 recordEnd = recordEndOf(pos);
+        for (int done = 0; done < text.size();) {
+            const int room = int((recordEnd - at) / charSize);
+            if (room == 0) {
+                at = recordEnd + kRecordHeaderBytes + 1; // a continued string repeats its flags
+                recordEnd = recordEndOf(at);
+                continue;
+            }
+            const int n = std::min(room, int(text.size()) - done);
+            m_compare.resize(qsizetype(n) * charSize);
+            readTable(at, m_compare.data(), m_compare.size());
+            const auto* bytes = reinterpret_cast<const uchar*>(m_compare.constData());
+            for (int k = 0; k < n; ++k) {
+                const quint16 c = charSize == 2 ? qFromLittleEndian<quint16>(bytes + 2 * k) : bytes[k];
+                if (c != text.at(done + k).unicode())
+                    return false;
+            }
+            done += n;
+            at += m_compare.size();
+        }
+        return true;
+    }
+
+    void grow()
+    {
+        const size_t size = m_slots.size() * 2;
+        m_slots = std::vector<quint32>(); // the old table goes before the new one is made
+        m_slots.assign(size, 0);
+        const size_t mask = size - 1;
+        for (quint32 i = 0; i < quint32(m_hashes.size()); ++i) {
+            size_t slot = m_hashes.at(i) & mask;
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & mask;
+            m_slots[slot] = i + 1;
+        }
+    }
+
+    // The string at the end of the table, split over CONTINUE records where one is full.
+    void append(const QString& s)
+    {
+        const bool wide = Body::needsWide(s);
+        const int charSize = wide ? 2 : 1;
+        // The header and the first character stay together in one record.
+        if (m_record.size() + kStringHeader + charSize > kMaxRecordData)
+            flushRecord();
+        m_stringPos.append(quint32(m_table.size() + kRecordHeaderBytes + m_record.size()));
+        put16(quint16(s.size()));
+        m_record.append(char(wide ? 1 : 0));
+        int done = 0;
+        while (done < s.size()) {
+            const int room = int(kMaxRecordData - m_record.size()) / charSize;
+            if (room == 0) {
+                flushRecord();
+                m_record.append(char(wide ? 1 : 0)); // a continued string repeats its flags
+                continue;
+            }
+            const int n = std::min(room, int(s.size()) - done);
+            for (int k = done; k < done + n; ++k) {
+                if (wide)
+                    put16(s.at(k).unicode());
+                else
+                    m_record.append(char(quint8(s.at(k).unicode())));
+            }
+            done += n;
+        }
+    }
+
+    void put16(quint16 v)
+    {
+        char b[2];
+        qToLittleEndian(v, b);
+        m_record.append(b, 2);
+    }
+
+    void flushRecord()
+    {
+        RecordStream(m_table.buffer()).record(m_recordType, m_record);
+        m_table.flushIfFull();
+        m_record.clear();
+        m_recordType = kContinue;
+        m_recordStarts.push_back(quint32(m_table.size()));
+    }
+
+    Spool m_table{kTableKeptBytes}; // the SST and CONTINUE records written so far
+    QByteArray m_record;            // the record being filled
+    quint16 m_recordType = kSst;
+    std::vector<quint32> m_recordStarts; // where each record starts in the table, the current last
+    BlockList<quint32> m_stringPos;      // where each string starts in the table
     quint32 m_total = 0;
+
+    std::vector<quint32> m_slots; // open addressing by hash: a string's index + 1, 0 when free
+    BlockList<quint32> m_hashes;  // each string's hash
+    QByteArray m_compare;
 };
 
 constexpr qint64 kMsecsPerDay = 86400000;
@@ -405,14 +644,6 @@ struct CellSink
     }
 };
 
-// One worksheet's slice of the report: the header rows it starts with and its range of data rows.
-struct SheetPlan
-{
-    QString name;
-    int firstRow = 0;
-    int rowCount = 0;
-};
-
 constexpr int kMaxHeaderChars = 255;
 
 // A page header of "&C" and the title: "&" doubled, as it starts a header code, and the whole
@@ -433,64 +664,170 @@ QString centredHeader(QString title)
     return text;
 }
 
-class WorkbookWriter
+// The workbook written as the rows come: each worksheet's records go to a scratch file, a new
+// sheet when one is full; the globals, which name every sheet's place and hold the shared
+// strings met in them, are made at the end, and the compound document is then written around
+// the globals and the sheets, copied a piece at a time. No row is held after it is written.
+class WorkbookStream final : public ReportExport::RowStream
 {
 public:
-    WorkbookWriter(const ReportTable& table, const XlsOptions& options) : m_table(table), m_options(options)
+    WorkbookStream(const QString& path, const XlsOptions& options)
+        : m_path(path), m_options(options), m_file(path)
     {
         m_detailOnly = options.extended && options.areaType == XlsOptions::kAreaDetail;
         m_headings = !m_detailOnly || options.tabHasColumnHeadings;
         m_leadRows = m_detailOnly ? (m_headings ? 1 : 0) : 3; // title, blank line, headings
     }
 
-    QByteArray build()
+    void begin(const ReportTable& table) override
     {
-        const QList<SheetPlan> sheets = planSheets();
-        // Cells are written first so the shared strings are known before the globals are.
-        QList<QByteArray> sheetStreams;
-        for (int i = 0; i < sheets.size(); ++i)
-            sheetStreams.append(sheetStream(sheets.at(i), i == 0));
-
-        RecordStream globals;
-        QList<int> sheetOffsetFields;
-        writeGlobalsHead(globals);
-        for (const SheetPlan& s : sheets) {
-            sheetOffsetFields.append(int(globals.data.size()) + 4);
-            Body b;
-            b.u32(0).u8(0).u8(0).shortString(s.name);
-            globals.record(kBoundSheet, b);
-        }
-        m_strings.write(globals);
-        globals.record(kEof, QByteArray());
-
-        QByteArray stream = globals.data;
-        for (int i = 0; i < sheets.size(); ++i) {
-            qToLittleEndian(quint32(stream.size()), stream.data() + sheetOffsetFields.at(i));
-            stream += sheetStreams.at(i);
-        }
-        return stream;
+        if (table.columns.size() > kMaxColumns)
+            throw ReportError(ReportError::ExportFailed,
+                              QStringLiteral("Cannot write %1: a worksheet holds at most %2 columns; the "
+                                             "report has %3")
+                                  .arg(m_path)
+                                  .arg(kMaxColumns)
+                                  .arg(table.columns.size()));
+        m_columns = int(table.columns.size());
+        startSheet(table);
     }
 
-private:
-    QList<SheetPlan> planSheets() const
+    void write(const ReportTable& table, const QList<QVariantList>& rows) override
     {
         // A worksheet holds 65536 rows; longer reports go on in further sheets, each with its
         // own header rows.
         const int perSheet = kMaxRowsPerSheet - m_leadRows;
-        QList<SheetPlan> plans;
-        int first = 0;
-        do {
-            SheetPlan p;
-            p.name = QStringLiteral("Sheet%1").arg(plans.size() + 1);
-            p.firstRow = first;
-            p.rowCount = std::min(perSheet, int(m_table.rows.size()) - first);
-            plans.append(p);
-            first += perSheet;
-        } while (first < m_table.rows.size());
-        return plans;
+        for (const QVariantList& values : rows) {
+            if (m_sheetRows == perSheet) {
+                endSheet();
+                startSheet(table);
+            }
+            RecordStream out(m_sheets.buffer());
+            CellSink cells{out, m_strings};
+            const int row = m_leadRows + m_sheetRows;
+            const int n = std::min(m_columns, int(values.size()));
+            for (int c = 0; c < n; ++c)
+                cells.value(row, c, values.at(c));
+            ++m_sheetRows;
+            m_sheets.flushIfFull();
+        }
     }
 
-    void writeGlobalsHead(RecordStream& g)
+    void finish(const ReportTable&) override
+    {
+        endSheet();
+        QByteArray head;
+        RecordStream globals(head);
+        writeGlobalsHead(globals);
+        QList<int> sheetOffsetFields;
+        for (int i = 0; i < m_sheetStarts.size(); ++i) {
+            sheetOffsetFields.append(int(head.size()) + kRecordHeaderBytes);
+            Body b;
+            b.u32(0).u8(0).u8(0).shortString(QStringLiteral("Sheet%1").arg(i + 1));
+            globals.record(kBoundSheet, b);
+        }
+        m_strings.close(head.size());
+        QByteArray end;
+        RecordStream(end).record(kEof, QByteArray());
+        const qint64 globalsSize = head.size() + m_strings.size() + end.size();
+        for (int i = 0; i < m_sheetStarts.size(); ++i)
+            qToLittleEndian(quint32(globalsSize + m_sheetStarts.at(i)),
+                            head.data() + sheetOffsetFields.at(i));
+
+        const qint64 streamSize = globalsSize + m_sheets.size();
+        put(CompoundFile::head(streamSize));
+        put(head);
+        m_strings.copyTo(m_file);
+        put(end);
+        m_sheets.copyTo(m_file);
+        put(CompoundFile::tail(QStringLiteral("Workbook"), streamSize));
+        m_file.commit();
+    }
+
+private:
+    void put(const QByteArray& bytes)
+    {
+        m_file.buffer().append(bytes.constData(), size_t(bytes.size()));
+        m_file.flushIfFull();
+    }
+
+    // What a worksheet starts with: page setup, column widths, its size (filled in at its end)
+    // and the header rows.
+    void startSheet(const ReportTable& table)
+    {
+        m_sheetStarts.append(m_sheets.size());
+        m_sheetRows = 0;
+        RecordStream s(m_sheets.buffer());
+        constexpr quint16 kBuild = 0x0DBB;
+        constexpr quint16 kYear = 0x07CC;
+        s.record(kBof, Body().u16(kBiff8).u16(kBofWorksheet).u16(kBuild).u16(kYear).u32(0).u32(0x06));
+        if (!m_detailOnly) {
+            s.record(kHeader, Body().longString(centredHeader(table.title)));
+            s.record(kFooter, Body().longString(QStringLiteral("&CPage &P of &N")));
+        }
+        writeSetup(s, table);
+        for (int c = 0; c < m_columns; ++c) {
+            const int chars = m_options.extended && m_options.constantColumnWidth > 0
+                                  ? m_options.constantColumnWidth
+                                  : std::max(1, table.columns.at(c).width) + 1;
+            const quint16 width = quint16(std::min(kMaxColumnChars, chars) * 256);
+            s.record(kColInfo,
+                     Body().u16(quint16(c)).u16(quint16(c)).u16(width).u16(kXfGeneral).u16(0).u16(0));
+        }
+        m_dimensionsAt = m_sheets.size() + kRecordHeaderBytes;
+        s.record(kDimensions, dimensions());
+
+        CellSink cells{s, m_strings};
+        int row = 0;
+        if (!m_detailOnly) {
+            if (!table.title.isEmpty())
+                cells.label(row, 0, kXfTitle, table.title);
+            row += 2;
+        }
+        if (m_headings) {
+            for (int c = 0; c < m_columns; ++c) {
+                const ReportColumn& col = table.columns.at(c);
+                cells.label(row, c, kXfHeading, col.heading.isEmpty() ? col.name : col.heading);
+            }
+        }
+        m_sheets.flushIfFull();
+    }
+
+    void endSheet()
+    {
+        m_sheets.patch(m_dimensionsAt, dimensions());
+        RecordStream s(m_sheets.buffer());
+        constexpr quint16 kWindowShown = 0x00B6;    // grid, headers, zeros, outline, default colours
+        constexpr quint16 kWindowSelected = 0x0600; // the active, selected sheet
+        constexpr quint16 kHeaderColour = 0x40;
+        const bool first = m_sheetStarts.size() == 1;
+        s.record(kWindow2, Body()
+                               .u16(first ? quint16(kWindowShown | kWindowSelected) : kWindowShown)
+                               .u16(0)
+                               .u16(0)
+                               .u16(kHeaderColour)
+                               .u16(0)
+                               .u16(0)
+                               .u16(0)
+                               .u32(0));
+        s.record(kEof, QByteArray());
+        m_sheets.flushIfFull();
+    }
+
+    // The used area of the sheet with the rows written so far.
+    QByteArray dimensions() const
+    {
+        const int usedRows = m_leadRows + m_sheetRows;
+        const bool empty = usedRows == 0 || m_columns == 0;
+        return Body()
+            .u32(0)
+            .u32(empty ? 0 : quint32(usedRows))
+            .u16(0)
+            .u16(empty ? 0 : quint16(m_columns))
+            .u16(0);
+    }
+
+    static void writeGlobalsHead(RecordStream& g)
     {
         constexpr quint16 kBuild = 0x0DBB;
         constexpr quint16 kYear = 0x07CC;
@@ -532,71 +869,7 @@ private:
         g.record(kStyle, Body().u16(kBuiltInNormal).u8(0).u8(0xFF));
     }
 
-    QByteArray sheetStream(const SheetPlan& plan, bool first)
-    {
-        RecordStream s;
-        s.data.reserve(qsizetype(plan.rowCount) * m_table.columns.size() * 18 + 1024);
-        constexpr quint16 kBuild = 0x0DBB;
-        constexpr quint16 kYear = 0x07CC;
-        s.record(kBof, Body().u16(kBiff8).u16(kBofWorksheet).u16(kBuild).u16(kYear).u32(0).u32(0x06));
-        if (!m_detailOnly) {
-            s.record(kHeader, Body().longString(centredHeader(m_table.title)));
-            s.record(kFooter, Body().longString(QStringLiteral("&CPage &P of &N")));
-        }
-        writeSetup(s);
-        const int cols = int(m_table.columns.size());
-        for (int c = 0; c < cols; ++c) {
-            const int chars = m_options.extended && m_options.constantColumnWidth > 0
-                                  ? m_options.constantColumnWidth
-                                  : std::max(1, m_table.columns.at(c).width) + 1;
-            const quint16 width = quint16(std::min(kMaxColumnChars, chars) * 256);
-            s.record(kColInfo,
-                     Body().u16(quint16(c)).u16(quint16(c)).u16(width).u16(kXfGeneral).u16(0).u16(0));
-        }
-        const int usedRows = m_leadRows + plan.rowCount;
-        const bool empty = usedRows == 0 || cols == 0;
-        s.record(
-            kDimensions,
-            Body().u32(0).u32(empty ? 0 : quint32(usedRows)).u16(0).u16(empty ? 0 : quint16(cols)).u16(0));
-
-        CellSink cells{s, m_strings};
-        int row = 0;
-        if (!m_detailOnly) {
-            if (!m_table.title.isEmpty())
-                cells.label(row, 0, kXfTitle, m_table.title);
-            row += 2;
-        }
-        if (m_headings) {
-            for (int c = 0; c < cols; ++c) {
-                const ReportColumn& col = m_table.columns.at(c);
-                cells.label(row, c, kXfHeading, col.heading.isEmpty() ? col.name : col.heading);
-            }
-            ++row;
-        }
-        for (int r = plan.firstRow; r < plan.firstRow + plan.rowCount; ++r, ++row) {
-            const QVariantList& values = m_table.rows.at(r);
-            const int n = std::min(cols, int(values.size()));
-            for (int c = 0; c < n; ++c)
-                cells.value(row, c, values.at(c));
-        }
-
-        constexpr quint16 kWindowShown = 0x00B6;    // grid, headers, zeros, outline, default colours
-        constexpr quint16 kWindowSelected = 0x0600; // the active, selected sheet
-        constexpr quint16 kHeaderColour = 0x40;
-        s.record(kWindow2, Body()
-                               .u16(first ? quint16(kWindowShown | kWindowSelected) : kWindowShown)
-                               .u16(0)
-                               .u16(0)
-                               .u16(kHeaderColour)
-                               .u16(0)
-                               .u16(0)
-                               .u16(0)
-                               .u32(0));
-        s.record(kEof, QByteArray());
-        return s.data;
-    }
-
-    void writeSetup(RecordStream& s) const
+    static void writeSetup(RecordStream& s, const ReportTable& table)
     {
         constexpr quint16 kScale = 100;
         constexpr quint16 kPortrait = 0x0002;
@@ -608,7 +881,7 @@ private:
                              .u16(1)
                              .u16(1)
                              .u16(1)
-                             .u16(m_table.landscape ? 0 : kPortrait)
+                             .u16(table.landscape ? 0 : kPortrait)
                              .u16(kResolution)
                              .u16(kResolution)
                              .f64(kMarginInches)
@@ -616,9 +889,15 @@ private:
                              .u16(1));
     }
 
-    const ReportTable& m_table;
+    QString m_path;
     XlsOptions m_options;
+    ReportExport::PieceFile m_file;
+    Spool m_sheets; // the worksheets' records
     SharedStrings m_strings;
+    QList<qint64> m_sheetStarts; // where each sheet starts among them
+    qint64 m_dimensionsAt = 0;   // the current sheet's DIMENSIONS body
+    int m_sheetRows = 0;         // data rows in the current sheet
+    int m_columns = 0;
     bool m_detailOnly = false;
     bool m_headings = true;
     int m_leadRows = 0;
@@ -649,22 +928,23 @@ XlsOptions XlsOptions::forExcelData()
 
 namespace XlsExport {
 
+std::unique_ptr<ReportExport::RowStream> open(const QString& path, const XlsOptions& options)
+{
+    return std::make_unique<WorkbookStream>(path, options);
+}
+
 bool write(const ReportTable& table, const QString& path, const XlsOptions& options, QString* error)
 {
-    auto fail = [error](const QString& text) {
+    try {
+        const std::unique_ptr<ReportExport::RowStream> stream = open(path, options);
+        stream->begin(table);
+        stream->write(table, table.rows);
+        stream->finish(table);
+    } catch (const ReportError& e) {
         if (error)
-            *error = text;
+            *error = e.description();
         return false;
-    };
-    if (table.columns.size() > kMaxColumns)
-        return fail(QStringLiteral("A worksheet holds at most %1 columns; the report has %2")
-                        .arg(kMaxColumns)
-                        .arg(table.columns.size()));
-    WorkbookWriter writer(table, options);
-    const QByteArray file = CompoundFile::build(QStringLiteral("Workbook"), writer.build());
-    const QString reason = SaveFiles::write(path, file);
-    if (!reason.isEmpty())
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, reason));
+    }
     return true;
 }
 

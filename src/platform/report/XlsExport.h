@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/report/ReportExport.h"
 #include "platform/report/ReportTable.h"
 
 #include <QString>
+
+#include <memory>
 
 // The Excel options of an export. The 7.0 and 8.0 choices write the same Excel 97-2003
 // workbook; "extended" turns on the four extended options below, set in this order.
@@ -32,4 +35,7 @@ struct XlsOptions
 // A genuine Excel 97-2003 workbook (BIFF8 in an OLE2 compound document) of the report's rows.
 namespace XlsExport {
 bool write(const ReportTable& table, const QString& path, const XlsOptions& options, QString* error);
+// The same workbook written as the rows are read (see ReportExport::RowStream); throws
+// ReportError (ExportFailed).
+std::unique_ptr<ReportExport::RowStream> open(const QString& path, const XlsOptions& options);
 } // namespace XlsExport
