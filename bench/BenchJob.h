@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
 
 #include <fcntl.h>
@@ -36,9 +37,11 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
-// A fresh program folder holding one job, due an hour ago, that writes the report in the format
-// to the output file. The schedule is active and runs without asking at start.
-inline bool makeHome(const QString& home, const QString& report, const QString& output, const QString& format)
+// A fresh program folder holding one job, due an hour ago, that runs the report; jobFields are
+// the job's own schedule-file lines (its destination, location, format...) and settings the
+// program's (its mail server...). The schedule is active and runs without asking at start.
+inline bool makeJobHome(const QString& home, const QString& report, const QString& jobFields,
+                        const QString& settings = QString())
 {
     if (!QDir(home).removeRecursively() || !QDir().mkpath(home))
         return false;
@@ -50,16 +53,80 @@ inline bool makeHome(const QString& home, const QString& report, const QString& 
                        "<Current_Version>\r\n<AutoRun>Set</AutoRun>\r\n"
                        "<Schedule_State>Active</Schedule_State>\r\n"
                        "<BackupDate>01-Jan-2099 00:00</BackupDate>\r\n"
-                       "<BackupFrequency>Never</BackupFrequency>\r\n</Current_Version>\r\n"
+                       "<BackupFrequency>Never</BackupFrequency>\r\n%1</Current_Version>\r\n"
                        "<Report_Schedule>\r\n<Report>\r\n<ReportID>1</ReportID>\r\n"
-                       "<ReportName>Bench report</ReportName>\r\n<ReportFile>%1</ReportFile>\r\n"
+                       "<ReportName>Bench report</ReportName>\r\n<ReportFile>%2</ReportFile>\r\n"
                        "<ReportSchedule>Y</ReportSchedule>\r\n"
                        "<ReportFrequency>Day(s)</ReportFrequency>\r\n<FreqTimes>1</FreqTimes>\r\n"
-                       "<ReportDest>D</ReportDest>\r\n<ReportLocation>%2</ReportLocation>\r\n"
-                       "<ReportFormat>%3</ReportFormat>\r\n<NextRun>%4</NextRun>\r\n"
+                       "%3<NextRun>%4</NextRun>\r\n"
                        "</Report>\r\n</Report_Schedule>\r\n</Schedule>\r\n")
-            .arg(report.toHtmlEscaped(), output.toHtmlEscaped(), format, due)
+            .arg(settings, report.toHtmlEscaped(), jobFields, due)
             .toUtf8());
+}
+
+// The same with a disk job that writes the report in the format to the output file.
+inline bool makeHome(const QString& home, const QString& report, const QString& output, const QString& format)
+{
+    return makeJobHome(home, report,
+                       QStringLiteral("<ReportDest>D</ReportDest>\r\n<ReportLocation>%1</ReportLocation>\r\n"
+                                      "<ReportFormat>%2</ReportFormat>\r\n")
+                           .arg(output.toHtmlEscaped(), format));
+}
+
+// A SQLite database of one table, Bench, of the rows given: a text name, a whole number, an
+// amount, a date and a text region.
+inline bool makeTableDatabase(const QString& db, int rows)
+{
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {db});
+    process.write(
+        QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name TEXT, Units INTEGER, "
+                       "Amount REAL, Day DATE, Region TEXT);\n"
+                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+                       "INSERT INTO Bench SELECT i, 'Customer ' || i, i % 977, i * 1.25,\n"
+                       "  date('2020-01-01', '+' || (i % 2000) || ' days'),\n"
+                       "  CASE i % 4 WHEN 0 THEN 'North' WHEN 1 THEN 'South' WHEN 2 THEN 'East' "
+                       "ELSE 'West' END FROM n;\n")
+            .arg(rows - 1)
+            .toUtf8());
+    process.closeWriteChannel();
+    return process.waitForFinished(kJobTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// The report of that table: its title, columns and 40 rows a page.
+inline bool writeTableReport(const QString& path, const QString& db)
+{
+    return writeFile(path, QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<QuilvexReport version="2">
+  <Title>Bench report</Title>
+  <PaperOrientation>Portrait</PaperOrientation>
+  <RowsPerPage>40</RowsPerPage>
+  <Table name="Bench" dll="odbc" location="Bench">
+    <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
+    <Property name="Database">%1</Property>
+  </Table>
+  <Query>
+    <Field name="Name" heading="Name" source="Bench.Name" type="Text" width="16"/>
+    <Field name="Units" heading="Units" source="Bench.Units" type="Integer" width="8"/>
+    <Field name="Amount" heading="Amount" source="Bench.Amount" type="Number" width="12"/>
+    <Field name="Day" heading="Day" source="Bench.Day" type="Date" width="11"/>
+    <Field name="Region" heading="Region" source="Bench.Region" type="Text" width="10"/>
+  </Query>
+</QuilvexReport>
+)")
+                               .arg(db.toHtmlEscaped())
+                               .toUtf8());
+}
+
+// The programs started from here keep their settings and runtime files under scratch.
+inline void useOwnSettings(const QString& scratch)
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch + QStringLiteral("/config")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(scratch + QStringLiteral("/runtime")));
+    QDir().mkpath(scratch + QStringLiteral("/runtime"));
+    QFile::setPermissions(scratch + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 inline bool exists(const QString& path)

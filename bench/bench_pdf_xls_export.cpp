@@ -83,62 +83,15 @@ bool writeCsv(const ReportTable& t, const QString& path)
 
 using Bench::exists;
 using Bench::JobRun;
-using Bench::kJobTimeoutMs;
 using Bench::kTimerMs;
 using Bench::makeHome;
 using Bench::Run;
 constexpr auto line = Bench::printLine;
 using Bench::runJob;
-using Bench::writeFile;
 
 Run spawn(const std::vector<QByteArray>& command, const QString& scratch)
 {
     return Bench::spawn(command, QString(), scratch);
-}
-
-// The bench table's rows in a SQLite database, for the job's report to read.
-bool makeDatabase(const QString& db, int rows)
-{
-    QProcess process;
-    process.start(QStringLiteral("sqlite3"), {db});
-    process.write(
-        QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name TEXT, Units INTEGER, "
-                       "Amount REAL, Day DATE, Region TEXT);\n"
-                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
-                       "INSERT INTO Bench SELECT i, 'Customer ' || i, i % 977, i * 1.25,\n"
-                       "  date('2020-01-01', '+' || (i % 2000) || ' days'),\n"
-                       "  CASE i % 4 WHEN 0 THEN 'North' WHEN 1 THEN 'South' WHEN 2 THEN 'East' "
-                       "ELSE 'West' END FROM n;\n")
-            .arg(rows - 1)
-            .toUtf8());
-    process.closeWriteChannel();
-    return process.waitForFinished(kJobTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-// The report the job runs: the bench table's title, columns and 40 rows a page.
-bool writeReport(const QString& path, const QString& db)
-{
-    return writeFile(path, QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<QuilvexReport version="2">
-  <Title>Bench report</Title>
-  <PaperOrientation>Portrait</PaperOrientation>
-  <RowsPerPage>40</RowsPerPage>
-  <Table name="Bench" dll="odbc" location="Bench">
-    <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
-    <Property name="Database">%1</Property>
-  </Table>
-  <Query>
-    <Field name="Name" heading="Name" source="Bench.Name" type="Text" width="16"/>
-    <Field name="Units" heading="Units" source="Bench.Units" type="Integer" width="8"/>
-    <Field name="Amount" heading="Amount" source="Bench.Amount" type="Number" width="12"/>
-    <Field name="Day" heading="Day" source="Bench.Day" type="Date" width="11"/>
-    <Field name="Region" heading="Region" source="Bench.Region" type="Text" width="10"/>
-  </Query>
-</QuilvexReport>
-)")
-                               .arg(db.toHtmlEscaped())
-                               .toUtf8());
 }
 
 // A PDF file is complete once it ends with its end-of-file mark (the export also writes it under
@@ -189,14 +142,10 @@ int main(int argc, char** argv)
     const QString jobPdf = dir.filePath(QStringLiteral("job.pdf"));
     const QString jobCsv = dir.filePath(QStringLiteral("job.csv"));
     const QString jobLog = home + QStringLiteral("/QuilvexLog.XML");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("runtime"))));
-    QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Bench::useOwnSettings(dir.path());
     const bool jobs = QFileInfo(program).isExecutable() &&
-                      makeDatabase(dir.filePath(QStringLiteral("bench.db")), rows) &&
-                      writeReport(jobReport, dir.filePath(QStringLiteral("bench.db")));
+                      Bench::makeTableDatabase(dir.filePath(QStringLiteral("bench.db")), rows) &&
+                      Bench::writeTableReport(jobReport, dir.filePath(QStringLiteral("bench.db")));
     const QByteArray programPath = QFile::encodeName(QFileInfo(program).canonicalFilePath());
     auto pdfJob = [&] {
         QFile::remove(jobPdf);
@@ -304,7 +253,7 @@ int main(int argc, char** argv)
             if (scale != 1) {
                 const QString db = dir.filePath(QStringLiteral("bench-larger.db"));
                 report = dir.filePath(QStringLiteral("bench-larger.rpt"));
-                if (!makeDatabase(db, n) || !writeReport(report, db)) {
+                if (!Bench::makeTableDatabase(db, n) || !Bench::writeTableReport(report, db)) {
                     ok = false;
                     break;
                 }

@@ -19,6 +19,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/report/ParameterField.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportExport.h"
 #include "store/clsSchedule.h"
 #include "store/CommonFile.h"
 #include "store/Recipients.h"
@@ -41,6 +43,43 @@ constexpr int kNumberWidth = 5;
 clsSchedule& schedule()
 {
     return qxShared::Schedule();
+}
+
+// A failure of writing a line's file, as against reading the rows.
+bool isWriteFailure(int number)
+{
+    return number == ReportError::ExportFailed || number == ReportError::NoFileName ||
+           number == ReportError::UnknownFormat || number == basQuilvex7::kPathAccessError;
+}
+
+QString multirunFolder(int16_t lineNumber)
+{
+    return ProgramFolder::file(QStringLiteral("Multirun")) + QStringLiteral("/MR-") +
+           QStringLiteral("%1").arg(lineNumber, kNumberWidth, 10, QLatin1Char('0')) + u'/';
+}
+
+// Points the export at a line's disk file: HTML and XML go where the line says too, not to the
+// job's location.
+void pointAtDiskFile(ExportOptions& options, const QString& file)
+{
+    options.destinationType = ExportOptions::DiskFile;
+    options.diskFileName = file;
+    if (options.formatType == ExportOptions::Html || options.formatType == ExportOptions::DHtml)
+        options.htmlFileName = file;
+    else if (options.formatType == ExportOptions::Xml)
+        options.xmlFileName = file;
+}
+
+void pointAtMailFile(ExportOptions& options, const QString& file)
+{
+    if (options.formatType == ExportOptions::Html || options.formatType == ExportOptions::DHtml) {
+        options.htmlFileName = file;
+    } else {
+        options.diskFileName = file;
+        if (options.formatType == ExportOptions::Xml)
+            options.xmlFileName = file;
+    }
+    options.destinationType = ExportOptions::DiskFile;
 }
 
 int pageCountOf(Report& report)
@@ -73,7 +112,14 @@ public:
     void execute();
 
 private:
+    // Where the read wrote the line's output on the way.
+    enum class Streamed { Nothing, Disk, Mail };
+
     void prepare();
+    bool wantsDisk() const;
+    bool wantsMail() const;
+    Streamed streamOutput(bool sendEmpty);
+    QString mailFile() const;
     void toDisk();
     void toMail();
     void toPrinters();
@@ -90,6 +136,10 @@ private:
     Totals& m_totals;
     QString m_description;
     QxDate m_lineStart = qxNow();
+    Streamed m_streamed = Streamed::Nothing;
+    bool m_streamOpened = false;
+    QString m_streamPath;    // the file the read wrote
+    QString m_streamFailure; // why that file could not be written
 };
 
 void LineRun::record(const QString& text, int pages)
@@ -159,29 +209,85 @@ void LineRun::prepare()
     basQuilvex7::SetExportFormat(*m_report, m_format);
 }
 
+bool LineRun::wantsDisk() const
+{
+    return m_letter == u"D" || m_letter == u"B" || m_letter == u"Disk" || m_letter == u"Both";
+}
+
+bool LineRun::wantsMail() const
+{
+    return m_letter == u"E" || m_letter == u"B" || m_letter == u"EMail" || m_letter == u"Both";
+}
+
+// The file of a mailed line in its work folder.
+QString LineRun::mailFile() const
+{
+    return multirunFolder(m_totals.reports) +
+           CommonFile::ChangeFileExtension(CommonFile::GetFileName(RunningJob::current().File()),
+                                           basQuilvex7::OutputExtension);
+}
+
+// A line's file in a format written row by row is written while the rows are read, so a long
+// result is never held whole: the disk file when the line has one, else the mail's file. Its
+// folder is made (or the work folder emptied) only when the first rows have come or the empty
+// report is sent. Printed lines and formats that need the whole result read first.
+LineRun::Streamed LineRun::streamOutput(bool sendEmpty)
+{
+    ExportOptions& options = m_report->exportOptions();
+    if (!ReportExport::streams(options))
+        return Streamed::Nothing;
+    if (wantsDisk() && !m_destination.trimmed().isEmpty()) {
+        m_streamPath = PathMacros::expandCodes(m_destination, qxNow(), basQuilvex7::CollectionName);
+        pointAtDiskFile(options, m_streamPath);
+        m_report->readAndExport(sendEmpty, [this] {
+            m_streamOpened = true;
+            basQuilvex7::MakeFolderPath(m_streamPath);
+        });
+        return Streamed::Disk;
+    }
+    if (wantsMail()) {
+        m_streamPath = mailFile();
+        pointAtMailFile(options, m_streamPath);
+        m_report->readAndExport(sendEmpty, [this] {
+            m_streamOpened = true;
+            basQuilvex7::PrepareMultirunFolder(m_totals.reports);
+        });
+        return Streamed::Mail;
+    }
+    return Streamed::Nothing;
+}
+
 void LineRun::execute()
 {
     ScheduleJob job = RunningJob::current();
     m_report = &m_run.openReport(job.File());
     prepare();
+    const bool sendEmpty = job.NoRecords().toLower() == u"send empty report";
     try {
-        m_report->readRecords();
+        m_streamed = streamOutput(sendEmpty);
+        if (m_streamed == Streamed::Nothing)
+            m_report->readRecords();
     } catch (const QxError& error) {
-        const QString text = ReportJob::errorText(error.number(), error.description());
-        record(schedule().CurrentlyProcessingName() + QStringLiteral(": ERROR: ") + text +
-                   QStringLiteral(" for disk file ") + m_destination,
-               0);
-        SMTPMail::MailErrorNotice(job.MultiRunLineErrorTo(), text, job.ReportID(), job.Name());
-        ++m_totals.errors;
-        return;
+        if (m_streamOpened && isWriteFailure(error.number())) {
+            // The file failed once rows had come: the outputs record it as a failed export.
+            m_streamFailure = error.description();
+        } else {
+            const QString text = ReportJob::errorText(error.number(), error.description());
+            record(schedule().CurrentlyProcessingName() + QStringLiteral(": ERROR: ") + text +
+                       QStringLiteral(" for disk file ") + m_destination,
+                   0);
+            SMTPMail::MailErrorNotice(job.MultiRunLineErrorTo(), text, job.ReportID(), job.Name());
+            ++m_totals.errors;
+            return;
+        }
     }
-    if (m_report->printingStatus().recordCount == 0 && job.NoRecords().toLower() != u"send empty report") {
+    if (m_streamFailure.isEmpty() && m_report->printingStatus().recordCount == 0 && !sendEmpty) {
         SMTPMail::HandleNoDataReport();
         return;
     }
-    if (m_letter == u"D" || m_letter == u"B" || m_letter == u"Disk" || m_letter == u"Both")
+    if (wantsDisk())
         toDisk();
-    if (m_letter == u"E" || m_letter == u"B" || m_letter == u"EMail" || m_letter == u"Both")
+    if (wantsMail())
         toMail();
     if (m_letter == u"P" || m_letter == u"Printer")
         toPrinters();
@@ -199,20 +305,21 @@ void LineRun::toDisk()
         return;
     }
     QString destination = m_destination;
-    try {
-        ExportOptions& options = m_report->exportOptions();
-        options.destinationType = ExportOptions::DiskFile;
-        destination = basQuilvex7::ExpandPathMacros(m_destination);
-        options.diskFileName = destination;
-        // Each line's HTML and XML output goes where the line says, not to the job's location.
-        if (options.formatType == ExportOptions::Html || options.formatType == ExportOptions::DHtml)
-            options.htmlFileName = destination;
-        else if (options.formatType == ExportOptions::Xml)
-            options.xmlFileName = destination;
-        m_report->exportReport(false);
-    } catch (const QxError& error) {
-        countError(error.description());
-        return;
+    if (m_streamed == Streamed::Disk) {
+        destination = m_streamPath;
+        if (!m_streamFailure.isEmpty()) {
+            countError(m_streamFailure);
+            return;
+        }
+    } else {
+        try {
+            destination = basQuilvex7::ExpandPathMacros(m_destination);
+            pointAtDiskFile(m_report->exportOptions(), destination);
+            m_report->exportReport(false);
+        } catch (const QxError& error) {
+            countError(error.description());
+            return;
+        }
     }
     const int pages = pageCountOf(*m_report);
     record(name + QStringLiteral(": Successful multirun output to ") + destination + QStringLiteral(" for ") +
@@ -227,22 +334,20 @@ void LineRun::toMail()
     ScheduleJob job = RunningJob::current();
     QString failure;
     QString mailError;
-    const QString folder = basQuilvex7::PrepareMultirunFolder(m_totals.reports);
-    const QString mailFile = folder + CommonFile::ChangeFileExtension(CommonFile::GetFileName(job.File()),
-                                                                      basQuilvex7::OutputExtension);
-    try {
-        ExportOptions& options = m_report->exportOptions();
-        if (options.formatType == ExportOptions::Html || options.formatType == ExportOptions::DHtml) {
-            options.htmlFileName = mailFile;
-        } else {
-            options.diskFileName = mailFile;
-            if (options.formatType == ExportOptions::Xml)
-                options.xmlFileName = mailFile;
+    const QString file = mailFile();
+    if (m_streamed == Streamed::Mail) {
+        failure = m_streamFailure;
+    } else {
+        try {
+            basQuilvex7::PrepareMultirunFolder(m_totals.reports);
+            pointAtMailFile(m_report->exportOptions(), file);
+            if (m_streamed == Streamed::Disk)
+                m_report->readAndExport(true); // the rows went to the disk file: read them again
+            else
+                m_report->exportReport(false);
+        } catch (const QxError& error) {
+            failure = error.description();
         }
-        options.destinationType = ExportOptions::DiskFile;
-        m_report->exportReport(false);
-    } catch (const QxError& error) {
-        failure = error.description();
     }
 
     QString subject =
@@ -265,7 +370,7 @@ void LineRun::toMail()
             record(mailError, 0);
         else {
             QString reason;
-            if (!SMTPMail::MailReportOutput(recipients, mailFile, subject, job.MailAttach(), &reason))
+            if (!SMTPMail::MailReportOutput(recipients, file, subject, job.MailAttach(), &reason))
                 failure = ReportJob::mailFailureText(recipients, reason);
         }
     }
@@ -422,8 +527,7 @@ void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
 
 QString basQuilvex7::PrepareMultirunFolder(int16_t lineNumber)
 {
-    const QString folder = ProgramFolder::file(QStringLiteral("Multirun")) + QStringLiteral("/MR-") +
-                           QStringLiteral("%1").arg(lineNumber, kNumberWidth, 10, QLatin1Char('0')) + u'/';
+    const QString folder = multirunFolder(lineNumber);
     QDir dir(folder);
     if (dir.exists()) {
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))

@@ -117,11 +117,16 @@ public:
     void finish();
 
 private:
+    bool streamOutput();
     bool streamToDisk();
+    bool streamToMail();
     QString diskOutputPath();
     void toDisk();
     void diskWritten(const QString& outputPath);
+    QString mailFileFor(ExportOptions& options) const;
+    void startMail(const QString& smtpFolder);
     void toMail();
+    void sendMail(const QString& mailFile, QString failure);
     void toPrinters();
     void recordFailure(const QString& text, const QString& noticeFailure);
 
@@ -132,6 +137,7 @@ private:
     bool m_tempCopyExported = false;
     bool m_reachedEnd = false;
     QString m_streamPath; // the disk file written while the rows were read
+    QString m_mailFile;   // the mail's file written while the rows were read
     bool m_streamOpened = false;
 };
 
@@ -172,10 +178,16 @@ void ReportRun::execute()
 
     job.setPageCount(0);
     try {
-        if (!streamToDisk())
+        if (!streamOutput())
             m_report->readRecords();
     } catch (const QxError& error) {
         const QString text = ReportJob::errorText(error.number(), error.description());
+        if (!m_mailFile.isEmpty() && m_streamOpened && isWriteFailure(error.number())) {
+            // As a mail whose file could not be written after the read: nothing is sent.
+            sendMail(m_mailFile, error.description());
+            m_reachedEnd = true;
+            return;
+        }
         if (m_streamOpened && isWriteFailure(error.number())) {
             // As a disk file that failed after the read: the run went to its end.
             recordFailure(QStringLiteral("ERROR: ") + text + QStringLiteral(" for disk file ") + m_streamPath,
@@ -194,6 +206,8 @@ void ReportRun::execute()
     const QString dest = job.Dest();
     if (!m_streamPath.isEmpty())
         diskWritten(m_streamPath);
+    else if (!m_mailFile.isEmpty())
+        sendMail(m_mailFile, QString());
     else if (dest == u"D" || dest.isEmpty())
         toDisk();
     else if (dest == u"E")
@@ -221,29 +235,54 @@ QString ReportRun::diskOutputPath()
     return outputPath;
 }
 
-// A disk file in a format written row by row is written while the rows are read, so a long
-// result is never held whole; its folders are made only when the first rows have come. False
-// leaves the run to read first and write after (every other destination and format, and the
-// report file's own refresh).
+// A disk file or a mailed file in a format written row by row is written while the rows are
+// read, so a long result is never held whole. False leaves the run to read first and write after
+// (printers, and every format that needs the whole result).
+bool ReportRun::streamOutput()
+{
+    const QString dest = RunningJob::current().Dest();
+    if (!ReportExport::streams(m_report->exportOptions()))
+        return false;
+    if (dest == u"D" || dest.isEmpty())
+        return streamToDisk();
+    if (dest == u"E")
+        return streamToMail();
+    return false;
+}
+
+// The disk file's folders are made only when the first rows have come (or the empty report is
+// sent), and a link of another user at the file is refused then, before anything is written.
 bool ReportRun::streamToDisk()
 {
     ScheduleJob job = RunningJob::current();
-    const QString dest = job.Dest();
+    if (job.Location().isEmpty())
+        return false;
+    const QString outputPath =
+        PathMacros::expandCodes(diskOutputPath(), qxNow(), basQuilvex7::CollectionName);
     ExportOptions& options = m_report->exportOptions();
-    if (!(dest == u"D" || dest.isEmpty()) || !ReportExport::streams(options))
-        return false;
-    const QString named = job.Location();
-    if (named.isEmpty() || namesReportFile(named))
-        return false;
-    const QString outputPath = PathMacros::expandCodes(named, qxNow(), basQuilvex7::CollectionName);
-    if (!ProgramFolder::foreignLink(outputPath).isEmpty())
-        return false; // the run reads first, and its write to disk refuses the link
     options.destinationType = ExportOptions::DiskFile;
     options.diskFileName = outputPath;
     m_streamPath = outputPath;
     m_report->readAndExport(job.NoRecords() == kSendEmptyReport, [this] {
         m_streamOpened = true;
         basQuilvex7::MakeFolderPath(m_streamPath);
+        if (const QString link = ProgramFolder::foreignLink(m_streamPath); !link.isEmpty())
+            throw QxError::fileSave(m_streamPath, link);
+    });
+    return true;
+}
+
+// The SMTP folder is emptied and the mail's log started only when the first rows have come (or
+// the empty report is sent), as after a whole read.
+bool ReportRun::streamToMail()
+{
+    ScheduleJob job = RunningJob::current();
+    ExportOptions& options = m_report->exportOptions();
+    m_mailFile = mailFileFor(options);
+    options.destinationType = ExportOptions::DiskFile;
+    m_report->readAndExport(job.NoRecords() == kSendEmptyReport, [this] {
+        m_streamOpened = true;
+        startMail(ProgramFolder::file(kSmtpFolder));
     });
     return true;
 }
@@ -282,37 +321,53 @@ void ReportRun::diskWritten(const QString& outputPath)
     sendCompletedNotice(ReportJob::diskNoticeText(job.ReportID(), job.Name()));
 }
 
-void ReportRun::toMail()
+// The file a mailed job's export goes to in the SMTP folder, named in the options.
+QString ReportRun::mailFileFor(ExportOptions& options) const
 {
-    ScheduleJob job = RunningJob::current();
     const QString smtpFolder = ProgramFolder::file(kSmtpFolder);
-    emptyFolder(smtpFolder);
-    qxShared::StartSmtpLog(QStringLiteral("Send Report: ") + job.Name());
-
-    QString failure;
-    const QString reportName = CommonFile::GetFileName(job.File());
-    ExportOptions& options = m_report->exportOptions();
-    QString mailFile;
+    const QString reportName = CommonFile::GetFileName(RunningJob::current().File());
     if (options.formatType == ExportOptions::Xml) {
         QString name = reportName;
         name.remove(u' ');
-        mailFile = smtpFolder + u'/' + CommonFile::ChangeFileExtension(name, QStringLiteral("xml"));
+        const QString mailFile =
+            smtpFolder + u'/' + CommonFile::ChangeFileExtension(name, QStringLiteral("xml"));
         options.xmlFileName = mailFile;
-    } else {
-        mailFile =
-            smtpFolder + u'/' + CommonFile::ChangeFileExtension(reportName, basQuilvex7::OutputExtension);
-        if (options.formatType == ExportOptions::Html || options.formatType == ExportOptions::DHtml)
-            options.htmlFileName = mailFile;
-        else
-            options.diskFileName = mailFile;
+        return mailFile;
     }
+    const QString mailFile =
+        smtpFolder + u'/' + CommonFile::ChangeFileExtension(reportName, basQuilvex7::OutputExtension);
+    if (options.formatType == ExportOptions::Html || options.formatType == ExportOptions::DHtml)
+        options.htmlFileName = mailFile;
+    else
+        options.diskFileName = mailFile;
+    return mailFile;
+}
+
+void ReportRun::startMail(const QString& smtpFolder)
+{
+    emptyFolder(smtpFolder);
+    qxShared::StartSmtpLog(QStringLiteral("Send Report: ") + RunningJob::current().Name());
+}
+
+void ReportRun::toMail()
+{
+    startMail(ProgramFolder::file(kSmtpFolder));
+    ExportOptions& options = m_report->exportOptions();
+    const QString mailFile = mailFileFor(options);
+    QString failure;
     try {
         options.destinationType = ExportOptions::DiskFile;
         m_report->exportReport(false);
     } catch (const QxError& error) {
         failure = error.description();
     }
+    sendMail(mailFile, failure);
+}
 
+// Mails the written file, or records why its export failed; every outcome is one record.
+void ReportRun::sendMail(const QString& mailFile, QString failure)
+{
+    ScheduleJob job = RunningJob::current();
     const QString mailList = job.Email();
     if (failure.isEmpty()) {
         if (schedule().sSMTPServer().isEmpty() || schedule().sSMTPFrom().isEmpty()) {

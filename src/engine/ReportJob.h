@@ -49,8 +49,4 @@ QString errorText(int number, const QString& description);
 // known.
 QString mailFailureText(const QString& recipients, const QString& reason);
 
-// "Mail could not be sent to " + the recipients as the job names them, then " - " + why, when
-// known.
-QString mailFailureText(const QString& recipients, const QString& reason);
-
 } // namespace ReportJob

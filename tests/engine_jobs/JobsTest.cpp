@@ -3,10 +3,12 @@
 #include "engine/MultiRunFile.h"
 #include "engine/Printing.h"
 #include "engine/ReportJob.h"
+#include "engine/RunContext.h"
 #include "engine/RunStatus.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/report/OdbcPool.h"
+#include "platform/report/Report.h"
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
 #include "store/clsConnect.h"
@@ -15,6 +17,7 @@
 #include "store/clsSchedule.h"
 
 #include "PostgresTestServer.h"
+#include "ScriptedSmtpPeer.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -909,3 +912,103 @@ TEST_F(JobsTest, ADiskJobRefusesALinkOfAnotherUserAtItsOutput)
         EXPECT_EQ(readFile(QStringLiteral("victim.txt")), QByteArray("keep me\r\n"));
     }
 }
+
+namespace {
+
+// A mailed job and each multi-run output write their file while the rows are read: when a mail
+// goes out the run's report has counted its rows and holds none of them. A file that cannot be
+// written is a failure record, never a success.
+TEST_F(JobsTest, MailedAndMultiRunOutputsAreWrittenWhileTheRowsAreRead)
+{
+    struct Seen
+    {
+        qsizetype held;
+        int counted;
+    };
+    QList<Seen> seen;
+    ScriptedSmtpPeer peer;
+    peer.script = [&seen](ScriptedSmtpPeer& self, const QByteArray& line) {
+        if (line.startsWith("MAIL FROM")) {
+            Report* report = qxShared::CrystalReport();
+            seen.append(report ? Seen{report->data().rows.size(), report->printingStatus().recordCount}
+                               : Seen{-1, -1});
+        }
+        return ScriptedSmtpPeer::standardReply(self, line);
+    };
+    clsSchedule& s = qxShared::Schedule();
+    const int32_t port = s.SMTPPort();
+    s.setSSMTPServer(QStringLiteral("127.0.0.1"));
+    s.setSMTPPort(peer.port());
+    s.setSSMTPFrom(QStringLiteral("reports@example.com"));
+    s.setSMTPAuthentication(QStringLiteral("No"));
+
+    const QString mailed =
+        addJob(QStringLiteral("Mailed"), report(), QStringLiteral("E"), QStringLiteral("CSV File"));
+    s.setEmail(QStringLiteral("boss@example.com"));
+    basQuilvex7::RunScheduleItem(mailed);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Mailed: Successful email to boss@example.com")});
+    EXPECT_GT(readFile(QStringLiteral("SMTP/OrdersByRegion.csv")).count('\n'), 1);
+
+    // A disk line (its success notice goes out while its report is open), a mailed line, and a
+    // line to both, which reads again for its mail.
+    const QString out = pathOf(QStringLiteral("Out"));
+    QByteArray definition = "\"{?Region}\",\"North\",\"D\",\"CSV File\",\"OUT/North.csv\",\"\"\r\n"
+                            "\"{?Region}\",\"South\",\"E\",\"Acrobat File\",\"boss@example.com\",\"\"\r\n"
+                            "\"{?Region}\",\"East\",\"B\",\"XML Document\",\"OUT/East.xml\","
+                            "\"boss@example.com\"\r\n";
+    definition.replace("OUT", out.toUtf8());
+    writeText(QStringLiteral("Reports/lines-mr.txt"), definition);
+    QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    const QString lines = addJob(QStringLiteral("Lines"), report(), QStringLiteral("M"));
+    s.setPrompt(pathOf(QStringLiteral("Reports/lines-mr.txt")));
+    s.setMultiRunLineSuccessTo(QStringLiteral("notify@example.com"));
+    basQuilvex7::RunScheduleItem(lines);
+    EXPECT_EQ(
+        texts(),
+        (QStringList{
+            QStringLiteral("Lines: Successful multirun output to ") + out +
+                QStringLiteral("/North.csv for {?Region} = North"),
+            QStringLiteral("Lines: Successful multirun email to boss@example.com for {?Region} = South"),
+            QStringLiteral("Lines: Successful multirun output to ") + out +
+                QStringLiteral("/East.xml for {?Region} = East"),
+            QStringLiteral("Lines: Successful multirun email to boss@example.com for {?Region} = East"),
+            QStringLiteral("Lines: MultiRun Completed (3 reports and  0 errors)")}));
+    EXPECT_TRUE(readFile(QStringLiteral("Out/North.csv")).contains("North"));
+    EXPECT_TRUE(readFile(QStringLiteral("Multirun/MR-00002/OrdersByRegion.pdf")).startsWith("%PDF"));
+    EXPECT_EQ(readFile(QStringLiteral("Multirun/MR-00003/OrdersByRegion.xml")),
+              readFile(QStringLiteral("Out/East.xml")));
+
+    // The mailed job, then per line its mail and its success notices.
+    ASSERT_EQ(seen.size(), 7);
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].held, 0);
+        EXPECT_GT(seen[i].counted, 0);
+    }
+
+    // Where the file cannot be made, the mail and the line fail with a record and send nothing.
+    for (const char* folder : {"SMTP", "Multirun"}) {
+        QDir(pathOf(QLatin1String(folder))).removeRecursively();
+        writeText(QLatin1String(folder), "a file where the folder goes");
+    }
+    QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    seen.clear();
+    basQuilvex7::RunScheduleItem(mailed);
+    s.Find(lines);
+    s.setMultiRunLineSuccessTo(QString());
+    writeText(QStringLiteral("Reports/lines-mr.txt"),
+              "\"{?Region}\",\"South\",\"E\",\"CSV File\",\"boss@example.com\",\"\"\r\n");
+    basQuilvex7::RunScheduleItem(lines);
+    const QStringList failed = texts();
+    ASSERT_EQ(failed.size(), 3);
+    EXPECT_TRUE(failed[0].startsWith(QStringLiteral("Mailed: ERROR: Cannot write ") + pathOf("SMTP/")))
+        << qPrintable(failed[0]);
+    EXPECT_TRUE(failed[1].startsWith(QStringLiteral("Lines: Error - Cannot write ") + pathOf("Multirun/")))
+        << qPrintable(failed[1]);
+    EXPECT_TRUE(failed[1].endsWith(QStringLiteral(" on {?Region} = South"))) << qPrintable(failed[1]);
+    EXPECT_EQ(failed[2], QStringLiteral("Lines: MultiRun Completed (1 reports and  1 errors)"));
+    EXPECT_TRUE(seen.isEmpty());
+    s.setSMTPPort(port);
+}
+
+} // namespace
