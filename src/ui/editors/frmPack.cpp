@@ -213,7 +213,6 @@ void frmPack::onCurrentCellChanged(int row, int column, int previousRow, int pre
 
 bool frmPack::SaveCollection()
 {
-    clsSchedule& schedule = qxShared::Schedule();
     ScheduleJob job = WindowSupport::job(m_collectionId);
     if (!job.exists()) {
         Messages::show(kCaption,
