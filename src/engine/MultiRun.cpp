@@ -17,6 +17,7 @@
 #include "engine/SMTPMail.h"
 #include "engine/TextMacros.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 #include "platform/report/ParameterField.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
@@ -28,6 +29,7 @@
 #include "store/SmtpLog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -80,6 +82,38 @@ void pointAtMailFile(ExportOptions& options, const QString& file)
             options.xmlFileName = file;
     }
     options.destinationType = ExportOptions::DiskFile;
+}
+
+// HTML in separated pages: each page links the others by their file names, so a copy under
+// another name would point at the disk file's pages.
+bool namesItsPages(const ExportOptions& options)
+{
+    return (options.formatType == ExportOptions::Html || options.formatType == ExportOptions::DHtml) &&
+           options.htmlEnableSeparatedPages;
+}
+
+// The line's disk file copied to its mail file a piece at a time, through a checked save.
+void copyWhole(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw ReportError(ReportError::ExportFailed,
+                          QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+    SaveFile target(to);
+    if (!target.open())
+        throw ReportError(ReportError::ExportFailed,
+                          QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
+    constexpr qint64 kPieceBytes = 1 << 16;
+    while (!source.atEnd()) {
+        const QByteArray piece = source.read(kPieceBytes);
+        if (piece.isEmpty())
+            throw ReportError(ReportError::ExportFailed,
+                              QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+        target.write(piece);
+    }
+    if (!target.commit())
+        throw ReportError(ReportError::ExportFailed,
+                          QStringLiteral("Cannot write %1: %2").arg(to, target.errorString()));
 }
 
 int pageCountOf(Report& report)
@@ -341,7 +375,10 @@ void LineRun::toMail()
         try {
             basQuilvex7::PrepareMultirunFolder(m_totals.reports);
             pointAtMailFile(m_report->exportOptions(), file);
-            if (m_streamed == Streamed::Disk)
+            if (m_streamed == Streamed::Disk && m_streamFailure.isEmpty() &&
+                !namesItsPages(m_report->exportOptions()))
+                copyWhole(m_streamPath, file); // the mail gets the very file the disk got
+            else if (m_streamed == Streamed::Disk)
                 m_report->readAndExport(true); // the rows went to the disk file: read them again
             else
                 m_report->exportReport(false);

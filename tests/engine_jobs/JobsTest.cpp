@@ -950,7 +950,7 @@ TEST_F(JobsTest, MailedAndMultiRunOutputsAreWrittenWhileTheRowsAreRead)
     EXPECT_GT(readFile(QStringLiteral("SMTP/OrdersByRegion.csv")).count('\n'), 1);
 
     // A disk line (its success notice goes out while its report is open), a mailed line, and a
-    // line to both, which reads again for its mail.
+    // line to both, whose mail gets a copy of its disk file.
     const QString out = pathOf(QStringLiteral("Out"));
     QByteArray definition = "\"{?Region}\",\"North\",\"D\",\"CSV File\",\"OUT/North.csv\",\"\"\r\n"
                             "\"{?Region}\",\"South\",\"E\",\"Acrobat File\",\"boss@example.com\",\"\"\r\n"
