@@ -280,7 +280,7 @@ void frmMulti::LoadForm(const QString& reportId)
     m_cmbFormat->setCurrentIndex(0);
     // Each box and its list as wide as its longest entry: no entry shows cut.
     for (QComboBox* box : {m_cmbOutput, m_cmbFormat}) {
-        box->setMinimumWidth(box->sizeHint().width());
+        box->setMinimumWidth(qMax(box->sizeHint().width(), widthForEntries(box)));
         box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) +
                                      box->view()->verticalScrollBar()->sizeHint().width());
     }
