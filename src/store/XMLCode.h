@@ -9,6 +9,7 @@
 #include <vector>
 
 class SaveFile;
+class QFile;
 class QTextStream;
 
 // The line-oriented XML of every data file: one element per line, values escaped, long texts
@@ -159,6 +160,13 @@ private:
 // be opened or read throws QxError::FileAccess, and no Writer replaces it until it has been
 // read again: a store that could not read its file never saves an empty store over it.
 std::optional<QByteArray> readDataFile(const QString& fileName);
+// The same file opened for reading in pieces: nullptr when there is no such file; one that
+// cannot be opened throws as readDataFile does.
+std::unique_ptr<QFile> openDataFile(const QString& fileName);
+// Hands the open file from its start to piece in pieces of kDataFilePiece bytes (the last one
+// shorter), so a large file is never held whole. A read that fails throws as readDataFile does.
+inline constexpr qint64 kDataFilePiece = 64 * 1024;
+void readDataFilePieces(QFile& file, const std::function<void(QByteArrayView)>& piece);
 // Whether the writer refuses the file because its last read failed.
 bool isUnreadable(const QString& fileName);
 // Copies a file that a load could not take whole into the program's Backup folder, as

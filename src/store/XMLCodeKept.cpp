@@ -25,31 +25,67 @@ constexpr auto kBackupFolder = "Backup";
 
 } // namespace
 
-std::optional<QByteArray> readDataFile(const QString& fileName)
+std::unique_ptr<QFile> openDataFile(const QString& fileName)
 {
-    QFile file(fileName);
     // A name that exists in any form (a dangling link, a folder) is not a missing file.
     const QFileInfo info(fileName);
     if (fileName.isEmpty() || (!info.exists() && !info.isSymLink())) {
         // Nothing is left that a save could overwrite.
         if (!fileName.isEmpty())
             unreadableFiles().remove(fileKey(fileName));
-        return std::nullopt;
+        return nullptr;
     }
+    auto file = std::make_unique<QFile>(fileName);
     QString failure;
-    QByteArray bytes;
-    if (info.isDir()) {
+    if (info.isDir())
         failure = QStringLiteral("it is a folder");
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        failure = file.errorString();
-    } else {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            failure = file.errorString();
-    }
+    else if (!file->open(QIODevice::ReadOnly))
+        failure = file->errorString();
     if (!failure.isEmpty()) {
         unreadableFiles().insert(fileKey(fileName));
         throw QxError::fileAccess(fileName, failure);
+    }
+    return file;
+}
+
+void readDataFilePieces(QFile& file, const std::function<void(QByteArrayView)>& piece)
+{
+    const QString fileName = file.fileName();
+    QByteArray buffer(kDataFilePiece, Qt::Uninitialized);
+    bool failed = !file.seek(0);
+    while (!failed) {
+        // Each piece but the last is full, so the first holds the file's first bytes whole.
+        qint64 filled = 0;
+        while (filled < kDataFilePiece) {
+            const qint64 got = file.read(buffer.data() + filled, kDataFilePiece - filled);
+            if (got < 0)
+                failed = true;
+            if (got <= 0)
+                break;
+            filled += got;
+        }
+        if (failed || filled == 0)
+            break;
+        piece(QByteArrayView(buffer.constData(), filled));
+        if (filled < kDataFilePiece)
+            break;
+    }
+    if (failed || file.error() != QFileDevice::NoError) {
+        unreadableFiles().insert(fileKey(fileName));
+        throw QxError::fileAccess(fileName, file.errorString());
+    }
+    unreadableFiles().remove(fileKey(fileName));
+}
+
+std::optional<QByteArray> readDataFile(const QString& fileName)
+{
+    const std::unique_ptr<QFile> file = openDataFile(fileName);
+    if (!file)
+        return std::nullopt;
+    const QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError) {
+        unreadableFiles().insert(fileKey(fileName));
+        throw QxError::fileAccess(fileName, file->errorString());
     }
     unreadableFiles().remove(fileKey(fileName));
     return bytes;

@@ -188,21 +188,99 @@ bool XMLSplitLine(QString& line, QString* tag, QString* value)
 
 namespace {
 
-// Hands each line of the text, split at "\n" with one "\r" before it dropped, to the structure
-// check and then to readLine; lineOf(start, end) makes the line of that stretch. A line whose
-// handler throws a QxError is noted in *lineProblem (the first such line) and skipped.
-template <typename LineOf>
-void readEachLine(qsizetype size, const LineOf& lineOf, const std::function<qsizetype(qsizetype)>& nextBreak,
-                  StructureCheck& check, const std::function<void(QString&)>& readLine, QString* lineProblem)
+// Whether the file is in the form this program writes: no UTF-16 byte-order mark and, after a
+// UTF-8 one, valid UTF-8 all through. Checked piece by piece, each stretch up to a line break:
+// a "\n" is never part of a longer character, so the stretches are valid exactly when the
+// whole is.
+bool isUtf8File(QFile& file)
 {
+    bool first = true;
+    bool valid = true;
+    QByteArray carry; // the bytes after the last line break so far
+    auto check = [&valid](QByteArrayView bytes) {
+        if (valid && !bytes.isValidUtf8())
+            valid = false;
+    };
+    readDataFilePieces(file, [&](QByteArrayView piece) {
+        if (first) {
+            first = false;
+            if (piece.startsWith("\xFF\xFE") || piece.startsWith("\xFE\xFF"))
+                valid = false;
+            else if (piece.startsWith("\xEF\xBB\xBF"))
+                piece = piece.sliced(3);
+        }
+        if (!valid)
+            return;
+        const qsizetype lastBreak = piece.lastIndexOf('\n');
+        if (lastBreak < 0) {
+            carry.append(piece);
+            return;
+        }
+        if (carry.isEmpty()) {
+            check(piece.first(lastBreak + 1));
+        } else {
+            carry.append(piece.first(lastBreak + 1));
+            check(carry);
+            carry.clear();
+        }
+        carry.append(piece.sliced(lastBreak + 1));
+    });
+    check(carry);
+    return valid;
+}
+
+// Hands each line of a UTF-8 file, split at "\n", to handleLine as it is read, so neither the
+// file's bytes nor its text is ever held whole. False when a line is no longer valid UTF-8:
+// the file changed since isUtf8File read it.
+bool readUtf8Lines(QFile& file, const std::function<void(QString&)>& handleLine)
+{
+    bool first = true;
+    bool valid = true;
+    QByteArray carry; // the start of a line that goes on in the next piece
+    auto lineOf = [&valid, &handleLine](QByteArrayView bytes) {
+        if (valid && !bytes.isValidUtf8())
+            valid = false;
+        QString line = QString::fromUtf8(bytes);
+        handleLine(line);
+    };
+    readDataFilePieces(file, [&](QByteArrayView piece) {
+        if (first) {
+            first = false;
+            if (piece.startsWith("\xEF\xBB\xBF"))
+                piece = piece.sliced(3);
+        }
+        qsizetype from = 0;
+        for (qsizetype end = piece.indexOf('\n'); end >= 0; end = piece.indexOf('\n', from)) {
+            if (carry.isEmpty()) {
+                lineOf(piece.sliced(from, end - from));
+            } else {
+                carry.append(piece.sliced(from, end - from));
+                lineOf(carry);
+                carry.clear();
+            }
+            from = end + 1;
+        }
+        carry.append(piece.sliced(from));
+    });
+    if (!carry.isEmpty())
+        lineOf(carry);
+    return valid;
+}
+
+} // namespace
+
+bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine)
+{
+    const std::unique_ptr<QFile> file = openDataFile(fileName);
+    if (!file)
+        return true;
+    QString note;
+    QString lineProblem;
+    StructureCheck check;
     int lineNumber = 0;
-    qsizetype start = 0;
-    while (start < size) {
-        qsizetype end = nextBreak(start);
-        if (end < 0)
-            end = size;
-        QString line = lineOf(start, end);
-        start = end + 1;
+    // Each line goes to the structure check and then, with one "\r" before its "\n" dropped, to
+    // readLine. A line whose handler throws a QxError is noted (the first such line) and skipped.
+    auto handleLine = [&](QString& line) {
         ++lineNumber;
         check.addLine(line);
         if (line.endsWith(u'\r'))
@@ -211,37 +289,28 @@ void readEachLine(qsizetype size, const LineOf& lineOf, const std::function<qsiz
             readLine(line);
         } catch (const QxError& error) {
             // A value no field holds: that line is skipped, the rest still loads.
-            if (lineProblem->isEmpty())
-                *lineProblem = QStringLiteral("line %1: %2").arg(lineNumber).arg(error.description());
+            if (lineProblem.isEmpty())
+                lineProblem = QStringLiteral("line %1: %2").arg(lineNumber).arg(error.description());
         }
-    }
-}
-
-} // namespace
-
-bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine)
-{
-    const std::optional<QByteArray> bytes = readDataFile(fileName);
-    if (!bytes)
-        return true;
-    QString note;
-    QString lineProblem;
-    StructureCheck check;
-    const QByteArrayView view(*bytes);
-    const bool utf16 = view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF");
-    const QByteArrayView body = view.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view;
-    if (!utf16 && body.isValidUtf8()) {
-        // The form this program writes: each line is decoded as it is read, so the file's whole
-        // text is never held beside its bytes.
-        readEachLine(
-            body.size(),
-            [&body](qsizetype from, qsizetype to) { return QString::fromUtf8(body.sliced(from, to - from)); },
-            [&body](qsizetype from) { return body.indexOf('\n', from); }, check, readLine, &lineProblem);
+    };
+    if (isUtf8File(*file)) {
+        // The form this program writes: read a second time in pieces, each line decoded as it
+        // comes, so the file is never held whole.
+        if (!readUtf8Lines(*file, handleLine))
+            note = QStringLiteral("the file changed while it was read");
     } else {
-        const QString text = decodeDataFile(*bytes, &note);
-        readEachLine(
-            text.size(), [&text](qsizetype from, qsizetype to) { return text.mid(from, to - from); },
-            [&text](qsizetype from) { return text.indexOf(u'\n', from); }, check, readLine, &lineProblem);
+        QByteArray bytes;
+        bytes.reserve(file->size());
+        readDataFilePieces(*file, [&bytes](QByteArrayView piece) { bytes.append(piece); });
+        const QString text = decodeDataFile(bytes, &note);
+        for (qsizetype start = 0; start < text.size();) {
+            qsizetype end = text.indexOf(u'\n', start);
+            if (end < 0)
+                end = text.size();
+            QString line = text.mid(start, end - start);
+            start = end + 1;
+            handleLine(line);
+        }
     }
     // The first reason the file is not whole: its encoding, its structure, then a line no field took.
     QString problem = note;

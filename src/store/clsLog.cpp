@@ -73,10 +73,10 @@ class ShownDays
 public:
     explicit ShownDays(const QxDate& from) : m_from(from), m_byDay(from == from.dateOnly()) {}
 
-    bool shown(const QString& finish)
+    bool shown(QStringView finish)
     {
         const bool byDay = m_byDay && hasStoredClock(finish);
-        const QStringView day = QStringView(finish).left(kDayLength);
+        const QStringView day = finish.left(kDayLength);
         if (byDay) {
             for (const auto& [known, shown] : m_days) {
                 if (known == day)
@@ -84,9 +84,9 @@ public:
             }
         }
         QxDate date;
-        const bool shown = DateText::parse(finish, &date) && !(date < m_from);
+        const bool shown = DateText::parse(finish.toString(), &date) && !(date < m_from);
         if (byDay && m_days.size() < kKeptDays)
-            m_days.emplace_back(day, shown);
+            m_days.emplace_back(day.toString(), shown);
         return shown;
     }
 
@@ -96,7 +96,7 @@ private:
 
     // " hh:mm" after the day, a time that exists: whether the text reads as a date, and which,
     // then rests on the day's text alone.
-    static bool hasStoredClock(const QString& text)
+    static bool hasStoredClock(QStringView text)
     {
         constexpr qsizetype kLength = 17; // "05-Mar-2007 09:30"
         if (text.size() != kLength || text[11] != u' ' || text[14] != u':')
@@ -114,7 +114,7 @@ private:
 
     QxDate m_from;
     bool m_byDay;
-    std::vector<std::pair<QStringView, bool>> m_days;
+    std::vector<std::pair<QString, bool>> m_days; // copies: a record's text lives no longer than its read
 };
 
 QString cell(const QString& width, const QString& text)
@@ -190,15 +190,36 @@ void clsLog::Clear()
     m_position = -1;
 }
 
-const QString& clsLog::field(Column column) const
+void clsLog::Record::set(int column, QStringView value)
 {
-    return RecordRows::field(m_records, m_position, column);
+    const qsizetype start = startOf(column);
+    const qsizetype change = value.size() - (m_ends[column] - start);
+    m_text.replace(start, m_ends[column] - start, value.data(), value.size());
+    for (int later = column; later < kFieldCount; ++later)
+        m_ends[later] += change;
+}
+
+void clsLog::Record::fill(const QString& value)
+{
+    m_text.clear();
+    m_ends.fill(0);
+    for (int column = 0; column < kFieldCount; ++column)
+        set(column, value);
+}
+
+QString clsLog::field(Column column) const
+{
+    if (m_position < 0 || m_position >= int(m_records.size()))
+        throw QxError::outOfRange();
+    return m_records[m_position].text(column);
 }
 
 void clsLog::setField(Column column, const QString& value)
 {
     ++m_revision;
-    RecordRows::field(m_records, m_position, column) = value;
+    if (m_position < 0 || m_position >= int(m_records.size()))
+        throw QxError::outOfRange();
+    m_records[m_position].set(column, value);
     if (m_position < m_asLoadedCount)
         m_asLoadedCount = m_position;
 }
@@ -301,9 +322,9 @@ void clsLog::Remove(const QxDate& cutOff)
             continue;
         // A start that is no date counts as the oldest possible.
         QxDate start;
-        DateText::parse(record[kStart], &start);
+        DateText::parse(record.text(kStart), &start);
         if (start <= cutOff) {
-            record[kReportID] = kDeletedMark;
+            record.set(kReportID, kDeletedMark);
             ++removed;
         }
     }
@@ -322,7 +343,7 @@ std::optional<QxDate> clsLog::latestFileRecord() const
     std::optional<QxDate> latest;
     for (int row = 0; row < m_fileCount && row < m_count; ++row) {
         QxDate start;
-        if (DateText::parse(m_records[row][kStart], &start) && (!latest || *latest < start))
+        if (DateText::parse(m_records[row].text(kStart), &start) && (!latest || *latest < start))
             latest = start;
     }
     return latest;
@@ -422,14 +443,14 @@ void clsLog::writeFile()
         if (r[kReportID] == kDeletedMark)
             continue;
         writer.putOpenTag(recordTag);
-        writer.putElement(reportTag, r[kReportID]);
-        writer.putElement(startTag, r[kStart]);
+        writer.putElement(reportTag, r.text(kReportID));
+        writer.putElement(startTag, r.text(kStart));
         if (!r[kFinish].isEmpty())
-            writer.putElement(finishTag, r[kFinish]);
+            writer.putElement(finishTag, r.text(kFinish));
         if (!r[kNextRun].isEmpty())
-            writer.putElement(nextTag, r[kNextRun]);
-        writer.putElement(textTag, r[kMessage]);
-        writer.putElement(pagesTag, r[kPages]);
+            writer.putElement(nextTag, r.text(kNextRun));
+        writer.putElement(textTag, r.text(kMessage));
+        writer.putElement(pagesTag, r.text(kPages));
         writer.putCloseTag(recordTag);
         // A record not as loaded may read back otherwise (a load writes its dates and page
         // count in the loaded form): its lines and those after it are written again next time.
@@ -559,9 +580,9 @@ void clsLog::Reload(const QString& fileName)
         // Records a load or reload left as they are need no second look.
         if (row < m_asLoadedCount)
             continue;
-        moved[kStart] = loadedDate(moved[kStart]);
-        moved[kFinish] = loadedDate(moved[kFinish]);
-        moved[kPages] = loadedPages(moved[kPages]);
+        moved.set(kStart, loadedDate(moved.text(kStart)));
+        moved.set(kFinish, loadedDate(moved.text(kFinish)));
+        moved.set(kPages, loadedPages(moved.text(kPages)));
     }
     m_count = int16_t(to);
     m_fileCount = m_count;
@@ -664,9 +685,9 @@ void clsLog::SaveWeb()
         // Records the retention rule removed are gone from the file already.
         if (r[kReportID] == kDeletedMark || !shownDays.shown(r[kFinish]))
             continue;
-        lines << QStringLiteral("<tr>") << cell(QStringLiteral("15%"), r[kStart])
-              << cell(QStringLiteral("15%"), r[kFinish]) << cell(QStringLiteral("35%"), r[kReportID])
-              << cell(QStringLiteral("35%"), r[kMessage]) << QStringLiteral("</tr>");
+        lines << QStringLiteral("<tr>") << cell(QStringLiteral("15%"), r.text(kStart))
+              << cell(QStringLiteral("15%"), r.text(kFinish)) << cell(QStringLiteral("35%"), r.text(kReportID))
+              << cell(QStringLiteral("35%"), r.text(kMessage)) << QStringLiteral("</tr>");
     }
     lines << QStringLiteral("</table></p>") << QStringLiteral("</font></p>") << QStringLiteral("</html>");
 

@@ -76,9 +76,27 @@ public:
 
 private:
     enum Column { kReportID = 0, kStart, kFinish, kNextRun, kMessage, kPages };
-    using Record = std::array<QString, kFieldCount>;
+    // One record's fields in one text, with where each field ends: a full log holds one string
+    // per record rather than one per field, a few megabytes less for every job's process.
+    class Record
+    {
+    public:
+        QStringView operator[](int column) const
+        {
+            return QStringView(m_text).sliced(startOf(column), m_ends[column] - startOf(column));
+        }
+        QString text(int column) const { return (*this)[column].toString(); }
+        void set(int column, QStringView value);
+        void fill(const QString& value); // every field that text (RecordRows empties rows so)
 
-    const QString& field(Column column) const;
+    private:
+        qsizetype startOf(int column) const { return column == 0 ? 0 : m_ends[column - 1]; }
+
+        QString m_text;
+        std::array<qsizetype, kFieldCount> m_ends{};
+    };
+
+    QString field(Column column) const;
     void setField(Column column, const QString& value);
     void appendRecord(); // a new empty current record, without the full-log rule
     void ReadTags(QString& line);

@@ -270,6 +270,34 @@ TEST_F(XMLFileTest, LongFilesArriveWholeWhicheverCallWritesThem)
     EXPECT_TRUE(file.mid(bodyStart) == expected);
 }
 
+// A large file is read in pieces: a line, a CR LF or a character of several bytes that a piece's
+// end cuts still arrives whole, and a byte that is no UTF-8 in a later piece still makes the
+// whole file read as Latin-1, the lines before it too.
+TEST_F(XMLFileTest, ReadsLinesWholeAcrossThePiecesOfALargeFile)
+{
+    const QByteArray head = "\xEF\xBB\xBF<Root>\r\n";
+    const QByteArray cut = "<V>\xE2\x82\xAC\xF0\x9F\x93\x85\xC3\xA9</V>\r\n"; // euro, calendar, e acute
+    for (const bool latin1 : {false, true}) {
+        // Every byte of the cut line in turn the first of a piece.
+        for (qsizetype at = 0; at <= cut.size(); ++at) {
+            const qsizetype filler = XMLCode::kDataFilePiece - head.size() - at - 9; // "<V>", "</V>\r\n"
+            QByteArray bytes = head + "<V>" + QByteArray(filler, 'a') + "</V>\r\n" + cut;
+            bytes += "<T>" + (latin1 ? QByteArray(XMLCode::kDataFilePiece, 'b') + "\xE9" : "tail") + "</T>\r\n";
+            bytes += "</Root>\r\n";
+            ASSERT_EQ(bytes.indexOf(cut), XMLCode::kDataFilePiece - at);
+            writeText("Pieces.XML", bytes);
+            const QByteArray body = bytes.sliced(3);
+            QStringList expected = (latin1 ? QString::fromLatin1(body) : QString::fromUtf8(body)).split(u'\n');
+            expected.removeLast(); // after the last line break
+            for (QString& line : expected)
+                line.chop(1);
+            QStringList lines;
+            EXPECT_TRUE(XMLCode::XMLReadLines(pathOf("Pieces.XML"), [&lines](QString& line) { lines << line; }));
+            EXPECT_EQ(lines, expected) << "latin1 " << latin1 << " at " << at;
+        }
+    }
+}
+
 TEST_F(XMLFileTest, FailedOpenReportsAndWritesNothing)
 {
     const QString result = XMLCode::sharedWriter().open(pathOf("missing/folder/X.XML"), "Root", "");
