@@ -11,6 +11,7 @@ namespace CommonFile {
 
 namespace {
 constexpr char32_t kHighestPlainCode = 126;
+constexpr qsizetype kPagePiece = 32 * 1024;
 const QString kNavCellWidth = QStringLiteral("20%");
 } // namespace
 
@@ -78,24 +79,50 @@ QString HtmlPageBanner(const QString& title)
            QStringLiteral("</tr></font></b></table>");
 }
 
-bool WriteStatusPage(const QString& pageName, const QStringList& lines, QString* error)
+StatusPage::StatusPage(const QString& pageName)
+    : m_path(ProgramFolder::file(QString::fromLatin1(kWebFolder) + u'/' + pageName)), m_file(m_path)
 {
     const QString folder = ProgramFolder::file(QString::fromLatin1(kWebFolder));
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = QStringLiteral("cannot create the folder ") + folder;
-        return false;
-    }
-    const QString path = ProgramFolder::file(QString::fromLatin1(kWebFolder) + u'/' + pageName);
-    QByteArray bytes;
+    if (!QDir().mkpath(folder))
+        m_folderError = QStringLiteral("cannot create the folder ") + folder;
+    else
+        m_file.open();
+    m_pending.reserve(kPagePiece + 1024);
+}
+
+StatusPage& StatusPage::operator<<(const QString& line)
+{
+    m_pending += line.toUtf8();
+    m_pending += "\r\n";
+    if (m_pending.size() >= kPagePiece)
+        writePending();
+    return *this;
+}
+
+void StatusPage::writePending()
+{
+    // A failed write is kept for finish().
+    m_file.write(m_pending);
+    m_pending.resize(0);
+}
+
+bool StatusPage::finish(QString* error)
+{
+    writePending();
+    QString reason = m_folderError;
+    if (reason.isEmpty() && !m_file.commit())
+        reason = m_path + QStringLiteral(": ") + m_file.errorString();
+    if (!reason.isEmpty() && error)
+        *error = reason;
+    return reason.isEmpty();
+}
+
+bool WriteStatusPage(const QString& pageName, const QStringList& lines, QString* error)
+{
+    StatusPage page(pageName);
     for (const QString& line : lines)
-        bytes += line.toUtf8() + "\r\n";
-    const QString reason = SaveFiles::write(path, bytes);
-    if (reason.isEmpty())
-        return true;
-    if (error)
-        *error = path + QStringLiteral(": ") + reason;
-    return false;
+        page << line;
+    return page.finish(error);
 }
 
 } // namespace CommonFile

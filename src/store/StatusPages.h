@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SaveFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +23,24 @@ QString HtmlPageBanner(const QString& title);
 // folder when it is missing; the old page stays until the new one is complete. False with the
 // reason when the page could not be written.
 bool WriteStatusPage(const QString& pageName, const QStringList& lines, QString* error);
+
+// The same, line by line as a page is built: a long page is never held whole.
+class StatusPage
+{
+public:
+    explicit StatusPage(const QString& pageName);
+    StatusPage& operator<<(const QString& line);
+    // Puts the page in place; false with the reason when it could not be written (the old page
+    // then stays).
+    bool finish(QString* error);
+
+private:
+    void writePending();
+
+    QString m_path;
+    QString m_folderError;
+    SaveFile m_file;
+    QByteArray m_pending; // lines not yet written, handed to the file in pieces
+};
 
 } // namespace CommonFile

@@ -78,15 +78,22 @@ public:
         const bool byDay = m_byDay && hasStoredClock(finish);
         const QStringView day = finish.left(kDayLength);
         if (byDay) {
-            for (const auto& [known, shown] : m_days) {
-                if (known == day)
-                    return shown;
+            // Records come in runs of one day: the day of the last one is looked at first.
+            if (m_last < m_days.size() && m_days[m_last].first == day)
+                return m_days[m_last].second;
+            for (std::size_t i = 0; i < m_days.size(); ++i) {
+                if (m_days[i].first == day) {
+                    m_last = i;
+                    return m_days[i].second;
+                }
             }
         }
         QxDate date;
         const bool shown = DateText::parse(finish.toString(), &date) && !(date < m_from);
-        if (byDay && m_days.size() < kKeptDays)
+        if (byDay && m_days.size() < kKeptDays) {
+            m_last = m_days.size();
             m_days.emplace_back(day.toString(), shown);
+        }
         return shown;
     }
 
@@ -115,6 +122,7 @@ private:
     QxDate m_from;
     bool m_byDay;
     std::vector<std::pair<QString, bool>> m_days; // copies: a record's text lives no longer than its read
+    std::size_t m_last = 0;
 };
 
 QString cell(const QString& width, const QString& text)
@@ -664,35 +672,35 @@ QxDate clsLog::WebStartDate() const
 void clsLog::SaveWeb()
 {
     using CommonFile::HtmlEscape;
-    QStringList lines;
-    lines << QStringLiteral("<html>")
-          << CommonFile::HtmlPageBanner(CommonFile::GetComputerNameText() +
-                                        QStringLiteral(": QuilvexMANAGER Log"))
-          << QStringLiteral("<p><font face=\"Arial\" size=\"2\">")
-          << QStringLiteral("<b>QuilvexMANAGER log as at ") + CommonFile::FormatDateTimeText(qxNow()) +
-                 QStringLiteral(" (Display=") + HtmlEscape(m_webLogSetting) + QStringLiteral(")</b></br>")
-          << QStringLiteral("<p>")
-          << QStringLiteral("<table width=\"100%\" bgcolor=\"#000000\"><tr>") +
-                 CommonFile::HtmlNavCell(QStringLiteral("Start"), QStringLiteral("15%"), QString()) +
-                 CommonFile::HtmlNavCell(QStringLiteral("Finish"), QStringLiteral("15%"), QString()) +
-                 CommonFile::HtmlNavCell(QStringLiteral("Report"), QStringLiteral("35%"), QString()) +
-                 CommonFile::HtmlNavCell(QStringLiteral("Message"), QStringLiteral("35%"), QString()) +
-                 QStringLiteral("</tr></font></b></table>")
-          << QStringLiteral("<table width=\"100%\">");
+    // Written as it is built: a full log's page is a few hundred kilobytes.
+    CommonFile::StatusPage page(kLogPageName);
+    page << QStringLiteral("<html>")
+         << CommonFile::HtmlPageBanner(CommonFile::GetComputerNameText() + QStringLiteral(": QuilvexMANAGER Log"))
+         << QStringLiteral("<p><font face=\"Arial\" size=\"2\">")
+         << QStringLiteral("<b>QuilvexMANAGER log as at ") + CommonFile::FormatDateTimeText(qxNow()) +
+                QStringLiteral(" (Display=") + HtmlEscape(m_webLogSetting) + QStringLiteral(")</b></br>")
+         << QStringLiteral("<p>")
+         << QStringLiteral("<table width=\"100%\" bgcolor=\"#000000\"><tr>") +
+                CommonFile::HtmlNavCell(QStringLiteral("Start"), QStringLiteral("15%"), QString()) +
+                CommonFile::HtmlNavCell(QStringLiteral("Finish"), QStringLiteral("15%"), QString()) +
+                CommonFile::HtmlNavCell(QStringLiteral("Report"), QStringLiteral("35%"), QString()) +
+                CommonFile::HtmlNavCell(QStringLiteral("Message"), QStringLiteral("35%"), QString()) +
+                QStringLiteral("</tr></font></b></table>")
+         << QStringLiteral("<table width=\"100%\">");
     ShownDays shownDays(WebStartDate());
     for (int row = 0; row < m_count; ++row) {
         const Record& r = m_records[row];
         // Records the retention rule removed are gone from the file already.
         if (r[kReportID] == kDeletedMark || !shownDays.shown(r[kFinish]))
             continue;
-        lines << QStringLiteral("<tr>") << cell(QStringLiteral("15%"), r.text(kStart))
-              << cell(QStringLiteral("15%"), r.text(kFinish)) << cell(QStringLiteral("35%"), r.text(kReportID))
-              << cell(QStringLiteral("35%"), r.text(kMessage)) << QStringLiteral("</tr>");
+        page << QStringLiteral("<tr>") << cell(QStringLiteral("15%"), r.text(kStart))
+             << cell(QStringLiteral("15%"), r.text(kFinish)) << cell(QStringLiteral("35%"), r.text(kReportID))
+             << cell(QStringLiteral("35%"), r.text(kMessage)) << QStringLiteral("</tr>");
     }
-    lines << QStringLiteral("</table></p>") << QStringLiteral("</font></p>") << QStringLiteral("</html>");
+    page << QStringLiteral("</table></p>") << QStringLiteral("</font></p>") << QStringLiteral("</html>");
 
     QString error;
-    if (CommonFile::WriteStatusPage(kLogPageName, lines, &error))
+    if (page.finish(&error))
         return;
     // Recorded in the log itself; the file is rewritten without another try at the page.
     AddNew();
