@@ -675,7 +675,8 @@ void clsLog::SaveWeb()
     // Written as it is built: a full log's page is a few hundred kilobytes.
     CommonFile::StatusPage page(kLogPageName);
     page << QStringLiteral("<html>")
-         << CommonFile::HtmlPageBanner(CommonFile::GetComputerNameText() + QStringLiteral(": QuilvexMANAGER Log"))
+         << CommonFile::HtmlPageBanner(CommonFile::GetComputerNameText() +
+                                       QStringLiteral(": QuilvexMANAGER Log"))
          << QStringLiteral("<p><font face=\"Arial\" size=\"2\">")
          << QStringLiteral("<b>QuilvexMANAGER log as at ") + CommonFile::FormatDateTimeText(qxNow()) +
                 QStringLiteral(" (Display=") + HtmlEscape(m_webLogSetting) + QStringLiteral(")</b></br>")

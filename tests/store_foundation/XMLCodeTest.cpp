@@ -282,17 +282,20 @@ TEST_F(XMLFileTest, ReadsLinesWholeAcrossThePiecesOfALargeFile)
         for (qsizetype at = 0; at <= cut.size(); ++at) {
             const qsizetype filler = XMLCode::kDataFilePiece - head.size() - at - 9; // "<V>", "</V>\r\n"
             QByteArray bytes = head + "<V>" + QByteArray(filler, 'a') + "</V>\r\n" + cut;
-            bytes += "<T>" + (latin1 ? QByteArray(XMLCode::kDataFilePiece, 'b') + "\xE9" : "tail") + "</T>\r\n";
+            bytes +=
+                "<T>" + (latin1 ? QByteArray(XMLCode::kDataFilePiece, 'b') + "\xE9" : "tail") + "</T>\r\n";
             bytes += "</Root>\r\n";
             ASSERT_EQ(bytes.indexOf(cut), XMLCode::kDataFilePiece - at);
             writeText("Pieces.XML", bytes);
             const QByteArray body = bytes.sliced(3);
-            QStringList expected = (latin1 ? QString::fromLatin1(body) : QString::fromUtf8(body)).split(u'\n');
+            QStringList expected =
+                (latin1 ? QString::fromLatin1(body) : QString::fromUtf8(body)).split(u'\n');
             expected.removeLast(); // after the last line break
             for (QString& line : expected)
                 line.chop(1);
             QStringList lines;
-            EXPECT_TRUE(XMLCode::XMLReadLines(pathOf("Pieces.XML"), [&lines](QString& line) { lines << line; }));
+            EXPECT_TRUE(
+                XMLCode::XMLReadLines(pathOf("Pieces.XML"), [&lines](QString& line) { lines << line; }));
             EXPECT_EQ(lines, expected) << "latin1 " << latin1 << " at " << at;
         }
     }
