@@ -75,30 +75,21 @@ public:
 
     bool shown(QStringView finish)
     {
-        const bool byDay = m_byDay && hasStoredClock(finish);
-        const QStringView day = finish.left(kDayLength);
-        if (byDay) {
-            // Records come in runs of one day: the day of the last one is looked at first.
-            if (m_last < m_days.size() && m_days[m_last].first == day)
-                return m_days[m_last].second;
-            for (std::size_t i = 0; i < m_days.size(); ++i) {
-                if (m_days[i].first == day) {
-                    m_last = i;
-                    return m_days[i].second;
-                }
+        const std::optional<quint64> day = m_byDay && hasStoredClock(finish) ? dayKey(finish) : std::nullopt;
+        if (day) {
+            for (const auto& [known, shown] : m_days) {
+                if (known == *day)
+                    return shown;
             }
         }
         QxDate date;
         const bool shown = DateText::parse(finish.toString(), &date) && !(date < m_from);
-        if (byDay && m_days.size() < kKeptDays) {
-            m_last = m_days.size();
-            m_days.emplace_back(day.toString(), shown);
-        }
+        if (day && m_days.size() < kKeptDays)
+            m_days.emplace_back(*day, shown);
         return shown;
     }
 
 private:
-    static constexpr qsizetype kDayLength = 11; // "05-Mar-2007"
     static constexpr std::size_t kKeptDays = 64;
 
     // " hh:mm" after the day, a time that exists: whether the text reads as a date, and which,
@@ -119,10 +110,26 @@ private:
         return digits[0] * 10 + digits[1] < 24 && digits[2] < 6;
     }
 
+    // The day's text ("05-Mar-2007") as one number, its nine characters other than the dashes
+    // seven bits each: none for a day with other characters.
+    static std::optional<quint64> dayKey(QStringView text)
+    {
+        constexpr char16_t kHighestAscii = 127;
+        if (text[2] != u'-' || text[6] != u'-')
+            return std::nullopt;
+        quint64 key = 0;
+        for (const qsizetype at : {0, 1, 3, 4, 5, 7, 8, 9, 10}) {
+            const char16_t c = text[at].unicode();
+            if (c > kHighestAscii)
+                return std::nullopt;
+            key = key << 7 | c;
+        }
+        return key;
+    }
+
     QxDate m_from;
     bool m_byDay;
-    std::vector<std::pair<QString, bool>> m_days; // copies: a record's text lives no longer than its read
-    std::size_t m_last = 0;
+    std::vector<std::pair<quint64, bool>> m_days;
 };
 
 QString cell(const QString& width, const QString& text)
