@@ -13,16 +13,19 @@ namespace {
 constexpr char32_t kHighestPlainCode = 126;
 constexpr qsizetype kPagePiece = 32 * 1024;
 const QString kNavCellWidth = QStringLiteral("20%");
+
+bool needsEscape(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\'' || u > kHighestPlainCode;
+}
+
 } // namespace
 
 QString HtmlEscape(const QString& text)
 {
     // Most texts need nothing escaped (the log page shows thousands): handed back as they are.
-    const auto escaped = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\'' || u > kHighestPlainCode;
-    };
-    if (std::none_of(text.cbegin(), text.cend(), escaped))
+    if (std::none_of(text.cbegin(), text.cend(), needsEscape))
         return text;
     QString out;
     out.reserve(text.size());
@@ -93,10 +96,36 @@ StatusPage::StatusPage(const QString& pageName)
 StatusPage& StatusPage::operator<<(const QString& line)
 {
     m_pending += line.toUtf8();
+    endLine();
+    return *this;
+}
+
+void StatusPage::appendMarkup(QLatin1StringView markup)
+{
+    m_pending.append(markup.data(), markup.size());
+}
+
+void StatusPage::appendEscaped(QStringView text)
+{
+    // A text with nothing to escape is ASCII up to 126, its own UTF-8; an escaped text is ASCII
+    // too.
+    const bool plain = std::none_of(text.cbegin(), text.cend(), needsEscape);
+    if (!plain) {
+        m_pending += HtmlEscape(text.toString()).toLatin1();
+        return;
+    }
+    const qsizetype at = m_pending.size();
+    m_pending.resize(at + text.size());
+    char* out = m_pending.data() + at;
+    for (const QChar c : text)
+        *out++ = char(c.unicode());
+}
+
+void StatusPage::endLine()
+{
     m_pending += "\r\n";
     if (m_pending.size() >= kPagePiece)
         writePending();
-    return *this;
 }
 
 void StatusPage::writePending()

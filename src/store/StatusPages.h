@@ -30,6 +30,11 @@ class StatusPage
 public:
     explicit StatusPage(const QString& pageName);
     StatusPage& operator<<(const QString& line);
+    // A line in parts: markup as it is, texts HTML-escaped as HtmlEscape gives them; endLine()
+    // ends it. Without a text built for each part: a log page shows thousands.
+    void appendMarkup(QLatin1StringView markup);
+    void appendEscaped(QStringView text);
+    void endLine();
     // Puts the page in place; false with the reason when it could not be written (the old page
     // then stays).
     bool finish(QString* error);

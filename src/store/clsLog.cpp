@@ -132,19 +132,6 @@ private:
     std::vector<std::pair<quint64, bool>> m_days;
 };
 
-QString cell(const QString& width, const QString& text)
-{
-    static const QString open = QStringLiteral("<td width=\"");
-    static const QString font = QStringLiteral("\"><font size=\"2\" face=\"Arial\">");
-    static const QString close = QStringLiteral("</font></td>");
-    const QString shown = CommonFile::HtmlEscape(text);
-    // Built in one piece: the page shows a cell for each field of thousands of records.
-    QString out;
-    out.reserve(open.size() + width.size() + font.size() + shown.size() + close.size());
-    out.append(open).append(width).append(font).append(shown).append(close);
-    return out;
-}
-
 } // namespace
 
 clsLog::clsLog() : m_records(kTableRows) {}
@@ -695,15 +682,28 @@ void clsLog::SaveWeb()
                 CommonFile::HtmlNavCell(QStringLiteral("Message"), QStringLiteral("35%"), QString()) +
                 QStringLiteral("</tr></font></b></table>")
          << QStringLiteral("<table width=\"100%\">");
+    // A row of the page: each record's start, finish, report and message.
+    const std::array<std::pair<QLatin1StringView, Column>, 4> cells = {
+        {{QLatin1StringView("15%"), kStart},
+         {QLatin1StringView("15%"), kFinish},
+         {QLatin1StringView("35%"), kReportID},
+         {QLatin1StringView("35%"), kMessage}}};
     ShownDays shownDays(WebStartDate());
     for (int row = 0; row < m_count; ++row) {
         const Record& r = m_records[row];
         // Records the retention rule removed are gone from the file already.
         if (r[kReportID] == kDeletedMark || !shownDays.shown(r[kFinish]))
             continue;
-        page << QStringLiteral("<tr>") << cell(QStringLiteral("15%"), r.text(kStart))
-             << cell(QStringLiteral("15%"), r.text(kFinish)) << cell(QStringLiteral("35%"), r.text(kReportID))
-             << cell(QStringLiteral("35%"), r.text(kMessage)) << QStringLiteral("</tr>");
+        page << QStringLiteral("<tr>");
+        for (const auto& [width, column] : cells) {
+            page.appendMarkup(QLatin1StringView("<td width=\""));
+            page.appendMarkup(width);
+            page.appendMarkup(QLatin1StringView("\"><font size=\"2\" face=\"Arial\">"));
+            page.appendEscaped(r[column]);
+            page.appendMarkup(QLatin1StringView("</font></td>"));
+            page.endLine();
+        }
+        page << QStringLiteral("</tr>");
     }
     page << QStringLiteral("</table></p>") << QStringLiteral("</font></p>") << QStringLiteral("</html>");
 
