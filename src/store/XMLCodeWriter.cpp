@@ -420,6 +420,23 @@ void Writer::putBytes(QByteArrayView bytes)
     advance(at + bytes.size());
 }
 
+qint64 Writer::putFrom(QIODevice& device, qint64 bytes)
+{
+    if (!m_file)
+        return 0;
+    qint64 copied = 0;
+    while (copied < bytes) {
+        const qsizetype piece = qsizetype(std::min<qint64>(bytes - copied, kFlushSize));
+        char* const at = room(piece);
+        const qint64 got = device.read(at, piece);
+        if (got <= 0)
+            break;
+        advance(at + got);
+        copied += got;
+    }
+    return copied;
+}
+
 // ---- process-wide writer ----
 
 Writer& sharedWriter()

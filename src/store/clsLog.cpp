@@ -488,17 +488,7 @@ bool clsLog::copyWrittenRecords(int records)
         file.read(recordStart.size()) != recordStart || !file.seek(from))
         return false;
     // In pieces, so the save never holds a second copy of the log.
-    constexpr qint64 kPiece = 64 * 1024;
-    XMLCode::Writer& writer = XMLCode::sharedWriter();
-    const qint64 before = writer.written();
-    QByteArray piece;
-    for (qint64 at = from; at < to; at += piece.size()) {
-        piece = file.read(std::min(kPiece, to - at));
-        if (piece.isEmpty())
-            break;
-        writer.putBytes(piece);
-    }
-    return writer.written() - before == to - from;
+    return XMLCode::sharedWriter().putFrom(file, to - from) == to - from;
 }
 
 void clsLog::Save()
