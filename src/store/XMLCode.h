@@ -61,10 +61,9 @@ public:
     void putBlockElement(const QString& name, const QString& value);
     void putOpenTag(const QString& name);
     void putCloseTag(const QString& name);
-    // Bytes as they are, for a store that copies lines an earlier save of it wrote.
-    void putBytes(QByteArrayView bytes);
-    // The next bytes of a device as they are, read straight into the pending lines; the count
-    // copied, short when the device gave fewer.
+    // The next bytes of a device as they are, read straight into the pending lines, for a store
+    // that copies lines an earlier save of it wrote; the count copied, short when the device
+    // gave fewer.
     qint64 putFrom(QIODevice& device, qint64 bytes);
     // The bytes of the open file so far, header lines included.
     qint64 written() const { return m_flushed + m_used; }

@@ -411,15 +411,6 @@ void Writer::putCloseTag(const QString& name)
         tag(name, true, false);
 }
 
-void Writer::putBytes(QByteArrayView bytes)
-{
-    if (!m_file)
-        return;
-    char* const at = room(bytes.size());
-    std::memcpy(at, bytes.data(), bytes.size());
-    advance(at + bytes.size());
-}
-
 qint64 Writer::putFrom(QIODevice& device, qint64 bytes)
 {
     if (!m_file)
