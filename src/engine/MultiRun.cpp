@@ -47,13 +47,6 @@ clsSchedule& schedule()
     return qxShared::Schedule();
 }
 
-// A failure of writing a line's file, as against reading the rows.
-bool isWriteFailure(int number)
-{
-    return number == ReportError::ExportFailed || number == ReportError::NoFileName ||
-           number == ReportError::UnknownFormat || number == basQuilvex7::kPathAccessError;
-}
-
 QString multirunFolder(int16_t lineNumber)
 {
     return ProgramFolder::file(QStringLiteral("Multirun")) + QStringLiteral("/MR-") +
@@ -302,7 +295,7 @@ void LineRun::execute()
         if (m_streamed == Streamed::Nothing)
             m_report->readRecords();
     } catch (const QxError& error) {
-        if (m_streamOpened && isWriteFailure(error.number())) {
+        if (m_streamOpened && ReportJob::isWriteFailure(error.number())) {
             // The file failed once rows had come: the outputs record it as a failed export.
             m_streamFailure = error.description();
         } else {

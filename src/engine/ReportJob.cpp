@@ -87,13 +87,6 @@ int pageCountOf(Report& report)
     }
 }
 
-// A failure of writing the export file, as against reading the rows.
-bool isWriteFailure(int number)
-{
-    return number == ReportError::ExportFailed || number == ReportError::NoFileName ||
-           number == ReportError::UnknownFormat || number == basQuilvex7::kPathAccessError;
-}
-
 void emptyFolder(const QString& folder)
 {
     QDir dir(folder);
@@ -182,13 +175,13 @@ void ReportRun::execute()
             m_report->readRecords();
     } catch (const QxError& error) {
         const QString text = ReportJob::errorText(error.number(), error.description());
-        if (!m_mailFile.isEmpty() && m_streamOpened && isWriteFailure(error.number())) {
+        if (!m_mailFile.isEmpty() && m_streamOpened && ReportJob::isWriteFailure(error.number())) {
             // As a mail whose file could not be written after the read: nothing is sent.
             sendMail(m_mailFile, error.description());
             m_reachedEnd = true;
             return;
         }
-        if (m_streamOpened && isWriteFailure(error.number())) {
+        if (m_streamOpened && ReportJob::isWriteFailure(error.number())) {
             // As a disk file that failed after the read: the run went to its end.
             recordFailure(QStringLiteral("ERROR: ") + text + QStringLiteral(" for disk file ") + m_streamPath,
                           text);
@@ -527,6 +520,12 @@ QString ReportJob::deliveryNoticeText(const QString& reportId, const QString& na
 QString ReportJob::errorText(int number, const QString& description)
 {
     return u'(' + QString::number(number) + QStringLiteral(") ") + description;
+}
+
+bool ReportJob::isWriteFailure(int number)
+{
+    return number == ReportError::ExportFailed || number == ReportError::NoFileName ||
+           number == ReportError::UnknownFormat || number == basQuilvex7::kPathAccessError;
 }
 
 QString ReportJob::mailFailureText(const QString& recipients, const QString& reason)

@@ -45,6 +45,9 @@ QString missingPrinterText(const QString& printer);
 // "(" + number + ") " + description.
 QString errorText(int number, const QString& description);
 
+// Whether an error number is a failure of writing the export file, as against reading the rows.
+bool isWriteFailure(int number);
+
 // "Mail could not be sent to " + the recipients as the job names them, then " - " + why, when
 // known.
 QString mailFailureText(const QString& recipients, const QString& reason);
