@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -132,6 +133,34 @@ void trigger(const QObject& window, const char* name)
 {
     if (auto* action = child<QAction>(window, QLatin1String(name)))
         action->trigger();
+}
+
+void chooseMenuEntry(QWidget& window, const char* menu, const char* entry)
+{
+    auto* list = child<QMenu>(window, QLatin1String(menu));
+    auto* item = child<QAction>(window, QLatin1String(entry));
+    ASSERT_TRUE(list && item);
+    const QString title = list->title();
+    const qsizetype mark = title.indexOf(u'&');
+    ASSERT_TRUE(mark >= 0 && mark + 1 < title.size()) << menu << " has no letter";
+    const auto letter = Qt::Key(title.at(mark + 1).toUpper().unicode());
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << menu;
+    // Menus that share the letter open in turn, as they do for a person pressing it again.
+    const qsizetype menus = window.findChildren<QMenu*>().size();
+    for (qsizetype tries = 0; !list->isVisible() && tries <= menus; ++tries) {
+        if (QWidget* other = QApplication::activePopupWidget()) {
+            QTest::keyClick(other, Qt::Key_Escape);
+            QTest::keyClick(&window, Qt::Key_Escape);
+        }
+        QTest::keyClick(&window, letter, Qt::AltModifier);
+        QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+    }
+    ASSERT_TRUE(list->isVisible()) << menu;
+    for (qsizetype steps = 0; list->activeAction() != item && steps <= list->actions().size(); ++steps)
+        QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->activeAction(), item) << entry;
+    QTest::keyClick(list, Qt::Key_Return);
 }
 
 } // namespace UserInput

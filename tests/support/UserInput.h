@@ -37,5 +37,9 @@ void answerFileDialog(const QString& typed);
 void clickButton(const QObject& window, const char* name);
 // The menu command of that object name, as its menu entry or shortcut runs it.
 void trigger(const QObject& window, const char* name);
+// The menu entry chosen by keys as a user does: the window made active, Alt and the letter of
+// the menu of that object name open it, Down reaches the entry of that object name, Enter runs
+// it. The test fails when the menu does not open or the entry is not reached.
+void chooseMenuEntry(QWidget& window, const char* menu, const char* entry);
 
 } // namespace UserInput

@@ -31,6 +31,8 @@
 
 #include <unistd.h>
 
+#include <functional>
+
 #include <cups/cups.h>
 
 namespace {
@@ -59,6 +61,7 @@ protected:
 
     frmList& window() { return frmList::showWindow(); }
     void trigger(const char* name) { UserInput::trigger(window(), name); }
+    void choose(const char* menu, const char* entry) { UserInput::chooseMenuEntry(window(), menu, entry); }
     void click(int row) { UserInput::clickCell(window().grid(), row, 0); }
     QString cell(int row) const { return frmList::showWindow().grid()->item(row, 0)->text(); }
     // A double-click on the row's cell: the text box opens over it with the cell's text.
@@ -146,6 +149,69 @@ TEST_F(ListEditorTest, SaveWritesTheFileLastLoadedOrSaved)
         for (const QString& pair : c.expected)
             EXPECT_EQ(readFile(pair.section(u'=', 0, 0)), pair.section(u'=', 1).toUtf8())
                 << pair.toStdString();
+        answers.clear();
+    }
+}
+
+// A list window saves only to the file it loaded or was saved as, and its caption names that file:
+// a window that shows no file asks for a name, whatever an earlier window saved.
+TEST_F(ListEditorTest, AWindowWithNoFileAsksRatherThanWritingTheListSavedBefore)
+{
+    const QString caption = QStringLiteral("List File Editor");
+    const QByteArray team("ann@example.test\r\n");
+    struct Case
+    {
+        const char* name;
+        bool closeFirst;                    // File > Exit after the team list was saved
+        std::function<frmList&()> openNext; // how the next list window is opened
+    };
+    const Case cases[] = {
+        {"holiday list after exit", true,
+         []() -> frmList& {
+             QString none;
+             return frmList::openListFile(none, QStringLiteral("Date"));
+         }},
+        {"holiday list while open", false,
+         []() -> frmList& {
+             QString none;
+             return frmList::openListFile(none, QStringLiteral("Date"));
+         }},
+        {"edit list with the pick cancelled", true, []() -> frmList& { return frmList::openPickedList(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pathOf(QStringLiteral("team.lst")));
+        QFile::remove(pathOf(QStringLiteral("hols.lst")));
+        frmList::openNewList();
+        choose("mnuEdit", "mnuNewLine");
+        openTextBox(0);
+        UserInput::typeText(QStringLiteral("ann@example.test"));
+        answers.append(pathOf(QStringLiteral("team.lst")));
+        choose("mnuFile", "mnuSaveAs");
+        ASSERT_EQ(readFile(QStringLiteral("team.lst")), team);
+        EXPECT_EQ(window().windowTitle(),
+                  caption + QStringLiteral(" - ") + pathOf(QStringLiteral("team.lst")));
+        if (c.closeFirst) {
+            choose("mnuFile", "mnuExit");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(SingleWindow<frmList>::current(), nullptr);
+        }
+
+        frmList& next = c.openNext();
+        requests.clear();
+        EXPECT_EQ(next.windowTitle(), caption);
+        EXPECT_TRUE(next.rows().isEmpty());
+        choose("mnuEdit", "mnuNewLine");
+        openTextBox(next.grid()->rowCount() - 1);
+        UserInput::typeText(QStringLiteral("16-Dec-2026"));
+        answers.append(pathOf(QStringLiteral("hols.lst")));
+        choose("mnuFile", "mnuSave");
+        EXPECT_EQ(requests.size(), 1); // Save asked for a name
+        EXPECT_EQ(readFile(QStringLiteral("team.lst")), team);
+        EXPECT_EQ(readFile(QStringLiteral("hols.lst")), QByteArray("16-Dec-2026\r\n"));
+        EXPECT_EQ(next.windowTitle(), caption + QStringLiteral(" - ") + pathOf(QStringLiteral("hols.lst")));
+        next.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         answers.clear();
     }
 }

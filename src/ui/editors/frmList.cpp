@@ -171,7 +171,11 @@ frmList& frmList::openPickedList()
 frmList& frmList::openListFile(QString& name, const QString& kind)
 {
     frmList& window = showWindow();
-    window.LoadFile(name);
+    // No file named: what the window showed before belongs to another list.
+    if (name.isEmpty())
+        window.NewList();
+    else
+        window.LoadFile(name);
     window.ClearForm(kind);
     return window;
 }
@@ -237,12 +241,24 @@ void frmList::closeEditors()
     hidePickers();
 }
 
+QString frmList::currentFile()
+{
+    const frmList* window = SingleWindow<frmList>::current();
+    return window ? window->m_listFile : QString();
+}
+
+void frmList::setListFile(const QString& path, const TextFile::Text& form)
+{
+    m_listFile = path;
+    m_listForm = form;
+    setWindowTitle(path.isEmpty() ? kCaption : kCaption + QStringLiteral(" - ") + path);
+}
+
 void frmList::NewList()
 {
     closeEditors();
     m_fgList->setRowCount(0);
-    s_listFile.clear();
-    s_listForm = TextFile::Text();
+    setListFile(QString(), TextFile::Text());
 }
 
 void frmList::NewFile()
@@ -273,8 +289,7 @@ void frmList::LoadFile(QString& fileName)
         fileName = path;
     closeEditors();
     m_fgList->setRowCount(0);
-    s_listFile.clear();
-    s_listForm = TextFile::Text();
+    setListFile(QString(), TextFile::Text());
     if (!QFileInfo(path).isFile())
         return;
     QStringList entries;
@@ -284,8 +299,7 @@ void frmList::LoadFile(QString& fileName)
         return;
     }
     setRows(entries);
-    s_listFile = path;
-    s_listForm = form;
+    setListFile(path, form);
 }
 
 bool frmList::SaveFile(const QString& fileName)
@@ -297,28 +311,28 @@ bool frmList::SaveFile(const QString& fileName)
         GridEditing::setCellText(m_fgList, m_editing->editedRow(), m_editing->editedColumn(),
                                  m_txtEdit->text());
     QString reason;
-    TextFile::Text form = s_listForm;
+    TextFile::Text form = m_listForm;
     if (!ListFile::writeEntries(fileName, rows(), &reason, &form)) {
         Messages::show(kCaption, QStringLiteral("Cannot save list file: ") + fileName + u'\n' + reason,
                        MessageService::Critical);
         return false;
     }
-    if (form.encoding != s_listForm.encoding)
+    if (form.encoding != m_listForm.encoding)
         Messages::show(kCaption,
                        QStringLiteral("The list holds characters that Windows-1252 cannot hold, so ") +
                            fileName + QStringLiteral(" was saved as UTF-8."),
                        MessageService::Information);
-    s_listForm = form;
+    m_listForm = form;
     return true;
 }
 
 void frmList::mnuSave_Click()
 {
-    if (s_listFile.isEmpty()) {
+    if (m_listFile.isEmpty()) {
         mnuSaveAs_Click();
         return;
     }
-    SaveFile(s_listFile);
+    SaveFile(m_listFile);
 }
 
 void frmList::mnuSaveAs_Click()
@@ -332,7 +346,7 @@ void frmList::mnuSaveAs_Click()
         return;
     const QString path = ListFile::completeName(dialog.FileName);
     if (SaveFile(path))
-        s_listFile = path;
+        setListFile(path, m_listForm);
 }
 
 void frmList::mnuExit_Click()

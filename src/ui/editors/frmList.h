@@ -17,8 +17,9 @@ class QTableWidget;
 // one-column grid of entries. The Format menu chooses how cells are filled; the file written is
 // the same plain list in every mode.
 //
-// The window's file is the last one loaded or saved: Save writes to it, Save As makes the new
-// name current, New and a failed load forget it, so Save never writes into an unrelated list.
+// The window's file is the one it loaded or last saved as, named in its caption: Save writes to
+// it, Save As makes the new name current, New, a failed load and an opener without a file forget
+// it. A window opened afresh has none, so Save never writes into a list the window did not show.
 class frmList : public QxMainWindow
 {
     Q_OBJECT
@@ -36,7 +37,8 @@ public:
     static frmList& openPickedList();
     // Business calendar ("Date", the holiday list) and job editor ("DateTime", a custom calendar
     // file): loads the named file (a name without a folder means the program folder; `name`
-    // receives the completed name) and sets the mode.
+    // receives the completed name) and sets the mode. An empty name opens an empty list with no
+    // file.
     static frmList& openListFile(QString& name, const QString& kind);
 
     // Sets the editing mode: "Std", "Date", "DateTime" or "Printer" (any other text checks no
@@ -61,8 +63,9 @@ public:
     void mnuDelLine_Click();
     void mnuPrinterList_Click();
 
-    // What the window shows, for its callers and tests.
-    static QString currentFile() { return s_listFile; }
+    // What the window shows, for its callers and tests. The file of the open list editor, empty
+    // when it has none or none is open.
+    static QString currentFile();
     QString mode() const; // the checked Format item's kind, empty when none is checked
     QStringList rows() const;
     QTableWidget* grid() const { return m_fgList; }
@@ -70,6 +73,8 @@ public:
 private:
     void buildMenus();
     bool SaveFile(const QString& fileName);
+    // Makes the file (empty: none) the window's own and names it in the caption.
+    void setListFile(const QString& path, const TextFile::Text& form);
     void setRows(const QStringList& rows);
     void hidePickers();
     void closeEditors(); // an open text box commits; pickers hide
@@ -84,10 +89,10 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void pickerDatePicked(const QDate& date);
 
-    // The file belongs to the one editor, not to a window instance: it survives closing.
-    static inline QString s_listFile;
+    // The file this window loaded or saved as; a window opened after a close starts with none.
+    QString m_listFile;
     // How that file was written (its encoding and line ends), so a save writes it back the same way.
-    static inline TextFile::Text s_listForm;
+    TextFile::Text m_listForm;
 
     QTableWidget* m_fgList;
     QLineEdit* m_txtEdit;
