@@ -3,6 +3,7 @@
 
 #include "store/DTReg.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -519,6 +520,47 @@ TEST_F(CommandsTest, EditScheduleItemOpensTheJobEditorOnTheRowsJobAndPausesTheSc
     w.setGridRow(3);
     action("mnuModifyReport")->trigger();
     EXPECT_EQ(frmSchedule::current()->reportId(), QStringLiteral("9"));
+}
+
+// Opening the job the editor already shows again keeps what the user typed while nothing changed
+// underneath; with nothing typed it shows the stored job; with both it asks.
+TEST_F(CommandsTest, OpeningTheEditorsOwnJobAgainKeepsWhatWasTyped)
+{
+    struct Case
+    {
+        const char* name;
+        bool typed;
+        const char* storedMeanwhile; // the name another window stored, or nullptr
+        const char* shown;           // the name the editor shows after the second open
+        int questions;
+    };
+    const Case cases[] = {
+        {"typed, nothing changed underneath", true, nullptr, "Typed", 0},
+        {"nothing typed, changed underneath", false, "Elsewhere", "Elsewhere", 0},
+        {"typed and changed underneath, kept", true, "Elsewhere", "Typed", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qxShared::Schedule().Clear();
+        frmMain& w = windowWith({"4"});
+        UserInput::doubleClickCell(w.grid(), 1, 2);
+        frmSchedule* editor = frmSchedule::current();
+        ASSERT_NE(editor, nullptr);
+        auto* name = editor->findChild<QLineEdit*>(QStringLiteral("txtReportName"));
+        ASSERT_NE(name, nullptr);
+        if (c.typed)
+            UserInput::typeInto(name, QStringLiteral("Typed"));
+        if (c.storedMeanwhile)
+            qxShared::Schedule().setRowField(0, clsSchedule::kName, QLatin1String(c.storedMeanwhile));
+        answer({MessageService::AnswerNo});
+        m_messages.shown.clear();
+        UserInput::doubleClickCell(w.grid(), 1, 2);
+        ASSERT_EQ(frmSchedule::current(), editor);
+        EXPECT_EQ(name->text(), QLatin1String(c.shown));
+        EXPECT_EQ(m_messages.shown.size(), c.questions) << shown().join(u'\n').toStdString();
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 namespace {

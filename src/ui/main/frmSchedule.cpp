@@ -62,10 +62,17 @@ frmSchedule* frmSchedule::current()
 
 frmSchedule& frmSchedule::open(const QString& reportId)
 {
-    if (frmSchedule* w = current(); w && w->isVisible() && w->m_reportId != reportId)
-        w->handOver();
+    const QPointer<frmSchedule> shown = current() && current()->isVisible() ? current() : nullptr;
+    if (shown && shown->m_reportId != reportId)
+        shown->handOver(); // the question pumps events: the window may close meanwhile
     frmSchedule& w = SingleWindow<frmSchedule>::show();
-    if (ScheduleJob(schedule(), reportId).exists())
+    if (!ScheduleJob(schedule(), reportId).exists())
+        return w;
+    // Opened again on the job it shows with something typed: the typing stays unless the job
+    // changed underneath, as when the window becomes active again. Nothing typed: it reloads.
+    if (&w == shown.data() && w.m_reportId == reportId && w.m_shownAll.anyChanged())
+        w.Form_Activate();
+    else
         w.showJob(reportId);
     return w;
 }

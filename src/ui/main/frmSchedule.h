@@ -51,7 +51,8 @@ public:
     static void setLinks(Links links);
 
     // Opens the editor on the job with this report id (shown, raised and loaded). When it is open
-    // on another job it first asks whether to save that one's changes into that job.
+    // on another job it first asks whether to save that one's changes into that job; open on the
+    // same job it keeps what the user typed, as Form_Activate does.
     static frmSchedule& open(const QString& reportId);
     static frmSchedule* current();
 
