@@ -154,7 +154,7 @@ void chooseMenuEntry(QWidget& window, const char* menu, const char* entry)
             QTest::keyClick(&window, Qt::Key_Escape);
         }
         QTest::keyClick(&window, letter, Qt::AltModifier);
-        QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+        static_cast<void>(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
     }
     ASSERT_TRUE(list->isVisible()) << menu;
     for (qsizetype steps = 0; list->activeAction() != item && steps <= list->actions().size(); ++steps)

@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
+#include "ui/WindowSupport.h"
 #include "ui/main/frmPList.h"
 #include "UserInput.h"
 
@@ -462,8 +463,59 @@ TEST_F(ParameterEditorTest, ExitStoresNothing)
     select(w, kMinAmount);
     child<QLineEdit>(w, "txtPList")->setText(QStringLiteral("2"));
     select(w, kFrom);
+    m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
     child<QPushButton>(w, "cmdExit")->click();
+    EXPECT_EQ(m_messages.shown.size(), 1); // asked, and told not to save
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "1");
+}
+
+// A typed value is never dropped without a question: opening the window again, for its own job or
+// another, and Exit ask whether to save it into the window's job.
+TEST_F(ParameterEditorTest, ATypedValueIsLeftOnlyAfterAQuestion)
+{
+    struct Case
+    {
+        const char* name;
+        bool otherJob; // the window is opened again for another job
+        bool exit;     // the window is left with Exit instead
+        bool save;     // the answer
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"opened again for its job, saved", false, false, true, "2"},
+        {"opened for another job, not saved", true, false, false, "1"},
+        {"left with Exit, saved", false, true, true, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSchedule();
+        const QString id = addJob(params(), QStringLiteral("Orders"));
+        const QString other = addJob(params(), QStringLiteral("Other"));
+        store(id, QStringLiteral("MinAmount"), QStringLiteral("1"), 7);
+        frmPList& w = frmPList::openJob(id);
+        UserInput::clickCell(child<QTableWidget>(w, "fgPList"), kMinAmount, 0);
+        UserInput::typeInto(child<QLineEdit>(w, "txtPList"), QStringLiteral("2"));
+        m_messages.shown.clear();
+        m_messages.answer = [&c](const MessageService::Box&) {
+            return c.save ? MessageService::AnswerYes : MessageService::AnswerNo;
+        };
+        if (c.exit)
+            QTest::mouseClick(child<QPushButton>(w, "cmdExit"), Qt::LeftButton);
+        else
+            frmPList::openJob(c.otherJob ? other : id);
+        m_messages.answer = nullptr;
+        ASSERT_EQ(m_messages.shown.size(), 1);
+        EXPECT_EQ(m_messages.shown[0].text,
+                  QStringLiteral("You are currently editing the parameters of schedule item %1\n"
+                                 "Report Title=Orders\nDo you wish to save changes?")
+                      .arg(id));
+        EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), QLatin1String(c.stored));
+        if (frmPList* open = SingleWindow<frmPList>::current()) {
+            EXPECT_EQ(open->reportId(), c.otherJob ? other : id);
+            open->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "ui/DialogParts.h"
 #include "ui/WindowSupport.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -179,9 +181,58 @@ frmPList::~frmPList() = default;
 
 frmPList& frmPList::openJob(const QString& reportId)
 {
+    if (frmPList* shown = SingleWindow<frmPList>::current(); shown && shown->isVisible()) {
+        const QPointer<frmPList> self(shown); // the question pumps events
+        if (!shown->leaveChanges() && self)
+            return *shown;
+    }
     frmPList& window = SingleWindow<frmPList>::show();
     window.LoadTables(reportId);
     return window;
+}
+
+bool frmPList::holdsChanges()
+{
+    buildParameterValue(); // the value shown counts once it was changed
+    for (const ParameterTable::Row& row : m_table.rows()) {
+        if (row.changed)
+            return true;
+    }
+    return false;
+}
+
+bool frmPList::leaveChanges()
+{
+    if (!holdsChanges())
+        return true;
+    const QPointer<frmPList> self(this);
+    const QString text = QStringLiteral("You are currently editing the parameters of schedule item ") +
+                         m_reportId + u'\n' + QStringLiteral("Report Title=") + m_lRun[1]->text() + u'\n' +
+                         QStringLiteral("Do you wish to save changes?");
+    const auto answer = Messages::show(kTitle, text, MessageService::Question, MessageService::YesNo,
+                                       MessageService::AnswerYes);
+    if (!self)
+        return true;
+    return answer != MessageService::AnswerYes || saveValues();
+}
+
+void frmPList::closeEvent(QCloseEvent* event)
+{
+    const QPointer<frmPList> self(this);
+    if (!leaveChanges() && self) {
+        event->ignore();
+        return;
+    }
+    // Not the dialog's own close handling: that rejects, and rejecting comes back here.
+    if (self)
+        setResult(QDialog::Rejected);
+    event->accept();
+}
+
+void frmPList::reject()
+{
+    // A dialog's own reject hides it without a close event, and without the question.
+    close();
 }
 
 void frmPList::markEdited()
@@ -578,13 +629,19 @@ void frmPList::lDel_Click()
 
 void frmPList::cmdSave_Click()
 {
+    if (saveValues())
+        close();
+}
+
+bool frmPList::saveValues()
+{
     // The window's own job, by its id: a tick or a run may have moved the current job, or
     // another window removed it.
     if (!WindowSupport::job(m_reportId).exists()) {
         Messages::show(kTitle, QStringLiteral("The job with report id %1 is no longer in the schedule: "
                                               "the parameter values were not saved.")
                                    .arg(m_reportId));
-        return;
+        return false;
     }
     buildParameterValue();
     clsSchedule& schedule = qxShared::Schedule();
@@ -602,13 +659,15 @@ void frmPList::cmdSave_Click()
                                       "parameter values were not saved.")
                            .arg(clsSchedule::kMaxParameters),
                        MessageService::Warning);
-        return;
+        return false;
     }
     for (const ParameterTable::Row& row : m_table.rows()) {
         if (row.changed)
             schedule.ParmUpdate(m_reportId, row.name, QString::number(row.typeCode), row.value, row.prompt);
     }
     if (!WindowSupport::saveSchedule(this))
-        return;
-    close();
+        return false;
+    for (int row = 0; row < m_table.count(); ++row)
+        m_table.row(row).changed = false;
+    return true;
 }

@@ -33,7 +33,9 @@ public:
     explicit frmPList(QWidget* parent = nullptr);
     ~frmPList() override;
 
-    // Shows the window (one instance) and loads the job with that report id into it.
+    // Shows the window (one instance) and loads the job with that report id into it. When the
+    // window holds values the user changed, it first asks whether to save them into its job; a
+    // save that fails keeps the window on its job with the values.
     static frmPList& openJob(const QString& reportId);
 
     // Loads the job with that report id, replacing everything the window held.
@@ -45,6 +47,13 @@ public:
     QString multiRunKey() const { return m_key; }
 
     void cmdSave_Click();
+
+protected:
+    // Exit, Esc and the close box ask about values the user changed, as opening another job does.
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+public:
     void cmbDynDate_Click();
     void udMulti_DownClick();
     void udMulti_UpClick();
@@ -52,6 +61,14 @@ public:
     void lDel_Click();
 
 private:
+    // Writes the changed values into the window's job and saves the schedule file; false when
+    // nothing could be saved (the values stay).
+    bool saveValues();
+    // Whether the window holds a value the user changed and has not saved.
+    bool holdsChanges();
+    // Asks whether to save the changed values before they are left; false when a wanted save
+    // failed, so the values must stay.
+    bool leaveChanges();
     void loadReport(const QString& file);
     void loadCollection();
     void readFields(Report& report);
