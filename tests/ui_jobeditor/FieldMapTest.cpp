@@ -544,6 +544,42 @@ TEST_F(JobEditorTest, ComingBackFromAnotherWindowReloadsTheJobOnlyWhenItChangedU
     m_messages.answer = nullptr;
 }
 
+// Told to keep the typing over a change made in another window, a save writes what was typed and
+// leaves every field the user did not touch as the other window stored it.
+TEST_F(JobEditorTest, ASaveAfterKeepingTheTypingKeepsTheOtherWindowsChanges)
+{
+    writeText(QStringLiteral("Reports/OrdersByRegion.rpt"), "report");
+    const QString id = addJob(withBase({}, QStringLiteral("Reports/OrdersByRegion.rpt")));
+    QWidget other;
+    other.show();
+    frmSchedule& w = frmSchedule::open(id);
+    const auto activate = [](QWidget& window) {
+        window.activateWindow();
+        return QTest::qWaitFor([&window] { return QGuiApplication::focusWindow() == window.windowHandle(); });
+    };
+    ASSERT_TRUE(activate(w));
+    QTest::mouseClick(child<QLineEdit>(w, "txtReportName"), Qt::LeftButton);
+    UserInput::pressKey(Qt::Key_End);
+    UserInput::typeText(QStringLiteral(" East"));
+
+    ASSERT_TRUE(activate(other));
+    const int row = schedule().Count() - 1;
+    schedule().setRowField(row, S::kFile, QStringLiteral("Reports/./OrdersByRegion.rpt"));
+    schedule().setRowField(row, S::kLocation, QStringLiteral("Output/elsewhere.pdf"));
+    m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
+    ASSERT_TRUE(activate(w));
+    m_messages.answer = nullptr;
+    ASSERT_EQ(m_messages.shown.size(), 1) << messages().join(u'\n').toStdString();
+    EXPECT_TRUE(m_messages.shown[0].text.contains(QStringLiteral("was changed in another window")));
+
+    QTest::mouseClick(child<QPushButton>(w, "cmdApply"), Qt::LeftButton);
+    EXPECT_EQ(field(id, S::kName), QStringLiteral("Sales East"));
+    EXPECT_EQ(field(id, S::kFile), QStringLiteral("Reports/./OrdersByRegion.rpt"));
+    EXPECT_EQ(field(id, S::kLocation), QStringLiteral("Output/elsewhere.pdf"));
+    EXPECT_EQ(field(id, S::kFrequency), QStringLiteral("Week(s)"));
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("Reports/./OrdersByRegion.rpt"));
+}
+
 // The schedule file cannot be written: Save says so once, naming the file, and the editor stays
 // open with the edits; the next Save that can write writes them and closes it.
 TEST_F(JobEditorTest, ASaveThatCannotWriteTheFileSaysSoAndKeepsTheEditor)

@@ -272,6 +272,7 @@ void frmSchedule::takeShownState()
 {
     m_shownAll.takeAll(*this);
     m_shownFields = storedFields();
+    m_savedFields = m_shownFields;
 }
 
 void frmSchedule::Form_Activate()

@@ -25,6 +25,9 @@ class QTableWidget;
 class QWindow;
 class ScheduleJob;
 class clsSchedule;
+namespace JobFieldMap {
+struct Fields;
+}
 
 // The job editor: one job of the schedule with its file, first run and repeat, run state,
 // destination with its fields, export format, no-records rule and notices. Modeless, one
@@ -120,6 +123,9 @@ private:
     static QStringList withoutRunState(QStringList fields);
     // Notes what the window shows and what the store holds, as loaded or saved.
     void takeShownState();
+    // Writes into the editor's job only the fields the window changed since it loaded or saved
+    // the job: a field changed meanwhile elsewhere keeps that change unless it was changed here.
+    void saveChangedFields(const JobFieldMap::Fields& fields);
 
     // The editor's job by its report id; ownJobExists() says whether it is still there.
     ScheduleJob ownJob() const;
@@ -224,7 +230,8 @@ private:
     DialogParts::ShownValues m_shownChecked; // what the save's checks read, as last loaded or saved
     DialogParts::ShownValues m_shownOptions; // the option boxes, written only when changed
     DialogParts::ShownValues m_shownAll;     // every control, as last loaded or saved
-    QStringList m_shownFields;               // the job's stored fields, as last loaded or saved
+    QStringList m_shownFields;               // the job's stored fields, as last loaded, saved or asked about
+    QStringList m_savedFields;               // the job's stored fields, as last loaded or saved
     bool m_locationStoredEmpty = false;      // the job runs to the default output path
     QPointer<QWindow> m_lastFocus;
     QHash<const QPlainTextEdit*, QString> m_storedTexts;

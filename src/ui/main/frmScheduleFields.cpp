@@ -276,6 +276,34 @@ bool frmSchedule::ownJobExists() const
     return !m_reportId.isEmpty() && schedule().Confirm(m_reportId);
 }
 
+void frmSchedule::saveChangedFields(const JobFieldMap::Fields& fields)
+{
+    ScheduleJob job = ownJob();
+    clsSchedule& store = schedule();
+    int row = -1;
+    for (int r = 0; r < store.Count() && row < 0; ++r) {
+        if (store.rowField(r, clsSchedule::kReportID) == m_reportId)
+            row = r;
+    }
+    if (row < 0 || m_savedFields.size() != clsSchedule::kJobFieldCount) {
+        JobFieldMap::save(fields, job);
+        return;
+    }
+    // The fields are written over the job as the window loaded it; a field that comes out as it
+    // was loaded is one the user did not change, and keeps what the store holds now (another
+    // window's or a run's change). All of it in one step: nothing runs in between.
+    QStringList now;
+    for (int f = 0; f < clsSchedule::kJobFieldCount; ++f) {
+        now << store.rowField(row, f);
+        store.setRowField(row, f, m_savedFields.at(f));
+    }
+    JobFieldMap::save(fields, job);
+    for (int f = 0; f < clsSchedule::kJobFieldCount; ++f) {
+        if (store.rowField(row, f) == m_savedFields.at(f))
+            store.setRowField(row, f, now.at(f));
+    }
+}
+
 bool frmSchedule::SaveSchedule()
 {
     m_bSaved = false;
@@ -353,8 +381,7 @@ bool frmSchedule::SaveSchedule()
     fields.onePageChanged = m_shownOptions.changed(m_optOnePage);
     fields.retainDataChanged = m_shownOptions.changed(m_chkRetain);
     fields.dateStampChanged = m_shownOptions.changed(m_chkDateStamp);
-    ScheduleJob job = ownJob();
-    JobFieldMap::save(fields, job);
+    saveChangedFields(fields);
 
     if (!WindowSupport::saveSchedule(this))
         return false;
