@@ -119,7 +119,8 @@ void GridEditing::showTextEditor(int keyAscii)
 {
     const int row = m_grid->currentRow();
     const int column = m_grid->currentColumn();
-    if (row < 0 || column < 0 || !editable(column))
+    if (row < 0 || column < 0 || !editable(column) ||
+        (m_options.lastTextColumn >= 0 && column > m_options.lastTextColumn))
         return;
     m_row = row;
     m_column = column;

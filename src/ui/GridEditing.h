@@ -30,6 +30,7 @@ public:
         bool openOnDoubleClick = true;
         bool liveCommit = false;     // every change of the editor's text goes into the cell at once
         int firstEditableColumn = 0; // columns before it are neither edited nor painted
+        int lastTextColumn = -1;     // columns after it open no text editor (-1: none is after it)
         // The domain-shortcut style: the editor takes the cell's font and exactly its size, and
         // Esc (cancel), Enter, Up and Down (end the edit, Up/Down move one row) act on the grid.
         bool gridKeys = false;

@@ -568,6 +568,30 @@ TEST_F(MultiRunEditorTest, EscOnTheGridClosesTheWindowAskingAboutUnsavedRows)
     }
 }
 
+// The browse column holds nothing the file keeps: a key typed there opens no text box, so no
+// typing is kept where no save writes it, and the rows stay as they were.
+TEST_F(MultiRunEditorTest, TheBrowseColumnTakesNoTyping)
+{
+    const QByteArray definition = "\"{?Region}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n";
+    writeText(QStringLiteral("Runs/r.txt"), definition);
+    const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
+    QPointer<frmMulti> w = openShown(id);
+    QTableWidget* table = grid(*w);
+    clickCell(table, 0, kValue);
+    UserInput::pressKey(Qt::Key_Home);
+    UserInput::pressKey(Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_EQ(table->currentColumn(), int(kBrowse));
+    UserInput::typeText(QStringLiteral("South"));
+    EXPECT_FALSE(child<QLineEdit>(*w, "txtEdit")->isVisible());
+    EXPECT_EQ(GridEditing::cellText(table, 0, kBrowse), QString());
+    m_messages.shown.clear();
+    QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+    EXPECT_EQ(messageTexts(), QStringList());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(readFile(QStringLiteral("Runs/r.txt")), definition);
+}
+
 // Esc on the combined-values sub-grid puts it away and leaves the window open.
 TEST_F(MultiRunEditorTest, EscOnTheSubGridPutsItAway)
 {

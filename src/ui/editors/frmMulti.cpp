@@ -164,7 +164,10 @@ frmMulti::frmMulti(QWidget* parent)
 
     // The click dispatch runs before the grid's own editing reacts to the same click.
     connect(m_fgMulti, &QTableWidget::cellClicked, this, &frmMulti::fgMulti_Click);
-    m_edit = new GridEditing(m_fgMulti, m_txtEdit, this);
+    // The browse column holds no value of the file: typing there would be kept nowhere.
+    GridEditing::Options gridOptions;
+    gridOptions.lastTextColumn = kWrittenColumns - 1;
+    m_edit = new GridEditing(m_fgMulti, m_txtEdit, gridOptions, this);
     GridEditing::Options listOptions;
     listOptions.firstEditableColumn = 1;
     m_listEdit = new GridEditing(m_fgList, m_txtMEdit, listOptions, this);
