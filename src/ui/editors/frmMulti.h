@@ -92,6 +92,9 @@ private:
                          const QList<MultiRunRules::GridRow>& grid);
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
+    // The width a box needs to show each of its entries whole beside its arrow, as the style
+    // draws it.
+    static int widthForEntries(const QComboBox* box);
 
     QMenuBar* m_menuBar;
     std::array<QLabel*, 7> m_lRun;
