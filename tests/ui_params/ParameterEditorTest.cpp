@@ -473,18 +473,19 @@ TEST_F(ParameterEditorTest, ExitStoresNothing)
 // another, and Exit ask whether to save it into the window's job.
 TEST_F(ParameterEditorTest, ATypedValueIsLeftOnlyAfterAQuestion)
 {
+    enum Leave { OpenAgain, OpenOther, Exit, Esc };
     struct Case
     {
         const char* name;
-        bool otherJob; // the window is opened again for another job
-        bool exit;     // the window is left with Exit instead
-        bool save;     // the answer
+        Leave leave;
+        bool save; // the answer
         const char* stored;
     };
     const Case cases[] = {
-        {"opened again for its job, saved", false, false, true, "2"},
-        {"opened for another job, not saved", true, false, false, "1"},
-        {"left with Exit, saved", false, true, true, "2"},
+        {"opened again for its job, saved", OpenAgain, true, "2"},
+        {"opened for another job, not saved", OpenOther, false, "1"},
+        {"left with Exit, saved", Exit, true, "2"},
+        {"left with Esc, saved", Esc, true, "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,10 +500,12 @@ TEST_F(ParameterEditorTest, ATypedValueIsLeftOnlyAfterAQuestion)
         m_messages.answer = [&c](const MessageService::Box&) {
             return c.save ? MessageService::AnswerYes : MessageService::AnswerNo;
         };
-        if (c.exit)
+        if (c.leave == Exit)
             QTest::mouseClick(child<QPushButton>(w, "cmdExit"), Qt::LeftButton);
+        else if (c.leave == Esc)
+            QTest::keyClick(child<QLineEdit>(w, "txtPList"), Qt::Key_Escape);
         else
-            frmPList::openJob(c.otherJob ? other : id);
+            frmPList::openJob(c.leave == OpenOther ? other : id);
         m_messages.answer = nullptr;
         ASSERT_EQ(m_messages.shown.size(), 1);
         EXPECT_EQ(m_messages.shown[0].text,
@@ -510,8 +513,9 @@ TEST_F(ParameterEditorTest, ATypedValueIsLeftOnlyAfterAQuestion)
                                  "Report Title=Orders\nDo you wish to save changes?")
                       .arg(id));
         EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), QLatin1String(c.stored));
-        if (frmPList* open = SingleWindow<frmPList>::current()) {
-            EXPECT_EQ(open->reportId(), c.otherJob ? other : id);
+        if (frmPList* open = SingleWindow<frmPList>::current(); open && open->isVisible()) {
+            EXPECT_TRUE(c.leave == OpenAgain || c.leave == OpenOther);
+            EXPECT_EQ(open->reportId(), c.leave == OpenOther ? other : id);
             open->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

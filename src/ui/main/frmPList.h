@@ -47,18 +47,16 @@ public:
     QString multiRunKey() const { return m_key; }
 
     void cmdSave_Click();
-
-protected:
-    // Exit, Esc and the close box ask about values the user changed, as opening another job does.
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
-public:
     void cmbDynDate_Click();
     void udMulti_DownClick();
     void udMulti_UpClick();
     void lPlus_Click();
     void lDel_Click();
+
+protected:
+    // Exit, Esc and the close box ask about values the user changed, as opening another job does.
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
     // Writes the changed values into the window's job and saves the schedule file; false when
