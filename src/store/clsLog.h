@@ -27,6 +27,9 @@ public:
     void setWebLogSetting(const QString& v);
     QxDate dtDeleteLog() const { return m_dtDeleteLog; } // next day the retention rule runs
     void setDtDeleteLog(const QxDate& v);
+    // After the clock went back to today: the retention rule's next day brought back by steps
+    // of its rule to its first day after today; nothing when it needs no move.
+    std::optional<QxDate> DeleteDateBroughtBack(const QxDate& today) const;
     QString sCheckRetain() const { return m_sCheckRetain; } // "D", "W" or "M"
     void setSCheckRetain(const QString& v);
     int32_t vDeleteLog() const { return m_vDeleteLog; } // age in days of records removed
@@ -67,6 +70,7 @@ public:
     // file would make of it without reading the file again: a full log costs every job's
     // record nothing but its save.
     void Reload(const QString& fileName);
+    std::optional<QxDate> latestFileRecord() const; // the latest start of the records Load read
     // Applies the retention rule, rewrites QuilvexLog.XML, then the log status page. A log file
     // that cannot be written throws QxError::fileSave (the file as it was stays).
     void Save();
@@ -103,8 +107,7 @@ private:
     bool readHeader(const QString& tag, const QString& value); // false for no header element
     void keepAsLoaded(const QString& fileName);                // the store now matches the file
     void applyRetentionRule();
-    std::optional<QxDate> latestFileRecord() const; // the latest start of the records Load read
-    void writeHeader();                             // opens the file and writes its header
+    void writeHeader(); // opens the file and writes its header
     void writeFile();
     // Writes the first records' lines as the last save wrote them, from that file; false (nothing
     // written) when the file is no longer as that save left it.
