@@ -15,10 +15,12 @@ namespace ClockBack {
 
 std::optional<QxDate> aheadAtStart(const QxDate& now)
 {
-    std::optional<QxDate> latest = qxShared::Schedule().LatestLastRun();
-    const std::optional<QxDate> logged = qxShared::Log().latestFileRecord();
-    if (logged && (!latest || *latest < *logged))
-        latest = logged;
+    // The run log's last record is the last thing the program did: once a jump is noticed its
+    // record is dated now, so the same jump is not noticed again at the next start. The jobs'
+    // last runs stand in for a run log without records.
+    const clsLog& log = qxShared::Log();
+    const std::optional<QxDate> latest =
+        log.Count() > 0 ? log.LastRecordStart() : qxShared::Schedule().LatestLastRun();
     if (!latest || !(now < latest->addMinutes(-kClockBackMinutes)))
         return std::nullopt;
     return latest;

@@ -13,8 +13,9 @@ namespace ClockBack {
 // A time this much earlier than one seen before means the clock was set back.
 inline constexpr int kClockBackMinutes = 5;
 
-// The latest job run and run-log record the stores hold, when it lies after now by more than the
-// limit: the clock went back from there while the program was not running.
+// The run log's last record (the jobs' latest last run when the log holds none), when it lies
+// after now by more than the limit: the clock went back from there while the program was not
+// running.
 std::optional<QxDate> aheadAtStart(const QxDate& now);
 
 // The clock went back from `from` to `now`: the plain repeats, the next backup and the run log's

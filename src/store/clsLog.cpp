@@ -378,6 +378,19 @@ std::optional<QxDate> clsLog::latestFileRecord() const
     return latest;
 }
 
+std::optional<QxDate> clsLog::LastRecordStart() const
+{
+    for (int row = m_count - 1; row >= 0; --row) {
+        if (m_records[row][kReportID] == kDeletedMark)
+            continue;
+        QxDate start;
+        if (DateText::parse(m_records[row].text(kStart), &start))
+            return start;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 void clsLog::applyRetentionRule()
 {
     const QxDate today = qxToday();

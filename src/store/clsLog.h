@@ -70,7 +70,8 @@ public:
     // file would make of it without reading the file again: a full log costs every job's
     // record nothing but its save.
     void Reload(const QString& fileName);
-    std::optional<QxDate> latestFileRecord() const; // the latest start of the records Load read
+    // The start of the last record written (the last in the file's order), when it is a date.
+    std::optional<QxDate> LastRecordStart() const;
     // Applies the retention rule, rewrites QuilvexLog.XML, then the log status page. A log file
     // that cannot be written throws QxError::fileSave (the file as it was stays).
     void Save();
@@ -107,7 +108,8 @@ private:
     bool readHeader(const QString& tag, const QString& value); // false for no header element
     void keepAsLoaded(const QString& fileName);                // the store now matches the file
     void applyRetentionRule();
-    void writeHeader(); // opens the file and writes its header
+    std::optional<QxDate> latestFileRecord() const; // the latest start of the records Load read
+    void writeHeader();                             // opens the file and writes its header
     void writeFile();
     // Writes the first records' lines as the last save wrote them, from that file; false (nothing
     // written) when the file is no longer as that save left it.

@@ -177,6 +177,12 @@ TEST_F(StartupTest, AClockSetBackIsNoticedWhileRunningAndAtTheNextStart)
         EXPECT_TRUE(ScheduleCaption::DisplayCaption(schedule).caption.endsWith(
             QStringLiteral(" (clock went back from 18-Jan-2028 09:00 to 14-Dec-2026 09:01)")));
     }
+    // Noticed once: the next start finds nothing new.
+    qxShared::Schedule().Clear();
+    qxShared::Log().Clear();
+    setNow(2026, 12, 14, 10, 0);
+    ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);
+    EXPECT_EQ(runLogText().count(QStringLiteral("The clock went back")), 1);
     ScheduleCaption::clearClockNote();
 }
 
