@@ -118,7 +118,7 @@ bool redactRecord(const Record& record, const std::vector<Field>& fields, std::v
             if (field.name == record.nameField && namesSecret(field.value))
                 secretValue = true;
     for (const Field& field : fields) {
-        if (namesSecret(field.name) || (secretValue && field.name == record.valueField)) {
+        if (Connect9::isSecretName(field.name) || (secretValue && field.name == record.valueField)) {
             if (field.to > field.from)
                 out.push_back({field.from, field.to, QString()});
             continue;

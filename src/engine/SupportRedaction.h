@@ -7,15 +7,15 @@
 
 // The copies of the program's own XML files that go to the support mailbox: every value that
 // holds a secret left out. The program knows the shape of each of its files (the root, the
-// records, the fields of each record); a field whose name names a secret is emptied, so is the
-// value of a report parameter whose name names one, and every password a connection string
-// holds in any form ODBC takes is masked. A file of any other shape (another root, an unknown
-// field, attributes, comments past its heading, a declared document type) is refused rather
+// records, the fields of each record); a field whose name names a secret (Connect9's rule) is
+// emptied, so is the value of a report parameter whose name names one (the wider rule below), and every
+// password a connection string holds in any form ODBC takes is masked. A file of any other shape (another
+// root, an unknown field, attributes, comments past its heading, a declared document type) is refused rather
 // than guessed at.
 namespace SupportRedaction {
 
-// Words that make a field or a parameter name a secret, letter case aside ("DbPw", "Passwort",
-// "ApiKey", "Credentials"); wider than the keys of a connection string.
+// Words that, besides Connect9's, make a parameter's name a secret, letter case aside ("ApiKey",
+// "AuthCode"); Connect9's take in "DbPassword", "DbPw", "Passwort" and "Credentials".
 inline constexpr auto kSecretNameWords = "key|auth";
 bool namesSecret(const QString& name);
 

@@ -2,7 +2,10 @@
 #include "engine/SupportRedaction.h"
 #include "store/XMLCode.h"
 #include "store/clsConnect.h"
+#include "store/clsLog.h"
+#include "store/clsMap.h"
 #include "store/clsSchedule.h"
+#include "store/clsViewer.h"
 
 #include "TestSupport.h"
 
@@ -87,6 +90,26 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
     EXPECT_FALSE(connectCopy->contains("s3cr")) << connectCopy->constData();
     EXPECT_TRUE(connectCopy->contains("<ConnectPassword></ConnectPassword>"));
     EXPECT_TRUE(connectCopy->contains("<ConnectUser>qx</ConnectUser>"));
+
+    // The program's other files hold no secret: they go as they are.
+    clsViewer().Save(pathOf(QStringLiteral("Form.XML")));
+    clsMap map;
+    map.AddNew();
+    map.setReportID(id);
+    map.setOriginalTable(QStringLiteral("Sales"));
+    map.setNewTable(QStringLiteral("Sales2026"));
+    map.Save();
+    clsLog log;
+    log.AddNew();
+    log.setReportID(id);
+    log.setLogDate(qxNow());
+    log.setLogText(QStringLiteral("Successful"));
+    log.Save();
+    for (const char* name : {"Form.XML", "TableMap.XML", "QuilvexLog.XML"}) {
+        SCOPED_TRACE(name);
+        const QByteArray file = readFile(QLatin1String(name));
+        EXPECT_EQ(SupportRedaction::redactFile(file).value_or(QByteArray("refused")), file);
+    }
 
     // The same file in UTF-16 goes the same way, in its own form.
     for (const auto form : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
