@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,18 @@ QString whyUnwritable(const QString& path)
 constexpr mode_t kPrivateFolder = 0700;
 constexpr mode_t kPrivateFile = 0600;
 
+// Sets the mode of the user's own file or folder at the path; a symbolic link is not followed.
+void setOwnMode(const QString& path, int openFlags, mode_t mode)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), openFlags | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info = {};
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid())
+        ::fchmod(fd, mode);
+    ::close(fd);
+}
+
 // The settings name programs the user runs: their folder is the user's alone, whatever the
 // process umask. Missing folders are made that way; the settings folder is set so when it exists.
 void makePrivateFolder(const QString& folder)
@@ -89,7 +102,7 @@ void makePrivateFolder(const QString& folder)
     } else if (QFileInfo(folder).fileName() != kMakerFolder) {
         return; // a folder above the settings folder that was there already keeps its mode
     }
-    ::chmod(path.constData(), kPrivateFolder);
+    setOwnMode(folder, O_RDONLY | O_DIRECTORY, kPrivateFolder);
 }
 
 // Writes the settings out and throws QxError::fileSave when the file could not be written.
@@ -102,7 +115,7 @@ void syncOrThrow(QSettings& settings)
     settings.sync();
     // QSettings makes its file with the umask's mode; inside the private folder nobody else
     // reached it meanwhile.
-    ::chmod(QFile::encodeName(path).constData(), kPrivateFile);
+    setOwnMode(path, O_RDONLY, kPrivateFile);
     if (settings.status() == QSettings::AccessError)
         throw QxError::fileSave(path, whyUnwritable(path));
     // QSettings puts its file in place even when its last write failed (a full disk), and a
