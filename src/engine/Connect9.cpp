@@ -183,10 +183,11 @@ QString Connect9::maskConnectionString(const QString& text, bool* certain)
 {
     // A key is any entry name holding a secret word ("DbPassword", "ApiToken").
     static const QRegularExpression key(
-        QStringLiteral("((?:^|;)\\s*[\\w.-]*?(?:%1)\\w*\\s*=\\s*)").arg(QLatin1String(kSecretWords)),
+        QStringLiteral("((?:^|;)\\s*[\"']?[\\w.-]*?(?:%1)\\w*[\"']?\\s*=\\s*)")
+            .arg(QLatin1String(kSecretWords)),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression anyKey(
-        QStringLiteral("(?:%1)\\w*\\s*=\\s*").arg(QLatin1String(kSecretWords)),
+        QStringLiteral("(?:%1)\\w*[\"']?\\s*=\\s*").arg(QLatin1String(kSecretWords)),
         QRegularExpression::CaseInsensitiveOption);
     bool sure = true;
     const QString source = maskUserInfo(text);

@@ -2,9 +2,8 @@
 
 #include "core/Clock.h"
 #include "core/QxError.h"
-#include "core/DateText.h"
+#include "engine/ClockBack.h"
 #include "engine/Inbox.h"
-#include "engine/ScheduleCaption.h"
 #include "engine/JobDispatch.h"
 #include "engine/RunLogRecords.h"
 #include "mail/MailGate.h"
@@ -101,7 +100,7 @@ void Heartbeat::Timer_Timer()
     guarded("caption", [this] { m_window.DisplayCaption(); });
     // Inbox files wait while a job or a message is under way: a merge would move the current row
     // under the running job, and a mail job would need the one connection that is in use.
-    if (!runInProgress() && !MailGate::busy())
+    if (!runInProgress() && !MailGate::busy() && holdsFolder())
         guarded("inbox folders", m_inboxStep);
     guarded("backup", [this] { backupStep(); });
     bool goOn = true;
@@ -109,7 +108,7 @@ void Heartbeat::Timer_Timer()
     if (!goOn)
         return;
     guarded("timed stop", [&] { goOn = timedStopStep(); });
-    if (!goOn)
+    if (!goOn || !holdsFolder())
         return;
     guarded("job run", [this] { jobStep(); });
 }
@@ -119,22 +118,9 @@ void Heartbeat::clockStep()
     const QxDate now = qxNow();
     const std::optional<QxDate> last = m_lastTick;
     m_lastTick = now;
-    if (!last || !(now < last->addMinutes(-kClockBackMinutes)))
+    if (!last || !(now < last->addMinutes(-ClockBack::kClockBackMinutes)))
         return;
-    // While the clock was ahead, jobs ran and moved their next runs to match it; those lying
-    // further out than one of their own steps are brought back, so they do not wait for the
-    // clock to catch up.
-    ScheduleCaption::noteClockWentBack(*last, now);
-    clsSchedule& schedule = qxShared::Schedule();
-    const QStringList moved = schedule.BringBackNextRuns(now);
-    QString text = QStringLiteral("The clock went back from %1 to %2")
-                       .arg(DateText::formatDateTime(*last), DateText::formatDateTime(now));
-    if (!moved.isEmpty())
-        text += QStringLiteral("; next runs brought back: ") + moved.join(QStringLiteral("; "));
-    const QString label = QLatin1String(kFailureReportId);
-    basQuilvex7::WriteLogEntry(label, now, now, QString(), text, 0);
-    if (!moved.isEmpty())
-        basQuilvex7::SaveSchedule(label);
+    ClockBack::wentBack(*last, now);
     // The earliest next run and the status page's next rewrite were set while the clock was ahead.
     m_window.ViewTable();
     m_window.setNextWebUpdate(now);

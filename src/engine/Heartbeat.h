@@ -11,7 +11,8 @@
 class MainWindowLink;
 
 // The scheduler's heartbeat: what the main window's 6-second timer does on every tick. In order:
-// the single-instance lock (its file must still be the one in the folder), the live-status page
+// the single-instance lock (the locked folder must still be the program folder; while it is not,
+// no inbox file is taken and no job runs), the live-status page
 // (at most every 10 minutes), the caption, the Remote and Mail inboxes, the scheduled backup with
 // its purge, the timed start, the timed stop and, while the schedule is active and a job is due,
 // one job run, synchronously, inside the tick.
@@ -27,17 +28,15 @@ public:
     static constexpr int kWebUpdateMinutes = 10;
     static constexpr auto kProcessingCaption = "QuilvexMANAGER - File and Report Manager (processing)";
     static constexpr auto kFailureReportId = "SCHEDULER";
-    // A tick this much earlier than the one before means the clock was set back.
-    static constexpr int kClockBackMinutes = 5;
     static constexpr auto kLockRetakenText =
-        "The lock file .quilvexmanager.lock was removed or replaced while the program ran; the "
-        "program folder is locked again.";
+        "The program folder was moved or replaced while the program ran; the folder now in its place "
+        "is locked.";
     static constexpr auto kLockHeldByOtherText =
-        "ERROR: The lock file .quilvexmanager.lock was replaced while the program ran and another "
-        "program holds the new one: a second instance may be running in this program folder.";
+        "ERROR: The program folder was replaced while the program ran and another program holds the "
+        "new one: no job runs until this program holds the folder again.";
     static constexpr auto kLockLostText =
-        "ERROR: The lock file .quilvexmanager.lock was removed while the program ran and cannot be "
-        "made again: a second instance could start in this program folder.";
+        "ERROR: The program folder was moved away while the program ran and the one in its place "
+        "cannot be locked: no job runs until this program holds the folder again.";
 
     using RunJob = std::function<void(const QString& reportId)>;
     using Step = std::function<void()>;
@@ -71,6 +70,8 @@ private:
     void clockStep();
     // Re-checks the single-instance lock; what happened to it becomes a run-log record.
     void lockStep();
+    // False while another program may hold the program folder.
+    bool holdsFolder() const { return m_lockState == InstanceLock::Recheck::Held; }
     void backupStep();
     bool timedStartStep(); // false: the tick ends here
     bool timedStopStep();  // false: the tick ends here

@@ -5,6 +5,7 @@
 #include "engine/Heartbeat.h"
 #include "engine/Inbox.h"
 #include "engine/RunLogRecords.h"
+#include "engine/ClockBack.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageService.h"
 #include "platform/Printers.h"
@@ -180,6 +181,12 @@ QStringList ManagerMain::workFolders()
 
 ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
 {
+    // A folder name that cannot be read would be taken for another folder, new and empty.
+    const QString unusable = ProgramFolder::unusableName();
+    if (!unusable.isEmpty()) {
+        Messages::show(QLatin1String(kProgramName), unusable, MessageService::Critical, MessageService::Ok);
+        return Outcome::UnusableFolder;
+    }
     const QString folder = ProgramFolder::path();
 
     // 1-3. The record sets and their start-up values. The run log's retention values are
@@ -259,6 +266,12 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     loads.recordPartial();
 
     // 15-16.
+    // The clock set back while the program was not running: what ran ahead of it comes back
+    // before the window lists the schedule.
+    const QxDate now = qxNow();
+    if (const std::optional<QxDate> ahead = ClockBack::aheadAtStart(now))
+        ClockBack::wentBack(*ahead, now);
+
     if (hooks.showMainForm)
         hooks.showMainForm();
     if (schedule.sSMTPServer().isEmpty()) {

@@ -27,7 +27,8 @@ inline constexpr auto kNotPrivateText =
 
 // Unreadable: a data file exists but cannot be read; the error was shown and no file written.
 // NotPrivate: an inbox folder could not be made the program's user's own; the reason was shown.
-enum class Outcome { Started, AlreadyRunning, Unreadable, NotPrivate };
+// UnusableFolder: QUILVEX_HOME's name cannot be read; shown, and nothing read or written.
+enum class Outcome { Started, AlreadyRunning, Unreadable, NotPrivate, UnusableFolder };
 
 // What start-up needs from the window layer; a test passes headless stand-ins.
 struct Hooks

@@ -5,12 +5,11 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 // The mails the Help menu sends to the support mailbox (setting SMTP/SupportMailbox, the one the
-// help-message dialog uses) with the mail settings of the schedule file. Password values never
-// leave the machine: the XML files go as copies with their passwords removed, and connection
-// texts lose the values of "PWD=" and "Password=".
+// help-message dialog uses) with the mail settings of the schedule file. What they carry is
+// made safe first: the XML files as copies without their secrets (SupportFiles), connection
+// details with their passwords masked (SupportRedaction).
 namespace SupportMail {
 
 inline constexpr auto kSmtpLogStart = "Sending XML Files";
@@ -22,17 +21,6 @@ inline constexpr auto kConnectionSubject = "Connection information for ";
 QString mailbox();
 // The text shown when no mailbox is set.
 QString noMailboxText();
-
-// The names of the folder's files that match "*.xml" (any letter case), as the file system
-// lists them.
-QStringList xmlFiles(const QString& folder);
-
-// The file's text with the value of every element the secret-name rule names emptied (CDATA
-// too) and the values of "PWD=" and "Password=" in connection texts masked. Nothing when the text
-// cannot be redacted with certainty (a secret element never closed, an unclosed CDATA section or
-// tag, a secret key left unmasked): such a file is not sent.
-std::optional<QByteArray> redact(const QByteArray& xml);
-std::optional<QString> redactText(const QString& text);
 
 struct Outcome
 {

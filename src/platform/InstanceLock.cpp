@@ -1,6 +1,5 @@
 #include "platform/InstanceLock.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
@@ -22,10 +21,9 @@ InstanceLock::~InstanceLock()
     unlock();
 }
 
-int InstanceLock::lockFile() const
+int InstanceLock::lockFolder() const
 {
-    // The program's own name in its own folder: a symbolic link planted there is not followed.
-    const int fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return kCannotOpen;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -39,10 +37,10 @@ bool InstanceLock::tryLock(const QString& folder)
 {
     if (m_fd >= 0)
         return true;
-    m_path = QFile::encodeName(QDir(folder).filePath(QLatin1String(kLockFileName)));
-    const int fd = lockFile();
-    // A folder the program cannot write to cannot hold a lock, nor be spoilt by a second
-    // instance: start without one rather than claim another instance is running.
+    m_path = QFile::encodeName(folder);
+    const int fd = lockFolder();
+    // A folder the program cannot open cannot be spoilt by a second instance either: start
+    // without a lock rather than claim another instance is running.
     if (fd == kCannotOpen)
         return true;
     if (fd == kHeldByOther)
@@ -59,10 +57,10 @@ InstanceLock::Recheck InstanceLock::recheck()
         return Recheck::Held;
     struct stat locked = {};
     struct stat current = {};
-    if (::fstat(m_fd, &locked) == 0 && ::lstat(m_path.constData(), &current) == 0 &&
+    if (::fstat(m_fd, &locked) == 0 && ::stat(m_path.constData(), &current) == 0 &&
         locked.st_dev == current.st_dev && locked.st_ino == current.st_ino)
         return Recheck::Held;
-    const int fd = lockFile();
+    const int fd = lockFolder();
     if (fd == kHeldByOther)
         return Recheck::HeldByOther;
     if (fd == kCannotOpen)

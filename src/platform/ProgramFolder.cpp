@@ -9,8 +9,22 @@
 #include <unistd.h>
 
 namespace {
+
 QString g_override;
+constexpr auto kHomeVariable = "QUILVEX_HOME";
+
+// The folder the variable names, as the file system spells it; a name that does not come back
+// as the same bytes would name another folder.
+QString homeFromEnvironment(bool* exact = nullptr)
+{
+    const QByteArray bytes = qgetenv(kHomeVariable);
+    const QString name = QFile::decodeName(bytes);
+    if (exact)
+        *exact = QFile::encodeName(name) == bytes;
+    return name;
 }
+
+} // namespace
 
 namespace ProgramFolder {
 
@@ -25,12 +39,29 @@ QString path()
 {
     if (!g_override.isEmpty())
         return g_override;
-    QString env = qEnvironmentVariable("QUILVEX_HOME");
+    const QString env = homeFromEnvironment();
     if (!env.isEmpty())
         return QDir::cleanPath(toSlashes(env));
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     return QDir::currentPath();
+}
+
+QString unusableName()
+{
+    bool exact = true;
+    homeFromEnvironment(&exact);
+    if (exact)
+        return QString();
+    // The bytes that are no character are shown as such, so the folder can be found.
+    QString shown;
+    for (const char byte : qgetenv(kHomeVariable)) {
+        const auto code = static_cast<unsigned char>(byte);
+        shown += code < 0x80 ? QString(QChar(code)) : QStringLiteral("\\x%1").arg(code, 2, 16, QChar(u'0'));
+    }
+    return QStringLiteral("The program folder %1 (%2) has a name that is not text in this system's character "
+                          "set; rename the folder or set %2 to another one.")
+        .arg(shown, QLatin1String(kHomeVariable));
 }
 
 void setPath(const QString& folder)

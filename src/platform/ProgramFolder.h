@@ -8,6 +8,9 @@ namespace ProgramFolder {
 
 QString path();                      // without a trailing "/"
 void setPath(const QString& folder); // for tests; an empty text goes back to the default
+// Why QUILVEX_HOME names no folder the program can use (its name is not text in the system's
+// character set, so any text made of it names another folder); empty when it can be used.
+QString unusableName();
 
 // A file or folder of the program folder by a relative name ("Quilvex.XML", "\Web\livestat.htm",
 // "Backup/x.xml"). Each existing part is matched without regard to letter case, so

@@ -8,7 +8,10 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace SettingsStore {
@@ -70,13 +73,49 @@ QString whyUnwritable(const QString& path)
     return QStringLiteral("the settings file could not be written");
 }
 
+constexpr mode_t kPrivateFolder = 0700;
+constexpr mode_t kPrivateFile = 0600;
+
+// Sets the mode of the user's own file or folder at the path; a symbolic link is not followed.
+void setOwnMode(const QString& path, int openFlags, mode_t mode)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), openFlags | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info = {};
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid())
+        ::fchmod(fd, mode);
+    ::close(fd);
+}
+
+// The settings name programs the user runs: their folder is the user's alone, whatever the
+// process umask. Missing folders are made that way; the settings folder is set so when it exists.
+void makePrivateFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0) {
+        makePrivateFolder(QFileInfo(folder).absolutePath());
+        if (::mkdir(path.constData(), kPrivateFolder) != 0 && errno != EEXIST)
+            return; // the save says why
+        // mkdir honours the umask only to take bits away; chmod makes the mode exact.
+    } else if (QFileInfo(folder).fileName() != kMakerFolder) {
+        return; // a folder above the settings folder that was there already keeps its mode
+    }
+    setOwnMode(folder, O_RDONLY | O_DIRECTORY, kPrivateFolder);
+}
+
 // Writes the settings out and throws QxError::fileSave when the file could not be written.
 // QSettings tells only that it failed; the system's reason comes from trying the same write.
 void syncOrThrow(QSettings& settings)
 {
     const QString path = settings.fileName();
+    makePrivateFolder(QFileInfo(path).absolutePath());
     KeptFile kept(path);
     settings.sync();
+    // QSettings makes its file with the umask's mode; inside the private folder nobody else
+    // reached it meanwhile.
+    setOwnMode(path, O_RDONLY, kPrivateFile);
     if (settings.status() == QSettings::AccessError)
         throw QxError::fileSave(path, whyUnwritable(path));
     // QSettings puts its file in place even when its last write failed (a full disk), and a

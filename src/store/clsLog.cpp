@@ -26,6 +26,18 @@ const QString kRetentionLabel = QStringLiteral("LOG");
 constexpr int kTableRows = clsLog::kMaxRecords + 1; // room for the retention rule's record
 constexpr int kStaleDeleteDateDays = 365;
 
+// The days from one run of the retention rule to the next ("D", "W", "M"); 0 for any other.
+int retentionStepDays(const QString& rule)
+{
+    if (rule == u"D")
+        return 1;
+    if (rule == u"W")
+        return 7;
+    if (rule == u"M")
+        return 30;
+    return 0;
+}
+
 // "#": no grouping, zero as empty text.
 QString hashNumber(int32_t value)
 {
@@ -148,6 +160,21 @@ void clsLog::setDtDeleteLog(const QxDate& v)
 {
     m_dtDeleteLog = v;
     ++m_revision;
+}
+
+std::optional<QxDate> clsLog::DeleteDateBroughtBack(const QxDate& today) const
+{
+    const int days = retentionStepDays(m_sCheckRetain);
+    const QxDate next = m_dtDeleteLog.dateOnly();
+    const QxDate day = today.dateOnly();
+    if (days == 0 || next <= day)
+        return std::nullopt;
+    constexpr qint64 kSecondsPerDay = 86400;
+    const qint64 aheadDays = (next.totalSeconds() - day.totalSeconds()) / kSecondsPerDay;
+    const QxDate back = next.addDays(double(-((aheadDays - 1) / days) * days));
+    if (back == next)
+        return std::nullopt;
+    return back;
 }
 
 void clsLog::setSCheckRetain(const QString& v)
@@ -351,6 +378,19 @@ std::optional<QxDate> clsLog::latestFileRecord() const
     return latest;
 }
 
+std::optional<QxDate> clsLog::LastRecordStart() const
+{
+    for (int row = m_count - 1; row >= 0; --row) {
+        if (m_records[row][kReportID] == kDeletedMark)
+            continue;
+        QxDate start;
+        if (DateText::parse(m_records[row].text(kStart), &start))
+            return start;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 void clsLog::applyRetentionRule()
 {
     const QxDate today = qxToday();
@@ -382,12 +422,9 @@ void clsLog::applyRetentionRule()
             setField(kMessage, field(kMessage) + why);
         }
     }
-    if (m_sCheckRetain == QStringLiteral("D"))
-        m_dtDeleteLog = today.addDays(1);
-    else if (m_sCheckRetain == QStringLiteral("W"))
-        m_dtDeleteLog = today.addDays(7);
-    else if (m_sCheckRetain == QStringLiteral("M"))
-        m_dtDeleteLog = today.addDays(30);
+    const int days = retentionStepDays(m_sCheckRetain);
+    if (days > 0)
+        m_dtDeleteLog = today.addDays(days);
 }
 
 // ---- file ----

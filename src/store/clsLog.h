@@ -27,6 +27,9 @@ public:
     void setWebLogSetting(const QString& v);
     QxDate dtDeleteLog() const { return m_dtDeleteLog; } // next day the retention rule runs
     void setDtDeleteLog(const QxDate& v);
+    // After the clock went back to today: the retention rule's next day brought back by steps
+    // of its rule to its first day after today; nothing when it needs no move.
+    std::optional<QxDate> DeleteDateBroughtBack(const QxDate& today) const;
     QString sCheckRetain() const { return m_sCheckRetain; } // "D", "W" or "M"
     void setSCheckRetain(const QString& v);
     int32_t vDeleteLog() const { return m_vDeleteLog; } // age in days of records removed
@@ -67,6 +70,8 @@ public:
     // file would make of it without reading the file again: a full log costs every job's
     // record nothing but its save.
     void Reload(const QString& fileName);
+    // The start of the last record written (the last in the file's order), when it is a date.
+    std::optional<QxDate> LastRecordStart() const;
     // Applies the retention rule, rewrites QuilvexLog.XML, then the log status page. A log file
     // that cannot be written throws QxError::fileSave (the file as it was stays).
     void Save();

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -355,7 +356,16 @@ public:
     // ahead, and is brought back by whole steps to its first run after now. Returns one text
     // per job moved ("name: old next run -> new next run"); the caller saves the schedule.
     QStringList BringBackNextRuns(const QxDate& now);
+    // The same for the next backup, by steps of its frequency: "old date -> new date" when it
+    // moved, else empty; the caller saves the schedule.
+    QString BringBackBackup(const QxDate& now);
+    // The latest last run of the jobs; nothing when no job holds one.
+    std::optional<QxDate> LatestLastRun() const;
     void SetNextBackup();
+    // The elements the schedule file holds in Current_Version and in each Report, as Save
+    // writes them.
+    static const std::vector<QString>& SettingElementNames();
+    static const std::vector<QString>& JobElementNames();
     QxDate StartTimedt() const;
     QxDate StopTimedt() const;
 

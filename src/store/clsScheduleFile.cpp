@@ -428,6 +428,16 @@ struct clsSchedule::LoadState
     QString duplicateId;
 };
 
+const std::vector<QString>& clsSchedule::SettingElementNames()
+{
+    return elementNames<kSettingElements>();
+}
+
+const std::vector<QString>& clsSchedule::JobElementNames()
+{
+    return elementNames<kJobElements>();
+}
+
 // Here, where the load state is whole, so a store assigned over frees the one it held.
 clsSchedule& clsSchedule::operator=(clsSchedule&&) = default;
 

@@ -83,6 +83,35 @@ QxDate monthsPast(QxDate t, int months, const QxDate& asOf)
     return t;
 }
 
+// The days between backups of a frequency other than "Monthly".
+qint64 backupStepDays(const QString& frequency)
+{
+    if (frequency == u"Daily")
+        return 1;
+    if (frequency == u"Weekly")
+        return kDaysPerWeek;
+    return kNeverBackupDays; // "Never", and any word the dialog does not offer
+}
+
+// The earliest of next - k × step (k >= 0) that is still after now.
+QxDate stepsBack(const QxDate& next, qint64 step, const QxDate& now)
+{
+    if (next <= now)
+        return next;
+    const qint64 ahead = next.totalSeconds() - now.totalSeconds();
+    return next.addSeconds(-((ahead - 1) / step) * step);
+}
+
+// The same by calendar months; each step back is at least 28 days, so the loop ends.
+QxDate monthsBack(const QxDate& next, int months, const QxDate& now)
+{
+    QxDate back = next;
+    for (QxDate earlier = back.addMonths(-months); earlier > now && earlier < back;
+         earlier = back.addMonths(-months))
+        back = earlier;
+    return back;
+}
+
 bool parseDate(const QString& text, QxDate* date)
 {
     return !text.isEmpty() && DateText::parse(text, date);
@@ -288,17 +317,8 @@ QStringList clsSchedule::BringBackNextRuns(const QxDate& now)
         if (rule.rule != Rule::Repeat || count < 1 || count > std::numeric_limits<int16_t>::max())
             continue;
         const int n = int(count);
-        QxDate back = next;
-        if (rule.months) {
-            // Each step back is at least 28 days, so the loop ends.
-            for (QxDate earlier = back.addMonths(-n); earlier > now && earlier < back;
-                 earlier = back.addMonths(-n))
-                back = earlier;
-        } else {
-            const qint64 step = rule.unitSeconds * n;
-            const qint64 ahead = next.totalSeconds() - now.totalSeconds();
-            back = next.addSeconds(-((ahead - 1) / step) * step);
-        }
+        const QxDate back =
+            rule.months ? monthsBack(next, n, now) : stepsBack(next, rule.unitSeconds * n, now);
         if (back == next)
             continue;
         setRowField(row, kNextRun, DateText::formatDateTime(back));
@@ -307,6 +327,30 @@ QStringList clsSchedule::BringBackNextRuns(const QxDate& now)
                      .arg(name, DateText::formatDateTime(next), DateText::formatDateTime(back));
     }
     return moved;
+}
+
+QString clsSchedule::BringBackBackup(const QxDate& now)
+{
+    const QxDate next = BackupDate();
+    const QString frequency = BackupFrequency();
+    const QxDate back = frequency == u"Monthly"
+                            ? monthsBack(next, 1, now)
+                            : stepsBack(next, backupStepDays(frequency) * kSecondsPerDay, now);
+    if (back == next)
+        return QString();
+    setBackupDate(back);
+    return DateText::formatDateTime(next) + QStringLiteral(" -> ") + DateText::formatDateTime(back);
+}
+
+std::optional<QxDate> clsSchedule::LatestLastRun() const
+{
+    std::optional<QxDate> latest;
+    for (int16_t row = 0; row < m_count; ++row) {
+        QxDate last;
+        if (parseDate(rowField(row, kLastRun), &last) && (!latest || *latest < last))
+            latest = last;
+    }
+    return latest;
 }
 
 void clsSchedule::SetNextBackup()
@@ -321,12 +365,7 @@ void clsSchedule::SetNextBackup()
         if (date <= now) // beyond the calendar: fall back to a plain day step
             date = stepPast(BackupDate(), kSecondsPerDay, now);
     } else {
-        qint64 days = kNeverBackupDays; // "Never", and any word the dialog does not offer
-        if (frequency == u"Daily")
-            days = 1;
-        else if (frequency == u"Weekly")
-            days = kDaysPerWeek;
-        date = stepPast(date, days * kSecondsPerDay, now);
+        date = stepPast(date, backupStepDays(frequency) * kSecondsPerDay, now);
     }
     setBackupDate(date);
 }

@@ -342,34 +342,42 @@ TEST_F(HeartbeatTest, AClockSetBackIsRecordedAndBringsBackNextRunsMovedOutMeanwh
 
 } // namespace
 
-// Deleting or replacing the lock file would let a second instance start: each tick finds out,
-// locks the folder again where it can and records what happened, a lasting problem once.
-TEST_F(HeartbeatTest, ARemovedOrReplacedLockFileIsLockedAgainAndRecorded)
+// Deleting a file in the program folder frees nothing: a second instance is refused. A folder
+// put in place of the program folder is locked again where it can be; while another program
+// holds it, this one runs no job, and records that once.
+TEST_F(HeartbeatTest, TheProgramFolderStaysLockedAndAnInstanceWithoutItRunsNoJob)
 {
+    const QString job = addJob(QStringLiteral("Daily"), QStringLiteral("14-Dec-2026 08:55"));
+    start();
     InstanceLock lock;
     ASSERT_TRUE(lock.tryLock(folder()));
-    const QString lockFile = pathOf(QLatin1String(InstanceLock::kLockFileName));
-    m_heartbeat->Timer_Timer();
-    EXPECT_FALSE(runLogText().contains(QStringLiteral(".quilvexmanager.lock"))) << "nothing to say";
-
-    ASSERT_TRUE(QFile::remove(lockFile));
-    m_heartbeat->Timer_Timer();
-    EXPECT_EQ(runLogCount(QLatin1String(Heartbeat::kLockRetakenText)), 1);
+    for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
+        if (name.startsWith(u'.'))
+            QFile::remove(pathOf(name));
     InstanceLock second;
-    EXPECT_FALSE(second.tryLock(folder())) << "the new file is locked: a second instance is refused";
+    EXPECT_FALSE(second.tryLock(folder())) << "a second instance is refused";
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(m_ran, QStringList{job});
+    EXPECT_FALSE(runLogText().contains(QStringLiteral("program folder"))) << "nothing to say";
 
-    // Another program got in first this time: said once, however many ticks follow.
-    ASSERT_TRUE(QFile::remove(lockFile));
+    // Another program holds the folder now in the program folder's place.
+    const QString moved = folder() + QStringLiteral(".moved");
+    ASSERT_TRUE(QDir().rename(folder(), moved));
+    ASSERT_TRUE(QDir().mkdir(folder()));
     ASSERT_TRUE(second.tryLock(folder()));
+    m_clock.set(QxDate::fromParts(2026, 12, 15, 9, 0)); // the job is due again
     m_heartbeat->Timer_Timer();
     m_clock.advanceSeconds(6);
     m_heartbeat->Timer_Timer();
+    EXPECT_EQ(m_ran, QStringList{job}) << "no job runs without the lock";
     EXPECT_EQ(runLogCount(QLatin1String(Heartbeat::kLockHeldByOtherText)), 1);
 
-    // Once it is gone the folder is this program's again.
+    // Once it is gone the folder is this program's again, and the due job runs.
     second.unlock();
     m_heartbeat->Timer_Timer();
-    EXPECT_EQ(runLogCount(QLatin1String(Heartbeat::kLockRetakenText)), 2);
+    EXPECT_EQ(runLogCount(QLatin1String(Heartbeat::kLockRetakenText)), 1);
+    EXPECT_EQ(m_ran, (QStringList{job, job}));
     EXPECT_TRUE(lock.isLocked());
     EXPECT_FALSE(second.tryLock(folder()));
+    QDir(moved).removeRecursively();
 }

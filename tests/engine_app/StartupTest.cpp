@@ -1,8 +1,12 @@
 #include "AppTestSupport.h"
 #include "core/QxError.h"
+#include "engine/Heartbeat.h"
 #include "engine/Inbox.h"
 #include "engine/ManagerMain.h"
+#include "engine/RunLogRecords.h"
+#include "engine/ScheduleCaption.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProgramFolder.h"
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
 #include "store/clsConnect.h"
@@ -12,6 +16,7 @@
 #include "store/clsViewer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -118,6 +123,90 @@ TEST_F(StartupTest, ASecondInstanceIsRefusedAfterPublishingAndWritesNothing)
 
     running.unlock();
     EXPECT_TRUE(m_lock.tryLock(folder())) << "free again once the first instance is gone";
+}
+
+// The clock ran 400 days ahead, jobs ran, then it was set right: whether the program ran through
+// the jump or starts again after it, the next runs, the next backup and the run log's next
+// clean-up come back to their first time after now, and the run log and the caption say so.
+TEST_F(StartupTest, AClockSetBackIsNoticedWhileRunningAndAtTheNextStart)
+{
+    const QString expected = QStringLiteral(
+        "The clock went back from 18-Jan-2028 09:00 to 14-Dec-2026 09:01; next runs brought back: Daily: "
+        "19-Jan-2028 08:55 -&gt; 15-Dec-2026 08:55; next backup brought back: 19-Jan-2028 00:00 -&gt; "
+        "15-Dec-2026 00:00; next run-log clean-up brought back: 19-Jan-2028 -&gt; 15-Dec-2026");
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "at the next start" : "while running");
+        ScheduleCaption::clearClockNote();
+        QFile::remove(pathOf(QStringLiteral("QuilvexLog.XML")));
+        clsSchedule& schedule = qxShared::Schedule();
+        clsLog& log = qxShared::Log();
+        schedule.Clear();
+        log.Clear();
+        // What the program left while the clock was ahead.
+        setNow(2028, 1, 18, 9, 0);
+        const QString daily = addJob(QStringLiteral("Daily"), QStringLiteral("19-Jan-2028 08:55"));
+        schedule.setLastRun(QStringLiteral("18-Jan-2028 08:55"));
+        schedule.setBackupDate(QxDate::fromParts(2028, 1, 19));
+        log.setSCheckRetain(QStringLiteral("D"));
+        log.setDtDeleteLog(QxDate::fromParts(2028, 1, 19));
+        basQuilvex7::WriteLogEntry(QStringLiteral("R1"), qxNow(), qxNow(), QString(), QStringLiteral("ran"),
+                                   1);
+        ASSERT_TRUE(basQuilvex7::SaveSchedule(QStringLiteral("R1")));
+
+        Heartbeat heartbeat(m_window);
+        if (!restart)
+            heartbeat.Timer_Timer();
+        setNow(2026, 12, 14, 9, 1);
+        if (restart) {
+            schedule.Clear();
+            log.Clear();
+            ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);
+            m_lock.unlock();
+        } else {
+            heartbeat.Timer_Timer();
+        }
+
+        EXPECT_EQ(runLogCount(expected), 1) << runLogText().toStdString();
+        EXPECT_EQ(nextRunOf(daily), QStringLiteral("15-Dec-2026 08:55"));
+        EXPECT_EQ(schedule.BackupDate(), QxDate::fromParts(2026, 12, 15));
+        EXPECT_EQ(log.dtDeleteLog(), QxDate::fromParts(2026, 12, 15));
+        EXPECT_TRUE(
+            readFile(QStringLiteral("Quilvex.XML")).contains("<BackupDate>15-Dec-2026 00:00</BackupDate>"));
+        EXPECT_TRUE(readFile(QStringLiteral("QuilvexLog.XML"))
+                        .contains("<DeleteLogDate>15-Dec-2026</DeleteLogDate>"));
+        EXPECT_TRUE(ScheduleCaption::DisplayCaption(schedule).caption.endsWith(
+            QStringLiteral(" (clock went back from 18-Jan-2028 09:00 to 14-Dec-2026 09:01)")));
+    }
+    // Noticed once: the next start finds nothing new.
+    qxShared::Schedule().Clear();
+    qxShared::Log().Clear();
+    setNow(2026, 12, 14, 10, 0);
+    ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);
+    EXPECT_EQ(runLogText().count(QStringLiteral("The clock went back")), 1);
+    ScheduleCaption::clearClockNote();
+}
+
+// A program folder whose name is not text in the system's character set would be read as
+// another name: start-up refuses, naming the folder, and makes no folder in its place.
+TEST_F(StartupTest, AProgramFolderNameThatIsNotTextIsRefusedByName)
+{
+    const QByteArray parent = QFile::encodeName(folder());
+    const QByteArray home = parent + "/Caf\xE9";
+    ASSERT_EQ(::mkdir(home.constData(), 0700), 0);
+    const QByteArray kept = qgetenv("QUILVEX_HOME");
+    qputenv("QUILVEX_HOME", home);
+    ProgramFolder::setPath(QString());
+
+    const ManagerMain::Outcome outcome = ManagerMain::Main(m_hooks, m_lock);
+    qputenv("QUILVEX_HOME", kept);
+    ProgramFolder::setPath(folder());
+    EXPECT_NE(outcome, ManagerMain::Outcome::Started);
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_TRUE(m_messages.shown[0].text.contains(QStringLiteral("/Caf\\xe9")))
+        << m_messages.shown[0].text.toStdString();
+    EXPECT_FALSE(m_steps.contains(QStringLiteral("main window")));
+    for (const QString& name : QDir(folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(name.contains(QChar::ReplacementCharacter)) << "a folder made in its place";
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 class DTRegTest : public ::testing::Test
 {
@@ -98,4 +102,34 @@ TEST_F(DTRegTest, SettingsStoreSetGetRemove)
     EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "mail.example");
     SettingsStore::remove("xsSendMail", "Settings", "Server");
     EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "none");
+}
+
+// The settings name programs the user runs: under any umask their folder and files are the
+// user's alone, whether the folder is made now or was left open before.
+TEST_F(DTRegTest, SettingsAreThePrivateOfTheUserWhateverTheUmask)
+{
+    const mode_t oldMask = ::umask(0);
+    const QString folder = m_dir.path() + "/Dornwick Technologies";
+    struct Case
+    {
+        const char* name;
+        bool folderLeftOpen;
+    };
+    for (const Case& c : {Case{"folder made now", false}, Case{"folder left open", true}}) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        if (c.folderLeftOpen) {
+            ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0777), 0);
+        }
+        DTReg::SaveSharedAppValue("QuilvexGLOBAL", "QuilvexMANAGER");
+        DTReg::SaveAppSetting("System", "SystemInfo", "/usr/bin/info");
+        struct stat info = {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        for (const char* application : {"Applications", "QuilvexMANAGER"}) {
+            ASSERT_EQ(::stat(QFile::encodeName(SettingsStore::filePath(application)).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0600u) << application;
+        }
+    }
+    ::umask(oldMask);
 }

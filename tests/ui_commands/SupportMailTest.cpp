@@ -39,10 +39,13 @@ TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheLi
 {
     windowWith({"1"});
     qxShared::Schedule().Save(pathOf(QStringLiteral("Quilvex.XML")));
-    writeText(QStringLiteral("Connect.xml"),
-              "<Connect><ConnectPassword>dbsecret</ConnectPassword><ConnectString>DSN=a;PWD=pw2</"
-              "ConnectString></Connect>");
-    writeText(QStringLiteral("Form.XML"), "<Viewer><Viewer-State>Normal</Viewer-State></Viewer>");
+    writeText(
+        QStringLiteral("Connect.xml"),
+        "<ConnectionDoc><Connect><ConnectPassword>dbsecret</ConnectPassword><ConnectServer>DSN=a;PWD=pw2</"
+        "ConnectServer></Connect></ConnectionDoc>");
+    writeText(QStringLiteral("Form.XML"),
+              "<ViewerSettingsDoc><ViewerSettings><Viewer-State>Normal</Viewer-State></ViewerSettings>"
+              "</ViewerSettingsDoc>");
     writeText(QStringLiteral("notes.txt"), "not xml");
 
     answer({MessageService::AnswerNo});
@@ -66,9 +69,11 @@ TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheLi
     EXPECT_EQ(mail.envelopeRecipients, QStringList{m_mailbox});
     ASSERT_EQ(mail.attachments.size(), 3);
     const QByteArray connect = mail.attachments.value(QStringLiteral("Connect.xml"));
-    EXPECT_EQ(connect,
-              QByteArray("<Connect><ConnectPassword></ConnectPassword><ConnectString>DSN=a;PWD=********</"
-                         "ConnectString></Connect>"));
+    EXPECT_EQ(
+        connect,
+        QByteArray(
+            "<ConnectionDoc><Connect><ConnectPassword></ConnectPassword><ConnectServer>DSN=a;PWD=********</"
+            "ConnectServer></Connect></ConnectionDoc>"));
     const QByteArray schedule = mail.attachments.value(QStringLiteral("Quilvex.XML"));
     EXPECT_TRUE(schedule.contains("<SMTPPassword></SMTPPassword>"));
     EXPECT_TRUE(schedule.contains("<ReportID>1</ReportID>"));

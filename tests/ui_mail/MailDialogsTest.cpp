@@ -283,9 +283,8 @@ TEST_F(MailDialogsTest, HelpMessageChecks)
     const Case cases[] = {
         {"empty text", "", "help@example.com", "Send Help message|No Message to send", true},
         {"no support mailbox", "Please help", "",
-         "Send Help message|No support mailbox address is set (setting SupportMailbox in section SMTP), so a "
-         "help "
-         "message cannot be sent.",
+         "Send Help message|No support mailbox address is set (setting SupportMailbox in section SMTP), so "
+         "nothing can be sent.",
          false},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,12 @@
 #include "ui/editors/ViewerGeometry.h"
 
 #include "store/DTReg.h"
+#include "store/SettingKeys.h"
 #include "ui/WindowBase.h"
 #include "ui/WindowSupport.h"
 
 namespace {
-const QString kSection = QStringLiteral("Viewer");
+const QString kSection = QLatin1String(SettingKeys::kViewer);
 constexpr int kDefaultHeight = ViewerGeometry::kFirstHeightTwips;
 constexpr int kDefaultWidth = ViewerGeometry::kFirstWidthTwips;
 constexpr int kDefaultLeft = 840;
@@ -28,8 +29,8 @@ void ViewerGeometry::load()
     m_width = DTReg::GetAppSettingNumber(kSection, QStringLiteral("Width"), kDefaultWidth);
     m_left = DTReg::GetAppSettingNumber(kSection, QStringLiteral("Left"), kDefaultLeft);
     m_top = DTReg::GetAppSettingNumber(kSection, QStringLiteral("Top"), kDefaultTop);
-    m_state =
-        DTReg::GetAppSettingNumber(kSection, QStringLiteral("WindowState"), Maximised, Normal, Maximised);
+    m_state = DTReg::GetAppSettingNumber(kSection, QLatin1String(SettingKeys::kViewerWindowState), Maximised,
+                                         Normal, Maximised);
 }
 
 QRect ViewerGeometry::pixels() const
@@ -43,7 +44,7 @@ void ViewerGeometry::resized(int state, const QRect& pixels)
     if (state == Minimised)
         return;
     if (state != m_state) {
-        store(&m_state, state, "WindowState");
+        store(&m_state, state, SettingKeys::kViewerWindowState);
         return;
     }
     store(&m_width, Twips::fromPixels(pixels.width()), "Width");

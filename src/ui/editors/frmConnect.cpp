@@ -634,8 +634,8 @@ void frmConnect::mnuHelpFile_Click()
 
 void frmConnect::mnuKnowledgebase_Click()
 {
-    const QString address =
-        DTReg::GetAppSetting(QStringLiteral("Help"), QStringLiteral("Knowledgebase"), QString());
+    const QString address = DTReg::GetAppSetting(QLatin1String(SettingKeys::kHelp),
+                                                 QLatin1String(SettingKeys::kKnowledgebase), QString());
     if (!address.isEmpty())
         qxShared::ShellOpenDocument(address);
 }

@@ -11,6 +11,7 @@
 #include "platform/report/ReportError.h"
 #include "store/CommonFile.h"
 #include "store/DTReg.h"
+#include "store/SettingKeys.h"
 #include "ui/editors/ReportView.h"
 #include "ui/editors/frmAlert10.h"
 
@@ -24,7 +25,7 @@
 namespace {
 
 const QString kDesignCaption = QStringLiteral("Crystal Report");
-const QString kViewerSection = QStringLiteral("Viewer");
+const QString kViewerSection = QLatin1String(SettingKeys::kViewer);
 constexpr int kDefaultWaitSeconds = 300;
 constexpr int kMaxWaitSeconds = 24 * 60 * 60; // a day; more would overflow in milliseconds
 constexpr int kLastUnreadableYear = 1500;

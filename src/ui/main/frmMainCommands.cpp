@@ -30,7 +30,9 @@
 #include "ui/editors/frmMulti.h"
 #include "ui/editors/frmPack.h"
 #include "engine/ScheduleEdits.h"
+#include "engine/SupportFiles.h"
 #include "engine/SupportMail.h"
+#include "engine/SupportRedaction.h"
 #include "ui/main/frmAbout.h"
 #include "ui/main/frmAdv.h"
 #include "ui/main/frmBackup.h"
@@ -69,8 +71,6 @@ const QString kYes = QStringLiteral("Yes");
 const QString kLineBreak = QStringLiteral("\r\n");
 const QString kSystem = QLatin1String(SettingKeys::kSystem);
 const QString kFileType = QStringLiteral("File Type");
-const QString kHelpSection = QStringLiteral("Help");
-const QString kKnowledgeKey = QStringLiteral("Knowledgebase");
 const QString kReportFilter = QStringLiteral("Crystal Report (*.rpt)|*.rpt|");
 const QString kWaitForReport = QStringLiteral("Please wait until report finished processing");
 const QString kMaker = QStringLiteral("Dornwick Technologies");
@@ -609,7 +609,8 @@ void frmMain::mnuHelpFile_Click()
 
 void frmMain::mnuKnowledge_Click()
 {
-    const QString address = DTReg::GetAppSetting(kHelpSection, kKnowledgeKey, QString());
+    const QString address = DTReg::GetAppSetting(QLatin1String(SettingKeys::kHelp),
+                                                 QLatin1String(SettingKeys::kKnowledgebase), QString());
     if (address.isEmpty()) {
         Messages::show(
             QStringLiteral("Knowledgebase"),
@@ -640,7 +641,7 @@ void frmMain::mnuSendXML_Click()
         return;
     }
     const QString folder = ProgramFolder::path();
-    const QStringList names = SupportMail::xmlFiles(folder);
+    const QStringList names = SupportFiles::xmlFiles(folder);
     const QString list = names.isEmpty() ? QStringLiteral("(no XML files: the mail goes without attachment)")
                                          : names.join(kLineBreak);
     if (!askYesNo(title, QStringLiteral("These files go to ") + mailbox +
@@ -649,31 +650,32 @@ void frmMain::mnuSendXML_Click()
         return;
     // Copies without passwords, under the same names; they live until the send is done.
     auto copies = std::make_shared<QTemporaryDir>();
-    QStringList attachments;
-    for (const QString& name : names) {
-        QFile source(folder + u'/' + name);
-        if (!source.open(QIODevice::ReadOnly)) {
-            Messages::show(title, QStringLiteral("Cannot read ") + source.fileName() + QStringLiteral(": ") +
-                                      source.errorString());
-            return;
-        }
-        // A file whose passwords cannot all be found for certain is not sent at all.
-        const std::optional<QByteArray> redacted = SupportMail::redact(source.readAll());
-        if (!redacted) {
-            Messages::show(title,
-                           name + QStringLiteral(" cannot be sent: its passwords cannot be left out "
-                                                 "with certainty. Nothing was sent."),
-                           MessageService::Warning);
-            return;
-        }
-        const QString copyPath = copies->path() + u'/' + name;
-        QFile copy(copyPath);
-        if (!copies->isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(*redacted) < 0) {
-            Messages::show(title, QStringLiteral("Cannot prepare ") + name + QStringLiteral(" for sending."));
-            return;
-        }
-        attachments.append(copyPath);
+    if (!copies->isValid()) {
+        Messages::show(title,
+                       QStringLiteral("Cannot prepare the files for sending: ") + copies->errorString());
+        return;
     }
+    const SupportFiles::Copies made = SupportFiles::writeRedactedCopies(folder, names, copies->path());
+    switch (made.failure) {
+    case SupportFiles::Copies::Failure::None:
+        break;
+    case SupportFiles::Copies::Failure::Unreadable:
+        Messages::show(title, QStringLiteral("Cannot read ") + folder + u'/' + made.name +
+                                  QStringLiteral(": ") + made.reason);
+        return;
+    case SupportFiles::Copies::Failure::Refused:
+        // A file whose passwords cannot all be found for certain is not sent at all.
+        Messages::show(title,
+                       made.name + QStringLiteral(" cannot be sent: its passwords cannot be left out "
+                                                  "with certainty. Nothing was sent."),
+                       MessageService::Warning);
+        return;
+    case SupportFiles::Copies::Failure::Unwritable:
+        Messages::show(title, QStringLiteral("Cannot prepare ") + made.name +
+                                  QStringLiteral(" for sending: ") + made.reason);
+        return;
+    }
+    const QStringList attachments = made.paths;
     MailGate::runWhenFree([this, title, attachments, copies] {
         sendSupportMail(title, QStringLiteral("XML files sent to ") + kMaker,
                         QLatin1String(SupportMail::kXmlSubject), QLatin1String(SupportMail::kXmlMessage),
@@ -707,7 +709,7 @@ void frmMain::mnuSendConnectDB_Click()
         try {
             std::unique_ptr<Report> report = application.openReport(ProgramFolder::locate(jobFile));
             const std::optional<QString> redacted =
-                SupportMail::redactText(Connect9::ListConnectionProperties(*report));
+                SupportRedaction::maskConnectionText(Connect9::ListConnectionProperties(*report));
             if (!redacted) {
                 Messages::show(title,
                                QStringLiteral("The connection details cannot be sent: their passwords "

@@ -8,6 +8,7 @@
 #include "store/SmtpLog.h"
 #include "store/clsSchedule.h"
 #include "engine/DialogMailSend.h"
+#include "engine/SupportMail.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,17 +23,9 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Send Help message");
-const QString kNoMailboxText = QStringLiteral("No support mailbox address is set (setting SupportMailbox in "
-                                              "section SMTP), so a help message cannot be sent.");
 const QString kYes = QStringLiteral("Yes");
 
 } // namespace
-
-QString frmSendMail::supportMailbox()
-{
-    return DTReg::GetAppSetting(QString::fromLatin1(kSettingsSection),
-                                QString::fromLatin1(kSupportMailboxKey), QString());
-}
 
 frmSendMail::frmSendMail(QWidget* parent)
     : QxDialog(parent), m_txtSend(new QPlainTextEdit(this)), m_lblSupport(new QLabel(this)),
@@ -46,8 +39,8 @@ frmSendMail::frmSendMail(QWidget* parent)
     m_lblSupport->setObjectName(QStringLiteral("lblSupport"));
     m_lblSupport->setWordWrap(true);
 
-    const bool noMailbox = supportMailbox().isEmpty();
-    m_lblSupport->setText(noMailbox ? kNoMailboxText : QString());
+    const bool noMailbox = SupportMail::mailbox().isEmpty();
+    m_lblSupport->setText(noMailbox ? SupportMail::noMailboxText() : QString());
     m_lblSupport->setVisible(noMailbox);
 
     auto* buttons = buttonRow({m_cmdSend, m_cmdExit});
@@ -70,9 +63,9 @@ void frmSendMail::cmdSend_Click()
         close();
         return;
     }
-    const QString mailbox = supportMailbox();
+    const QString mailbox = SupportMail::mailbox();
     if (mailbox.isEmpty()) {
-        Messages::show(kTitle, kNoMailboxText);
+        Messages::show(kTitle, SupportMail::noMailboxText());
         return;
     }
     QPointer<frmSendMail> self(this);

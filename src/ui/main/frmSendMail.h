@@ -13,13 +13,8 @@ class frmSendMail : public QxDialog
     Q_OBJECT
 
 public:
-    static constexpr auto kSettingsSection = "SMTP";
-    static constexpr auto kSupportMailboxKey = "SupportMailbox";
-
     explicit frmSendMail(QWidget* parent = nullptr);
     ~frmSendMail() override;
-
-    static QString supportMailbox();
 
     void cmdSend_Click();
 

@@ -29,7 +29,7 @@ using namespace DialogParts;
 namespace {
 
 const QString kSystem = QLatin1String(SettingKeys::kSystem);
-const QString kViewer = QStringLiteral("Viewer");
+const QString kViewer = QLatin1String(SettingKeys::kViewer);
 const QString kScreen = QStringLiteral("Screen");
 const QString kPrinterOutput = QStringLiteral("Printer");
 
@@ -183,7 +183,7 @@ void frmSettings::cmdSave_Click()
         this,
         [&] {
             if (m_shown.changed(m_Option1))
-                DTReg::SaveAppSetting(kViewer, QStringLiteral("WindowState"),
+                DTReg::SaveAppSetting(kViewer, QLatin1String(SettingKeys::kViewerWindowState),
                                       m_Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("2"));
             if (m_shown.changed(m_txtZoom))
                 DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kReportZoom),

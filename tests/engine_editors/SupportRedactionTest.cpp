@@ -1,0 +1,161 @@
+// What the support mail's copies of the program's XML files leave out.
+#include "engine/SupportRedaction.h"
+#include "store/XMLCode.h"
+#include "store/clsConnect.h"
+#include "store/clsLog.h"
+#include "store/clsMap.h"
+#include "store/clsSchedule.h"
+#include "store/clsViewer.h"
+
+#include "TestSupport.h"
+
+#include <QStringEncoder>
+
+#include <optional>
+
+namespace {
+
+class SupportRedactionTest : public ProgramFolderTest
+{
+};
+
+// The program's own schedule and connection files, as their stores write them, holding every
+// form a secret takes there: each secret's value holds "s3cr" and none reaches the copy.
+TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
+{
+    const struct
+    {
+        const char* name;
+        const char* parameter;
+        const char* value;
+        const char* copied; // the value as the copy holds it
+    } cases[] = {
+        {"report parameter", "{?DbPassword}", "s3cr1", ""},
+        {"short word", "Pass", "s3cr2", ""},
+        {"abbreviation", "DbPw", "s3cr3", ""},
+        {"another language", "Passwort", "s3cr4", ""},
+        {"key", "ApiKey", "s3cr5", ""},
+        {"credentials", "Credentials", "s3cr6", ""},
+        {"upper case", "{?DB_PASSWORD}", "s3cr7", ""},
+        {"quoted key", "Source1", "DSN=a;\"PWD\"=s3cr8;UID=u", "DSN=a;\"PWD\"=********;UID=u"},
+        {"braced value", "Source2", "DSN=a;PWD={x;s3cr9}", "DSN=a;PWD=********"},
+        {"spaced key", "Source3", "Driver={x}; Password = s3cr10;UID=u",
+         "Driver={x}; Password = ********;UID=u"},
+        {"quoted value", "Source4", "Host=h;pass=\"s3cr11 x\"", "Host=h;pass=********"},
+        {"address", "Source5", "postgresql://qx:s3cr12@db/sales", "postgresql://********@db/sales"},
+        {"nothing secret", "Region", "North", "North"},
+    };
+    clsSchedule schedule;
+    schedule.setSMTPPassword(QStringLiteral("s3cr-mail"));
+    schedule.AddNew();
+    const QString id = schedule.ReportID();
+    for (const auto& c : cases) {
+        schedule.ParmAddNew();
+        schedule.setParmReportID(id);
+        schedule.setParmName(QString::fromUtf8(c.parameter));
+        schedule.setParmValueType(QStringLiteral("String"));
+        schedule.setParmValue(QString::fromUtf8(c.value));
+    }
+    schedule.Save(pathOf(QStringLiteral("Quilvex.XML")));
+    clsConnect connect;
+    connect.setConnectPass(QStringLiteral("s3cr-file"));
+    connect.AddNew();
+    connect.setServer(QStringLiteral("db"));
+    connect.setUser(QStringLiteral("qx"));
+    connect.setPassword(QStringLiteral("s3cr-db"));
+    connect.Save();
+
+    const std::optional<QByteArray> copy =
+        SupportRedaction::redactFile(readFile(QStringLiteral("Quilvex.XML")));
+    ASSERT_TRUE(copy.has_value());
+    const QString text = QString::fromUtf8(*copy);
+    EXPECT_FALSE(text.contains(QStringLiteral("s3cr"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<SMTPPassword></SMTPPassword>")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString parameter = QStringLiteral("<ParameterName>") +
+                                  XMLCode::XMLEscape(QString::fromUtf8(c.parameter)) +
+                                  QStringLiteral("</ParameterName>");
+        const QString value = QStringLiteral("<ParameterValue>") +
+                              XMLCode::XMLEscape(QString::fromUtf8(c.copied)) +
+                              QStringLiteral("</ParameterValue>");
+        const qsizetype at = text.indexOf(parameter);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(text.indexOf(QStringLiteral("<ParameterValue>"), at), text.indexOf(value, at));
+    }
+
+    const std::optional<QByteArray> connectCopy =
+        SupportRedaction::redactFile(readFile(QStringLiteral("Connect.XML")));
+    ASSERT_TRUE(connectCopy.has_value());
+    EXPECT_FALSE(connectCopy->contains("s3cr")) << connectCopy->constData();
+    EXPECT_TRUE(connectCopy->contains("<ConnectPassword></ConnectPassword>"));
+    EXPECT_TRUE(connectCopy->contains("<ConnectUser>qx</ConnectUser>"));
+
+    // The program's other files hold no secret: they go as they are.
+    clsViewer().Save(pathOf(QStringLiteral("Form.XML")));
+    clsMap map;
+    map.AddNew();
+    map.setReportID(id);
+    map.setOriginalTable(QStringLiteral("Sales"));
+    map.setNewTable(QStringLiteral("Sales2026"));
+    map.Save();
+    clsLog log;
+    log.AddNew();
+    log.setReportID(id);
+    log.setLogDate(qxNow());
+    log.setLogText(QStringLiteral("Successful"));
+    log.Save();
+    for (const char* name : {"Form.XML", "TableMap.XML", "QuilvexLog.XML"}) {
+        SCOPED_TRACE(name);
+        const QByteArray file = readFile(QLatin1String(name));
+        EXPECT_EQ(SupportRedaction::redactFile(file).value_or(QByteArray("refused")), file);
+    }
+
+    // The same file in UTF-16 goes the same way, in its own form.
+    for (const auto form : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+        QStringEncoder encoder(form);
+        const QByteArray mark =
+            form == QStringEncoder::Utf16LE ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        const QString original = XMLCode::decodeDataFile(readFile(QStringLiteral("Quilvex.XML")));
+        const std::optional<QByteArray> wide =
+            SupportRedaction::redactFile(mark + QByteArray(encoder(original)));
+        ASSERT_TRUE(wide.has_value());
+        EXPECT_EQ(*wide, mark + QByteArray(encoder(text)));
+    }
+}
+
+// A file that is not in the shape of one of the program's own is refused, not guessed at.
+TEST_F(SupportRedactionTest, AFileOfAnyOtherShapeIsRefused)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"another program's file", "<Config><key>Password</key><value>s3cr</value></Config>"},
+        {"name and value pair in a known record",
+         "<Schedule><Report_Parameters><Parameter><key>Password</key><value>s3cr</value></Parameter>"
+         "</Report_Parameters></Schedule>"},
+        {"nested secret field",
+         "<Schedule><Current_Version><SMTPPassword><SMTPPassword>a</SMTPPassword>s3cr</SMTPPassword>"
+         "</Current_Version></Schedule>"},
+        {"attribute",
+         "<Schedule><Current_Version><SMTPUser pass=\"s3cr\">me</SMTPUser></Current_Version></Schedule>"},
+        {"unknown field", "<Schedule><Current_Version><Hint>s3cr</Hint></Current_Version></Schedule>"},
+        {"text outside a field", "<Schedule>PWD=s3cr</Schedule>"},
+        {"comment", "<Schedule><!-- PWD=s3cr --></Schedule>"},
+        {"document type declaring entities", "<!DOCTYPE Schedule [<!ENTITY p \"s3cr\">]><Schedule/>"},
+        {"connection string never closed",
+         "<ConnectionDoc><Connect><ConnectServer>DSN=a;PWD={s3cr</ConnectServer></Connect></ConnectionDoc>"},
+        {"key inside a word run",
+         "<QuilvexLogDoc><QuilvexLog><LogText>use PWD=s3cr here</LogText></QuilvexLog></QuilvexLogDoc>"},
+        {"cut short", "<Schedule><Current_Version><SMTPPassword>s3cr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> out = SupportRedaction::redactText(QString::fromUtf8(c.text));
+        EXPECT_FALSE(out.has_value()) << out.value_or(QString()).toStdString();
+    }
+}
+
+} // namespace
