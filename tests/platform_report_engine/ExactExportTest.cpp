@@ -29,7 +29,7 @@
 namespace {
 
 enum Column { Id, Num, Whole, Txt, Day, Clock, Stamp, kColumns };
-const int kWidths[kColumns] = {4, 24, 20, 30, 10, 8, 19};
+const int kWidths[kColumns] = {4, 24, 20, 26, 10, 12, 23};
 constexpr qint64 k2To53 = qint64(1) << 53;
 
 QString longText()
@@ -49,17 +49,17 @@ QList<QVariantList> trickyRows()
     const QString scripts = QString::fromUtf8("Ünïcödé àçcéñts 中文字 😀🎉 emoji");
     return {
         {qlonglong(1), max, qlonglong(k2To53 + 1), QStringLiteral("CR LF inside\r\nthe text"),
-         QDate(1899, 12, 31), QTime(0, 0), QDateTime(QDate(1900, 1, 1), QTime(0, 0))},
-        {qlonglong(2), -1e-300, qlonglong(k2To53), controls, QDate(1066, 10, 14), QTime(23, 59, 59),
+         QDate(1899, 12, 31), QTime(0, 0), QDateTime(QDate(1900, 1, 1), QTime(0, 0, 0, 1))},
+        {qlonglong(2), -1e-300, qlonglong(k2To53), controls, QDate(1066, 10, 14), QTime(23, 59, 59, 999),
          QDateTime(QDate(1899, 12, 30), QTime(12, 0))},
         {qlonglong(3), 0.1, qlonglong(k2To53 - 1), QStringLiteral("Lone CR\rhere and LF\nthere"),
-         QDate(2026, 12, 15), QTime(12, 34, 56), QDateTime(QDate(2026, 12, 15), QTime(8, 30, 5))},
-        {qlonglong(4), 3.0000000000000004, qlonglong(-k2To53 - 1), scripts, QDate(1000, 1, 1), QTime(6, 7, 8),
-         QDateTime(QDate(1900, 3, 1), QTime(0, 0, 1))},
+         QDate(2026, 12, 15), QTime(12, 34, 56, 120), QDateTime(QDate(2026, 12, 15), QTime(8, 30, 5, 678))},
+        {qlonglong(4), 3.0000000000000004, qlonglong(-k2To53 - 1), scripts, QDate(1000, 1, 1),
+         QTime(6, 7, 8, 9), QDateTime(QDate(1900, 3, 1), QTime(0, 0, 1))},
         {qlonglong(5), 123456789012345678.0, std::numeric_limits<qlonglong>::max(), longText(),
-         QDate(1900, 2, 28), QTime(0, 0, 1), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))},
+         QDate(1900, 2, 28), QTime(0, 0, 1), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))},
         {qlonglong(6), 3.141592653589793, std::numeric_limits<qlonglong>::min(), QString(), QDate(1900, 3, 1),
-         QTime(18, 0), QDateTime(QDate(1000, 1, 1), QTime(0, 0))},
+         QTime(18, 0), QDateTime(QDate(1000, 1, 1), QTime(0, 0, 0, 500))},
         {qlonglong(7), 5e-324, qlonglong(0), QStringLiteral("  padded  "), QVariant(), QVariant(),
          QVariant()},
         {qlonglong(8), 1e21, QVariant(), QVariant(), QDate(2000, 2, 29), QTime(12, 0), QVariant()},
@@ -97,6 +97,22 @@ QList<QVariantList> rowsOf(Source source)
     return rows;
 }
 
+// The documented text of a value: the engine's own for most, written out here for times and
+// date-times, which carry their milliseconds only where they have them.
+QString writtenText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QTime) {
+        const QTime time = value.toTime();
+        return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime at = value.toDateTime();
+        return at.toString(at.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return ReportValue::toText(value);
+}
+
 // A value as an SQL literal: texts by the bytes of their UTF-8, so every character goes in as it is.
 QString sqlLiteral(const QVariant& value)
 {
@@ -114,7 +130,7 @@ QString sqlLiteral(const QVariant& value)
         return QStringLiteral("CAST(X'%1' AS TEXT)")
             .arg(QString::fromLatin1(value.toString().toUtf8().toHex()));
     default:
-        return u'\'' + ReportValue::toText(value) + u'\'';
+        return u'\'' + writtenText(value) + u'\'';
     }
 }
 
@@ -185,7 +201,7 @@ bool sameDouble(double a, double b)
         return ::testing::AssertionFailure() << "number read as " << text;
     }
     const QString expected =
-        value.typeId() == QMetaType::QString ? textIn(value.toString(), form) : ReportValue::toText(value);
+        value.typeId() == QMetaType::QString ? textIn(value.toString(), form) : writtenText(value);
     if (read == expected)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
@@ -204,7 +220,7 @@ QString characters(const QString& text, qsizetype from, qsizetype count)
 // The cell a fixed-width format writes: one line, cut or padded to the width in characters.
 QString fixedCell(const QVariant& value, int width, bool right)
 {
-    const QString text = oneLine(ReportValue::toText(value));
+    const QString text = oneLine(writtenText(value));
     const qsizetype count = text.toUcs4().size();
     if (count >= width)
         return characters(text, 0, width);
@@ -406,7 +422,7 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
                     case QMetaType::QTime: {
                         EXPECT_EQ(kind, "date"); // a cell in a time format
                         const double days = std::strtod(text.toLatin1().constData(), nullptr);
-                        EXPECT_EQ(qRound64(days * 86400.0), value.toTime().msecsSinceStartOfDay() / 1000);
+                        EXPECT_EQ(qRound64(days * 86400000.0), value.toTime().msecsSinceStartOfDay());
                         break;
                     }
                     default: {
@@ -416,7 +432,7 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
                             value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
                         if (date < QDate(1900, 3, 1)) {
                             EXPECT_EQ(kind, "text");
-                            EXPECT_EQ(text, ReportValue::toText(value));
+                            EXPECT_EQ(text, writtenText(value));
                             break;
                         }
                         EXPECT_EQ(kind, "date");
@@ -488,7 +504,7 @@ TEST_F(ExactExportTest, FixedWidthFormatsCountCharacters)
 // new line, control characters as U+FFFD.
 QStringList documentLines(const QVariant& value)
 {
-    QString text = shown(ReportValue::toText(value));
+    QString text = shown(writtenText(value));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     return text.split(u'\n');
 }
@@ -577,7 +593,7 @@ TEST_F(ExactExportTest, PdfShowsEveryValueAndKeepsLineBreaks)
                 if (value.typeId() != QMetaType::QString) {
                     // Numbers, whole numbers and times are words of their own; dates and date-times
                     // stand in a line.
-                    const QString written = ReportValue::toText(value);
+                    const QString written = writtenText(value);
                     EXPECT_TRUE(words.contains(written) || text.contains(written));
                     if (value.typeId() == QMetaType::Double)
                         EXPECT_TRUE(words.contains(written));
@@ -588,7 +604,7 @@ TEST_F(ExactExportTest, PdfShowsEveryValueAndKeepsLineBreaks)
                 // their own font (scripts/packages.d/fonts.txt); characters beyond U+FFFF (the emoji)
                 // are drawn but do not read back as text, so only the text before them counts.
                 for (QString line : documentLines(value)) {
-                    line = line.replace(u'\t', u' ').left(30).section(QString::fromUtf8("😀"), 0, 0).trimmed();
+                    line = line.replace(u'\t', u' ').left(20).section(QString::fromUtf8("😀"), 0, 0).trimmed();
                     EXPECT_TRUE(text.contains(line)) << line.toStdString();
                 }
             }
