@@ -83,20 +83,6 @@ const char* sourceName(Source source)
     return source == Source::SavedData ? "saved data" : "database";
 }
 
-// The rows as the source holds them. SQLite keeps no sign of a zero, so its table holds 0 where
-// saved data holds -0.
-QList<QVariantList> rowsOf(Source source)
-{
-    QList<QVariantList> rows = trickyRows();
-    if (source == Source::Database)
-        for (QVariantList& row : rows) {
-            const QVariant& number = row.at(Num);
-            if (number.typeId() == QMetaType::Double && number.toDouble() == 0)
-                row[Num] = 0.0;
-        }
-    return rows;
-}
-
 // The documented text of a value: the engine's own for most, written out here for times and
 // date-times, which carry their milliseconds only where they have them.
 QString writtenText(const QVariant& value)
@@ -121,11 +107,14 @@ QString sqlLiteral(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::LongLong:
         return ReportValue::toText(value);
-    case QMetaType::Double:
-        // SQLite reads a number beyond the largest double as an infinity.
+    case QMetaType::Double: {
+        // SQLite reads a number beyond the largest double as an infinity, and one without "." or
+        // an exponent ("-0", "1000000") as a whole number.
         if (std::isinf(value.toDouble()))
             return value.toDouble() < 0 ? QStringLiteral("-9e999") : QStringLiteral("9e999");
-        return ReportValue::toText(value);
+        const QString text = ReportValue::toText(value);
+        return text.contains(u'.') || text.contains(u'e') ? text : text + QStringLiteral(".0");
+    }
     case QMetaType::QString:
         return QStringLiteral("CAST(X'%1' AS TEXT)")
             .arg(QString::fromLatin1(value.toString().toUtf8().toHex()));
@@ -254,13 +243,15 @@ protected:
         QString error;
         ASSERT_TRUE(ReportFile::write(report, reportOf(Source::Database), &error)) << error.toStdString();
         report.hasSavedData = true;
-        report.savedRows = rowsOf(Source::SavedData);
+        report.savedRows = trickyRows();
         ASSERT_TRUE(ReportFile::write(report, reportOf(Source::SavedData), &error)) << error.toStdString();
 
         QString script =
-            QStringLiteral("CREATE TABLE V(Id INTEGER, Num REAL, Whole INTEGER, Txt TEXT, Day TEXT, "
+            // Num without a type: a REAL column stores a whole REAL as an integer, which keeps no
+            // sign of a zero.
+            QStringLiteral("CREATE TABLE V(Id INTEGER, Num, Whole INTEGER, Txt TEXT, Day TEXT, "
                            "Clock TEXT, Stamp TEXT);\n");
-        for (const QVariantList& row : rowsOf(Source::Database)) {
+        for (const QVariantList& row : trickyRows()) {
             QStringList values;
             for (const QVariant& value : row)
                 values << sqlLiteral(value);
@@ -306,7 +297,7 @@ TEST_F(ExactExportTest, SavedDataReadsBackEveryValueInItsType)
             const QString file = QStringLiteral("out-%1-%2.rpt").arg(type).arg(int(source));
             exportAs(source, type, file);
             const auto read = ReportFile::read(path(file));
-            const QList<QVariantList> expected = rowsOf(source);
+            const QList<QVariantList> expected = trickyRows();
             ASSERT_EQ(read->savedRows.size(), expected.size());
             for (qsizetype r = 0; r < expected.size(); ++r) {
                 for (int c = 0; c < kColumns; ++c) {
@@ -366,7 +357,7 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
         const QJsonArray files = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
         ASSERT_EQ(files.size(), std::size(cases));
 
-        const QList<QVariantList> expected = rowsOf(source);
+        const QList<QVariantList> expected = trickyRows();
         for (qsizetype f = 0; f < files.size(); ++f) {
             const Case& c = cases[f];
             SCOPED_TRACE(c.name);
@@ -466,7 +457,7 @@ TEST_F(ExactExportTest, FixedWidthFormatsCountCharacters)
             {"text", ExportOptions::Text, 4},
             {"paginated text", ExportOptions::PaginatedText, 4},
         };
-        const QList<QVariantList> expected = rowsOf(source);
+        const QList<QVariantList> expected = trickyRows();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             const QString file = QStringLiteral("out-%1-%2.txt").arg(c.formatType).arg(int(source));
@@ -514,12 +505,10 @@ TEST_F(ExactExportTest, WordProcessorsReadEveryCellBack)
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     ASSERT_FALSE(office.isEmpty()) << "LibreOffice is not installed (scripts/packages.d/office.txt)";
     QStringList documents;
-    QList<Source> sources;
     for (Source source : kSources) {
         for (const auto& [type, name] : {std::pair(int(ExportOptions::RichText), "rich-%1.rtf"),
                                          std::pair(int(ExportOptions::WordDocument), "word-%1.doc")}) {
             documents << QString::fromLatin1(name).arg(int(source));
-            sources << source;
             exportAs(source, type, documents.last());
         }
     }
@@ -539,7 +528,7 @@ TEST_F(ExactExportTest, WordProcessorsReadEveryCellBack)
     for (qsizetype d = 0; d < documents.size(); ++d) {
         const QString& document = documents.at(d);
         SCOPED_TRACE(document.toStdString());
-        const QList<QVariantList> expected = rowsOf(sources.at(d));
+        const QList<QVariantList> expected = trickyRows();
         QFile in(
             path(QStringLiteral("text/") + QFileInfo(document).completeBaseName() + QStringLiteral(".txt")));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -584,7 +573,7 @@ TEST_F(ExactExportTest, PdfShowsEveryValueAndKeepsLineBreaks)
         ASSERT_EQ(convert.exitCode(), 0);
         const QString text = QString::fromUtf8(convert.readAllStandardOutput());
         const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")));
-        for (const QVariantList& row : rowsOf(source)) {
+        for (const QVariantList& row : trickyRows()) {
             for (int col = 0; col < kColumns; ++col) {
                 const QVariant& value = row.at(col);
                 SCOPED_TRACE(ReportValue::toText(value).left(40).toStdString());
