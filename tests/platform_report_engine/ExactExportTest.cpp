@@ -46,6 +46,7 @@ QList<QVariantList> trickyRows()
     const double max = std::numeric_limits<double>::max();
     const QString controls = QStringLiteral("Tab\tand controls ") + QChar(0x01) + QChar(0x1F) + QChar(0x7F) +
                              QChar(0x85) + QStringLiteral(" end \\u0001");
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b after a NUL");
     const QString scripts = QString::fromUtf8("Ünïcödé àçcéñts 中文字 😀🎉 emoji");
     return {
         {qlonglong(1), max, qlonglong(k2To53 + 1), QStringLiteral("CR LF inside\r\nthe text"),
@@ -63,7 +64,7 @@ QList<QVariantList> trickyRows()
         {qlonglong(7), 5e-324, qlonglong(0), QStringLiteral("  padded  "), QVariant(), QVariant(),
          QVariant()},
         {qlonglong(8), 1e21, QVariant(), QVariant(), QDate(2000, 2, 29), QTime(12, 0), QVariant()},
-        {qlonglong(9), QVariant(), qlonglong(-1), QStringLiteral("Last"), QVariant(), QVariant(), QVariant()},
+        {qlonglong(9), QVariant(), qlonglong(-1), withNul, QVariant(), QVariant(), QVariant()},
         {qlonglong(10), std::numeric_limits<double>::infinity(), QVariant(), QVariant(), QVariant(),
          QVariant(), QVariant()},
         {qlonglong(11), -std::numeric_limits<double>::infinity(), QVariant(), QVariant(), QVariant(),

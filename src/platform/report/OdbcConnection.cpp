@@ -544,6 +544,11 @@ bool OdbcConnection::roundsReals()
     return driverName().contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive);
 }
 
+bool OdbcConnection::cutsTextsAtNul()
+{
+    return driverName().contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive);
+}
+
 bool OdbcConnection::readsZeroSigns()
 {
     if (m_zeroSignsKnown || !m_dbc)

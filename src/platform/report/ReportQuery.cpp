@@ -88,6 +88,22 @@ QString exactRealsOf(const QString& column, bool zeroSigns)
         .arg(column);
 }
 
+// The whole texts of text columns, for a driver that cuts a text at a NUL character: null for a
+// row without one (the common case, tested first), else for each column its UTF-8 bytes in
+// hexadecimal when it holds one, else nothing, the columns' parts separated by ",".
+QString wholeTextsOf(const QStringList& columns)
+{
+    QStringList tests, parts;
+    for (const QString& column : columns) {
+        tests << QStringLiteral("instr(%1, char(0))").arg(column);
+        parts << QStringLiteral(
+                     "CASE WHEN typeof(%1) = 'text' AND instr(%1, char(0)) THEN hex(%1) ELSE '' END")
+                     .arg(column);
+    }
+    return QStringLiteral("CASE WHEN ") + tests.join(QStringLiteral(" OR ")) + QStringLiteral(" THEN ") +
+           parts.join(QStringLiteral(" || ',' || ")) + QStringLiteral(" END");
+}
+
 ParameterField* findParameter(const QList<ParameterField*>& parameters, const QString& name)
 {
     for (ParameterField* parameter : parameters) {
@@ -116,6 +132,17 @@ ReportQuery ReportQuery::build(const ReportDefinition& definition, const QList<D
         columns << builder.column(field.source);
     for (const QString& source : extraColumns)
         columns << builder.column(source);
+    if (connection && connection->cutsTextsAtNul()) {
+        QStringList texts;
+        for (qsizetype i = 0; i < columns.size() && i < columnTypes.size(); ++i) {
+            if (columnTypes.at(i) == QMetaType::QString) {
+                texts << columns.at(i);
+                query.wholeTexts << i;
+            }
+        }
+        if (!texts.isEmpty())
+            columns << wholeTextsOf(texts);
+    }
     if (connection && connection->roundsReals()) {
         const bool zeroSigns = connection->readsZeroSigns();
         for (qsizetype i = 0; i < columns.size() && i < columnTypes.size(); ++i) {
