@@ -100,6 +100,7 @@ void describeColumns(Statement& statement, QList<OdbcColumn>* columns, std::vect
 
 // The digits of the largest 64-bit whole number, a BIGINT parameter's column size.
 constexpr SQLULEN kBigintDigits = 19;
+constexpr SQLSMALLINT kMsecDigits = 3; // the fraction of a second of a time or date-time
 
 // A bound parameter's buffer; kept alive until the statement has run.
 struct BoundValue
@@ -157,14 +158,12 @@ void bindValue(Statement& statement, SQLUSMALLINT position, const QVariant& valu
         columnSize = 10;
         break;
     case QMetaType::QDateTime:
-        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        sqlType = SQL_TYPE_TIMESTAMP;
-        columnSize = 19;
-        break;
     case QMetaType::QTime:
-        text = value.toTime().toString(QStringLiteral("HH:mm:ss"));
-        sqlType = SQL_TYPE_TIME;
-        columnSize = 8;
+        // The value's text, with its milliseconds when it has them: a fraction of 3 digits.
+        text = ReportValue::toText(value);
+        sqlType = value.typeId() == QMetaType::QTime ? SQL_TYPE_TIME : SQL_TYPE_TIMESTAMP;
+        columnSize = SQLULEN(text.size());
+        digits = text.contains(u'.') ? kMsecDigits : 0;
         break;
     default:
         text = value.toString();
