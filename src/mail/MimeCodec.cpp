@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int kBase64GroupsPerLine = MimeCodec::kBase64LineLength / 4;
@@ -176,7 +178,7 @@ QByteArray MimeCodec::quotedPrintable(const QByteArray& bytes)
     return out;
 }
 
-QString MimeCodec::headerWords(const QString& text, bool quote)
+QString MimeCodec::headerWords(const QString& text, bool quote, int lineStart)
 {
     if (isAscii(text)) {
         if (!quote)
@@ -185,13 +187,18 @@ QString MimeCodec::headerWords(const QString& text, bool quote)
         escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
         return u'"' + escaped + u'"';
     }
+    const QString wordStart = QStringLiteral("=?utf-8?B?");
+    const QString wordEnd = QStringLiteral("?=");
+    constexpr int kBase64Group = 4; // characters for each 3 bytes
+    // The bytes a first word may hold after lineStart characters: whole Base64 groups that fit.
+    const int firstRoom = kHeaderWordLine - lineStart - int(wordStart.size() + wordEnd.size());
+    const qsizetype firstBytes = std::clamp(firstRoom / kBase64Group * 3, 3, kHeaderWordBytes);
     QStringList words;
     QString piece;
     qsizetype pieceBytes = 0;
     auto flush = [&] {
         if (!piece.isEmpty())
-            words << QStringLiteral("=?utf-8?B?") + QString::fromLatin1(piece.toUtf8().toBase64()) +
-                         QStringLiteral("?=");
+            words << wordStart + QString::fromLatin1(piece.toUtf8().toBase64()) + wordEnd;
         piece.clear();
         pieceBytes = 0;
     };
@@ -200,7 +207,8 @@ QString MimeCodec::headerWords(const QString& text, bool quote)
         qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         QString ch = text.mid(i, len);
         qsizetype chBytes = ch.toUtf8().size();
-        if (piece.size() + len > kHeaderWordChars || pieceBytes + chBytes > kHeaderWordBytes)
+        const qsizetype maxBytes = words.isEmpty() ? firstBytes : kHeaderWordBytes;
+        if (piece.size() + len > kHeaderWordChars || pieceBytes + chBytes > maxBytes)
             flush();
         piece += ch;
         pieceBytes += chBytes;

@@ -12,6 +12,7 @@ public:
     static constexpr int kUuMaxLineBytes = 63;   // the length character cannot say more
     static constexpr int kHeaderWordChars = 42;  // characters per encoded header word
     static constexpr int kHeaderWordBytes = 45;  // so a word stays within 75 characters
+    static constexpr int kHeaderWordLine = 76;   // characters of a header line holding a word
 
     // Base64 in lines of 76 characters, every line (the last included) ending with CR LF.
     static QByteArray base64Lines(const QByteArray& bytes);
@@ -31,8 +32,10 @@ public:
     static QByteArray quotedPrintable(const QByteArray& bytes);
 
     // RFC 2047 words for header text: plain ASCII stays as it is (in double quotes when quote is
-    // set); other text becomes "=?utf-8?B?...?=" words folded with CR LF and a tab.
-    static QString headerWords(const QString& text, bool quote);
+    // set); other text becomes "=?utf-8?B?...?=" words folded with CR LF and a tab. lineStart is
+    // the characters before the first word on its line ("Subject: "): the first word is shorter
+    // by as much, so that no line is longer than kHeaderWordLine.
+    static QString headerWords(const QString& text, bool quote, int lineStart = 0);
 
     // Doubles the dot at the start of every line, as the DATA phase needs.
     static QByteArray dotStuff(const QByteArray& lines, bool atLineStart = true);

@@ -127,7 +127,8 @@ QByteArray MimeMessage::headerBlock() const
     out += line(QStringLiteral("To: ") + addressList(to, toNames));
     if (!cc.isEmpty())
         out += line(QStringLiteral("Cc: ") + addressList(cc, ccNames));
-    out += line(QStringLiteral("Subject: ") + MimeCodec::headerWords(subject, false));
+    const QString subjectStart = QStringLiteral("Subject: ");
+    out += line(subjectStart + MimeCodec::headerWords(subject, false, int(subjectStart.size())));
     if (!replyTo.isEmpty())
         out += line(QStringLiteral("Reply-to: <") + replyTo + u'>');
     out += line(QStringLiteral("Date: ") + dateText);

@@ -135,8 +135,9 @@ QString decodeDataFile(const QByteArray& bytes, QString* note = nullptr);
 
 // Why a file's text is not whole as this program writes it, or empty when it is: every line a
 // declaration, a comment, an opening or closing container tag, an element on one line, or a
-// long element whose closing tag stands on the next line; containers closed in order; and the
-// closing root tag last. An empty text is whole (it holds nothing that could be lost).
+// long element whose closing tag ends a later line, the lines between them text (no markup);
+// containers closed in order; and the closing root tag last. An empty text is whole (it holds
+// nothing that could be lost).
 QString wholeFileProblem(QStringView text);
 
 // The same check made line by line, so that a loader checks the lines in the pass that reads
@@ -152,7 +153,7 @@ private:
 
     std::vector<QString> m_open; // containers, the root first
     QString m_rootName;
-    QString m_pendingBlock; // a long element waiting for its closing tag on the next line
+    QString m_pendingBlock; // a long element waiting for the line with its closing tag
     QString m_problem;      // the first problem found
     int m_lineNumber = 0;
     bool m_rootClosed = false;

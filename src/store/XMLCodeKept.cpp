@@ -202,7 +202,12 @@ void StructureCheck::addLine(QStringView rawLine)
     if (!m_problem.isEmpty())
         return;
     if (!m_pendingBlock.isEmpty()) {
+        // A long element's value goes on over any number of lines of text, up to the one that
+        // ends in its closing tag. A line of markup (the writer escapes "<" in values) means
+        // the element was never closed.
         const qsizetype closeAt = closingTagAt(line, 0, m_pendingBlock);
+        if (closeAt < 0 && !line.startsWith(u'<'))
+            return;
         if (closeAt < 0 || closeAt != line.size() - m_pendingBlock.size() - 3)
             fail(QStringLiteral("the element <%1> is not closed").arg(m_pendingBlock));
         m_pendingBlock.clear();

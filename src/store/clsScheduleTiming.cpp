@@ -193,7 +193,10 @@ void clsSchedule::moveNextRun(const QxDate& asOf, NextRunFrom from)
         break;
     }
     case Rule::BusinessDay: {
-        QxDate next = DynDates::NextBusinessDay(*this, t, asOf);
+        // A run now takes a day from the next midnight on; the first run after a point may be
+        // on the point's own day, while its time is still ahead of the point.
+        const QxDate start = from == NextRunFrom::RunNow ? asOf : asOf.dateOnly();
+        QxDate next = DynDates::NextBusinessDay(*this, t, start);
         // A run at midnight picked exactly at midnight would get the same day again.
         if (next <= asOf)
             next = DynDates::NextBusinessDay(*this, t, next.addSeconds(1));

@@ -248,3 +248,35 @@ TEST_F(MimeLayoutTest, ReceiptAndHtmlHeaders)
                       "7bit\r\nContent-Base: \"http://intranet/reports/\"\r\n\r\nHello\r\n"));
     EXPECT_FALSE(text.contains("X-Priority"));
 }
+
+// RFC 2047: a header line that holds an encoded word is at most 76 characters, the first line
+// of the Subject header with its name included; the words decode to the subject.
+TEST_F(MimeLayoutTest, EncodedSubjectLinesStayWithin76Characters)
+{
+    const QString subjects[] = {
+        QStringLiteral("R\u00e9sum\u00e9 ") + QString(100, u'x'),
+        QString(60, QChar(0x03A9)),
+        QString(40, QChar(0x4E2D)),
+        QString::fromUtf8("\xF0\x9F\x98\x80").repeated(30),
+    };
+    for (const QString& subject : subjects) {
+        SCOPED_TRACE(subject.left(10).toStdString());
+        MimeMessage m = message();
+        m.subject = subject;
+        const QByteArray whole = m.wholeMessage();
+        const qsizetype start = whole.indexOf("\r\nSubject: ") + 2;
+        QList<QByteArray> lines{whole.mid(start, whole.indexOf("\r\n", start) - start)};
+        for (qsizetype at = start + lines.first().size() + 2; whole.at(at) == '\t';) {
+            const qsizetype end = whole.indexOf("\r\n", at);
+            lines << whole.mid(at, end - at);
+            at = end + 2;
+        }
+        QString decoded;
+        for (const QByteArray& line : lines) {
+            EXPECT_LE(line.size(), 76) << line.constData();
+            const QByteArray word = line.mid(line.indexOf("=?utf-8?B?"));
+            decoded += QString::fromUtf8(QByteArray::fromBase64(word.mid(10, word.size() - 12)));
+        }
+        EXPECT_EQ(decoded, subject);
+    }
+}

@@ -29,7 +29,7 @@
 namespace {
 
 enum Column { Id, Num, Whole, Txt, Day, Clock, Stamp, kColumns };
-const int kWidths[kColumns] = {4, 24, 20, 30, 10, 8, 19};
+const int kWidths[kColumns] = {4, 24, 20, 26, 10, 12, 23};
 constexpr qint64 k2To53 = qint64(1) << 53;
 
 QString longText()
@@ -46,24 +46,25 @@ QList<QVariantList> trickyRows()
     const double max = std::numeric_limits<double>::max();
     const QString controls = QStringLiteral("Tab\tand controls ") + QChar(0x01) + QChar(0x1F) + QChar(0x7F) +
                              QChar(0x85) + QStringLiteral(" end \\u0001");
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b after a NUL");
     const QString scripts = QString::fromUtf8("Ünïcödé àçcéñts 中文字 😀🎉 emoji");
     return {
         {qlonglong(1), max, qlonglong(k2To53 + 1), QStringLiteral("CR LF inside\r\nthe text"),
-         QDate(1899, 12, 31), QTime(0, 0), QDateTime(QDate(1900, 1, 1), QTime(0, 0))},
-        {qlonglong(2), -1e-300, qlonglong(k2To53), controls, QDate(1066, 10, 14), QTime(23, 59, 59),
+         QDate(1899, 12, 31), QTime(0, 0), QDateTime(QDate(1900, 1, 1), QTime(0, 0, 0, 1))},
+        {qlonglong(2), -1e-300, qlonglong(k2To53), controls, QDate(1066, 10, 14), QTime(23, 59, 59, 999),
          QDateTime(QDate(1899, 12, 30), QTime(12, 0))},
         {qlonglong(3), 0.1, qlonglong(k2To53 - 1), QStringLiteral("Lone CR\rhere and LF\nthere"),
-         QDate(2026, 12, 15), QTime(12, 34, 56), QDateTime(QDate(2026, 12, 15), QTime(8, 30, 5))},
-        {qlonglong(4), 3.0000000000000004, qlonglong(-k2To53 - 1), scripts, QDate(1000, 1, 1), QTime(6, 7, 8),
-         QDateTime(QDate(1900, 3, 1), QTime(0, 0, 1))},
+         QDate(2026, 12, 15), QTime(12, 34, 56, 120), QDateTime(QDate(2026, 12, 15), QTime(8, 30, 5, 678))},
+        {qlonglong(4), 3.0000000000000004, qlonglong(-k2To53 - 1), scripts, QDate(1000, 1, 1),
+         QTime(6, 7, 8, 9), QDateTime(QDate(1900, 3, 1), QTime(0, 0, 1))},
         {qlonglong(5), 123456789012345678.0, std::numeric_limits<qlonglong>::max(), longText(),
-         QDate(1900, 2, 28), QTime(0, 0, 1), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))},
+         QDate(1900, 2, 28), QTime(0, 0, 1), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))},
         {qlonglong(6), 3.141592653589793, std::numeric_limits<qlonglong>::min(), QString(), QDate(1900, 3, 1),
-         QTime(18, 0), QDateTime(QDate(1000, 1, 1), QTime(0, 0))},
+         QTime(18, 0), QDateTime(QDate(1000, 1, 1), QTime(0, 0, 0, 500))},
         {qlonglong(7), 5e-324, qlonglong(0), QStringLiteral("  padded  "), QVariant(), QVariant(),
          QVariant()},
         {qlonglong(8), 1e21, QVariant(), QVariant(), QDate(2000, 2, 29), QTime(12, 0), QVariant()},
-        {qlonglong(9), QVariant(), qlonglong(-1), QStringLiteral("Last"), QVariant(), QVariant(), QVariant()},
+        {qlonglong(9), QVariant(), qlonglong(-1), withNul, QVariant(), QVariant(), QVariant()},
         {qlonglong(10), std::numeric_limits<double>::infinity(), QVariant(), QVariant(), QVariant(),
          QVariant(), QVariant()},
         {qlonglong(11), -std::numeric_limits<double>::infinity(), QVariant(), QVariant(), QVariant(),
@@ -83,18 +84,20 @@ const char* sourceName(Source source)
     return source == Source::SavedData ? "saved data" : "database";
 }
 
-// The rows as the source holds them. SQLite keeps no sign of a zero, so its table holds 0 where
-// saved data holds -0.
-QList<QVariantList> rowsOf(Source source)
+// The documented text of a value: the engine's own for most, written out here for times and
+// date-times, which carry their milliseconds only where they have them.
+QString writtenText(const QVariant& value)
 {
-    QList<QVariantList> rows = trickyRows();
-    if (source == Source::Database)
-        for (QVariantList& row : rows) {
-            const QVariant& number = row.at(Num);
-            if (number.typeId() == QMetaType::Double && number.toDouble() == 0)
-                row[Num] = 0.0;
-        }
-    return rows;
+    if (value.typeId() == QMetaType::QTime) {
+        const QTime time = value.toTime();
+        return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime at = value.toDateTime();
+        return at.toString(at.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return ReportValue::toText(value);
 }
 
 // A value as an SQL literal: texts by the bytes of their UTF-8, so every character goes in as it is.
@@ -105,16 +108,19 @@ QString sqlLiteral(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::LongLong:
         return ReportValue::toText(value);
-    case QMetaType::Double:
-        // SQLite reads a number beyond the largest double as an infinity.
+    case QMetaType::Double: {
+        // SQLite reads a number beyond the largest double as an infinity, and one without "." or
+        // an exponent ("-0", "1000000") as a whole number.
         if (std::isinf(value.toDouble()))
             return value.toDouble() < 0 ? QStringLiteral("-9e999") : QStringLiteral("9e999");
-        return ReportValue::toText(value);
+        const QString text = ReportValue::toText(value);
+        return text.contains(u'.') || text.contains(u'e') ? text : text + QStringLiteral(".0");
+    }
     case QMetaType::QString:
         return QStringLiteral("CAST(X'%1' AS TEXT)")
             .arg(QString::fromLatin1(value.toString().toUtf8().toHex()));
     default:
-        return u'\'' + ReportValue::toText(value) + u'\'';
+        return u'\'' + writtenText(value) + u'\'';
     }
 }
 
@@ -185,7 +191,7 @@ bool sameDouble(double a, double b)
         return ::testing::AssertionFailure() << "number read as " << text;
     }
     const QString expected =
-        value.typeId() == QMetaType::QString ? textIn(value.toString(), form) : ReportValue::toText(value);
+        value.typeId() == QMetaType::QString ? textIn(value.toString(), form) : writtenText(value);
     if (read == expected)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
@@ -204,7 +210,7 @@ QString characters(const QString& text, qsizetype from, qsizetype count)
 // The cell a fixed-width format writes: one line, cut or padded to the width in characters.
 QString fixedCell(const QVariant& value, int width, bool right)
 {
-    const QString text = oneLine(ReportValue::toText(value));
+    const QString text = oneLine(writtenText(value));
     const qsizetype count = text.toUcs4().size();
     if (count >= width)
         return characters(text, 0, width);
@@ -238,13 +244,15 @@ protected:
         QString error;
         ASSERT_TRUE(ReportFile::write(report, reportOf(Source::Database), &error)) << error.toStdString();
         report.hasSavedData = true;
-        report.savedRows = rowsOf(Source::SavedData);
+        report.savedRows = trickyRows();
         ASSERT_TRUE(ReportFile::write(report, reportOf(Source::SavedData), &error)) << error.toStdString();
 
         QString script =
-            QStringLiteral("CREATE TABLE V(Id INTEGER, Num REAL, Whole INTEGER, Txt TEXT, Day TEXT, "
+            // Num without a type: a REAL column stores a whole REAL as an integer, which keeps no
+            // sign of a zero.
+            QStringLiteral("CREATE TABLE V(Id INTEGER, Num, Whole INTEGER, Txt TEXT, Day TEXT, "
                            "Clock TEXT, Stamp TEXT);\n");
-        for (const QVariantList& row : rowsOf(Source::Database)) {
+        for (const QVariantList& row : trickyRows()) {
             QStringList values;
             for (const QVariant& value : row)
                 values << sqlLiteral(value);
@@ -290,7 +298,7 @@ TEST_F(ExactExportTest, SavedDataReadsBackEveryValueInItsType)
             const QString file = QStringLiteral("out-%1-%2.rpt").arg(type).arg(int(source));
             exportAs(source, type, file);
             const auto read = ReportFile::read(path(file));
-            const QList<QVariantList> expected = rowsOf(source);
+            const QList<QVariantList> expected = trickyRows();
             ASSERT_EQ(read->savedRows.size(), expected.size());
             for (qsizetype r = 0; r < expected.size(); ++r) {
                 for (int c = 0; c < kColumns; ++c) {
@@ -350,7 +358,7 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
         const QJsonArray files = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
         ASSERT_EQ(files.size(), std::size(cases));
 
-        const QList<QVariantList> expected = rowsOf(source);
+        const QList<QVariantList> expected = trickyRows();
         for (qsizetype f = 0; f < files.size(); ++f) {
             const Case& c = cases[f];
             SCOPED_TRACE(c.name);
@@ -406,7 +414,7 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
                     case QMetaType::QTime: {
                         EXPECT_EQ(kind, "date"); // a cell in a time format
                         const double days = std::strtod(text.toLatin1().constData(), nullptr);
-                        EXPECT_EQ(qRound64(days * 86400.0), value.toTime().msecsSinceStartOfDay() / 1000);
+                        EXPECT_EQ(qRound64(days * 86400000.0), value.toTime().msecsSinceStartOfDay());
                         break;
                     }
                     default: {
@@ -416,7 +424,7 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
                             value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
                         if (date < QDate(1900, 3, 1)) {
                             EXPECT_EQ(kind, "text");
-                            EXPECT_EQ(text, ReportValue::toText(value));
+                            EXPECT_EQ(text, writtenText(value));
                             break;
                         }
                         EXPECT_EQ(kind, "date");
@@ -450,7 +458,7 @@ TEST_F(ExactExportTest, FixedWidthFormatsCountCharacters)
             {"text", ExportOptions::Text, 4},
             {"paginated text", ExportOptions::PaginatedText, 4},
         };
-        const QList<QVariantList> expected = rowsOf(source);
+        const QList<QVariantList> expected = trickyRows();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             const QString file = QStringLiteral("out-%1-%2.txt").arg(c.formatType).arg(int(source));
@@ -488,7 +496,7 @@ TEST_F(ExactExportTest, FixedWidthFormatsCountCharacters)
 // new line, control characters as U+FFFD.
 QStringList documentLines(const QVariant& value)
 {
-    QString text = shown(ReportValue::toText(value));
+    QString text = shown(writtenText(value));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     return text.split(u'\n');
 }
@@ -498,12 +506,10 @@ TEST_F(ExactExportTest, WordProcessorsReadEveryCellBack)
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     ASSERT_FALSE(office.isEmpty()) << "LibreOffice is not installed (scripts/packages.d/office.txt)";
     QStringList documents;
-    QList<Source> sources;
     for (Source source : kSources) {
         for (const auto& [type, name] : {std::pair(int(ExportOptions::RichText), "rich-%1.rtf"),
                                          std::pair(int(ExportOptions::WordDocument), "word-%1.doc")}) {
             documents << QString::fromLatin1(name).arg(int(source));
-            sources << source;
             exportAs(source, type, documents.last());
         }
     }
@@ -523,7 +529,7 @@ TEST_F(ExactExportTest, WordProcessorsReadEveryCellBack)
     for (qsizetype d = 0; d < documents.size(); ++d) {
         const QString& document = documents.at(d);
         SCOPED_TRACE(document.toStdString());
-        const QList<QVariantList> expected = rowsOf(sources.at(d));
+        const QList<QVariantList> expected = trickyRows();
         QFile in(
             path(QStringLiteral("text/") + QFileInfo(document).completeBaseName() + QStringLiteral(".txt")));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -568,7 +574,7 @@ TEST_F(ExactExportTest, PdfShowsEveryValueAndKeepsLineBreaks)
         ASSERT_EQ(convert.exitCode(), 0);
         const QString text = QString::fromUtf8(convert.readAllStandardOutput());
         const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")));
-        for (const QVariantList& row : rowsOf(source)) {
+        for (const QVariantList& row : trickyRows()) {
             for (int col = 0; col < kColumns; ++col) {
                 const QVariant& value = row.at(col);
                 SCOPED_TRACE(ReportValue::toText(value).left(40).toStdString());
@@ -577,7 +583,7 @@ TEST_F(ExactExportTest, PdfShowsEveryValueAndKeepsLineBreaks)
                 if (value.typeId() != QMetaType::QString) {
                     // Numbers, whole numbers and times are words of their own; dates and date-times
                     // stand in a line.
-                    const QString written = ReportValue::toText(value);
+                    const QString written = writtenText(value);
                     EXPECT_TRUE(words.contains(written) || text.contains(written));
                     if (value.typeId() == QMetaType::Double)
                         EXPECT_TRUE(words.contains(written));
@@ -588,7 +594,7 @@ TEST_F(ExactExportTest, PdfShowsEveryValueAndKeepsLineBreaks)
                 // their own font (scripts/packages.d/fonts.txt); characters beyond U+FFFF (the emoji)
                 // are drawn but do not read back as text, so only the text before them counts.
                 for (QString line : documentLines(value)) {
-                    line = line.replace(u'\t', u' ').left(30).section(QString::fromUtf8("😀"), 0, 0).trimmed();
+                    line = line.replace(u'\t', u' ').left(20).section(QString::fromUtf8("😀"), 0, 0).trimmed();
                     EXPECT_TRUE(text.contains(line)) << line.toStdString();
                 }
             }

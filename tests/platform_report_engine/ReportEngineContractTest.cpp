@@ -14,10 +14,12 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <QTime>
 #include <QJsonArray>
 #include <QFile>
 #include <QSet>
@@ -325,6 +327,47 @@ TEST_P(EngineTest, WholeNumberParametersReachTheDatabaseExactly)
         for (const QList<QVariant>& row : rows)
             kept << row.at(0).toLongLong();
         EXPECT_EQ(kept, c.kept);
+    }
+    connection.query(QStringLiteral("DROP TABLE %1").arg(name), {}, &columns, &rows);
+}
+
+// Times and date-times are bound with their milliseconds: cut to whole seconds, .500 would
+// match .123 as well as .678.
+TEST_P(EngineTest, TimeParametersReachTheDatabaseWithTheirMilliseconds)
+{
+    const QString name = QStringLiteral("Stamps%1").arg(QCoreApplication::applicationPid());
+    OdbcConnection connection;
+    QString error;
+    ASSERT_TRUE(connection.open(directConnectionString(), &error)) << error.toStdString();
+    QList<OdbcColumn> columns;
+    QList<QList<QVariant>> rows;
+    connection.query(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name), {}, &columns, &rows);
+    connection.query(QStringLiteral("CREATE TABLE %1 (A TIMESTAMP, T TIME)").arg(name), {}, &columns, &rows);
+    for (const char* fraction : {"123", "678"})
+        connection.query(QStringLiteral("INSERT INTO %1 VALUES ('2026-01-02 03:04:05.%2', '09:30:00.%2')")
+                             .arg(name, QLatin1String(fraction)),
+                         {}, &columns, &rows);
+    struct Case
+    {
+        const char* condition;
+        QVariant value;
+        qlonglong count;
+    };
+    const QDate day(2026, 1, 2);
+    const Case cases[] = {
+        {"A > ?", QDateTime(day, QTime(3, 4, 5, 500)), 1},
+        {"A = ?", QDateTime(day, QTime(3, 4, 5, 123)), 1},
+        {"A > ?", QDateTime(day, QTime(3, 4, 5)), 2},
+        {"T > ?", QTime(9, 30, 0, 500), 1},
+        {"T = ?", QTime(9, 30, 0, 678), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.condition) + " " + c.value.toString().toStdString());
+        connection.query(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(name, QLatin1String(c.condition)),
+            {c.value}, &columns, &rows, {QMetaType::LongLong});
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.at(0).at(0).toLongLong(), c.count);
     }
     connection.query(QStringLiteral("DROP TABLE %1").arg(name), {}, &columns, &rows);
 }

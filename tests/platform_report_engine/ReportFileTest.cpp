@@ -192,7 +192,10 @@ TEST(ConnectionStringTest, PropertiesBecomeOdbcKeywords)
          "Driver=X;Port={ 1}"},
         {"sqlite file beside the report",
          {{"Connection String", "Driver=SQLite3"}, {"Database", "../Data/s.db"}},
-         "Driver=SQLite3;Database=/reports/Data/s.db;NoCreat=1"},
+         "Driver=SQLite3;Database=/reports/Data/s.db;NoCreat=1;StepAPI=1"},
+        {"sqlite keeps the string's own StepAPI",
+         {{"Connection String", "Driver=SQLite3;StepAPI=0"}, {"Database", "/d/s.db"}},
+         "Driver=SQLite3;StepAPI=0;Database=/d/s.db;NoCreat=1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

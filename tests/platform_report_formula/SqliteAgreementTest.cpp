@@ -1,7 +1,8 @@
 // A selection formula keeps the rows SQLite's own WHERE keeps on the same table: numbers, texts in
-// number, date and Boolean fields, nulls, empty texts, dates and truths, through every operator,
-// "not", parentheses, each precedence rule and parameters with no, one and several values. A value
-// not of its field's kind counts as null, so the WHERE runs on a view of the table that makes it so.
+// number, date and Boolean fields, nulls, empty texts, a text holding a NUL character, dates and
+// truths, through every operator, "not", parentheses, each precedence rule and parameters with no,
+// one and several values. A value not of its field's kind counts as null, so the WHERE runs on a
+// view of the table that makes it so.
 #include "platform/report/Formula.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/report/ParameterField.h"
@@ -46,11 +47,16 @@ INSERT INTO T VALUES (10, 10, 'Bo', '2000-01-01', NULL);
 INSERT INTO T VALUES (11, '10abc', 'Zed', 'soon', 'n/a');
 INSERT INTO T VALUES (12, 0, 'Bo', '2005-06-07', 0);
 INSERT INTO T VALUES (13, 7, NULL, '2026-03-15', 1);
+INSERT INTO T VALUES (14, 1, 'Ann' || char(0) || 'x', '2001-02-03', 1);
+ALTER TABLE T ADD COLUMN Note TEXT;
+UPDATE T SET Note = 'b' || char(0) || 'c' WHERE ID IN (2, 7);
+UPDATE T SET Note = 'b' WHERE ID IN (3, 14);
 CREATE VIEW V AS SELECT ID,
   CASE WHEN typeof(Score) IN ('integer', 'real') THEN Score END AS Score,
   Name,
   CASE WHEN Born GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN Born END AS Born,
-  CASE WHEN typeof(Flag) = 'integer' AND Flag IN (0, 1) THEN Flag END AS Flag
+  CASE WHEN typeof(Flag) = 'integer' AND Flag IN (0, 1) THEN Flag END AS Flag,
+  Note
 FROM T;
 ''')
 db.commit()
@@ -83,6 +89,7 @@ const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Field name="Name" source="T.Name" type="Text"/>
     <Field name="Born" source="T.Born" type="Date"/>
     <Field name="Flag" source="T.Flag" type="Boolean"/>
+    <Field name="Note" source="T.Note" type="Text"/>
   </Query>
 </QuilvexReport>
 )";
@@ -129,6 +136,9 @@ const Case kCases[] = {
     {"{T.Name} = \"\"", "Name = ''"},
     {"{T.Name} < \"M\"", "Name < 'M'"},
     {"{T.Name} >= \"ann\"", "Name >= 'ann'"},
+    // Texts holding a NUL character, in one text column of a row or the other.
+    {"{T.Note} = \"b\"", "Note = 'b'"},
+    {"{T.Note} > \"b\" or {T.Name} > \"Ann\"", "Note > 'b' OR Name > 'Ann'"},
     // Dates, with texts that are no dates.
     {"{T.Born} >= Date(2000,1,1)", "Born >= '2000-01-01'"},
     {"{T.Born} < Date(2000,1,1) or {T.Born} = Date(2010,5,6)", "Born < '2000-01-01' OR Born = '2010-05-06'"},

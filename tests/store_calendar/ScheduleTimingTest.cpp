@@ -548,6 +548,12 @@ TEST_F(ScheduleTimingTest, AdvanceMovesEachJobToItsFirstRunAfterThePoint)
          "12-Mar-2007 18:00"},
         {"business day, evening before a holiday", "Business Day", "", "01-Mar-2007 18:00",
          at(2007, 3, 12, 19), "14-Mar-2007 18:00"},
+        {"business day, morning before its time", "Business Day", "", "01-Mar-2007 18:00", at(2007, 3, 12, 9),
+         "12-Mar-2007 18:00"},
+        {"business day, point at its time", "Business Day", "", "01-Mar-2007 18:00", at(2007, 3, 12, 18),
+         "14-Mar-2007 18:00"},
+        {"business day, morning on a holiday", "Business Day", "", "01-Mar-2007 18:00", at(2007, 3, 13, 9),
+         "14-Mar-2007 18:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -574,6 +574,32 @@ TEST_F(ScheduleFileTest, BlocksAndMissingFiles)
     EXPECT_EQ(t.ReportDescription(), q("  keeps its blanks  "));
 }
 
+// A long element's value runs over any number of lines: such a file loads whole, so it is
+// neither reported nor kept in Backup/ as damaged.
+TEST_F(ScheduleFileTest, ABlockOverManyLinesLoadsWhole)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {"Hello\r\nworld", q("Helloworld")},
+        {"Hello\r\nbig\r\nworld", q("Hello\r\nbigworld")},
+        {"One\r\ntwo\r\n\r\nfour", q("One\r\ntwo\r\nfour")},
+    };
+    for (const auto& [lines, message] : cases) {
+        SCOPED_TRACE(lines.toStdString());
+        writeText(QStringLiteral("Quilvex.XML"),
+                  schedulePrologue() + "<Report_Schedule>\r\n<Report>\r\n<ReportID>1</ReportID>\r\n" +
+                      "<Report-Message>" + lines + "</Report-Message>\r\n" +
+                      "<ReportName>After</ReportName>\r\n</Report>\r\n</Report_Schedule>\r\n</Schedule>\r\n");
+        clsSchedule s;
+        s.Load(scheduleFile());
+        s.Find(q("1"));
+        EXPECT_EQ(s.RptMessage(), message);
+        EXPECT_EQ(s.Name(), q("After"));
+        const std::vector<XMLCode::KeptFile> kept = XMLCode::takeKeptFiles();
+        EXPECT_TRUE(kept.empty()) << (kept.empty() ? std::string() : kept.front().reason.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Backup"))));
+    }
+}
+
 TEST_F(ScheduleFileTest, A2002ndJobFailsAndLeavesTheFirst2001)
 {
     QByteArray body = "<Report_Schedule>\r\n";

@@ -245,6 +245,10 @@ QString DatabaseTable::connectionString() const
                 QDir::cleanPath(QDir(m_reportFolder).absoluteFilePath(QDir::fromNativeSeparators(database))));
         if (entryValue(entries, QStringLiteral("NoCreat")).isEmpty())
             setEntry(entries, QStringLiteral("NoCreat"), QStringLiteral("1"));
+        // Rows as SQLite steps to them: without it the driver builds the whole result before
+        // handing over the first row.
+        if (entryValue(entries, QStringLiteral("StepAPI")).isEmpty())
+            setEntry(entries, QStringLiteral("StepAPI"), QStringLiteral("1"));
     }
 
     QStringList parts;

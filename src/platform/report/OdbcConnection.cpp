@@ -100,6 +100,7 @@ void describeColumns(Statement& statement, QList<OdbcColumn>* columns, std::vect
 
 // The digits of the largest 64-bit whole number, a BIGINT parameter's column size.
 constexpr SQLULEN kBigintDigits = 19;
+constexpr SQLSMALLINT kMsecDigits = 3; // the fraction of a second of a time or date-time
 
 // A bound parameter's buffer; kept alive until the statement has run.
 struct BoundValue
@@ -157,14 +158,12 @@ void bindValue(Statement& statement, SQLUSMALLINT position, const QVariant& valu
         columnSize = 10;
         break;
     case QMetaType::QDateTime:
-        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        sqlType = SQL_TYPE_TIMESTAMP;
-        columnSize = 19;
-        break;
     case QMetaType::QTime:
-        text = value.toTime().toString(QStringLiteral("HH:mm:ss"));
-        sqlType = SQL_TYPE_TIME;
-        columnSize = 8;
+        // The value's text, with its milliseconds when it has them: a fraction of 3 digits.
+        text = ReportValue::toText(value);
+        sqlType = value.typeId() == QMetaType::QTime ? SQL_TYPE_TIME : SQL_TYPE_TIMESTAMP;
+        columnSize = SQLULEN(text.size());
+        digits = text.contains(u'.') ? kMsecDigits : 0;
         break;
     default:
         text = value.toString();
@@ -522,6 +521,7 @@ void OdbcConnection::close()
     m_quoteKnown = false;
     m_narrowKnown = false;
     m_driverKnown = false;
+    m_zeroSignsKnown = false;
 }
 
 QString OdbcConnection::driverName()
@@ -541,6 +541,35 @@ QString OdbcConnection::driverName()
 bool OdbcConnection::roundsReals()
 {
     return driverName().contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive);
+}
+
+bool OdbcConnection::cutsTextsAtNul()
+{
+    return driverName().contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive);
+}
+
+bool OdbcConnection::readsZeroSigns()
+{
+    if (m_zeroSignsKnown || !m_dbc)
+        return m_zeroSigns;
+    m_zeroSignsKnown = true;
+    m_zeroSigns = false;
+    if (!roundsReals())
+        return false;
+    // Without the math functions the question fails, and zeros are read without their sign.
+    SQLHSTMT stmt = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
+        return false;
+    std::vector<SQLWCHAR> probe = wide(QStringLiteral("SELECT atan2(-0.0, -1.0) < 0, atan2(0.0, -1.0) > 0"));
+    SQLINTEGER negative = 0, positive = 0;
+    SQLLEN negativeLength = 0, positiveLength = 0;
+    if (SQL_SUCCEEDED(SQLExecDirectW(stmt, probe.data(), SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(stmt)) &&
+        SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_SLONG, &negative, 0, &negativeLength)) &&
+        SQL_SUCCEEDED(SQLGetData(stmt, 2, SQL_C_SLONG, &positive, 0, &positiveLength)))
+        m_zeroSigns = negativeLength != SQL_NULL_DATA && positiveLength != SQL_NULL_DATA && negative == 1 &&
+                      positive == 1;
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return m_zeroSigns;
 }
 
 QList<OdbcColumn> OdbcConnection::describe(const QString& sql)

@@ -75,6 +75,13 @@ public:
     // True when the driver gives every REAL value as a text of 15 significant digits (the SQLite
     // driver does), so a query that needs a REAL exactly must ask the database for its text.
     bool roundsReals();
+    // True when the driver gives a text only up to its first NUL character (the SQLite driver
+    // does), so a query that needs such a text whole must ask the database for its bytes.
+    bool cutsTextsAtNul();
+    // True when a driver that rounds REALs has a database that can tell the sign of a zero REAL,
+    // which the driver's text leaves out (SQLite's atan2, where it has its math functions); asked
+    // once per connection.
+    bool readsZeroSigns();
 
     // Runs a statement as query() does and leaves its rows to be fetched a share at a time.
     std::unique_ptr<OdbcResult> execute(const QString& sql, const QList<QVariant>& parameters,
@@ -98,4 +105,6 @@ private:
     bool m_narrowKnown = false;
     QString m_driver;
     bool m_driverKnown = false;
+    bool m_zeroSigns = false;
+    bool m_zeroSignsKnown = false;
 };

@@ -77,6 +77,22 @@ template <typename T> T& at(const std::vector<std::unique_ptr<T>>& items, int po
     return *items.at(size_t(position - 1));
 }
 
+// Puts the whole text of each text column that holds a NUL character (its bytes in hexadecimal,
+// in the last column) in its place, and drops that column.
+void takeWholeTexts(const QList<qsizetype>& columns, QVariantList& row)
+{
+    if (row.isEmpty())
+        return;
+    const QVariant last = row.takeLast();
+    if (last.isNull())
+        return;
+    const QStringList parts = last.toString().split(u',');
+    for (qsizetype k = 0; k < columns.size() && k < parts.size(); ++k) {
+        if (!parts.at(k).isEmpty() && columns.at(k) < row.size())
+            row[columns.at(k)] = QString::fromUtf8(QByteArray::fromHex(parts.at(k).toLatin1()));
+    }
+}
+
 } // namespace
 
 // A read in progress: the rows still to come, and what each passes on its way in.
@@ -85,6 +101,7 @@ struct Report::Reading
     RecordSelection selection{QString(), {}};
     QStringList extraColumns;
     QList<QMetaType::Type> types; // of the fields, then of the extra columns
+    QList<qsizetype> wholeTexts;  // the text columns whose whole texts follow (ReportQuery)
     std::unique_ptr<OdbcResult> result;
     qsizetype savedNext = 0;
 };
@@ -272,9 +289,10 @@ void Report::beginRead()
         ReportQuery query = ReportQuery::build(def, tables, parameters, &connection, reading->extraColumns);
         for (qsizetype i = 0; i < reading->extraColumns.size(); ++i)
             reading->types << QMetaType::UnknownType;
-        if (connection.roundsReals()) {
-            // The query asks for the exact text of the REALs of its Number columns, so the types
-            // the database gives are learnt first, from the plain query.
+        if (connection.roundsReals() || connection.cutsTextsAtNul()) {
+            // The query asks for the exact text of the REALs of its Number columns and the whole
+            // texts of its Text columns, so the types the database gives are learnt first, from
+            // the plain query.
             if (reading->types.contains(QMetaType::UnknownType)) {
                 const QList<OdbcColumn> described = connection.describe(query.sql);
                 for (qsizetype c = 0; c < reading->types.size() && c < described.size(); ++c) {
@@ -285,6 +303,7 @@ void Report::beginRead()
             query = ReportQuery::build(def, tables, parameters, &connection, reading->extraColumns,
                                        reading->types);
         }
+        reading->wholeTexts = query.wholeTexts;
         reading->result = connection.execute(query.sql, query.values, reading->types);
         const QList<OdbcColumn>& columns = reading->result->columns();
         for (qsizetype c = 0; c < reading->types.size() && c < columns.size(); ++c) {
@@ -341,6 +360,8 @@ bool Report::readMore(qsizetype maxRows)
     qsizetype kept = first;
     for (qsizetype r = first; r < rows.size(); ++r) {
         QVariantList& row = rows[r];
+        if (!reading.wholeTexts.isEmpty())
+            takeWholeTexts(reading.wholeTexts, row);
         // The driver's texts become typed values in place: no second copy of the row.
         for (qsizetype c = 0; c < row.size(); ++c) {
             const QMetaType::Type type = c < reading.types.size() ? reading.types.at(c) : QMetaType::QString;

@@ -73,12 +73,35 @@ private:
 // significant digits (SQLite's own conversion gets the 17th digit wrong now and then, never the
 // 18th: its error stays far below half a unit of a double), and "1e999" for an infinity (its
 // text "Inf" would read as a word). Every other value comes as it is. One CASE that tests the
-// common value first costs half of what nested ones did.
-QString exactRealsOf(const QString& column)
+// common value first costs half of what nested ones did. SQLite writes a zero without its sign:
+// with zeroSigns, a zero comes as "-0.0" or "0.0" by the sign atan2 sees.
+QString exactRealsOf(const QString& column, bool zeroSigns)
 {
-    return QStringLiteral("CASE WHEN typeof(%1) <> 'real' THEN %1 WHEN abs(%1) < 9e999 THEN "
-                          "printf('%!.18g', %1) WHEN %1 > 0 THEN '1e999' ELSE '-1e999' END")
+    if (!zeroSigns)
+        return QStringLiteral("CASE WHEN typeof(%1) <> 'real' THEN %1 WHEN abs(%1) < 9e999 THEN "
+                              "printf('%!.18g', %1) WHEN %1 > 0 THEN '1e999' ELSE '-1e999' END")
+            .arg(column);
+    return QStringLiteral("CASE WHEN typeof(%1) <> 'real' THEN %1 WHEN abs(%1) < 9e999 AND %1 <> 0 THEN "
+                          "printf('%!.18g', %1) WHEN %1 = 0 THEN CASE WHEN atan2(%1, -1.0) < 0 THEN '-0.0' "
+                          "ELSE '0.0' END "
+                          "WHEN %1 > 0 THEN '1e999' ELSE '-1e999' END")
         .arg(column);
+}
+
+// The whole texts of text columns, for a driver that cuts a text at a NUL character: null for a
+// row without one (the common case, tested first), else for each column its UTF-8 bytes in
+// hexadecimal when it holds one, else nothing, the columns' parts separated by ",".
+QString wholeTextsOf(const QStringList& columns)
+{
+    QStringList tests, parts;
+    for (const QString& column : columns) {
+        tests << QStringLiteral("instr(%1, char(0))").arg(column);
+        parts << QStringLiteral(
+                     "CASE WHEN typeof(%1) = 'text' AND instr(%1, char(0)) THEN hex(%1) ELSE '' END")
+                     .arg(column);
+    }
+    return QStringLiteral("CASE WHEN ") + tests.join(QStringLiteral(" OR ")) + QStringLiteral(" THEN ") +
+           parts.join(QStringLiteral(" || ',' || ")) + QStringLiteral(" END");
 }
 
 ParameterField* findParameter(const QList<ParameterField*>& parameters, const QString& name)
@@ -109,10 +132,22 @@ ReportQuery ReportQuery::build(const ReportDefinition& definition, const QList<D
         columns << builder.column(field.source);
     for (const QString& source : extraColumns)
         columns << builder.column(source);
+    if (connection && connection->cutsTextsAtNul()) {
+        QStringList texts;
+        for (qsizetype i = 0; i < columns.size() && i < columnTypes.size(); ++i) {
+            if (columnTypes.at(i) == QMetaType::QString) {
+                texts << columns.at(i);
+                query.wholeTexts << i;
+            }
+        }
+        if (!texts.isEmpty())
+            columns << wholeTextsOf(texts);
+    }
     if (connection && connection->roundsReals()) {
+        const bool zeroSigns = connection->readsZeroSigns();
         for (qsizetype i = 0; i < columns.size() && i < columnTypes.size(); ++i) {
             if (columnTypes.at(i) == QMetaType::Double)
-                columns[i] = exactRealsOf(columns.at(i));
+                columns[i] = exactRealsOf(columns.at(i), zeroSigns);
         }
     }
     query.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +

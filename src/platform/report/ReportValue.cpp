@@ -16,6 +16,9 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
+// The same with the milliseconds, for a value that has them.
+const QString kDateTimeMsecFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+const QString kTimeMsecFormat = QStringLiteral("HH:mm:ss.zzz");
 
 int digits(QStringView text, qsizetype from, qsizetype count)
 {
@@ -433,10 +436,14 @@ QString toText(const QVariant& value)
             return QString::fromLatin1(text.data(), qsizetype(text.size()));
         return value.toDate().toString(kDateFormat);
     }
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(kDateTimeFormat);
-    case QMetaType::QTime:
-        return value.toTime().toString(kTimeFormat);
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        return dateTime.toString(dateTime.time().msec() == 0 ? kDateTimeFormat : kDateTimeMsecFormat);
+    }
+    case QMetaType::QTime: {
+        const QTime time = value.toTime();
+        return time.toString(time.msec() == 0 ? kTimeFormat : kTimeMsecFormat);
+    }
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:

@@ -30,7 +30,8 @@ QVariant fromText(const QString& text, QMetaType::Type type);
 // would give the text back.
 QVariant numberFromAscii(std::string_view text, QMetaType::Type type);
 QVariant fromVariant(const QVariant& value, QMetaType::Type type);
-// The value as files and exports write it: the same forms; numbers with "." and no grouping.
+// The value as files and exports write it: the same forms; numbers with "." and no grouping;
+// times and date-times with ".zzz" when they have milliseconds.
 QString toText(const QVariant& value);
 
 // The text toText() gives a double: the shortest digits that read back as the same double,

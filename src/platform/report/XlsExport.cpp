@@ -627,7 +627,10 @@ struct CellSink
                 withTime ? QxDate::fromQDateTime(v.toDateTime()) : QxDate::fromQDate(v.toDate());
             // Dates before March 1900 have no faithful day number in the workbook: keep them as text.
             if (date.serial() >= kFirstUnambiguousSerial) {
-                number(row, col, withTime ? kXfDateTime : kXfDate, date.serial());
+                // The day count holds whole seconds: the milliseconds are added as their fraction.
+                const int msec = withTime ? v.toDateTime().time().msec() : 0;
+                number(row, col, withTime ? kXfDateTime : kXfDate,
+                       date.serial() + msec / double(kMsecsPerDay));
                 return;
             }
             label(row, col, kXfGeneral, ExportText::cellText(v));
