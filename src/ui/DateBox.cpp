@@ -1,6 +1,7 @@
 #include "ui/DateBox.h"
 
 #include "core/DateText.h"
+#include "platform/MessageService.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -34,20 +35,20 @@ void DateBox::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers extra = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     const bool character = !event->text().isEmpty() && event->text().at(0).isPrint() && extra == 0;
-    const bool erase = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
-    if (character || (m_typing && erase)) {
-        if (!m_typing) {
-            m_typing = true;
-            lineEdit()->selectAll();
-        }
+    const int key = event->key();
+    const bool erase = key == Qt::Key_Backspace || key == Qt::Key_Delete;
+    const bool caret =
+        key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left || key == Qt::Key_Right;
+    if (character || ((erase || caret) && extra == 0)) {
+        if (!m_typing)
+            beginTyping(character);
         // Straight into the text box, past the section handling of the date box.
         QAbstractSpinBox::keyPressEvent(event);
         return;
     }
     // A modifier held for the next character (Shift for a capital) does not end the typing.
-    const bool modifierOnly = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control ||
-                              event->key() == Qt::Key_Alt || event->key() == Qt::Key_AltGr ||
-                              event->key() == Qt::Key_Meta || event->key() == Qt::Key_CapsLock;
+    const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+                              key == Qt::Key_AltGr || key == Qt::Key_Meta || key == Qt::Key_CapsLock;
     if (!modifierOnly)
         endTyping();
     QDateEdit::keyPressEvent(event);
@@ -81,15 +82,34 @@ void DateBox::fixup(QString& input) const
         QDateEdit::fixup(input);
 }
 
+void DateBox::beginTyping(bool replaceShownText)
+{
+    m_typing = true;
+    m_before = date();
+    if (replaceShownText)
+        lineEdit()->selectAll();
+}
+
 void DateBox::endTyping()
 {
     if (!m_typing)
         return;
+    const QString typed = lineEdit()->text();
     QDate date;
-    const bool whole = typedDate(lineEdit()->text(), &date);
+    const bool whole = typedDate(typed, &date);
+    if (!whole)
+        date = m_before;
+    // Taken through the box's own reading of its text, still in typing mode, so that what the
+    // sections held while the text was typed (a day of 30 over a February) is forgotten and never
+    // moved into the date shown.
+    const QString shown = textFromDateTime(QDateTime(date, time()));
+    if (lineEdit()->text() != shown)
+        lineEdit()->setText(shown);
+    interpretText();
     m_typing = false;
-    if (whole)
-        setDate(date);
-    // The date in the box's own form, whether taken or kept.
-    lineEdit()->setText(textFromDateTime(dateTime()));
+    if (!whole)
+        Messages::show(QStringLiteral("Date"),
+                       QStringLiteral("\"%1\" is not a date. The date stays %2.")
+                           .arg(typed.trimmed(), textFromDateTime(QDateTime(m_before, time()))),
+                       MessageService::Warning);
 }

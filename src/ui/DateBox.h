@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QDate>
 #include <QDateEdit>
 
 // A date box in the program's date form (05-Mar-2007) that also takes a typed date. The first
-// typed character starts a new text in place of the shown date; the date is taken as soon as the
-// text is a whole date the program's date parser reads, and a text that is none when the typing
-// ends (Enter, any other key, leaving the box) puts the date back as it was. The arrow keys and
-// the calendar work as in any date box.
+// typed character starts a new text in place of the shown date; a key that moves the caret or
+// erases first (Home, End, Left, Right, Backspace, Delete) edits the shown text where the caret
+// is instead. The date is taken as soon as the text is a whole date the program's date parser
+// reads. When the typing ends (Enter, Tab, any other key, leaving the box) a text that is no date,
+// or a day its month does not have, is refused with a message naming it, and the date stays as it
+// was before the typing. The arrow keys and the calendar work as in any date box.
 class DateBox : public QDateEdit
 {
     Q_OBJECT
@@ -25,8 +28,11 @@ protected:
     void fixup(QString& input) const override;
 
 private:
-    // Ends a typed entry: a whole date stays, anything else shows the date as it was.
+    void beginTyping(bool replaceShownText);
+    // Ends a typed entry: a whole date stays, anything else is refused and the date before the
+    // typing shows again.
     void endTyping();
 
     bool m_typing = false;
+    QDate m_before; // the date when the typing began
 };

@@ -16,6 +16,10 @@
 
 namespace DialogParts {
 
+namespace {
+constexpr int kScrollingListEntries = 12;
+} // namespace
+
 QLabel* label(QWidget* parent, const QString& name, const QString& caption)
 {
     return named(new QLabel(caption, parent), name);
@@ -40,6 +44,14 @@ QComboBox* editableCombo(QWidget* parent, const QString& name)
     // Typed text stays text: it never becomes an entry of the list by pressing Enter.
     combo->setInsertPolicy(QComboBox::NoInsert);
     return combo;
+}
+
+void scrollingList(QComboBox* combo)
+{
+    // Some styles open a list as a menu as high as its entries; the sheet makes it a list view,
+    // which keeps to the number of entries it is given.
+    combo->setStyleSheet(QStringLiteral("combobox-popup: 0;"));
+    combo->setMaxVisibleItems(kScrollingListEntries);
 }
 
 QDateEdit* datePicker(QWidget* parent, const QString& name)

@@ -29,6 +29,9 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name);
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
 // A drop-down that accepts typed text as well as its entries.
 QComboBox* editableCombo(QWidget* parent, const QString& name);
+// A list of many short entries (the hours of a day, the minutes of an hour) that opens as a list
+// of twelve entries that scrolls, not one as high as the screen.
+void scrollingList(QComboBox* combo);
 // A date picker showing dates as 05-Mar-2007 whatever the machine's language; it also takes a
 // date typed in that form (DateBox).
 QDateEdit* datePicker(QWidget* parent, const QString& name);

@@ -253,8 +253,9 @@ TEST_F(JobEditorTest, BrowsingFollowsTheFormatAndAddsAttachments)
 }
 
 // The output browse: a name typed without an extension gets the chosen filter's, so the job
-// writes the PDF the user meant; a name with an extension keeps it.
-TEST_F(JobEditorTest, ABrowsedOutputNameWithoutAnExtensionGetsTheFormats)
+// writes the PDF the user meant; a name with an extension keeps it. A file under the program
+// folder is stored by its name there, any other by its whole path.
+TEST_F(JobEditorTest, ABrowsedOutputNameGetsTheFormatsAndIsStoredRelative)
 {
     QDir(folder()).mkpath(QStringLiteral("Output"));
     const QString id = addJob({{S::kFile, salesReport()},
@@ -268,13 +269,20 @@ TEST_F(JobEditorTest, ABrowsedOutputNameWithoutAnExtensionGetsTheFormats)
         const char* typed;
         const char* shown;
     };
-    const Case cases[] = {{"RegionDaily", "/Output/RegionDaily.pdf"}, {"Weekly.PDF", "/Output/Weekly.PDF"}};
+    const QString elsewhere = QDir::tempPath() + QStringLiteral("/Elsewhere.pdf");
+    const Case cases[] = {{"RegionDaily", "Output/RegionDaily.pdf"}, {"Weekly.PDF", "Output/Weekly.PDF"}};
     for (const Case& c : cases) {
         UserInput::answerFileDialog(QString::fromLatin1(c.typed));
         QTest::mouseClick(child<QPushButton>(w, "cmdBrowse"), Qt::LeftButton);
-        EXPECT_EQ(child<QLineEdit>(w, "txtOutput")->text(), folder() + QString::fromLatin1(c.shown))
-            << c.typed;
+        EXPECT_EQ(child<QLineEdit>(w, "txtOutput")->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
+    click(w, "cmdSave");
+    EXPECT_EQ(field(id, S::kLocation), QStringLiteral("Output/Weekly.PDF"));
+
+    frmSchedule& again = frmSchedule::open(id);
+    UserInput::answerFileDialog(elsewhere);
+    QTest::mouseClick(child<QPushButton>(again, "cmdBrowse"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(again, "txtOutput")->text(), elsewhere);
 }
 
 TEST_F(JobEditorTest, InACollectionListsTheCollectionsThatHoldTheJob)

@@ -625,3 +625,25 @@ TEST_F(JobEditorTest, TheTimeListsOpenWithinTheScreen)
         QTest::keyClick(list->view(), Qt::Key_Escape);
     }
 }
+
+// A day typed into Next Run that its month does not have is refused with a message naming it:
+// the date shown and the stored next run stay as they were.
+TEST_F(JobEditorTest, AnImpossibleNextRunDayIsRefused)
+{
+    const QString id = addJob(withBase({{S::kNextRun, "03-Mar-2031 06:15"}}, salesReport()));
+    frmSchedule& w = frmSchedule::open(id);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto* day = child<QDateEdit>(w, "dtDay");
+    QLineEdit* text = day->findChild<QLineEdit*>();
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2)); // on the day
+    UserInput::typeText(QStringLiteral("30-Feb-2031"));
+    UserInput::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(day->date(), QDate(2031, 3, 3));
+    EXPECT_EQ(text->text(), QStringLiteral("03-Mar-2031"));
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_TRUE(m_messages.shown[0].text.contains(QStringLiteral("\"30-Feb-2031\"")))
+        << m_messages.shown[0].text.toStdString();
+    click(w, "cmdSave");
+    EXPECT_EQ(field(id, S::kNextRun), QStringLiteral("03-Mar-2031 06:15"));
+}

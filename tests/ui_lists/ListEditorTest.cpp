@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -429,6 +430,30 @@ TEST_F(ListEditorTest, PickingTodayWritesItAndADoubleClickOpensTheTextBox)
         QTest::keyClick(box, Qt::Key_Escape);
         EXPECT_EQ(cell(1), QStringLiteral("monday 09:00"));
     }
+}
+
+// The hour and minute lists open within the screen, however many entries they hold.
+TEST_F(ListEditorTest, TheTimeListsOpenWithinTheScreen)
+{
+    writeText(QStringLiteral("times.lst"), "05-Mar-2006 07:05\r\n");
+    QString name = QStringLiteral("times.lst");
+    frmList& w = frmList::openListFile(name, QStringLiteral("DateTime"));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    click(0);
+    for (const char* name : {"cmbHours", "cmbMins"}) {
+        SCOPED_TRACE(name);
+        auto* list = child<QComboBox>(name);
+        ASSERT_TRUE(list->isVisible());
+        QTest::keyClick(list, Qt::Key_F4);
+        QWidget* popup = list->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
+        const QRect screen = list->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(popup->frameGeometry())) << popup->height() << " of " << screen.height();
+        EXPECT_LT(list->view()->height(), screen.height() / 2);
+        QTest::keyClick(list->view(), Qt::Key_Escape);
+    }
+    EXPECT_EQ(cell(0), QStringLiteral("05-Mar-2006 07:05"));
 }
 
 // The list's own file dialogs carry their own titles, whatever another window set last.

@@ -209,8 +209,10 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
 }
 
 // A date typed into the date box in the program's date form is taken, wherever in the box the
-// click put the caret; a text that is no whole date leaves the date as it was.
-TEST_F(ParameterEditorTest, ADateTypedIntoTheDateBoxIsTaken)
+// click put the caret. A text that is no date, or a day the month does not have, is refused with
+// a message naming it, and the date stays as it was; keys that move the caret first edit the
+// shown date in place.
+TEST_F(ParameterEditorTest, ADateTypedIntoTheDateBoxIsTakenOrRefused)
 {
     const QString id = addJob(params());
     frmPList w;
@@ -227,24 +229,54 @@ TEST_F(ParameterEditorTest, ADateTypedIntoTheDateBoxIsTaken)
     };
     struct Case
     {
+        QList<Qt::Key> keys; // pressed after the click, before the text
         const char* typed;
         QDate shown;
+        const char* refused; // the text the message names; nullptr: the date is taken
     };
     const Case cases[] = {
-        {"01-Feb-2026", QDate(2026, 2, 1)}, {"7-mar-2025", QDate(2025, 3, 7)},
-        {"2026-04-30", QDate(2026, 4, 30)}, {"31-Feb-2026", QDate(2026, 4, 30)},
-        {"tomorrow", QDate(2026, 4, 30)},
+        {{}, "01-Feb-2026", QDate(2026, 2, 1), nullptr},
+        {{}, "7-mar-2025", QDate(2025, 3, 7), nullptr},
+        {{}, "30-Feb-2027", QDate(2025, 3, 7), "30-Feb-2027"},
+        {{}, "31-Feb-2026", QDate(2025, 3, 7), "31-Feb-2026"},
+        {{}, "29-Feb-2027", QDate(2025, 3, 7), "29-Feb-2027"},
+        {{}, "2027-02-30", QDate(2025, 3, 7), "2027-02-30"},
+        {{}, "tomorrow", QDate(2025, 3, 7), "tomorrow"},
+        {{}, "2026-04-30", QDate(2026, 4, 30), nullptr},
+        {{}, "29-Feb-2028", QDate(2028, 2, 29), nullptr},
+        {{Qt::Key_End, Qt::Key_Backspace}, "4", QDate(2024, 2, 29), nullptr},
+        {{Qt::Key_End, Qt::Key_Backspace}, "5", QDate(2024, 2, 29), "29-Feb-2025"},
+        {{Qt::Key_Home, Qt::Key_Delete, Qt::Key_Delete}, "15", QDate(2024, 2, 15), nullptr},
     };
     UserInput::clickCell(grid, kFrom, 0);
     ASSERT_TRUE(box->isVisible());
     for (const Case& c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        m_messages.shown.clear();
         clickDay();
-        UserInput::typeText(QString::fromLatin1(c.typed));
+        for (Qt::Key key : c.keys)
+            UserInput::pressKey(key);
+        UserInput::typeText(typed);
         UserInput::pressKey(Qt::Key_Tab);
-        EXPECT_EQ(box->date(), c.shown) << c.typed;
-        EXPECT_EQ(text->text(), c.shown.toString(QStringLiteral("dd-MMM-yyyy"))) << c.typed;
+        EXPECT_EQ(box->date(), c.shown);
+        EXPECT_EQ(text->text(), c.shown.toString(QStringLiteral("dd-MMM-yyyy")));
+        EXPECT_EQ(m_messages.shown.size(), c.refused ? 1 : 0);
+        if (c.refused && !m_messages.shown.isEmpty()) {
+            EXPECT_TRUE(
+                m_messages.shown[0].text.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.refused))))
+                << m_messages.shown[0].text.toStdString();
+        }
     }
 
+    // A refused date is not stored: the row keeps the date the box showed.
+    clickDay();
+    UserInput::typeText(QStringLiteral("30-Feb-2027"));
+    m_messages.shown.clear();
+    UserInput::clickCell(grid, kStamp, 0);
+    EXPECT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(w.table().row(kFrom).value, "Date(2024,02,15)");
+    UserInput::clickCell(grid, kFrom, 0);
     clickDay();
     UserInput::typeText(QStringLiteral("01-Feb-2026"));
     UserInput::clickCell(grid, kStamp, 0);

@@ -1,6 +1,7 @@
 // The report viewer and its triggered alert list, driven through their controls.
 #include "Controls.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 #include "platform/report/ExportText.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/report/Report.h"
@@ -21,6 +22,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QSettings>
 #include <QTest>
@@ -474,4 +477,56 @@ TEST_F(ViewerTest, AFormulaTooDeepOrWithoutItsParametersValueShowsTheError)
         settle();
         EXPECT_FALSE(viewer);
     }
+}
+
+// The page keys move through the report as a reader expects: Page Down scrolls to the foot of
+// the page, then turns to the next one; Page Up the other way; End and Ctrl+End go to the last
+// page, Home and Ctrl+Home to the first.
+TEST_F(ViewerTest, ThePageKeysMoveThroughThePages)
+{
+    QPointer<frmCrystal> viewer = frmCrystal::open(QStringLiteral("Reports/CustomerOrders.rpt"));
+    ASSERT_TRUE(viewer);
+    ReportView* view = viewer->view();
+    ASSERT_EQ(view->progress(), PrintingStatus::Completed);
+    ASSERT_EQ(view->pageCount(), 3);
+    viewer->showNormal();
+    viewer->resize(1000, 500);
+    QApplication::setActiveWindow(viewer);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    auto* scroll = child<QScrollArea>(view, "scrPage");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page is taller than the view";
+
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+    };
+    const Case cases[] = {{Qt::Key_End, Qt::ControlModifier, 3},
+                          {Qt::Key_Home, Qt::ControlModifier, 1},
+                          {Qt::Key_End, Qt::NoModifier, 3},
+                          {Qt::Key_Home, Qt::NoModifier, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        UserInput::pressKey(c.key, c.modifiers);
+        EXPECT_EQ(view->currentPage(), c.page);
+    }
+
+    // Page Down reaches the foot of page 1 before it turns to page 2, shown from its top.
+    int presses = 0;
+    while (view->currentPage() == 1 && presses < 20) {
+        UserInput::pressKey(Qt::Key_PageDown);
+        ++presses;
+        if (view->currentPage() == 1) {
+            EXPECT_GT(bar->value(), 0);
+        }
+    }
+    EXPECT_GT(presses, 1);
+    EXPECT_EQ(view->currentPage(), 2);
+    EXPECT_EQ(bar->value(), 0);
+    // Page Up from the top of page 2 shows the foot of page 1.
+    UserInput::pressKey(Qt::Key_PageUp);
+    EXPECT_EQ(view->currentPage(), 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }

@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -144,6 +146,7 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent)
     m_scroll->setWidget(m_canvas);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->installEventFilter(this);
     m_splitter = new QSplitter(this);
     m_splitter->addWidget(m_tree);
     m_splitter->addWidget(m_scroll);
@@ -156,6 +159,8 @@ ReportView::ReportView(QWidget* parent) : QWidget(parent)
     layout->addLayout(bar);
     layout->addWidget(m_noRecords);
     layout->addWidget(m_splitter, 1);
+    // The page has the keys when the view opens, so the page keys work at once.
+    m_scroll->setFocus();
 
     connect(m_first, &QToolButton::clicked, this, [this] { showPage(1); });
     connect(m_previous, &QToolButton::clicked, this, [this] { showPage(m_page - 1); });
@@ -314,6 +319,52 @@ void ReportView::showPage(int number)
     m_scroll->ensureVisible(0, 0);
     updateControls();
     emit pageChanged(page);
+}
+
+bool ReportView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll && event->type() == QEvent::KeyPress &&
+        turnPageByKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportView::keyPressEvent(QKeyEvent* event)
+{
+    if (!turnPageByKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+bool ReportView::turnPageByKey(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        if (modifiers != Qt::NoModifier || bar->value() < bar->maximum())
+            return false;
+        showPage(m_page + 1);
+        return true;
+    case Qt::Key_PageUp:
+        if (modifiers != Qt::NoModifier || bar->value() > bar->minimum())
+            return false;
+        if (m_page > 1) {
+            showPage(m_page - 1);
+            bar->setValue(bar->maximum());
+        }
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        if ((modifiers & ~Qt::ControlModifier) != Qt::NoModifier)
+            return false;
+        const bool first = event->key() == Qt::Key_Home;
+        showPage(first ? 1 : pageCount());
+        bar->setValue(first ? bar->minimum() : bar->maximum());
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void ReportView::setZoom(int percent)

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QScrollArea;
 class QSplitter;
@@ -64,7 +65,15 @@ signals:
     // handler sets *proceed and makes its window the parent of the engine's dialogs.
     void engineDialogParentNeeded(bool* proceed);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // Page Down at the foot of a page turns to the next, Page Up at the top to the previous; Home
+    // and End (with Ctrl or without) go to the first and last page. False for any other key, and
+    // for Page Down or Up while the page itself still scrolls.
+    bool turnPageByKey(const QKeyEvent* event);
     void start(bool refresh);
     void readStep();
     void finish(int progress);

@@ -7,6 +7,7 @@
 #include "store/ListFile.h"
 #include "ui/CommonDialog.h"
 #include "ui/DateBox.h"
+#include "ui/DialogParts.h"
 #include "ui/GridEditing.h"
 #include "ui/WindowSupport.h"
 #include "ui/editors/EditorMenus.h"
@@ -88,6 +89,8 @@ frmList::frmList(QWidget* parent)
         m_cmbHours->addItem(QString::number(h));
     for (int m = 0; m < ListEntryText::kMinutes; ++m)
         m_cmbMins->addItem(QString::number(m));
+    DialogParts::scrollingList(m_cmbHours);
+    DialogParts::scrollingList(m_cmbMins);
 
     m_editing = new GridEditing(m_fgList, m_txtEdit, this);
     connect(m_fgList, &QTableWidget::cellClicked, this, &frmList::onCellClicked);

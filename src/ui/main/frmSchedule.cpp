@@ -113,8 +113,9 @@ void frmSchedule::BrowseOutputFile()
     dialog.DialogTitle.clear();
     dialog.InitDir = ProgramFolder::locate(output.isEmpty() ? folder : CommonFile::GetFolderName(output));
     // The output file is made by the run: a name that does not exist yet is what the user wants.
+    // A file under the program folder is stored by its name there, so the folder can move.
     if (dialog.ShowSave(this))
-        m_txtOutput->setText(dialog.FileName);
+        m_txtOutput->setText(ProgramFolder::relativeName(dialog.FileName));
 }
 
 void frmSchedule::browseAttachment(QPlainTextEdit* box)

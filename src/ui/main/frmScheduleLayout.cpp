@@ -39,8 +39,6 @@ QPlainTextEdit* textBox(QWidget* parent, const char* name)
     return box;
 }
 
-constexpr int kVisibleTimeItems = 12;
-
 QComboBox* list(QWidget* parent, const char* name, bool typed = false)
 {
     return typed ? editableCombo(parent, QString::fromLatin1(name)) : named(new QComboBox(parent), name);
@@ -213,11 +211,8 @@ QWidget* frmSchedule::buildTopArea()
     m_dtDay = datePicker(m_frWhen, "dtDay");
     m_cmbHour = list(m_frWhen, "cmbHour");
     m_cmbMin = list(m_frWhen, "cmbMin");
-    // The 24 hours and 60 minutes open as a list that scrolls, not one as high as the screen.
-    for (QComboBox* time : {m_cmbHour, m_cmbMin}) {
-        time->setStyleSheet(QStringLiteral("combobox-popup: 0;"));
-        time->setMaxVisibleItems(kVisibleTimeItems);
-    }
+    scrollingList(m_cmbHour);
+    scrollingList(m_cmbMin);
     m_txtEvery = lineEdit(m_frWhen, "txtEvery");
     m_cmbWhen = list(m_frWhen, "cmbWhen");
     m_lDayMessage = named(new QLabel(m_frWhen), "lDayMessage");
