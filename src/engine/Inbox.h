@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The two inbox folders other programs drop files into. "Remote" takes command files in the
@@ -40,9 +41,9 @@ void ProcessInboxFolders();
 void ProcessRemoteFolder(const QString& folder, const QString& label);
 void ProcessMailFolder(const QString& folder, const QString& label);
 
-// Reads one mail job file and sends its message through the main window's SMTP client. Returns
-// the outcome as the run log tells it: "Message sent to ...", "Send Failed - ..." or the invalid
+// Takes one mail job file, as read by the pass, and sends its message through the main window's SMTP client.
+// Returns the outcome as the run log tells it: "Message sent to ...", "Send Failed - ..." or the invalid
 // document line.
-QString SendMailDocument(const QString& path);
+QString SendMailDocument(const QString& path, const QByteArray& bytes);
 
 } // namespace Inbox
