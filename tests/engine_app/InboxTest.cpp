@@ -13,6 +13,11 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -181,6 +186,58 @@ TEST_F(InboxTest, AFileThatCannotBeReadIsMovedAsideAndRecordedOnce)
     EXPECT_EQ(runLogCount(QStringLiteral("Process Remote command file: a.xml")), 1);
     EXPECT_EQ(filesIn("Remote"), QStringList{QStringLiteral("a.xml.bad")});
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML")))) << "nothing merged, nothing saved";
+}
+
+// Another user who can write the program folder swaps Remote with a link to a root-only folder,
+// over and over, while the passes run: what a pass checked is what it uses, so nothing of that
+// folder is ever merged and nothing in it is deleted. The child swaps until the parent is done or
+// its own count runs out; the passes end after a bounded count too.
+TEST_F(InboxTest, ARemoteFolderSwappedForALinkIsNeverUsed)
+{
+    constexpr int kMaxSwaps = 50000000;
+    constexpr int kMaxPasses = 200000;
+    constexpr int kLinkSightings = 3000;
+    constexpr int kFragments = 5;
+    if (isUnprivilegedChild()) {
+        const QByteArray folder = qgetenv("QX_SWAP_FOLDER");
+        const QByteArray stop = qgetenv("QX_SWAP_STOP");
+        const QByteArray remote = folder + "/Remote";
+        const QByteArray swap = folder + "/swap";
+        for (int i = 0; i < kMaxSwaps && ::access(stop.constData(), F_OK) != 0; ++i)
+            ::renameat2(AT_FDCWD, remote.constData(), AT_FDCWD, swap.constData(), RENAME_EXCHANGE);
+        return;
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
+    const QString vault = pathOf(QStringLiteral("vault"));
+    ASSERT_TRUE(QDir().mkpath(vault));
+    ASSERT_EQ(::chmod(QFile::encodeName(vault).constData(), 0700), 0);
+    for (int i = 0; i < kFragments; ++i) {
+        const QByteArray id = QByteArray::number(90 + i);
+        writeText(QStringLiteral("vault/f%1.xml").arg(i), commandFile(id.constData(), "Planted"));
+    }
+    ASSERT_TRUE(
+        runAsOtherUser({QStringLiteral("ln"), QStringLiteral("-s"), vault, pathOf(QStringLiteral("swap"))}));
+
+    const QString remote = pathOf(QStringLiteral("Remote"));
+    ChildRun child({{QStringLiteral("QX_SWAP_FOLDER"), folder()},
+                    {QStringLiteral("QX_SWAP_STOP"), pathOf(QStringLiteral("stop"))}});
+    int linkSeen = 0;
+    for (int pass = 0; pass < kMaxPasses && linkSeen < kLinkSightings; ++pass) {
+        if (Inbox::privateProblem(remote).contains(QStringLiteral("symbolic link")))
+            ++linkSeen;
+        Inbox::ProcessRemoteFolder(remote, QStringLiteral("REMOTE"));
+    }
+    writeText(QStringLiteral("stop"), "");
+    child.finish();
+
+    EXPECT_EQ(QDir(vault).entryList(QDir::Files | QDir::Hidden).size(), kFragments);
+    clsSchedule& schedule = qxShared::Schedule();
+    for (int i = 0; i < kFragments; ++i) {
+        schedule.Find(QString::number(90 + i));
+        EXPECT_FALSE(schedule.Found()) << i;
+    }
+    EXPECT_FALSE(runLogText().contains(QStringLiteral("Process Remote command file")))
+        << runLogText().toStdString();
 }
 
 } // namespace
