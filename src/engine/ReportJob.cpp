@@ -13,6 +13,8 @@
 #include "engine/SMTPMail.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeOpen.h"
+#include "platform/SaveFile.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
 #include "platform/report/ReportError.h"
@@ -87,15 +89,11 @@ int pageCountOf(Report& report)
     }
 }
 
+// A failure shows when the mail's file is written there.
 void emptyFolder(const QString& folder)
 {
-    QDir dir(folder);
-    if (!dir.exists()) {
-        QDir().mkpath(folder);
-        return;
-    }
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        dir.remove(name);
+    QString reason;
+    SafeOpen::clearFolder(folder, &reason);
 }
 
 // One run of the current job. Steps that end the run early return; the caller does the end.
@@ -444,11 +442,10 @@ void ReportRun::finish()
         return;
     }
     const QString target = ProgramFolder::locate(job.Location());
-    const QString staged = target + QStringLiteral(".new");
-    QFile::remove(staged);
-    if (!QFile::copy(m_tempCopy, staged) || !(QFile::remove(target) || !QFileInfo::exists(target)) ||
-        !QFile::rename(staged, target)) {
-        QFile::remove(staged);
+    QFile exported(m_tempCopy);
+    const bool read = exported.open(QIODevice::ReadOnly);
+    const QByteArray bytes = read ? exported.readAll() : QByteArray();
+    if (!read || exported.error() != QFileDevice::NoError || !SaveFiles::write(target, bytes).isEmpty()) {
         basQuilvex7::WriteLogEntry(
             job.ReportID(), m_start, qxNow(), QString(),
             QStringLiteral("ERROR: ") + job.File() + QStringLiteral(" could not be replaced"), 0);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,6 +188,64 @@ bool openPlace(const QString& path, Place* place, QString* error)
     return walk(path, true, place, error);
 }
 
+bool makeFolder(const QString& path, QString* error)
+{
+    QString notThere;
+    if (openFolder(path, &notThere).valid())
+        return true;
+    Place place;
+    if (!openPlace(path, &place, error))
+        return false;
+    if (::mkdirat(place.folder.get(), place.name.constData(), S_IRWXU | S_IRWXG | S_IRWXO) == 0 ||
+        errno == EEXIST)
+        return true;
+    *error = systemError(path, errno);
+    return false;
+}
+
+bool makeFolders(const QString& path, QString* error)
+{
+    const QString clean = QDir::cleanPath(path);
+    qsizetype at = clean.startsWith(u'/') ? 1 : 0;
+    while (at >= 0) {
+        const qsizetype next = clean.indexOf(u'/', at);
+        const QString folder = next < 0 ? clean : clean.left(next);
+        if (!folder.isEmpty() && folder != QStringLiteral("..") && !folder.endsWith(QStringLiteral("/..")) &&
+            !makeFolder(folder, error))
+            return false;
+        at = next < 0 ? -1 : next + 1;
+    }
+    return true;
+}
+
+bool clearFolder(const QString& path, QString* error)
+{
+    Descriptor folder = openFolder(path, error);
+    if (!folder.valid()) {
+        if (!makeFolders(path, error))
+            return false;
+        folder = openFolder(path, error);
+        return folder.valid();
+    }
+    DIR* dir = ::fdopendir(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    if (!dir) {
+        *error = systemError(path, errno);
+        return false;
+    }
+    bool cleared = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat info = {};
+        if (::fstatat(folder.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
+            continue;
+        if (::unlinkat(folder.get(), entry->d_name, 0) != 0 && errno != ENOENT) {
+            *error = systemError(joined(path, entry->d_name), errno);
+            cleared = false;
+        }
+    }
+    ::closedir(dir);
+    return cleared;
+}
+
 Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error)
 {
     Place place;
@@ -199,12 +258,15 @@ Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error)
     return file;
 }
 
-bool openScratch(QFile& file, QString* error)
+bool ScratchFile::open()
 {
+    QString error;
     const QString tempFolder = QDir::tempPath();
-    const Descriptor folder = openFolder(tempFolder, error);
-    if (!folder.valid())
+    const Descriptor folder = openFolder(tempFolder, &error);
+    if (!folder.valid()) {
+        setErrorString(error);
         return false;
+    }
     int fd = ::openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
         // A file system without unnamed files: a fresh name, taken away at once.
@@ -216,12 +278,11 @@ bool openScratch(QFile& file, QString* error)
             ::unlinkat(folder.get(), name.constData(), 0);
     }
     if (fd < 0) {
-        *error = systemError(tempFolder, errno);
+        setErrorString(systemError(tempFolder, errno));
         return false;
     }
-    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+    if (!QFile::open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        *error = file.errorString();
         return false;
     }
     return true;

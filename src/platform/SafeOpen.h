@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <sys/types.h>
-
-class QFile;
 
 // Every path the program writes to, or takes files from, is opened here, one part at a time,
 // each relative to the descriptor of the folder before it and never through a link another user
@@ -51,12 +50,28 @@ struct Place
 };
 bool openPlace(const QString& path, Place* place, QString* error);
 
+// Makes the folder at path when it is not there, in its parent opened as openPlace() does (the
+// parent must be there). False with *error naming the path.
+bool makeFolder(const QString& path, QString* error);
+
+// Makes the folder at path and every folder on the way that is not there, each as makeFolder().
+bool makeFolders(const QString& path, QString* error);
+
+// Deletes the files (not the folders) in the folder at path, opened as openFolder() does, each
+// deleted relative to it; the folder is made (makeFolders) when it is not there.
+bool clearFolder(const QString& path, QString* error);
+
 // The file at path, opened with flags (O_WRONLY | O_CREAT | O_APPEND, say) in its place, the
 // last part never followed when it is a link. Invalid with *error naming the path.
 Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error);
 
-// An unnamed scratch file in the temporary folder, open for reading and writing in file; it is
-// gone when file closes, and no other user can reach it by a name. False with *error.
-bool openScratch(QFile& file, QString* error);
+// A scratch file (a spool of pages, say): unnamed, in the temporary folder opened as openFolder()
+// does, so no other user can reach it by a name; it is gone when it closes.
+class ScratchFile : public QFile
+{
+public:
+    // Opens it for reading and writing; false with errorString() when it cannot be made.
+    bool open();
+};
 
 } // namespace SafeOpen
