@@ -153,8 +153,8 @@ void record(const QString& label, const QString& name, const QString& note)
 QString keepInBackup(int folder, const QByteArray& name, const QString& path)
 {
     const QString backupPath = ProgramFolder::file(QStringLiteral("Backup"));
-    QDir().mkpath(backupPath);
     QString problem;
+    SafeOpen::makeFolders(backupPath, &problem);
     const SafeOpen::Descriptor backup = SafeOpen::openFolder(backupPath, &problem);
     const QFileInfo info(path);
     QByteArray target = name;

@@ -9,6 +9,7 @@
 #include "platform/MessageService.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeOpen.h"
 #include "store/clsConnect.h"
 #include "store/clsLog.h"
 #include "store/clsMap.h"
@@ -20,7 +21,6 @@
 #include "store/XMLCode.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -158,8 +158,8 @@ QString makeWorkFolders()
     ::umask(::umask(0) | S_IWGRP | S_IWOTH);
     for (const QString& name : ManagerMain::workFolders()) {
         const QString path = ProgramFolder::file(name);
-        if (!QFileInfo(path).isDir())
-            QDir().mkdir(path);
+        if (QString reason; !QFileInfo(path).isDir())
+            SafeOpen::makeFolder(path, &reason);
         if (kPrivateFolders.contains(name)) {
             const QString reason = Inbox::makePrivate(path);
             if (!reason.isEmpty())

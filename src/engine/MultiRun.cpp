@@ -29,7 +29,6 @@
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 

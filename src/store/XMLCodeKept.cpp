@@ -103,7 +103,8 @@ QString backupCopyName(const QString& fileName)
 {
     const QFileInfo info(fileName);
     const QString folder = ProgramFolder::file(QLatin1String(kBackupFolder));
-    QDir().mkpath(folder);
+    QString reason; // a folder that cannot be made fails the copy's save, which names it
+    SafeOpen::makeFolders(folder, &reason);
     const QString stamp = qxNow().toQDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     QString name = info.completeBaseName() + u'-' + stamp;
     if (!info.suffix().isEmpty())
