@@ -241,7 +241,7 @@ bool ReportRun::streamOutput()
 }
 
 // The disk file's folders are made only when the first rows have come (or the empty report is
-// sent), and a link of another user at the file is refused then, before anything is written.
+// sent); the file is opened then, never through a link of another user (SaveFile).
 bool ReportRun::streamToDisk()
 {
     ScheduleJob job = RunningJob::current();
@@ -256,8 +256,6 @@ bool ReportRun::streamToDisk()
     m_report->readAndExport(job.NoRecords() == kSendEmptyReport, [this] {
         m_streamOpened = true;
         basQuilvex7::MakeFolderPath(m_streamPath);
-        if (const QString link = ProgramFolder::foreignLink(m_streamPath); !link.isEmpty())
-            throw QxError::fileSave(m_streamPath, link);
     });
     return true;
 }
@@ -284,8 +282,6 @@ void ReportRun::toDisk()
         return;
     try {
         outputPath = basQuilvex7::ExpandPathMacros(outputPath);
-        if (const QString link = ProgramFolder::foreignLink(outputPath); !link.isEmpty())
-            throw QxError::fileSave(outputPath, link);
         ExportOptions& options = m_report->exportOptions();
         options.destinationType = ExportOptions::DiskFile;
         options.diskFileName = outputPath;
