@@ -345,13 +345,6 @@ QString Inbox::privateProblem(const QString& folder)
     return openPrivate(folder, &dir);
 }
 
-bool Inbox::ownedByProgramUser(const QString& path)
-{
-    struct stat info;
-    return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
-           info.st_uid == geteuid();
-}
-
 void Inbox::ProcessInboxFolders()
 {
     const QString remote = ProgramFolder::file(QLatin1String(kRemoteFolder));

@@ -33,8 +33,6 @@ QString makePrivate(const QString& folder);
 // asks, since the folder can be swapped while the program runs.
 QString privateProblem(const QString& folder);
 inline constexpr auto kRefusedPrefix = "ERROR: inbox not processed: ";
-// Whether the dropped file is a plain file (no link) owned by the program's user.
-bool ownedByProgramUser(const QString& path);
 
 // The Remote pass, then the Mail pass, on the program folder's inboxes.
 void ProcessInboxFolders();

@@ -137,7 +137,7 @@ TEST_F(SaveFailureTest, AReadOnlyFolderKeepsEveryFileAsItWas)
 
 // In folders another user can write (the program folder, its Web folder), a link that user
 // planted where a save goes is never followed: each save fails naming the link, and the root-only
-// file it points at stays as it was.
+// file it points at stays as it was. The program user's own link is followed.
 TEST_F(SaveFailureTest, NoSaveFollowsALinkOfAnotherUser)
 {
     const QString vault = pathOf(QStringLiteral("vault"));
@@ -162,6 +162,12 @@ TEST_F(SaveFailureTest, NoSaveFollowsALinkOfAnotherUser)
         EXPECT_EQ(readFile(QStringLiteral("vault/victim")), QByteArray("keep me\r\n"));
         QFile::remove(pathOf(name));
     }
+
+    // The program user's own link is followed: the save lands in its target, the link stays.
+    ASSERT_TRUE(QFile::link(vault + QStringLiteral("/own.xml"), pathOf(QStringLiteral("Quilvex.XML"))));
+    EXPECT_EQ(saveError(kStores[0], QStringLiteral("own-link")), QString());
+    EXPECT_TRUE(readFile(QStringLiteral("vault/own.xml")).contains("own-link"));
+    EXPECT_TRUE(QFileInfo(pathOf(QStringLiteral("Quilvex.XML"))).isSymLink());
 
     SCOPED_TRACE("live status page");
     ASSERT_TRUE(plant(QStringLiteral("Web/livestat.htm")));
