@@ -916,9 +916,9 @@ TEST_F(JobsTest, ADiskJobRefusesALinkOfAnotherUserAtItsOutput)
 }
 
 // Wherever a run writes, a link that another user planted in a folder anyone can write is never
-// followed: not a linked sub-folder on the way, not a later page of a separated-page HTML export,
-// not a multi-run line's file. The run fails with a record naming the link; the root-only files
-// it points at stay as they were.
+// followed: not a linked sub-folder on the way (nor to make a folder in it), not a later page of a
+// separated-page HTML export, not a multi-run line's file. The run fails with a record naming the
+// link; the root-only files it points at stay as they were.
 TEST_F(JobsTest, NoWriterFollowsALinkOfAnotherUser)
 {
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
@@ -939,6 +939,7 @@ TEST_F(JobsTest, NoWriterFollowsALinkOfAnotherUser)
     };
     const Case cases[] = {
         {"linked sub-folder", "sub", "", "D", "CSV File", "sub/out.csv"},
+        {"folder made in a linked sub-folder", "sub", "", "D", "CSV File", "sub/new/out.csv"},
         {"second page", "dh-2.html", "page.html", "D", "DHTML Document", "dh.html"},
         {"multi-run line", "mr.csv", "line.csv", "M", "CSV File", "mr.csv"},
     };
@@ -970,7 +971,7 @@ TEST_F(JobsTest, NoWriterFollowsALinkOfAnotherUser)
         EXPECT_FALSE(log.contains(QStringLiteral("Successful"))) << qPrintable(log);
         EXPECT_EQ(readFile(QStringLiteral("vault/") + QFileInfo(victim).fileName()),
                   QByteArray("keep me\r\n"));
-        EXPECT_EQ(QDir(vault).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        EXPECT_EQ(QDir(vault).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
         QFile::remove(victim);
     }
 }
