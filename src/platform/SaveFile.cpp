@@ -23,6 +23,26 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The process's file mask, read without setting it: umask() would change it for a moment, under
+// the feet of any other thread making a file then.
+mode_t fileMask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 mode_t modeOf(QFileDevice::Permissions permissions)
 {
     mode_t mode = 0;
@@ -68,9 +88,7 @@ bool SaveFile::open()
         }
         m_mode = existing.st_mode & 07777;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        m_mode = kNewFileMode & ~mask;
+        m_mode = kNewFileMode & ~fileMask();
     }
     // Owner-only until it takes the target's place: nobody opens it half written.
     int fd = -1;
