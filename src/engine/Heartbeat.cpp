@@ -311,8 +311,10 @@ void basQuilvex7::PurgeOldBackups(const QString& pattern, int days)
     // Deleted in the folder as opened, never through another user's link.
     QString reason;
     const SafeOpen::Descriptor held = SafeOpen::openFolder(dir.path(), &reason);
+    if (!held.valid())
+        return;
     for (const QString& name : names)
-        if (held.valid() && BackupFileDate(name) < cutOff)
+        if (BackupFileDate(name) < cutOff)
             ::unlinkat(held.get(), QFile::encodeName(name).constData(), 0);
 }
 

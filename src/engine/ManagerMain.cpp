@@ -158,8 +158,9 @@ QString makeWorkFolders()
     ::umask(::umask(0) | S_IWGRP | S_IWOTH);
     for (const QString& name : ManagerMain::workFolders()) {
         const QString path = ProgramFolder::file(name);
-        if (QString reason; !QFileInfo(path).isDir())
-            SafeOpen::makeFolder(path, &reason);
+        // A folder that cannot be made shows where it is first used (or in makePrivate below).
+        if (QString unmade; !QFileInfo(path).isDir())
+            SafeOpen::makeFolder(path, &unmade);
         if (kPrivateFolders.contains(name)) {
             const QString reason = Inbox::makePrivate(path);
             if (!reason.isEmpty())
