@@ -437,10 +437,7 @@ void ReportRun::finish()
         return;
     }
     const QString target = ProgramFolder::locate(job.Location());
-    QFile exported(m_tempCopy);
-    const bool read = exported.open(QIODevice::ReadOnly);
-    const QByteArray bytes = read ? exported.readAll() : QByteArray();
-    if (!read || exported.error() != QFileDevice::NoError || !SaveFiles::write(target, bytes).isEmpty()) {
+    if (!SaveFiles::copy(m_tempCopy, target).isEmpty()) {
         basQuilvex7::WriteLogEntry(
             job.ReportID(), m_start, qxNow(), QString(),
             QStringLiteral("ERROR: ") + job.File() + QStringLiteral(" could not be replaced"), 0);

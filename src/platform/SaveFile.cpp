@@ -203,6 +203,24 @@ QString write(const QString& path, const QByteArray& bytes)
     return file.errorString();
 }
 
+QString copy(const QString& from, const QString& path)
+{
+    constexpr qint64 kPieceBytes = 1 << 16;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read %1: %2").arg(from, source.errorString());
+    SaveFile file(path);
+    if (!file.open())
+        return file.errorString();
+    while (!source.atEnd()) {
+        const QByteArray piece = source.read(kPieceBytes);
+        if (piece.isEmpty())
+            return QStringLiteral("Cannot read %1: %2").arg(from, source.errorString());
+        file.write(piece);
+    }
+    return file.commit() ? QString() : file.errorString();
+}
+
 void writeOrThrow(const QString& path, const QByteArray& bytes)
 {
     const QString reason = write(path, bytes);

@@ -58,6 +58,9 @@ namespace SaveFiles {
 // A whole file written through SaveFile: empty text when it is in place, else the system's
 // reason (the old file is then unchanged).
 QString write(const QString& path, const QByteArray& bytes);
+// The file at from copied to path through SaveFile, a piece at a time: empty text when the copy
+// is in place, else the reason (the old file is then unchanged).
+QString copy(const QString& from, const QString& path);
 // The same for a store's save: a failure throws QxError::fileSave naming the file and the reason.
 void writeOrThrow(const QString& path, const QByteArray& bytes);
 
