@@ -9,6 +9,7 @@
 #include "mail/MailGate.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeOpen.h"
 #include "store/clsSchedule.h"
 #include "store/CommonFile.h"
 #include "engine/MainWindowLink.h"
@@ -18,6 +19,9 @@
 #include <QFile>
 
 #include <exception>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -290,9 +294,14 @@ void basQuilvex7::PurgeOldBackups(const QString& pattern, int days)
     const QStringList names = dir.entryList({namePattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)
                                   .mid(0, kBackupPurgeBatch);
     const QxDate cutOff = qxToday().addDays(-days);
+    // Deleted in the folder as opened, never through another user's link.
+    QString reason;
+    const SafeOpen::Descriptor held = SafeOpen::openFolder(dir.path(), &reason);
+    if (!held.valid())
+        return;
     for (const QString& name : names)
         if (BackupFileDate(name) < cutOff)
-            QFile::remove(dir.filePath(name));
+            ::unlinkat(held.get(), QFile::encodeName(name).constData(), 0);
 }
 
 QxDate basQuilvex7::BackupFileDate(const QString& fileName)

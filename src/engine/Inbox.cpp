@@ -7,6 +7,7 @@
 #include "mail/clsSMTP.h"
 #include "mail/MailGate.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeOpen.h"
 #include "store/clsSchedule.h"
 #include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
@@ -14,7 +15,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,39 +71,72 @@ bool hasSuffix(const QString& name, QLatin1StringView suffix)
 // The first "*.xml" file of the folder (letter case aside, in listing order), or empty; nothing
 // while a "*.lck" file (hidden ones too) is there. The folder is listed once, with no name
 // patterns: this runs on every tick.
-QString nextFile(const QString& folder)
+QByteArray nextFile(int folder, const QString& path)
 {
-    const QDir dir(folder);
-    QString first;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (hasSuffix(name, QLatin1StringView(".lck")))
-            return QString();
-        if (first.isEmpty() && !name.startsWith(u'.') && hasSuffix(name, QLatin1StringView(".xml")) &&
-            !g_stuck.contains(dir.filePath(name)))
+    DIR* dir = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!dir)
+        return QByteArray();
+    ::rewinddir(dir);
+    QByteArray first;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat info = {};
+        if (entry->d_type == DT_DIR ||
+            (entry->d_type == DT_UNKNOWN &&
+             ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)))
+            continue;
+        const QString shown = QFile::decodeName(name);
+        if (hasSuffix(shown, QLatin1StringView(".lck"))) {
+            first.clear();
+            break;
+        }
+        if (first.isEmpty() && !name.startsWith('.') && hasSuffix(shown, QLatin1StringView(".xml")) &&
+            !g_stuck.contains(QDir(path).filePath(shown)))
             first = name;
     }
+    ::closedir(dir);
     return first;
 }
 
-bool readable(const QString& path)
+// The taken file, opened in the folder held (never through a link) and read whole; false when it
+// is not a plain file of the program's user or cannot be read. *owned tells which.
+bool readTaken(int folder, const QByteArray& name, bool* owned, QByteArray* bytes, struct stat* info)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    *owned = ::fstatat(folder, name.constData(), info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info->st_mode) &&
+             info->st_uid == ::geteuid();
+    if (!*owned)
+        return false;
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    // What was opened is what was checked: swapped in the meantime, it is not the program's user's.
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
+        *owned = false;
+        return false;
+    }
+    *info = opened;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
 }
 
 // Deletes the taken file; one that could not be read or cannot go is renamed aside so the next
 // tick does not take it again. Returns a note for the run-log record when the file was not simply deleted.
-QString dispose(const QString& path, bool wasRead)
+QString dispose(int folder, const QByteArray& name, const QString& path, bool wasRead)
 {
-    if (wasRead && (QFile::remove(path) || !QFile::exists(path)))
+    if (wasRead && (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT))
         return QString();
-    const QString aside = path + QLatin1String(Inbox::kAsideSuffix);
-    QFile::remove(aside);
-    if (QFile::rename(path, aside))
-        return QStringLiteral(" (moved aside as %1)").arg(QFileInfo(aside).fileName());
+    const QByteArray aside = name + Inbox::kAsideSuffix;
+    ::unlinkat(folder, aside.constData(), 0);
+    if (::renameat(folder, name.constData(), folder, aside.constData()) == 0)
+        return QStringLiteral(" (moved aside as %1)").arg(QFile::decodeName(aside));
     g_stuck.insert(path);
     return QStringLiteral(" (could not be deleted or moved aside; left in place)");
 }
@@ -115,32 +150,83 @@ void record(const QString& label, const QString& name, const QString& note)
 
 // Moves a taken file into Backup/ (under a new name when one of its name is there); left in
 // place, and not taken again, when it cannot be moved. Returns the note for its record.
-QString keepInBackup(const QString& path)
+QString keepInBackup(int folder, const QByteArray& name, const QString& path)
 {
-    const QString folder = ProgramFolder::file(QStringLiteral("Backup"));
-    QDir().mkpath(folder);
+    const QString backupPath = ProgramFolder::file(QStringLiteral("Backup"));
+    QString problem;
+    SafeOpen::makeFolders(backupPath, &problem);
+    const SafeOpen::Descriptor backup = SafeOpen::openFolder(backupPath, &problem);
     const QFileInfo info(path);
-    QString target = QDir(folder).filePath(info.fileName());
-    if (QFileInfo::exists(target))
-        target = QDir(folder).filePath(info.completeBaseName() + u'-' +
-                                       qxNow().toQDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
-                                       u'.' + info.suffix());
-    if (QFile::rename(path, target))
-        return QStringLiteral("the file is kept as Backup/%1").arg(QFileInfo(target).fileName());
+    QByteArray target = name;
+    struct stat there = {};
+    if (backup.valid() && ::fstatat(backup.get(), target.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        target = QFile::encodeName(info.completeBaseName() + u'-' +
+                                   qxNow().toQDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + u'.' +
+                                   info.suffix());
+    if (backup.valid() && ::renameat(folder, name.constData(), backup.get(), target.constData()) == 0)
+        return QStringLiteral("the file is kept as Backup/%1").arg(QFile::decodeName(target));
     g_stuck.insert(path);
     return QStringLiteral("the file could not be moved to Backup and is left in place");
 }
 
+constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
+
+// The inbox folder, opened as a folder and never through a link, relative to the program folder
+// held by descriptor, and checked on that descriptor: private to the program's user. The reason
+// when it is not; empty, with *opened left closed, when it is not there at all.
+QString openPrivate(const QString& folder, SafeOpen::Descriptor* opened)
+{
+    const QFileInfo where(folder);
+    QString problem;
+    const SafeOpen::Descriptor parent = SafeOpen::openFolder(where.absolutePath(), &problem);
+    if (!parent.valid())
+        return QStringLiteral("%1 cannot be examined: %2").arg(folder, problem);
+    const QByteArray name = QFile::encodeName(where.fileName());
+    SafeOpen::Descriptor dir(
+        ::openat(parent.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.valid()) {
+        const int error = errno;
+        struct stat info = {};
+        if (error == ENOENT)
+            return QString();
+        if (::fstatat(parent.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(info.st_mode))
+                return QStringLiteral("%1 is a symbolic link").arg(folder);
+            if (!S_ISDIR(info.st_mode))
+                return QStringLiteral("%1 is not a folder").arg(folder);
+        }
+        return QStringLiteral("%1 cannot be examined: %2")
+            .arg(folder, QString::fromLocal8Bit(strerror(error)));
+    }
+    struct stat info = {};
+    if (::fstat(dir.get(), &info) != 0)
+        return QStringLiteral("%1 cannot be examined: %2")
+            .arg(folder, QString::fromLocal8Bit(strerror(errno)));
+    if (info.st_uid != geteuid())
+        return QStringLiteral("%1 belongs to another user").arg(folder);
+    // Start-up made it owner-only; reading it gives nobody a way in, writing to it does.
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("%1 is writable by other users").arg(folder);
+    *opened = std::move(dir);
+    return QString();
+}
+
+// What a pass does with a file it took: the file's name for messages, its bytes and its state.
+using Action = std::function<QString(const QString& path, const QByteArray& bytes, const struct stat& info,
+                                     Outcome* outcome)>;
+
 // One pass: the lock test, one file, the action, the schedule saved when the action merged the
 // file into it, then the file's disposal and its record. A file whose merge could not be saved is
-// kept in Backup/, never deleted.
+// kept in Backup/, never deleted. The folder is opened once and checked on its descriptor; the
+// file is listed, read, deleted or moved relative to that descriptor, so a folder swapped for a
+// link meanwhile is never used.
 void takeOne(const QString& folder, const QString& label, bool merges,
-             const std::function<void()>& beforeTake,
-             const std::function<QString(const QString& path, Outcome* outcome)>& action)
+             const std::function<void()>& beforeTake, const Action& action)
 {
     // The folder itself first: a link or another user's folder swapped in while the program
     // runs is refused, recorded once until it changes.
-    const QString problem = Inbox::privateProblem(folder);
+    SafeOpen::Descriptor dir;
+    const QString problem = openPrivate(folder, &dir);
     QString& told = g_refusedFolders[folder];
     if (!problem.isEmpty()) {
         if (told != problem) {
@@ -152,24 +238,29 @@ void takeOne(const QString& folder, const QString& label, bool merges,
         return;
     }
     told.clear();
-    const QString name = nextFile(folder);
+    if (!dir.valid())
+        return;
+    const QByteArray name = nextFile(dir.get(), folder);
     if (name.isEmpty())
         return;
-    const QString path = QDir(folder).filePath(name);
+    const QString shownName = QFile::decodeName(name);
+    const QString path = QDir(folder).filePath(shownName);
     if (beforeTake)
         beforeTake();
     QString note;
     Outcome outcome = Outcome::Done;
     // Another user's drop is never acted on: it is recorded and set aside.
-    const bool owned = Inbox::ownedByProgramUser(path);
-    const bool wasRead = owned && readable(path);
+    bool owned = false;
+    QByteArray bytes;
+    struct stat info = {};
+    const bool wasRead = readTaken(dir.get(), name, &owned, &bytes, &info);
     if (!owned) {
         note = QLatin1String(Inbox::kNotOwnedNote);
     } else if (!wasRead) {
         note = QStringLiteral(" (cannot be read)");
     } else {
         try {
-            note = action(path, &outcome);
+            note = action(path, bytes, info, &outcome);
         } catch (const std::exception& e) {
             note = QStringLiteral(" (ERROR: %1)").arg(QString::fromLocal8Bit(e.what()));
         } catch (...) {
@@ -188,14 +279,15 @@ void takeOne(const QString& folder, const QString& label, bool merges,
         }
     }
     if (!wasRead)
-        note += dispose(path, false);
+        note += dispose(dir.get(), name, path, false);
     else if (!saveFailure.isEmpty())
-        note += QStringLiteral(" (ERROR: ") + saveFailure + QStringLiteral("; ") + keepInBackup(path) + u')';
+        note += QStringLiteral(" (ERROR: ") + saveFailure + QStringLiteral("; ") +
+                keepInBackup(dir.get(), name, path) + u')';
     else if (outcome == Outcome::SetAside)
-        note += QStringLiteral(" (") + keepInBackup(path) + u')';
+        note += QStringLiteral(" (") + keepInBackup(dir.get(), name, path) + u')';
     else
-        note += dispose(path, true);
-    record(label, name, note);
+        note += dispose(dir.get(), name, path, true);
+    record(label, shownName, note);
     MainWindowLink& window = qxShared::mainWindow();
     window.ViewTable();
     window.DisplayCaption();
@@ -203,12 +295,14 @@ void takeOne(const QString& folder, const QString& label, bool merges,
 
 // A Remote file without its closing tag waits for its writer; after a minute unchanged it is
 // set aside. Returns true while it waits.
-bool waitForWriter(const QString& path, Outcome* outcome, QString* note)
+bool waitForWriter(const QString& path, const struct stat& info, Outcome* outcome, QString* note)
 {
-    const QFileInfo info(path);
+    const qint64 size = info.st_size;
+    const QDateTime modified =
+        QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
     const auto held = g_waiting.constFind(path);
-    if (held == g_waiting.constEnd() || held->size != info.size() || held->modified != info.lastModified()) {
-        g_waiting.insert(path, Waiting{qxNow(), info.size(), info.lastModified()});
+    if (held == g_waiting.constEnd() || held->size != size || held->modified != modified) {
+        g_waiting.insert(path, Waiting{qxNow(), size, modified});
         *outcome = Outcome::Wait;
         return true;
     }
@@ -221,8 +315,6 @@ bool waitForWriter(const QString& path, Outcome* outcome, QString* note)
     *note = QStringLiteral(" (ERROR: not a whole document, no closing </Schedule>; nothing merged)");
     return false;
 }
-
-constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
 
 } // namespace
 
@@ -249,28 +341,8 @@ QString Inbox::makePrivate(const QString& folder)
 
 QString Inbox::privateProblem(const QString& folder)
 {
-    struct stat info;
-    if (lstat(QFile::encodeName(folder).constData(), &info) != 0)
-        return errno == ENOENT ? QString()
-                               : QStringLiteral("%1 cannot be examined: %2")
-                                     .arg(folder, QString::fromLocal8Bit(strerror(errno)));
-    if (S_ISLNK(info.st_mode))
-        return QStringLiteral("%1 is a symbolic link").arg(folder);
-    if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("%1 is not a folder").arg(folder);
-    if (info.st_uid != geteuid())
-        return QStringLiteral("%1 belongs to another user").arg(folder);
-    // Start-up made it owner-only; reading it gives nobody a way in, writing to it does.
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return QStringLiteral("%1 is writable by other users").arg(folder);
-    return QString();
-}
-
-bool Inbox::ownedByProgramUser(const QString& path)
-{
-    struct stat info;
-    return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
-           info.st_uid == geteuid();
+    SafeOpen::Descriptor dir;
+    return openPrivate(folder, &dir);
 }
 
 void Inbox::ProcessInboxFolders()
@@ -283,14 +355,15 @@ void Inbox::ProcessInboxFolders()
 
 void Inbox::ProcessRemoteFolder(const QString& folder, const QString& label)
 {
-    takeOne(folder, label, true, nullptr, [](const QString& path, Outcome* outcome) {
-        QString note;
-        if (!qxShared::Schedule().MergeRemote(path))
-            waitForWriter(path, outcome, &note);
-        else
-            g_waiting.remove(path);
-        return note;
-    });
+    takeOne(folder, label, true, nullptr,
+            [](const QString& path, const QByteArray& bytes, const struct stat& info, Outcome* outcome) {
+                QString note;
+                if (!qxShared::Schedule().MergeRemote(path, bytes))
+                    waitForWriter(path, info, outcome, &note);
+                else
+                    g_waiting.remove(path);
+                return note;
+            });
 }
 
 void Inbox::ProcessMailFolder(const QString& folder, const QString& label)
@@ -300,15 +373,17 @@ void Inbox::ProcessMailFolder(const QString& folder, const QString& label)
         return;
     takeOne(
         folder, label, false, [] { qxShared::StartSmtpLog(QLatin1String(kSmtpLogStart)); },
-        [](const QString& path, Outcome*) { return QStringLiteral(" (") + SendMailDocument(path) + u')'; });
+        [](const QString& path, const QByteArray& bytes, const struct stat&, Outcome*) {
+            return QStringLiteral(" (") + SendMailDocument(path, bytes) + u')';
+        });
 }
 
-QString Inbox::SendMailDocument(const QString& path)
+QString Inbox::SendMailDocument(const QString& path, const QByteArray& bytes)
 {
     MainWindowLink& window = qxShared::mainWindow();
     auto reader = std::make_shared<clsSMTP>();
     window.setMailJobReader(reader);
-    reader->Load(path);
+    reader->Read(path, bytes);
     if (reader->DocType() != QLatin1String(clsSMTP::kDocType)) {
         qxShared::AddSmtpLog(QLatin1String(kInvalidDocument));
         basQuilvex7::SaveSmtpLog();

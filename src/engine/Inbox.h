@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The two inbox folders other programs drop files into. "Remote" takes command files in the
@@ -32,17 +33,15 @@ QString makePrivate(const QString& folder);
 // asks, since the folder can be swapped while the program runs.
 QString privateProblem(const QString& folder);
 inline constexpr auto kRefusedPrefix = "ERROR: inbox not processed: ";
-// Whether the dropped file is a plain file (no link) owned by the program's user.
-bool ownedByProgramUser(const QString& path);
 
 // The Remote pass, then the Mail pass, on the program folder's inboxes.
 void ProcessInboxFolders();
 void ProcessRemoteFolder(const QString& folder, const QString& label);
 void ProcessMailFolder(const QString& folder, const QString& label);
 
-// Reads one mail job file and sends its message through the main window's SMTP client. Returns
-// the outcome as the run log tells it: "Message sent to ...", "Send Failed - ..." or the invalid
+// Takes one mail job file, as read by the pass, and sends its message through the main window's SMTP client.
+// Returns the outcome as the run log tells it: "Message sent to ...", "Send Failed - ..." or the invalid
 // document line.
-QString SendMailDocument(const QString& path);
+QString SendMailDocument(const QString& path, const QByteArray& bytes);
 
 } // namespace Inbox

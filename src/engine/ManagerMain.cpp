@@ -10,6 +10,7 @@
 #include "platform/MessageService.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeOpen.h"
 #include "store/clsConnect.h"
 #include "store/clsLog.h"
 #include "store/clsMap.h"
@@ -21,7 +22,6 @@
 #include "store/XMLCode.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -159,8 +159,9 @@ QString makeWorkFolders()
     ::umask(::umask(0) | S_IWGRP | S_IWOTH);
     for (const QString& name : ManagerMain::workFolders()) {
         const QString path = ProgramFolder::file(name);
-        if (!QFileInfo(path).isDir())
-            QDir().mkdir(path);
+        // A folder that cannot be made shows where it is first used (or in makePrivate below).
+        if (QString unmade; !QFileInfo(path).isDir())
+            SafeOpen::makeFolder(path, &unmade);
         if (kPrivateFolders.contains(name)) {
             const QString reason = Inbox::makePrivate(path);
             if (!reason.isEmpty())

@@ -17,6 +17,7 @@
 #include "engine/SMTPMail.h"
 #include "engine/TextMacros.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeOpen.h"
 #include "platform/SaveFile.h"
 #include "platform/report/ParameterField.h"
 #include "platform/report/Report.h"
@@ -28,7 +29,6 @@
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -558,13 +558,9 @@ void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
 QString basQuilvex7::PrepareMultirunFolder(int16_t lineNumber)
 {
     const QString folder = multirunFolder(lineNumber);
-    QDir dir(folder);
-    if (dir.exists()) {
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-            dir.remove(name);
-    } else {
-        QDir().mkpath(folder);
-    }
+    // A failure shows when the line's file is written there.
+    QString reason;
+    SafeOpen::clearFolder(folder, &reason);
     return folder;
 }
 

@@ -4,6 +4,7 @@
 #include "core/QxError.h"
 #include "engine/RunContext.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeOpen.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,8 +131,10 @@ void MakeFolderPath(const QString& path)
     for (const QString& folder : PathMacros::foldersOf(located)) {
         if (QFileInfo::exists(folder))
             continue;
-        if (!QDir().mkdir(folder))
-            throw QxError(kPathAccessError, QStringLiteral("Path/File access error: ") + folder);
+        // Made in its parent as opened part by part: never through another user's link.
+        QString reason;
+        if (!SafeOpen::makeFolder(folder, &reason))
+            throw QxError(kPathAccessError, QStringLiteral("Path/File access error: ") + reason);
     }
 }
 

@@ -13,6 +13,8 @@
 #include "engine/SMTPMail.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeOpen.h"
+#include "platform/SaveFile.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
 #include "platform/report/ReportError.h"
@@ -23,7 +25,6 @@
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -87,15 +88,11 @@ int pageCountOf(Report& report)
     }
 }
 
+// A failure shows when the mail's file is written there.
 void emptyFolder(const QString& folder)
 {
-    QDir dir(folder);
-    if (!dir.exists()) {
-        QDir().mkpath(folder);
-        return;
-    }
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        dir.remove(name);
+    QString reason;
+    SafeOpen::clearFolder(folder, &reason);
 }
 
 // One run of the current job. Steps that end the run early return; the caller does the end.
@@ -244,7 +241,7 @@ bool ReportRun::streamOutput()
 }
 
 // The disk file's folders are made only when the first rows have come (or the empty report is
-// sent), and a link of another user at the file is refused then, before anything is written.
+// sent); the file is opened then, never through a link of another user (SaveFile).
 bool ReportRun::streamToDisk()
 {
     ScheduleJob job = RunningJob::current();
@@ -259,8 +256,6 @@ bool ReportRun::streamToDisk()
     m_report->readAndExport(job.NoRecords() == kSendEmptyReport, [this] {
         m_streamOpened = true;
         basQuilvex7::MakeFolderPath(m_streamPath);
-        if (const QString link = ProgramFolder::foreignLink(m_streamPath); !link.isEmpty())
-            throw QxError::fileSave(m_streamPath, link);
     });
     return true;
 }
@@ -287,8 +282,6 @@ void ReportRun::toDisk()
         return;
     try {
         outputPath = basQuilvex7::ExpandPathMacros(outputPath);
-        if (const QString link = ProgramFolder::foreignLink(outputPath); !link.isEmpty())
-            throw QxError::fileSave(outputPath, link);
         ExportOptions& options = m_report->exportOptions();
         options.destinationType = ExportOptions::DiskFile;
         options.diskFileName = outputPath;
@@ -444,11 +437,7 @@ void ReportRun::finish()
         return;
     }
     const QString target = ProgramFolder::locate(job.Location());
-    const QString staged = target + QStringLiteral(".new");
-    QFile::remove(staged);
-    if (!QFile::copy(m_tempCopy, staged) || !(QFile::remove(target) || !QFileInfo::exists(target)) ||
-        !QFile::rename(staged, target)) {
-        QFile::remove(staged);
+    if (!SaveFiles::copy(m_tempCopy, target).isEmpty()) {
         basQuilvex7::WriteLogEntry(
             job.ReportID(), m_start, qxNow(), QString(),
             QStringLiteral("ERROR: ") + job.File() + QStringLiteral(" could not be replaced"), 0);

@@ -80,30 +80,42 @@ void clsSMTP::Load(const QString& path)
 
 void clsSMTP::readFile(const QString& path)
 {
-    m_xmlFile = path;
     QFile file(path);
+    QByteArray bytes;
     QString failure;
     if (!file.open(QIODevice::ReadOnly)) {
         failure = file.errorString();
     } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
             failure = file.errorString();
-        } else {
-            QString text = TextFile::decode(bytes);
-            QTextStream in(&text, QIODevice::ReadOnly);
-            try {
-                while (!in.atEnd()) {
-                    QString line = in.readLine();
-                    ReadTags(line, in);
-                }
-            } catch (const QxError& error) {
-                failure = error.description();
-            }
-        }
     }
     if (failure.isEmpty())
-        return;
+        Read(path, bytes);
+    else
+        reject(path, failure);
+}
+
+void clsSMTP::Read(const QString& path, const QByteArray& bytes)
+{
+    Clear();
+    m_loadError.clear();
+    m_xmlFile = path;
+    QString text = TextFile::decode(bytes);
+    QTextStream in(&text, QIODevice::ReadOnly);
+    try {
+        while (!in.atEnd()) {
+            QString line = in.readLine();
+            ReadTags(line, in);
+        }
+    } catch (const QxError& error) {
+        reject(path, error.description());
+    }
+}
+
+void clsSMTP::reject(const QString& path, const QString& failure)
+{
+    m_xmlFile = path;
     // Half a message is worse than none: nothing of it may be sent.
     Clear();
     m_DocType.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
     // Empties the message fields; DocType, xmlFile and the remembered Encryption value stay.
     void Clear();
     void Load(const QString& path);
+    // Reads a mail job file already opened and read by the inbox (which holds the folder and the
+    // file by descriptor): no lock of its own is needed. path names it in messages.
+    void Read(const QString& path, const QByteArray& bytes);
     // The HTML body, followed by CR LF and the HTML file's edited text when there is one.
     QString MsgHTML() const;
     void setMsgHTML(const QString& v) { m_sMsgHTML = v; }
@@ -58,6 +62,7 @@ public:
 private:
     void ReadTags(QString& line, QTextStream& in);
     void readFile(const QString& path);
+    void reject(const QString& path, const QString& failure);
 
     QString m_DocType;
     QString m_Server;

@@ -2,11 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -128,15 +124,6 @@ QString locate(const QString& given)
     if (p.isEmpty())
         return p;
     return QDir::isRelativePath(p) ? file(p) : resolve(p);
-}
-
-QString foreignLink(const QString& path)
-{
-    struct stat info = {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISLNK(info.st_mode) ||
-        info.st_uid == ::geteuid())
-        return QString();
-    return QStringLiteral("%1 is a symbolic link of another user").arg(path);
 }
 
 QString relativeName(const QString& path)

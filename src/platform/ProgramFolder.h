@@ -25,10 +25,6 @@ QString resolve(const QString& path);
 // taken in the program folder, letter case matched as file() does.
 QString locate(const QString& path);
 
-// Why the program must not write to the path: its last part is a symbolic link that another user
-// made (writing would follow it to wherever that user points); empty otherwise.
-QString foreignLink(const QString& path);
-
 // The name a path under the program folder is stored by: relative to the folder ("/" form), so
 // the program folder can move (QUILVEX_HOME) and keep it. Any other path is returned as given.
 QString relativeName(const QString& path);

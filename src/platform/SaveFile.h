@@ -1,16 +1,19 @@
 #pragma once
 
+#include "platform/SafeOpen.h"
+
 #include <QByteArray>
-#include <QSaveFile>
+#include <QFile>
 #include <QString>
 
 // Every file this program writes goes through here: the bytes go to a temporary file beside the
 // target, which takes the target's place only once all of them are on disk. A save that fails on
 // the way leaves the old file as it was.
 //
-// QSaveFile::commit() alone is not enough: it ignores a failure of its own last buffered write
-// (a full disk) and then renames the short file into place, reporting success. commit() here
-// flushes and checks first.
+// The target's folder is opened once (SafeOpen: never through another user's link) and the
+// temporary file is made and renamed relative to that descriptor, so a folder swapped for a link
+// while the bytes are written changes nothing. commit() flushes and checks every write before the
+// rename: a short file never takes the old one's place.
 class SaveFile
 {
 public:
@@ -23,7 +26,8 @@ public:
     bool open();
     // For writers that take a device (the PDF writer); check commit() afterwards.
     QIODevice& device() { return m_file; }
-    void setPermissions(QFileDevice::Permissions permissions) { m_file.setPermissions(permissions); }
+    // The new file's permissions; by default an existing file's are kept.
+    void setPermissions(QFileDevice::Permissions permissions);
     // False once any write has failed; the failure stays until commit() reports it.
     bool write(const QByteArray& bytes);
     bool write(const char* data, qint64 size);
@@ -33,11 +37,18 @@ public:
     // Drops the temporary file; the old file stays.
     void cancel();
 
-    QString fileName() const { return m_file.fileName(); }
+    QString fileName() const { return m_path; }
     QString errorString() const;
 
 private:
-    QSaveFile m_file;
+    void fail(const QString& reason);
+    void dropTemporary();
+
+    QString m_path;
+    QFile m_file;
+    SafeOpen::Place m_place;
+    QByteArray m_temporaryName;
+    mode_t m_mode = 0;
     QString m_error;
     bool m_failed = false;
 };
@@ -47,6 +58,9 @@ namespace SaveFiles {
 // A whole file written through SaveFile: empty text when it is in place, else the system's
 // reason (the old file is then unchanged).
 QString write(const QString& path, const QByteArray& bytes);
+// The file at from copied to path through SaveFile, a piece at a time: empty text when the copy
+// is in place, else the reason (the old file is then unchanged).
+QString copy(const QString& from, const QString& path);
 // The same for a store's save: a failure throws QxError::fileSave naming the file and the reason.
 void writeOrThrow(const QString& path, const QByteArray& bytes);
 

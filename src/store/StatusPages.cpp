@@ -1,9 +1,8 @@
 #include "store/StatusPages.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/SafeOpen.h"
 #include "platform/SaveFile.h"
-
-#include <QDir>
 
 #include <algorithm>
 
@@ -86,8 +85,8 @@ StatusPage::StatusPage(const QString& pageName)
     : m_path(ProgramFolder::file(QString::fromLatin1(kWebFolder) + u'/' + pageName)), m_file(m_path)
 {
     const QString folder = ProgramFolder::file(QString::fromLatin1(kWebFolder));
-    if (!QDir().mkpath(folder))
-        m_folderError = QStringLiteral("cannot create the folder ") + folder;
+    if (QString reason; !SafeOpen::makeFolders(folder, &reason))
+        m_folderError = QStringLiteral("cannot create the folder ") + reason;
     else
         m_file.open();
     m_pending.reserve(kPagePiece + 1024);

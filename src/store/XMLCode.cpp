@@ -1,5 +1,7 @@
 #include "store/XMLCodeImpl.h"
 
+#include <fcntl.h>
+
 // The lock file and password scrambling.
 
 namespace XMLCode {
@@ -8,8 +10,11 @@ using namespace detail;
 
 void CreateLockFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // In a folder other programs write to: never through a link another user made.
+    QString reason;
+    SafeOpen::Descriptor fd = SafeOpen::openFile(fileName, O_WRONLY | O_CREAT | O_TRUNC, 0666, &reason);
+    QFile file;
+    if (!fd.valid() || !file.open(fd.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return;
     file.write((QStringLiteral("Lock File Created : ") + DateText::format(qxNow()) + kLineEnd).toUtf8());
 }

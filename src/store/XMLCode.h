@@ -177,6 +177,8 @@ bool isUnreadable(const QString& fileName);
 // "<name>-<yyyyMMddHHmmss>.<suffix>", so the rows that did not fit survive the next save.
 // Returns the copy's path, empty when no copy was made.
 QString keepUnreadCopy(const QString& fileName);
+// The same for a file already read: its bytes are written as the copy.
+QString keepUnreadCopy(const QString& fileName, const QByteArray& bytes);
 
 // A data file that did not load whole, kept in Backup/ before anything is saved over it.
 struct KeptFile

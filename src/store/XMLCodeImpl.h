@@ -9,6 +9,7 @@
 #include "core/DateText.h"
 #include "core/QxError.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeOpen.h"
 #include "platform/SaveFile.h"
 #include "store/TextFile.h"
 

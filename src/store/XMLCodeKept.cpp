@@ -96,20 +96,39 @@ bool isUnreadable(const QString& fileName)
     return unreadableFiles().contains(fileKey(fileName));
 }
 
-QString keepUnreadCopy(const QString& fileName)
+namespace {
+
+// Where a copy of fileName goes in Backup/: "<name>-<yyyyMMddHHmmss>.<suffix>".
+QString backupCopyName(const QString& fileName)
 {
     const QFileInfo info(fileName);
-    if (!info.isFile())
-        return QString();
     const QString folder = ProgramFolder::file(QLatin1String(kBackupFolder));
-    QDir().mkpath(folder);
+    QString reason; // a folder that cannot be made fails the copy's save, which names it
+    SafeOpen::makeFolders(folder, &reason);
     const QString stamp = qxNow().toQDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     QString name = info.completeBaseName() + u'-' + stamp;
     if (!info.suffix().isEmpty())
         name += u'.' + info.suffix();
-    const QString copy = folder + u'/' + name;
-    QFile::remove(copy);
-    return QFile::copy(fileName, copy) ? copy : QString();
+    return folder + u'/' + name;
+}
+
+} // namespace
+
+QString keepUnreadCopy(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QString();
+    return keepUnreadCopy(fileName, bytes);
+}
+
+QString keepUnreadCopy(const QString& fileName, const QByteArray& bytes)
+{
+    const QString copy = backupCopyName(fileName);
+    return SaveFiles::write(copy, bytes).isEmpty() ? copy : QString();
 }
 
 namespace {

@@ -388,6 +388,9 @@ public:
     // already held updates that row instead of adding another. False, with nothing merged, for
     // a fragment that does not end with its closing </Schedule> (one still being written).
     bool MergeRemote(const QString& fileName);
+    // The same for a fragment already read (from an inbox descriptor); fileName names it in
+    // messages and its copy.
+    bool MergeRemote(const QString& fileName, const QByteArray& bytes);
     void ReadTags(QString& line); // applies one line (trimmed in place)
     // Rewrites the whole file; nothing when ReadOnly(). A file that cannot be written throws
     // QxError::fileSave (the file as it was stays); the store is unchanged either way.
@@ -461,6 +464,7 @@ private:
     void WriteReport(int16_t row);
     void WriteParameter();
     bool load(const QString& fileName, bool merging);
+    bool loadText(const QString& path, const QByteArray& bytes, bool merging);
     void commitPendingParameter();
     void readReportID(const QString& reportId);
     void applyLine(QStringView rawLine);

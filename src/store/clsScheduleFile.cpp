@@ -563,6 +563,11 @@ bool clsSchedule::MergeRemote(const QString& fileName)
     return load(fileName, true);
 }
 
+bool clsSchedule::MergeRemote(const QString& fileName, const QByteArray& bytes)
+{
+    return loadText(fileName, bytes, true);
+}
+
 bool clsSchedule::load(const QString& fileName, bool merging)
 {
     if (fileName.isEmpty())
@@ -572,10 +577,15 @@ bool clsSchedule::load(const QString& fileName, bool merging)
     const std::optional<QByteArray> bytes = XMLCode::readDataFile(path);
     if (!bytes)
         return true;
+    return loadText(path, *bytes, merging);
+}
+
+bool clsSchedule::loadText(const QString& path, const QByteArray& bytes, bool merging)
+{
     // Files come from this program (UTF-8, plain ASCII in practice) or from other programs that
     // write the machine's single-byte code page or UTF-16.
     QString problem;
-    const QString text = XMLCode::decodeDataFile(*bytes, &problem);
+    const QString text = XMLCode::decodeDataFile(bytes, &problem);
     if (merging) {
         // A fragment still being written is not merged: its jobs would come in half.
         if (!hasClosingRoot(text))
@@ -619,14 +629,14 @@ bool clsSchedule::load(const QString& fileName, bool merging)
         m_load.reset();
         // The rows after the failing line were not read: the file as it was is kept.
         if (merging)
-            XMLCode::keepUnreadCopy(path);
+            XMLCode::keepUnreadCopy(path, bytes);
         else
             XMLCode::keepPartialFile(path, error.description());
         throw;
     } catch (...) {
         m_load.reset();
         if (merging)
-            XMLCode::keepUnreadCopy(path);
+            XMLCode::keepUnreadCopy(path, bytes);
         else
             XMLCode::keepPartialFile(path, QStringLiteral("the file could not be read to its end"));
         throw;

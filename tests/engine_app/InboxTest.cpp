@@ -13,6 +13,11 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -181,6 +186,75 @@ TEST_F(InboxTest, AFileThatCannotBeReadIsMovedAsideAndRecordedOnce)
     EXPECT_EQ(runLogCount(QStringLiteral("Process Remote command file: a.xml")), 1);
     EXPECT_EQ(filesIn("Remote"), QStringList{QStringLiteral("a.xml.bad")});
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML")))) << "nothing merged, nothing saved";
+}
+
+// Another user who can write the program folder swaps an inbox with a link to a root-only folder,
+// over and over, while the passes run: what a pass checked is what it uses, so nothing of that
+// folder is ever merged or sent and nothing in it is deleted. The child swaps until the parent is
+// done or its own count runs out; the passes end after a bounded count too.
+TEST_F(InboxTest, AnInboxSwappedForALinkIsNeverUsed)
+{
+    constexpr int kMaxSwaps = 50000000;
+    constexpr int kMaxPasses = 200000;
+    constexpr int kLinkSightings = 3000;
+    constexpr int kFragments = 5;
+    if (isUnprivilegedChild()) {
+        const QByteArray inbox = qgetenv("QX_SWAP_INBOX");
+        const QByteArray link = qgetenv("QX_SWAP_LINK");
+        const QByteArray stop = qgetenv("QX_SWAP_STOP");
+        for (int i = 0; i < kMaxSwaps && ::access(stop.constData(), F_OK) != 0; ++i)
+            ::renameat2(AT_FDCWD, inbox.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE);
+        return;
+    }
+    struct Case
+    {
+        const char* folder;
+        void (*pass)(const QString& folder, const QString& label);
+    };
+    const Case inboxes[] = {{"Remote", &Inbox::ProcessRemoteFolder}, {"Mail", &Inbox::ProcessMailFolder}};
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
+    for (const Case& inbox : inboxes) {
+        const QString name = QLatin1String(inbox.folder);
+        SCOPED_TRACE(name.toStdString());
+        // A root-only folder of files an inbox would take: command files (not mail jobs, so no
+        // message would be sent from them either).
+        const QString vault = pathOf(QStringLiteral("vault-") + name);
+        ASSERT_TRUE(QDir().mkpath(vault));
+        ASSERT_EQ(::chmod(QFile::encodeName(vault).constData(), 0700), 0);
+        QStringList planted;
+        for (int i = 0; i < kFragments; ++i) {
+            const QByteArray id = QByteArray::number(90 + i);
+            planted.append(QStringLiteral("f%1.xml").arg(i));
+            writeText(QStringLiteral("vault-%1/").arg(name) + planted.last(),
+                      commandFile(id.constData(), "Planted"));
+        }
+        const QString link = pathOf(QStringLiteral("swap-") + name);
+        ASSERT_TRUE(runAsOtherUser({QStringLiteral("ln"), QStringLiteral("-s"), vault, link}));
+
+        const QString path = pathOf(name);
+        const QString stop = pathOf(QStringLiteral("stop-") + name);
+        ChildRun child({{QStringLiteral("QX_SWAP_INBOX"), path},
+                        {QStringLiteral("QX_SWAP_LINK"), link},
+                        {QStringLiteral("QX_SWAP_STOP"), stop}});
+        int linkSeen = 0;
+        for (int pass = 0; pass < kMaxPasses && linkSeen < kLinkSightings; ++pass) {
+            if (Inbox::privateProblem(path).contains(QStringLiteral("symbolic link")))
+                ++linkSeen;
+            inbox.pass(path, name.toUpper());
+        }
+        writeText(QFileInfo(stop).fileName(), "");
+        child.finish();
+
+        EXPECT_EQ(QDir(vault).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  planted);
+        clsSchedule& schedule = qxShared::Schedule();
+        for (int i = 0; i < kFragments; ++i) {
+            schedule.Find(QString::number(90 + i));
+            EXPECT_FALSE(schedule.Found()) << i;
+        }
+        EXPECT_FALSE(runLogText().contains(QLatin1String(Inbox::kRecordPrefix)))
+            << runLogText().toStdString();
+    }
 }
 
 } // namespace

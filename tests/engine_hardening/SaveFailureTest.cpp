@@ -20,6 +20,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 // One store: what it holds is marked with a text that its file then holds.
@@ -131,6 +133,48 @@ TEST_F(SaveFailureTest, AReadOnlyFolderKeepsEveryFileAsItWas)
         EXPECT_TRUE(after.contains(("new-" + name).toUtf8()));
         EXPECT_TRUE(after.contains(("newer-" + name).toUtf8()));
     }
+}
+
+// In folders another user can write (the program folder, its Web folder), a link that user
+// planted where a save goes is never followed: each save fails naming the link, and the root-only
+// file it points at stays as it was. The program user's own link is followed.
+TEST_F(SaveFailureTest, NoSaveFollowsALinkOfAnotherUser)
+{
+    const QString vault = pathOf(QStringLiteral("vault"));
+    ASSERT_TRUE(QDir().mkpath(vault) && QDir().mkpath(pathOf(QStringLiteral("Web"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(vault).constData(), 0700), 0);
+    for (const char* shared : {"", "/Web"})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder() + QLatin1String(shared)).constData(), 0777), 0);
+    writeText(QStringLiteral("vault/victim"), "keep me\r\n");
+    const auto plant = [&](const QString& name) {
+        QFile::remove(pathOf(name));
+        return runAsOtherUser(
+            {QStringLiteral("ln"), QStringLiteral("-s"), vault + QStringLiteral("/victim"), pathOf(name)});
+    };
+    const QString refused = QStringLiteral(" is a symbolic link of another user");
+
+    for (const Store& store : kStores) {
+        SCOPED_TRACE(store.file);
+        const QString name = QLatin1String(store.file);
+        ASSERT_TRUE(plant(name));
+        const QString error = saveError(store, QStringLiteral("mark"));
+        EXPECT_TRUE(error.contains(pathOf(name) + refused)) << error.toStdString();
+        EXPECT_EQ(readFile(QStringLiteral("vault/victim")), QByteArray("keep me\r\n"));
+        QFile::remove(pathOf(name));
+    }
+
+    // The program user's own link is followed: the save lands in its target, the link stays.
+    ASSERT_TRUE(QFile::link(vault + QStringLiteral("/own.xml"), pathOf(QStringLiteral("Quilvex.XML"))));
+    EXPECT_EQ(saveError(kStores[0], QStringLiteral("own-link")), QString());
+    EXPECT_TRUE(readFile(QStringLiteral("vault/own.xml")).contains("own-link"));
+    EXPECT_TRUE(QFileInfo(pathOf(QStringLiteral("Quilvex.XML"))).isSymLink());
+
+    SCOPED_TRACE("live status page");
+    ASSERT_TRUE(plant(QStringLiteral("Web/livestat.htm")));
+    qxShared::Schedule().SaveWeb(false);
+    const QString log = runLogTexts().join(u'\n');
+    EXPECT_TRUE(log.contains(pathOf(QStringLiteral("Web/livestat.htm")) + refused)) << log.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("vault/victim")), QByteArray("keep me\r\n"));
 }
 
 // The scheduler's saves: the pick of a due job, a timed start and the backup. Each failure is a

@@ -2,7 +2,10 @@
 
 #include <QList>
 #include <QPair>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 // Permission cases must run in CI, which runs as root, and root reads every file. Such a test
 // starts with
@@ -18,6 +21,28 @@ bool runsUnprivileged();
 // prepared, say). The test fails unless the child passed exactly that one test, not skipped: a
 // child that ran no test fails too.
 void runInChild(const QList<QPair<QString, QString>>& environment = {});
+
+// The same child, started without waiting: the test goes on beside it (another user racing the
+// program) and ends with finish(), which checks the child's outcome as runInChild() does. A child
+// not finished is killed when this goes.
+class ChildRun
+{
+public:
+    explicit ChildRun(const QList<QPair<QString, QString>>& environment = {});
+    ~ChildRun();
+    void finish();
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_child;
+    QString m_filter;
+    bool m_started = false;
+};
+
+// Runs a program as the unprivileged user when this run is root, as this user otherwise: what
+// another user does to files the test prepared (a link planted in a folder anyone can write). True
+// when it ran and ended with 0; a failure of the test otherwise.
+bool runAsOtherUser(const QStringList& command);
 
 // True inside the child process.
 bool isUnprivilegedChild();

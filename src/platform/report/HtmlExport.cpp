@@ -1,5 +1,6 @@
 #include "platform/report/HtmlExport.h"
 
+#include "platform/SafeOpen.h"
 #include "platform/SaveFile.h"
 #include "platform/report/ExportText.h"
 #include "platform/report/ReportError.h"
@@ -7,7 +8,6 @@
 #include "platform/report/ReportValue.h"
 
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -248,7 +248,7 @@ private:
     QString m_path;
     ExportOptions m_options;
     SaveFile m_first;
-    QTemporaryFile m_spool;
+    SafeOpen::ScratchFile m_spool;
     QList<qint64> m_pageEnds; // where each page's rows end in the scratch file
     qsizetype m_rowsOnPage = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/report/PdfExport.h"
 
+#include "platform/SafeOpen.h"
 #include "platform/SaveFile.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPageLayout.h"
@@ -8,7 +9,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -107,7 +107,7 @@ private:
 
     QString m_path;
     SaveFile m_file;
-    QTemporaryFile m_spool;
+    SafeOpen::ScratchFile m_spool;
     QDataStream m_out;
     ReportPageLayout::ColumnMeasure m_measure;
     qsizetype m_rows = 0;

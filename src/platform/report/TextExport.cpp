@@ -1,11 +1,10 @@
 #include "platform/report/TextExport.h"
 
+#include "platform/SafeOpen.h"
 #include "platform/report/ExportText.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportValue.h"
-
-#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -214,7 +213,7 @@ public:
     }
 
 private:
-    [[noreturn]] static void fail(const QTemporaryFile& spool)
+    [[noreturn]] static void fail(const QFile& spool)
     {
         throw ReportError(
             ReportError::ExportFailed,
@@ -223,7 +222,7 @@ private:
 
     ReportExport::PieceFile m_file;
     ExportOptions m_options;
-    QTemporaryFile m_spool;
+    SafeOpen::ScratchFile m_spool;
     int m_width = 1;
     qsizetype m_rows = 0;
 };

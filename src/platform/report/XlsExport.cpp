@@ -1,12 +1,12 @@
 #include "platform/report/XlsExport.h"
 
 #include "core/QxDate.h"
+#include "platform/SafeOpen.h"
 #include "platform/report/CompoundFile.h"
 #include "platform/report/ExportText.h"
 #include "platform/report/ReportError.h"
 
 #include <QHash>
-#include <QTemporaryFile>
 #include <QTime>
 #include <QtEndian>
 
@@ -317,7 +317,7 @@ private:
                           QStringLiteral("Cannot write the workbook's scratch file: %1").arg(why));
     }
 
-    QTemporaryFile m_file;
+    SafeOpen::ScratchFile m_file;
     QByteArray m_buffer;
     qint64 m_flushed = 0;
     qint64 m_keepFirst = 0;

@@ -1,0 +1,291 @@
+#include "platform/SafeOpen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SafeOpen {
+
+namespace {
+
+// As the system's own limit on links met in one lookup.
+constexpr int kMaxLinks = 40;
+
+QString systemError(const QString& path, int error)
+{
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+QString joined(const QString& folder, const QByteArray& name)
+{
+    const QString part = QFile::decodeName(name);
+    if (folder.isEmpty())
+        return part;
+    return folder.endsWith(u'/') ? folder + part : folder + u'/' + part;
+}
+
+void pushParts(std::deque<QByteArray>& parts, const QByteArray& path)
+{
+    const QList<QByteArray> split = path.split('/');
+    for (auto it = split.crbegin(); it != split.crend(); ++it) {
+        if (!it->isEmpty() && *it != ".")
+            parts.push_front(*it);
+    }
+}
+
+Descriptor openStart(bool absolute, QString* shown, QString* error)
+{
+    *shown = absolute ? QStringLiteral("/") : QString();
+    const int fd = ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        *error = systemError(absolute ? QStringLiteral("/") : QDir::currentPath(), errno);
+    return Descriptor(fd);
+}
+
+// Walks path part by part. With wantPlace, the last part is not entered: *place gets its folder
+// and its name (a trusted link there is followed on). Otherwise the whole path must be a folder,
+// left in *place->folder.
+bool walk(const QString& path, bool wantPlace, Place* place, QString* error)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    if (encoded.isEmpty()) {
+        *error = QStringLiteral("No file name given");
+        return false;
+    }
+    QString shown;
+    Descriptor folder = openStart(encoded.startsWith('/'), &shown, error);
+    if (!folder.valid())
+        return false;
+    std::deque<QByteArray> parts;
+    pushParts(parts, encoded);
+    int links = 0;
+    while (!parts.empty()) {
+        const QByteArray name = parts.front();
+        parts.pop_front();
+        const QString here = joined(shown, name);
+        const bool last = parts.empty();
+        Descriptor part(::openat(folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!part.valid()) {
+            if (errno == ENOENT && last && wantPlace && name != "..") {
+                place->folder = std::move(folder);
+                place->name = name;
+                return true;
+            }
+            *error = systemError(here, errno);
+            return false;
+        }
+        struct stat info = {};
+        if (::fstat(part.get(), &info) != 0) {
+            *error = systemError(here, errno);
+            return false;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (!trustedOwner(info.st_uid)) {
+                *error = QStringLiteral("%1 is a symbolic link of another user").arg(here);
+                return false;
+            }
+            if (++links > kMaxLinks) {
+                *error = systemError(path, ELOOP);
+                return false;
+            }
+            // Read from the link that was checked, not from its name again.
+            QByteArray target(PATH_MAX, '\0');
+            const ssize_t size = ::readlinkat(part.get(), "", target.data(), size_t(target.size()));
+            if (size <= 0 || size >= target.size()) {
+                *error = systemError(here, size < 0 ? errno : ENAMETOOLONG);
+                return false;
+            }
+            target.truncate(size);
+            if (target.startsWith('/')) {
+                folder = openStart(true, &shown, error);
+                if (!folder.valid())
+                    return false;
+            }
+            pushParts(parts, target);
+            if (parts.empty() && wantPlace) {
+                *error = systemError(here, EISDIR);
+                return false;
+            }
+            continue;
+        }
+        if (last && wantPlace) {
+            if (S_ISDIR(info.st_mode)) {
+                *error = systemError(here, EISDIR);
+                return false;
+            }
+            place->folder = std::move(folder);
+            place->name = name;
+            return true;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            *error = systemError(here, ENOTDIR);
+            return false;
+        }
+        folder = std::move(part);
+        shown = here;
+    }
+    if (wantPlace) {
+        *error = systemError(path, EISDIR);
+        return false;
+    }
+    place->folder = std::move(folder);
+    return true;
+}
+
+} // namespace
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+Descriptor::~Descriptor()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int Descriptor::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+bool trustedOwner(uid_t owner)
+{
+    return owner == ::geteuid() || owner == 0;
+}
+
+Descriptor openFolder(const QString& path, QString* error)
+{
+    Place place;
+    if (!walk(path, false, &place, error))
+        return Descriptor();
+    // The walk holds a path descriptor; a folder to list needs one opened for reading.
+    Descriptor folder(::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        *error = systemError(path, errno);
+    return folder;
+}
+
+bool openPlace(const QString& path, Place* place, QString* error)
+{
+    return walk(path, true, place, error);
+}
+
+bool makeFolder(const QString& path, QString* error)
+{
+    QString notThere;
+    if (openFolder(path, &notThere).valid())
+        return true;
+    Place place;
+    if (!openPlace(path, &place, error))
+        return false;
+    if (::mkdirat(place.folder.get(), place.name.constData(), S_IRWXU | S_IRWXG | S_IRWXO) == 0 ||
+        errno == EEXIST)
+        return true;
+    *error = systemError(path, errno);
+    return false;
+}
+
+bool makeFolders(const QString& path, QString* error)
+{
+    const QString clean = QDir::cleanPath(path);
+    qsizetype at = clean.startsWith(u'/') ? 1 : 0;
+    while (at >= 0) {
+        const qsizetype next = clean.indexOf(u'/', at);
+        const QString folder = next < 0 ? clean : clean.left(next);
+        if (!folder.isEmpty() && folder != QStringLiteral("..") && !folder.endsWith(QStringLiteral("/..")) &&
+            !makeFolder(folder, error))
+            return false;
+        at = next < 0 ? -1 : next + 1;
+    }
+    return true;
+}
+
+bool clearFolder(const QString& path, QString* error)
+{
+    Descriptor folder = openFolder(path, error);
+    if (!folder.valid()) {
+        if (!makeFolders(path, error))
+            return false;
+        folder = openFolder(path, error);
+        return folder.valid();
+    }
+    DIR* dir = ::fdopendir(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    if (!dir) {
+        *error = systemError(path, errno);
+        return false;
+    }
+    bool cleared = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat info = {};
+        if (::fstatat(folder.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
+            continue;
+        if (::unlinkat(folder.get(), entry->d_name, 0) != 0 && errno != ENOENT) {
+            *error = systemError(joined(path, entry->d_name), errno);
+            cleared = false;
+        }
+    }
+    ::closedir(dir);
+    return cleared;
+}
+
+Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error)
+{
+    Place place;
+    if (!openPlace(path, &place, error))
+        return Descriptor();
+    Descriptor file(
+        ::openat(place.folder.get(), place.name.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!file.valid())
+        *error = systemError(path, errno);
+    return file;
+}
+
+bool ScratchFile::open()
+{
+    QString error;
+    const QString tempFolder = QDir::tempPath();
+    const Descriptor folder = openFolder(tempFolder, &error);
+    if (!folder.valid()) {
+        setErrorString(error);
+        return false;
+    }
+    int fd = ::openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        // A file system without unnamed files: a fresh name, taken away at once.
+        const QByteArray name =
+            ".quilvex-scratch-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        fd = ::openat(folder.get(), name.constData(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC,
+                      S_IRUSR | S_IWUSR);
+        if (fd >= 0)
+            ::unlinkat(folder.get(), name.constData(), 0);
+    }
+    if (fd < 0) {
+        setErrorString(systemError(tempFolder, errno));
+        return false;
+    }
+    if (!QFile::open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace SafeOpen
