@@ -25,9 +25,16 @@ long long peakMemoryGrowth(const std::function<void()>& work)
         return -1;
     if (child == 0) {
         close(pipeEnds[0]);
-        const long long before = peakBytes();
-        work();
-        const long long growth = peakBytes() - before;
+        // The child never returns into the test: what the work throws (memory running out)
+        // ends it as a failure.
+        long long growth = -1;
+        try {
+            const long long before = peakBytes();
+            work();
+            growth = peakBytes() - before;
+        } catch (...) {
+            _exit(1);
+        }
         const bool written = write(pipeEnds[1], &growth, sizeof growth) == sizeof growth;
         _exit(written ? 0 : 1);
     }
