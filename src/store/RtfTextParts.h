@@ -36,12 +36,6 @@ inline constexpr int kCharWordsProperty = QTextFormat::UserProperty + 8;
 inline constexpr int kRowWordsProperty = QTextFormat::UserProperty + 9;
 inline constexpr int kCellWordsProperty = QTextFormat::UserProperty + 10;
 
-// Limits that keep a file's document in bounded memory; the reader stops where one is reached,
-// and the file is shown read-only up to there.
-inline constexpr size_t kMaxGroupDepth = 256;     // groups inside groups
-inline constexpr int kMaxDocumentBlocks = 40000;  // paragraphs and table cells
-inline constexpr int kMaxKeptCharWordBytes = 256; // a run's words written back as read
-
 inline constexpr char16_t kLineBreak = 0x2028;
 inline constexpr char16_t kNoBreakSpace = 0x00A0;
 inline constexpr char16_t kSoftHyphen = 0x00AD;

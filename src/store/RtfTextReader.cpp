@@ -197,8 +197,8 @@ void Reader::flushText()
 void Reader::endParagraph()
 {
     flushText();
-    if (++m_blocks > kMaxDocumentBlocks) {
-        stop(QStringLiteral("more than %1 paragraphs and table cells").arg(kMaxDocumentBlocks));
+    if (++m_blocks > ViewerLimits::kMaxParagraphs) {
+        stop(QStringLiteral("more than %1 paragraphs and table cells").arg(ViewerLimits::kMaxParagraphs));
         return;
     }
     Paragraph p{blockFormat(top().para), charFormat(top().chars), m_runs};
@@ -260,8 +260,8 @@ void Reader::openGroup()
 {
     flushText();
     m_pendingSkip = 0;
-    if (m_groups.size() > kMaxGroupDepth) {
-        stop(QStringLiteral("groups nested more than %1 deep").arg(kMaxGroupDepth));
+    if (m_groups.size() > ViewerLimits::kMaxGroupDepth) {
+        stop(QStringLiteral("groups nested more than %1 deep").arg(ViewerLimits::kMaxGroupDepth));
         return;
     }
     Group g = top();

@@ -6,6 +6,7 @@
 
 #include "store/RtfText.h"
 #include "store/RtfTextParts.h"
+#include "store/ViewerLimits.h"
 
 #include <QByteArray>
 #include <QHash>

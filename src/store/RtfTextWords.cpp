@@ -311,7 +311,7 @@ bool Reader::definitionWord(const Word& w)
 void Reader::keepCharWord(const Word& w)
 {
     CharState& c = top().chars;
-    if (c.kept.size() >= kMaxKeptCharWordBytes) {
+    if (c.kept.size() >= ViewerLimits::kMaxKeptCharWordBytes) {
         lost(QStringLiteral("more character settings than this window can keep"));
         return;
     }
