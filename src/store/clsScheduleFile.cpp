@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 #include <QTextStream>
 
+#include <algorithm>
 #include <optional>
 
 // The schedule file Quilvex.XML: Save writes it whole, Load merges a file of the same format
@@ -413,6 +414,22 @@ QByteArray utf8Text(QByteArray bytes, QString* note)
             bytes.remove(0, 3);
         return bytes;
     }
+    if (!utf16) {
+        // Single-byte text, one character a byte: each byte from 0x80 up becomes two.
+        note->clear();
+        QByteArray utf8;
+        utf8.reserve(bytes.size() +
+                     std::count_if(bytes.cbegin(), bytes.cend(), [](char c) { return c < 0; }));
+        for (const char c : std::as_const(bytes)) {
+            if (c >= 0) {
+                utf8 += c;
+            } else {
+                utf8 += char(0xC0 | (uchar(c) >> 6));
+                utf8 += char(0x80 | (uchar(c) & 0x3F));
+            }
+        }
+        return utf8;
+    }
     QString text = XMLCode::decodeDataFile(bytes, note);
     bytes = QByteArray();
     return text.toUtf8();
@@ -783,12 +800,20 @@ QString clsSchedule::readBlockValue(QStringView rawLine, QStringView name)
     qsizetype lead = 0;
     while (lead < rawLine.size() && rawLine[lead].isSpace())
         ++lead;
-    QString line = rawLine.mid(lead).toString();
-    if (!isPlainLine(line))
-        XMLCode::XMLUnescapeLine(line);
+    // The line is copied only to be unescaped, and the value taken from it once.
+    QStringView line = rawLine.mid(lead);
+    QString unescaped;
+    if (!isPlainLine(line)) {
+        unescaped = line.toString();
+        XMLCode::XMLUnescapeLine(unescaped);
+        line = unescaped;
+    }
     const qsizetype tagEnd = line.indexOf(u'>');
+    const QStringView afterTag = line.mid(tagEnd < 0 ? 0 : tagEnd + 1);
+    if (const qsizetype at = afterTag.indexOf(closingTag); at >= 0)
+        return afterTag.left(at).toString();
     QString following;
-    if (m_load->text && !QStringView(line).mid(tagEnd < 0 ? 0 : tagEnd + 1).contains(closingTag)) {
+    if (m_load->text) {
         const QByteArrayView text(*m_load->text);
         const qsizetype from = std::min(m_load->next, text.size());
         const qsizetype at = text.indexOf(closingTag.toUtf8(), from);
@@ -799,14 +824,14 @@ QString clsSchedule::readBlockValue(QStringView rawLine, QStringView name)
         // it: the value is the rest of this line and what stands before the tag.
         const QByteArrayView before = at < 0 ? QByteArrayView() : text.sliced(from, at - from);
         if (at >= 0 && !before.contains('\n') && !before.contains('\r')) {
-            QString value = QStringView(line).mid(tagEnd < 0 ? 0 : tagEnd + 1).toString();
+            QString value = afterTag.toString();
             value += QString::fromUtf8(before);
             return value;
         }
         following = QString::fromUtf8(text.sliced(from, end - from));
     }
     QTextStream in(&following, QIODevice::ReadOnly);
-    return XMLCode::XMLReadBlock(in, line, closingTag);
+    return XMLCode::XMLReadBlock(in, line.toString(), closingTag);
 }
 
 void clsSchedule::commitPendingParameter()

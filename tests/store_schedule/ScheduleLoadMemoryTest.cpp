@@ -17,7 +17,10 @@ TEST_F(ProgramFolderTest, ALargeScheduleLoadsWithinAFewTimesItsSize)
     {
         const char* name;
         const char* lineEnd;
-    } cases[] = {{"one element a line", "\r\n"}, {"the whole file on one line", ""}};
+        const char* accent; // ends each message
+    } cases[] = {{"one element a line", "\r\n", ""},
+                 {"the whole file on one line", "", ""},
+                 {"one element a line, in Windows-1252", "\r\n", "\xE9"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = pathOf(QStringLiteral("Quilvex.XML"));
@@ -25,7 +28,7 @@ TEST_F(ProgramFolderTest, ALargeScheduleLoadsWithinAFewTimesItsSize)
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             const QByteArray end(c.lineEnd);
-            const QByteArray message(kMessageBytes, 'm');
+            const QByteArray message = QByteArray(kMessageBytes, 'm') + c.accent;
             file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + end + "<Schedule>" + end +
                        "<Report_Schedule>" + end);
             for (int i = 1; i <= kJobs; ++i)
