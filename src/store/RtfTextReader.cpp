@@ -24,6 +24,15 @@ void Reader::stop(const QString& what)
     m_stopped = true;
 }
 
+// Whether a font or colour table holding this many entries takes one more.
+bool Reader::roomInTable(qsizetype entries)
+{
+    if (entries < ViewerLimits::kMaxTableEntries)
+        return true;
+    stop(QStringLiteral("more than %1 fonts or colours").arg(ViewerLimits::kMaxTableEntries));
+    return false;
+}
+
 QByteArray Word::asRead() const
 {
     return '\\' + name + (hasParam ? QByteArray::number(param) : QByteArray());
@@ -150,7 +159,7 @@ void Reader::text(const QString& t)
         for (const QChar c : t) {
             if (c == u';') {
                 m_font.name = m_font.name.trimmed();
-                if (!g.fontEntry && m_fontOpen) {
+                if (!g.fontEntry && m_fontOpen && roomInTable(m_source.fonts.size())) {
                     // An entry without a group of its own: written back from what was read.
                     m_source.fonts.append(m_font);
                     m_fontOpen = false;
@@ -162,7 +171,7 @@ void Reader::text(const QString& t)
         break;
     case Dest::ColourTable:
         for (const QChar c : t)
-            if (c == u';') {
+            if (c == u';' && roomInTable(m_source.colours.size())) {
                 m_source.colours.append(m_colourSet ? QColor(m_red, m_green, m_blue) : QColor());
                 m_red = m_green = m_blue = 0;
                 m_colourSet = false;
@@ -240,6 +249,12 @@ void Reader::endRow()
         return;
     while (row.edges.size() < row.cells.size())
         row.edges.append((row.edges.isEmpty() ? row.left : row.edges.last()) + kDefaultTabTwips * 2);
+    // The cells the row defines but does not fill are cells of the document too.
+    m_blocks += int(row.edges.size() - row.cells.size());
+    if (m_blocks > ViewerLimits::kMaxParagraphs) {
+        stop(QStringLiteral("more than %1 paragraphs and table cells").arg(ViewerLimits::kMaxParagraphs));
+        return;
+    }
     while (row.cells.size() < row.edges.size())
         row.cells.append(QList<Paragraph>{Paragraph{QTextBlockFormat(), charFormat(top().chars), {}}});
     if (m_items.isEmpty() || !m_items.last().table) {
@@ -295,7 +310,7 @@ void Reader::closeGroup()
             lost(g.lostWhat);
         m_skippedText = false;
     }
-    if (g.fontEntry && m_fontOpen) {
+    if (g.fontEntry && m_fontOpen && roomInTable(m_source.fonts.size())) {
         m_font.entry = m_in.mid(g.start, m_pos + 1 - g.start);
         m_font.name = m_font.name.trimmed();
         m_source.fonts.append(m_font);

@@ -156,6 +156,7 @@ private:
     void finish();
     void lost(const QString& what);
     void stop(const QString& what);
+    bool roomInTable(qsizetype entries);
     int currentCodePage() const;
     QTextCharFormat charFormat(const CharState& s);
     QTextBlockFormat blockFormat(const ParaState& s);

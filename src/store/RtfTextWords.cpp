@@ -482,6 +482,11 @@ const QHash<QByteArray, Reader::WordHandler>& Reader::bodyWords()
         {"trowd", [](Reader& r, const Word&) { r.m_row = Row(); }},
         {"cellx",
          [](Reader& r, const Word& w) {
+             if (r.m_row.edges.size() >= ViewerLimits::kMaxParagraphs) {
+                 r.stop(QStringLiteral("more than %1 paragraphs and table cells")
+                            .arg(ViewerLimits::kMaxParagraphs));
+                 return;
+             }
              r.m_row.edges.append(w.param);
              r.m_row.cellWords.append(r.m_row.pendingCell);
              r.m_row.pendingCell.clear();

@@ -251,6 +251,13 @@ TEST(RtfTextTest, AHostileFileIsReadWithinAFewTimesItsSize)
         {"nested groups", "{\\rtf1 " + QByteArray(10 << 20, '{'), "groups nested more than 256 deep"},
         {"paragraphs", "{\\rtf1 " + QByteArray("\\par").repeated(3 << 20) + '}',
          "more than 40000 paragraphs and table cells"},
+        {"colours", "{\\rtf1{\\colortbl" + QByteArray(10 << 20, ';') + "}}",
+         "more than 4096 fonts or colours"},
+        {"fonts", "{\\rtf1{\\fonttbl" + QByteArray("{\\f1 F;}").repeated(1 << 20) + "}}",
+         "more than 4096 fonts or colours"},
+        {"table columns",
+         "{\\rtf1 \\trowd" + QByteArray("\\cellx1").repeated(1 << 20) + "\\pard\\intbl a\\cell\\row}",
+         "more than 40000 paragraphs and table cells"},
         {"table rows",
          "{\\rtf1 " +
              QByteArray("\\trowd\\trgaph60\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs"
