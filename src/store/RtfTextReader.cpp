@@ -196,10 +196,15 @@ void Reader::flushText()
     if (m_text.isEmpty())
         return;
     const QTextCharFormat format = charFormat(top().chars);
-    if (!m_runs.isEmpty() && m_runs.last().format == format)
+    if (!m_runs.isEmpty() && m_runs.last().format == format) {
         m_runs.last().text += m_text;
-    else
+    } else if (++m_runCount > ViewerLimits::kMaxRuns) {
+        stop(QStringLiteral("more than %1 stretches of text in different formats")
+                 .arg(ViewerLimits::kMaxRuns));
+        return;
+    } else {
         m_runs.append({m_text, format});
+    }
     m_text.clear();
 }
 
@@ -445,6 +450,9 @@ void Reader::build(QTextDocument& into) const
     QTextOption option = into.defaultTextOption();
     option.setTabStopDistance(units(m_defaultTab));
     into.setDefaultTextOption(option);
+    // One edit: a cursor placed after each insertion would lay its whole paragraph out again.
+    QTextCursor edit(&into);
+    edit.beginEditBlock();
     QTextCursor cursor(&into);
     bool fresh = true; // the cursor's block is empty and unused
     auto put = [](QTextCursor& c, const Paragraph& p, bool useBlock) {
@@ -515,6 +523,7 @@ void Reader::build(QTextDocument& into) const
         cursor.setBlockCharFormat(m_endFormat);
         fresh = true;
     }
+    edit.endEditBlock();
     into.setUndoRedoEnabled(undo);
     into.setModified(false);
 }

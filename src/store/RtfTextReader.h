@@ -166,6 +166,7 @@ private:
     qsizetype m_pos = 0;
     bool m_stopped = false; // a limit was reached: the rest of the file is not read
     int m_blocks = 0;       // paragraphs and table cells read
+    int m_runCount = 0;     // stretches of text in one format read
     std::vector<Group> m_groups;
     RtfText::Source m_source;
     bool m_bodyStarted = false;

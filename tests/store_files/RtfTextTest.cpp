@@ -255,6 +255,8 @@ TEST(RtfTextTest, AHostileFileIsReadWithinAFewTimesItsSize)
          "more than 4096 fonts or colours"},
         {"fonts", "{\\rtf1{\\fonttbl" + QByteArray("{\\f1 F;}").repeated(1 << 20) + "}}",
          "more than 4096 fonts or colours"},
+        {"runs", "{\\rtf1 " + QByteArray("{\\b a}{\\i a}").repeated(1 << 20) + '}',
+         "more than 100000 stretches of text in different formats"},
         {"table columns",
          "{\\rtf1 \\trowd" + QByteArray("\\cellx1").repeated(1 << 20) + "\\pard\\intbl a\\cell\\row}",
          "more than 40000 paragraphs and table cells"},
@@ -279,8 +281,6 @@ TEST(RtfTextTest, AHostileFileIsReadWithinAFewTimesItsSize)
         });
         ASSERT_GE(growth, 0) << "the child failed, or the file was not shown read-only";
         EXPECT_LT(growth, c.rtf.size() * 3) << "peak growth " << growth << " for a file of " << c.rtf.size();
-        fprintf(stderr, "%s: %lld / %lld = %.2f\n", c.name, growth, (long long)c.rtf.size(),
-                double(growth) / c.rtf.size());
     }
 }
 
