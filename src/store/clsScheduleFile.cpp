@@ -401,9 +401,9 @@ bool hasClosingRoot(QByteArrayView text)
     return false;
 }
 
-// The file as UTF-8 without its byte order mark. A file in another encoding is decoded (its
-// note set) and encoded again, so the load reads one form, and holds the file once while it
-// reads its lines, decoding one line at a time.
+// The file as UTF-8 without its byte order mark, so the load reads one form and holds the file
+// once while it decodes one line at a time. Single-byte text becomes UTF-8 byte by byte; UTF-16
+// is decoded (the note set) and encoded again.
 QByteArray utf8Text(QByteArray bytes, QString* note)
 {
     const QByteArrayView view(bytes);
