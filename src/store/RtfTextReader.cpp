@@ -20,7 +20,8 @@ void Reader::lost(const QString& what)
 // rest of the file is not read, and a save would lose it.
 void Reader::stop(const QString& what)
 {
-    m_source.unkept = what; // the first reason to give: the file is not shown whole
+    if (!m_stopped)
+        m_source.unkept = what; // the first reason to give: the file is not shown whole
     m_stopped = true;
 }
 
