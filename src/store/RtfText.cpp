@@ -1,6 +1,7 @@
 #include "store/RtfText.h"
 
 #include "store/RtfTextParts.h"
+#include "store/Twips.h"
 
 #include <QStringDecoder>
 
@@ -10,11 +11,11 @@ namespace RtfTextParts {
 
 double units(int twips)
 {
-    return twips / kTwipsPerUnit;
+    return double(twips) / Twips::kPerPixel; // document lengths are pixels
 }
 int twips(double units)
 {
-    return qRound(units * kTwipsPerUnit);
+    return qRound(units * Twips::kPerPixel);
 }
 
 int charsetCodePage(int charset)

@@ -9,8 +9,6 @@
 
 namespace RtfTextParts {
 
-// Document lengths are pixels at 96 per inch; RTF's are twips, 1440 per inch.
-inline constexpr double kTwipsPerUnit = 15.0;
 inline constexpr int kDefaultHalfPoints = 24;
 inline constexpr int kDefaultTabTwips = 720;
 inline constexpr int kDefaultCodePage = 1252;
@@ -27,6 +25,16 @@ inline constexpr int kLeadingBlockProperty = QTextFormat::UserProperty + 2;
 inline constexpr int kFieldProperty = QTextFormat::UserProperty + 3;
 // The font table entry a run's font came from, where the table names a font more than once.
 inline constexpr int kFontIndexProperty = QTextFormat::UserProperty + 4;
+// What the window does not show but a save writes back as the file wrote it: a paragraph's style
+// (\s), the word that set a run's background (\highlight, \chcbpat or \cb), a run's raised or
+// lowered baseline (\up, \dn), a run's scripts and associated fonts (\dbch, \af), and a table
+// row's and cell's definition (borders, padding, vertical alignment).
+inline constexpr int kStyleProperty = QTextFormat::UserProperty + 5;
+inline constexpr int kBackgroundWordProperty = QTextFormat::UserProperty + 6;
+inline constexpr int kRaiseProperty = QTextFormat::UserProperty + 7;
+inline constexpr int kCharWordsProperty = QTextFormat::UserProperty + 8;
+inline constexpr int kRowWordsProperty = QTextFormat::UserProperty + 9;
+inline constexpr int kCellWordsProperty = QTextFormat::UserProperty + 10;
 
 inline constexpr char16_t kLineBreak = 0x2028;
 inline constexpr char16_t kNoBreakSpace = 0x00A0;

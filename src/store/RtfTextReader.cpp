@@ -1,207 +1,42 @@
-#include "store/RtfText.h"
+#include "store/RtfTextReader.h"
 
-#include "store/RtfTextParts.h"
-
-#include <QHash>
-#include <QStringDecoder>
-#include <QStringEncoder>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextTable>
 
 #include <cctype>
-#include <map>
-#include <memory>
-#include <vector>
 
-namespace {
+namespace RtfTextReading {
 
 using namespace RtfTextParts;
-
-// Destinations: groups whose content is not the document's own text.
-enum class Dest { Body, FontTable, ColourTable, FieldInstruction, Skip, Keep };
-
-bool isOneOf(const QByteArray& word, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        if (word == name)
-            return true;
-    return false;
-}
-
-bool isPicture(const QByteArray& w)
-{
-    return isOneOf(w,
-                   {"pict", "shppict", "nonshppict", "shp", "shpinst", "shpgrp", "shptxt", "shprslt", "do"});
-}
-bool isObject(const QByteArray& w)
-{
-    return isOneOf(w, {"object", "objdata", "objclass", "result"});
-}
-bool isHeaderOrFooter(const QByteArray& w)
-{
-    return isOneOf(w, {"header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf"});
-}
-// Destinations a reader without a "\*" is expected to know.
-bool isDestination(const QByteArray& w)
-{
-    return isPicture(w) || isObject(w) || isHeaderOrFooter(w) ||
-           isOneOf(w, {"fonttbl",   "colortbl", "stylesheet", "info",
-                       "field",     "fldrslt",  "footnote",   "annotation",
-                       "listtext",  "pntext",   "xe",         "tc",
-                       "txe",       "rxe",      "comment",    "author",
-                       "title",     "subject",  "operator",   "keywords",
-                       "doccomm",   "company",  "template",   "ftnsep",
-                       "ftnsepc",   "ftncn",    "aftnsep",    "aftnsepc",
-                       "aftncn",    "revtbl",   "listtable",  "listoverridetable",
-                       "bkmkstart", "bkmkend",  "atnid",      "atnauthor",
-                       "atndate",   "atnref",   "atntime",    "buptim",
-                       "creatim",   "printim",  "revtim"});
-}
-// Destinations that hold nothing the document shows, dropped without a word.
-bool isHarmless(const QByteArray& w)
-{
-    return isOneOf(w,
-                   {"bkmkstart",          "bkmkend",   "generator",    "rsidtbl",   "xmlnstbl", "themedata",
-                    "colorschememapping", "datastore", "latentstyles", "mmathPr",   "defchp",   "defpap",
-                    "wgrffmtfilter",      "pgdsctbl",  "ftnsep",       "ftnsepc",   "aftnsep",  "aftnsepc",
-                    "pnseclvl",           "revtbl",    "info",         "stylesheet"});
-}
-
-struct CharState
-{
-    int font = -1; // -1: the document's default font
-    int halfPoints = kDefaultHalfPoints;
-    bool bold = false;
-    bool italic = false;
-    bool strike = false;
-    bool hidden = false;
-    QTextCharFormat::UnderlineStyle underline = QTextCharFormat::NoUnderline;
-    int fore = 0; // colour table indexes; 0 is "auto"
-    int back = 0;
-    QTextCharFormat::VerticalAlignment vertical = QTextCharFormat::AlignNormal;
-};
-
-struct ParaState
-{
-    Qt::Alignment alignment;
-    int left = 0;
-    int right = 0;
-    int first = 0;
-    int before = 0;
-    int after = 0;
-    int lineSpacing = 0;
-    bool lineMultiple = false;
-    QList<QTextOption::Tab> tabs;
-    QTextOption::TabType nextTab = QTextOption::LeftTab;
-    bool inTable = false;
-    bool breakBefore = false;
-};
-
-struct Group
-{
-    CharState chars;
-    ParaState para;
-    int unicodeSkip = 1;
-    Dest dest = Dest::Body;
-    bool fresh = true; // no control word or text seen yet
-    bool starred = false;
-    bool keepRoot = false;  // the group is written back as read
-    bool checkRoot = false; // a skipped group whose text would be lost
-    bool fontEntry = false;
-    bool field = false;
-    QString result; // kFieldProperty of the field result being read
-    QString href;
-    QString lostWhat;
-    qsizetype start = 0;
-};
-
-struct Run
-{
-    QString text;
-    QTextCharFormat format;
-};
-
-struct Paragraph
-{
-    QTextBlockFormat format;
-    QTextCharFormat end; // the paragraph mark's format
-    QList<Run> runs;
-};
-
-struct Row
-{
-    QList<int> edges; // \cellx: right edges in twips
-    QList<QList<Paragraph>> cells;
-    bool header = false;
-    int gap = 0;
-    int left = 0;
-    bool borders = false;
-};
-
-struct Item
-{
-    bool table = false;
-    Paragraph paragraph;
-    QList<Row> rows;
-};
-
-class Reader
-{
-public:
-    Reader(const QByteArray& in) : m_in(in) {}
-    RtfText::Source read(QTextDocument& into);
-
-private:
-    Group& top() { return m_groups.back(); }
-    void openGroup();
-    void closeGroup();
-    void controlWord(const QByteArray& word, bool hasParam, int param);
-    bool destination(const QByteArray& word);
-    void bodyWord(const QByteArray& word, bool hasParam, int param);
-    void text(const QString& text);
-    void flushBytes();
-    void flushText();
-    void endParagraph();
-    void endCell();
-    void endRow();
-    void finish();
-    void lost(const QString& what);
-    int currentCodePage() const;
-    QTextCharFormat charFormat(const CharState& s) const;
-    QTextBlockFormat blockFormat(const ParaState& s) const;
-    void build(QTextDocument& into) const;
-
-    const QByteArray& m_in;
-    qsizetype m_pos = 0;
-    std::vector<Group> m_groups;
-    RtfText::Source m_source;
-    bool m_bodyStarted = false;
-    int m_defaultTab = kDefaultTabTwips;
-    QByteArray m_bytes; // "\'hh" bytes not yet decoded
-    QString m_text;     // text not yet given its run
-    int m_pendingSkip = 0;
-    bool m_skippedText = false;
-    bool m_pageBreak = false;
-    QStringList m_fields; // the instructions of the fields being read
-    int m_fieldCount = 0;
-    RtfText::Font m_font;
-    bool m_fontOpen = false;
-    int m_red = 0, m_green = 0, m_blue = 0;
-    bool m_colourSet = false;
-    QList<Run> m_runs;
-    QList<Paragraph> m_cell;
-    Row m_row;
-    QList<Item> m_items;
-    QTextCharFormat m_endFormat; // the characters' format where the document ends
-};
 
 void Reader::lost(const QString& what)
 {
     if (m_source.unkept.isEmpty())
         m_source.unkept = what;
+}
+
+// A limit that keeps the document in bounded memory was reached: what was read is shown, the
+// rest of the file is not read, and a save would lose it.
+void Reader::stop(const QString& what)
+{
+    if (!m_stopped)
+        m_source.unkept = what; // the first reason to give: the file is not shown whole
+    m_stopped = true;
+}
+
+// Whether a font or colour table holding this many entries takes one more.
+bool Reader::roomInTable(qsizetype entries)
+{
+    if (entries < ViewerLimits::kMaxTableEntries)
+        return true;
+    stop(QStringLiteral("more than %1 fonts or colours").arg(ViewerLimits::kMaxTableEntries));
+    return false;
+}
+
+QByteArray Word::asRead() const
+{
+    return '\\' + name + (hasParam ? QByteArray::number(param) : QByteArray());
 }
 
 int Reader::currentCodePage() const
@@ -220,7 +55,7 @@ int Reader::currentCodePage() const
     return page ? page : m_source.codePage;
 }
 
-QTextCharFormat Reader::charFormat(const CharState& s) const
+QTextCharFormat Reader::charFormat(const CharState& s)
 {
     QTextCharFormat f;
     const int index = s.font < 0 ? m_source.defaultFont : s.font;
@@ -241,10 +76,17 @@ QTextCharFormat Reader::charFormat(const CharState& s) const
         f.setFontStrikeOut(true);
     if (s.fore > 0 && s.fore < m_source.colours.size() && m_source.colours.at(s.fore).isValid())
         f.setForeground(m_source.colours.at(s.fore));
-    if (s.back > 0 && s.back < m_source.colours.size() && m_source.colours.at(s.back).isValid())
+    if (s.back > 0 && s.back < m_source.colours.size() && m_source.colours.at(s.back).isValid()) {
         f.setBackground(m_source.colours.at(s.back));
-    if (s.vertical != QTextCharFormat::AlignNormal)
+        f.setProperty(kBackgroundWordProperty, s.backWord);
+    }
+    if (s.vertical != QTextCharFormat::AlignNormal) {
         f.setVerticalAlignment(s.vertical);
+        if (!s.raise.isEmpty())
+            f.setProperty(kRaiseProperty, s.raise);
+    }
+    if (!s.kept.isEmpty())
+        f.setProperty(kCharWordsProperty, s.kept);
     const Group& g = m_groups.back();
     if (!g.result.isEmpty())
         f.setProperty(kFieldProperty, g.result);
@@ -253,10 +95,13 @@ QTextCharFormat Reader::charFormat(const CharState& s) const
         f.setAnchor(true);
         f.setAnchorHref(href);
     }
+    if (f == m_lastChar)
+        return m_lastChar;
+    m_lastChar = f;
     return f;
 }
 
-QTextBlockFormat Reader::blockFormat(const ParaState& s) const
+QTextBlockFormat Reader::blockFormat(const ParaState& s)
 {
     QTextBlockFormat f;
     if (s.alignment)
@@ -279,6 +124,11 @@ QTextBlockFormat Reader::blockFormat(const ParaState& s) const
         f.setLineHeight(units(-s.lineSpacing), QTextBlockFormat::FixedHeight);
     if (!s.tabs.isEmpty())
         f.setTabPositions(s.tabs);
+    if (s.style >= 0)
+        f.setProperty(kStyleProperty, s.style);
+    if (f == m_lastBlock)
+        return m_lastBlock;
+    m_lastBlock = f;
     return f;
 }
 
@@ -310,7 +160,7 @@ void Reader::text(const QString& t)
         for (const QChar c : t) {
             if (c == u';') {
                 m_font.name = m_font.name.trimmed();
-                if (!g.fontEntry && m_fontOpen) {
+                if (!g.fontEntry && m_fontOpen && roomInTable(m_source.fonts.size())) {
                     // An entry without a group of its own: written back from what was read.
                     m_source.fonts.append(m_font);
                     m_fontOpen = false;
@@ -322,7 +172,7 @@ void Reader::text(const QString& t)
         break;
     case Dest::ColourTable:
         for (const QChar c : t)
-            if (c == u';') {
+            if (c == u';' && roomInTable(m_source.colours.size())) {
                 m_source.colours.append(m_colourSet ? QColor(m_red, m_green, m_blue) : QColor());
                 m_red = m_green = m_blue = 0;
                 m_colourSet = false;
@@ -347,16 +197,25 @@ void Reader::flushText()
     if (m_text.isEmpty())
         return;
     const QTextCharFormat format = charFormat(top().chars);
-    if (!m_runs.isEmpty() && m_runs.last().format == format)
+    if (!m_runs.isEmpty() && m_runs.last().format == format) {
         m_runs.last().text += m_text;
-    else
+    } else if (++m_runCount > ViewerLimits::kMaxRuns) {
+        stop(QStringLiteral("more than %1 stretches of text in different formats")
+                 .arg(ViewerLimits::kMaxRuns));
+        return;
+    } else {
         m_runs.append({m_text, format});
+    }
     m_text.clear();
 }
 
 void Reader::endParagraph()
 {
     flushText();
+    if (++m_blocks > ViewerLimits::kMaxParagraphs) {
+        stop(QStringLiteral("more than %1 paragraphs and table cells").arg(ViewerLimits::kMaxParagraphs));
+        return;
+    }
     Paragraph p{blockFormat(top().para), charFormat(top().chars), m_runs};
     if (m_pageBreak) {
         p.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -379,6 +238,8 @@ void Reader::endCell()
     top().para.inTable = true;
     endParagraph();
     top().para.inTable = inTable;
+    if (m_stopped)
+        return;
     m_row.cells.append(m_cell);
     m_cell.clear();
 }
@@ -394,6 +255,12 @@ void Reader::endRow()
         return;
     while (row.edges.size() < row.cells.size())
         row.edges.append((row.edges.isEmpty() ? row.left : row.edges.last()) + kDefaultTabTwips * 2);
+    // The cells the row defines but does not fill are cells of the document too.
+    m_blocks += int(row.edges.size() - row.cells.size());
+    if (m_blocks > ViewerLimits::kMaxParagraphs) {
+        stop(QStringLiteral("more than %1 paragraphs and table cells").arg(ViewerLimits::kMaxParagraphs));
+        return;
+    }
     while (row.cells.size() < row.edges.size())
         row.cells.append(QList<Paragraph>{Paragraph{QTextBlockFormat(), charFormat(top().chars), {}}});
     if (m_items.isEmpty() || !m_items.last().table) {
@@ -404,8 +271,7 @@ void Reader::endRow()
     Item& table = m_items.last();
     if (!table.rows.isEmpty()) {
         const Row& first = table.rows.first();
-        if (first.edges != row.edges || first.left != row.left || first.gap != row.gap ||
-            first.borders != row.borders)
+        if (first.edges != row.edges || first.left != row.left || first.gap != row.gap)
             lost(QStringLiteral("a table whose rows are not all alike"));
     }
     table.rows.append(row);
@@ -415,11 +281,15 @@ void Reader::openGroup()
 {
     flushText();
     m_pendingSkip = 0;
+    if (m_groups.size() > ViewerLimits::kMaxGroupDepth) {
+        stop(QStringLiteral("groups nested more than %1 deep").arg(ViewerLimits::kMaxGroupDepth));
+        return;
+    }
     Group g = top();
     g.fresh = true;
     g.starred = false;
     const bool inEntry = g.fontEntry;
-    g.keepRoot = g.checkRoot = g.fontEntry = g.field = false;
+    g.keepRoot = g.keepRaise = g.checkRoot = g.fontEntry = g.field = false;
     g.start = m_pos;
     if (g.dest == Dest::FontTable && !inEntry) {
         g.fontEntry = true;
@@ -439,12 +309,14 @@ void Reader::closeGroup()
     m_groups.pop_back();
     if (g.keepRoot)
         m_source.kept += m_in.mid(g.start, m_pos + 1 - g.start) + '\n';
+    if (g.keepRaise)
+        top().chars.raise += m_in.mid(g.start, m_pos + 1 - g.start);
     if (g.checkRoot) {
         if (m_skippedText)
             lost(g.lostWhat);
         m_skippedText = false;
     }
-    if (g.fontEntry && m_fontOpen) {
+    if (g.fontEntry && m_fontOpen && roomInTable(m_source.fonts.size())) {
         m_font.entry = m_in.mid(g.start, m_pos + 1 - g.start);
         m_font.name = m_font.name.trimmed();
         m_source.fonts.append(m_font);
@@ -454,311 +326,15 @@ void Reader::closeGroup()
         m_fields.removeLast();
 }
 
-// Decides what the group that starts with this word holds; true when the word named it.
-bool Reader::destination(const QByteArray& word)
-{
-    Group& g = top();
-    g.fresh = false;
-    if (g.dest == Dest::Keep || g.dest == Dest::ColourTable)
-        return false;
-    if (g.dest == Dest::FontTable) {
-        // An entry's alternative names and panose numbers are no part of its name.
-        if (g.starred)
-            g.dest = Dest::Skip;
-        return g.starred;
-    }
-    if (!g.starred && !isDestination(word)) {
-        if (g.dest == Dest::Body && m_groups.size() > kDocumentDepth)
-            m_bodyStarted = true;
-        return false;
-    }
-    const bool skipped = g.dest == Dest::Skip;
-    auto skip = [&](const QString& lostWhat) {
-        if (!lostWhat.isEmpty())
-            lost(lostWhat);
-        g.dest = Dest::Skip;
-    };
-    if (isPicture(word))
-        skip(QStringLiteral("a picture"));
-    else if (isObject(word))
-        skip(QStringLiteral("an embedded object"));
-    else if (isHeaderOrFooter(word))
-        skip(QStringLiteral("a header or a footer"));
-    else if (skipped)
-        ; // inside a group already skipped
-    else if (g.dest == Dest::FieldInstruction &&
-             (m_fields.isEmpty() || m_fields.last().trimmed().startsWith(QLatin1String("HYPERLINK"))))
-        skip(QString()); // a link's data repeats its address
-    else if (g.dest == Dest::FieldInstruction) {
-        // Data of the field (a form field's settings) that its instruction does not hold.
-        g.dest = Dest::Skip;
-        g.checkRoot = true;
-        m_skippedText = false;
-        g.lostWhat = QStringLiteral("text this window does not show (\"\\%1\")").arg(QLatin1String(word));
-    } else if (word == "fonttbl")
-        g.dest = Dest::FontTable;
-    else if (word == "colortbl")
-        g.dest = Dest::ColourTable;
-    else if (word == "field") {
-        g.field = true;
-        m_fields.append(QString());
-    } else if (word == "fldinst")
-        g.dest = Dest::FieldInstruction;
-    else if (word == "fldrslt") {
-        // A field shows its last result; the instruction goes with the result's characters, so a
-        // save writes the field again.
-        const QString instruction = m_fields.isEmpty() ? QString() : m_fields.last().trimmed();
-        g.result = QString::number(++m_fieldCount) + u'\n' + instruction;
-        if (instruction.startsWith(QLatin1String("HYPERLINK"))) {
-            const qsizetype open = instruction.indexOf(u'"');
-            const qsizetype close = instruction.indexOf(u'"', open + 1);
-            QString href = open >= 0 && close > open ? instruction.mid(open + 1, close - open - 1)
-                                                     : instruction.mid(9).trimmed();
-            if (instruction.mid(9).trimmed().startsWith(QLatin1String("\\l")))
-                href.prepend(u'#');
-            g.href = href;
-        }
-    } else {
-        QString lostWhat;
-        if (word == "footnote")
-            lostWhat = QStringLiteral("a footnote");
-        else if (isOneOf(word, {"annotation", "atnid", "atnauthor", "atndate", "atnref"}))
-            lostWhat = QStringLiteral("a comment");
-        else if (word == "listtext" || word == "pntext")
-            lostWhat = QStringLiteral("a numbered or bulleted list");
-        if (lostWhat.isEmpty() && !m_bodyStarted && m_groups.size() == kDocumentDepth + 1) {
-            // The document's header groups (style sheet, information, list and page tables).
-            g.dest = Dest::Keep;
-            g.keepRoot = true;
-        } else if (lostWhat.isEmpty() && isHarmless(word)) {
-            skip(QString());
-        } else {
-            // Lost only when it carries text.
-            g.dest = Dest::Skip;
-            g.checkRoot = true;
-            m_skippedText = false;
-            g.lostWhat =
-                !lostWhat.isEmpty()
-                    ? lostWhat
-                    : QStringLiteral("text this window does not show (\"\\%1\")").arg(QLatin1String(word));
-        }
-    }
-    return true;
-}
-
-void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
-{
-    if (word != "u" && m_pendingSkip > 0) {
-        --m_pendingSkip;
-        return;
-    }
-    flushText();
-    if (word == "bin") {
-        m_pos += qMax(0, param);
-        return;
-    }
-    if (top().fresh && destination(word))
-        return;
-    Group& g = top();
-    if (word == "u") {
-        const char16_t code = char16_t(param < 0 ? param + 65536 : param);
-        if (g.dest == Dest::Skip || g.dest == Dest::Keep) {
-            if (g.dest == Dest::Skip)
-                m_skippedText = true;
-        } else {
-            text(QString(QChar(code)));
-        }
-        m_pendingSkip = g.unicodeSkip;
-        return;
-    }
-    if (word == "uc") {
-        g.unicodeSkip = qMax(0, param);
-        return;
-    }
-    switch (g.dest) {
-    case Dest::FontTable:
-        if (word == "f") {
-            if (!g.fontEntry) {
-                m_font = RtfText::Font();
-                m_fontOpen = true;
-            }
-            m_font.index = param;
-        } else if (word == "fcharset") {
-            m_font.charset = param;
-        }
-        return;
-    case Dest::ColourTable:
-        if (word == "red" || word == "green" || word == "blue") {
-            (word == "red" ? m_red : word == "green" ? m_green : m_blue) = qBound(0, param, 255);
-            m_colourSet = true;
-        }
-        return;
-    case Dest::Skip:
-    case Dest::Keep:
-    case Dest::FieldInstruction:
-        return;
-    case Dest::Body:
-        break;
-    }
-    if (word == "rtf") {
-        return;
-    } else if (word == "ansi" || word == "mac" || word == "pc" || word == "pca" || word == "ansicpg") {
-        m_source.codePage = word == "ansicpg" ? param
-                            : word == "mac"   ? 10000
-                            : word == "pc"    ? 437
-                            : word == "pca"   ? 850
-                                              : kDefaultCodePage;
-        return;
-    } else if (word == "deff") {
-        m_source.defaultFont = param;
-        return;
-    } else if (word == "deftab") {
-        m_defaultTab = param;
-    }
-    bodyWord(word, hasParam, param);
-}
-
-void Reader::bodyWord(const QByteArray& word, bool hasParam, int param)
-{
-    Group& g = top();
-    CharState& c = g.chars;
-    ParaState& p = g.para;
-    const bool on = !hasParam || param != 0;
-    bool known = true;
-    if (word == "par") {
-        endParagraph();
-    } else if (word == "sect") {
-        // A section ends its paragraph; after a \par it adds none.
-        if (!m_runs.isEmpty())
-            endParagraph();
-    } else if (word == "line") {
-        text(QString(QChar(kLineBreak)));
-    } else if (word == "tab") {
-        text(QStringLiteral("\t"));
-    } else if (word == "page") {
-        if (!m_runs.isEmpty())
-            endParagraph();
-        m_pageBreak = true;
-    } else if (word == "emdash" || word == "endash" || word == "bullet" || word == "lquote" ||
-               word == "rquote" || word == "ldblquote" || word == "rdblquote" || word == "emspace" ||
-               word == "enspace") {
-        static const std::map<QByteArray, char16_t> kSymbols = {
-            {"emdash", 0x2014},    {"endash", 0x2013},  {"bullet", 0x2022},
-            {"lquote", 0x2018},    {"rquote", 0x2019},  {"ldblquote", 0x201C},
-            {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}};
-        text(QString(QChar(kSymbols.at(word))));
-    } else if (word == "plain") {
-        c = CharState();
-    } else if (word == "pard") {
-        p = ParaState();
-    } else if (word == "b") {
-        c.bold = on;
-    } else if (word == "i") {
-        c.italic = on;
-    } else if (word == "strike" || word == "striked") {
-        c.strike = on;
-    } else if (word == "v") {
-        c.hidden = on;
-    } else if (word == "ulnone") {
-        c.underline = QTextCharFormat::NoUnderline;
-    } else if (word.startsWith("ul") && word.size() <= 9 && !word.startsWith("ulc")) {
-        static const std::map<QByteArray, QTextCharFormat::UnderlineStyle> kStyles = {
-            {"uld", QTextCharFormat::DotLine},
-            {"uldash", QTextCharFormat::DashUnderline},
-            {"uldashd", QTextCharFormat::DashDotLine},
-            {"uldashdd", QTextCharFormat::DashDotDotLine},
-            {"ulwave", QTextCharFormat::WaveUnderline}};
-        const auto it = kStyles.find(word);
-        c.underline = !on                   ? QTextCharFormat::NoUnderline
-                      : it == kStyles.end() ? QTextCharFormat::SingleUnderline
-                                            : it->second;
-    } else if (word == "f") {
-        c.font = param;
-    } else if (word == "fs") {
-        c.halfPoints = param > 0 ? param : kDefaultHalfPoints;
-    } else if (word == "cf") {
-        c.fore = param;
-    } else if (word == "cb" || word == "highlight" || word == "chcbpat") {
-        c.back = param;
-    } else if (word == "super") {
-        c.vertical = QTextCharFormat::AlignSuperScript;
-    } else if (word == "sub") {
-        c.vertical = QTextCharFormat::AlignSubScript;
-    } else if (word == "up" || word == "dn") {
-        // A raised or lowered baseline: shown, and written back, as a superscript or subscript.
-        c.vertical = param == 0     ? QTextCharFormat::AlignNormal
-                     : word == "up" ? QTextCharFormat::AlignSuperScript
-                                    : QTextCharFormat::AlignSubScript;
-    } else if (word == "nosupersub") {
-        c.vertical = QTextCharFormat::AlignNormal;
-    } else if (word == "ql") {
-        p.alignment = {};
-    } else if (word == "qc") {
-        p.alignment = Qt::AlignHCenter;
-    } else if (word == "qr") {
-        p.alignment = Qt::AlignRight;
-    } else if (word == "qj") {
-        p.alignment = Qt::AlignJustify;
-    } else if (word == "li" || word == "lin") {
-        p.left = param;
-    } else if (word == "ri" || word == "rin") {
-        p.right = param;
-    } else if (word == "fi") {
-        p.first = param;
-    } else if (word == "sb") {
-        p.before = param;
-    } else if (word == "sa") {
-        p.after = param;
-    } else if (word == "sl") {
-        p.lineSpacing = param;
-    } else if (word == "slmult") {
-        p.lineMultiple = on;
-    } else if (word == "tqr" || word == "tqc" || word == "tqdec") {
-        p.nextTab = word == "tqr"   ? QTextOption::RightTab
-                    : word == "tqc" ? QTextOption::CenterTab
-                                    : QTextOption::DelimiterTab;
-    } else if (word == "tx") {
-        p.tabs.append(QTextOption::Tab(units(param), p.nextTab,
-                                       p.nextTab == QTextOption::DelimiterTab ? u'.' : QChar()));
-        p.nextTab = QTextOption::LeftTab;
-    } else if (word == "pagebb") {
-        m_pageBreak = on;
-    } else if (word == "intbl") {
-        p.inTable = true;
-    } else if (word == "itap") {
-        if (param > 1)
-            lost(QStringLiteral("a table inside a table"));
-    } else if (word == "nestcell" || word == "nestrow" || word == "nesttableprops") {
-        lost(QStringLiteral("a table inside a table"));
-    } else if (word == "trowd") {
-        m_row = Row();
-    } else if (word == "cellx") {
-        m_row.edges.append(param);
-    } else if (word == "trgaph") {
-        m_row.gap = param;
-    } else if (word == "trleft") {
-        m_row.left = param;
-    } else if (word == "trhdr") {
-        m_row.header = true;
-    } else if (word.startsWith("clbrdr")) {
-        m_row.borders = true;
-    } else if (word == "cell") {
-        endCell();
-    } else if (word == "row") {
-        endRow();
-    } else {
-        known = false;
-    }
-    if (known) {
-        m_bodyStarted = true;
-    } else if (!m_bodyStarted && m_groups.size() == kDocumentDepth) {
-        // Document and section settings before the text (paper, margins, default tab): kept.
-        m_source.kept += '\\' + word + (hasParam ? QByteArray::number(param) : QByteArray());
-    }
-}
-
 void Reader::finish()
 {
+    if (m_stopped) {
+        m_runs.clear(); // the paragraph being read when the limit was reached is not shown
+        m_text.clear();
+        m_bytes.clear();
+        m_cell.clear();
+        m_row.cells.clear();
+    }
     flushText();
     if (!m_cell.isEmpty() || !m_row.cells.isEmpty())
         endRow();
@@ -773,7 +349,7 @@ RtfText::Source Reader::read(QTextDocument& into)
 {
     m_groups.push_back(Group());
     const qsizetype n = m_in.size();
-    for (m_pos = 0; m_pos < n; ++m_pos) {
+    for (m_pos = 0; m_pos < n && !m_stopped; ++m_pos) {
         const char ch = m_in.at(m_pos);
         if (ch == '{') {
             openGroup();
@@ -869,9 +445,15 @@ RtfText::Source Reader::read(QTextDocument& into)
 void Reader::build(QTextDocument& into) const
 {
     into.clear();
+    // Built with no undo steps kept: each would hold its paragraph a second time.
+    const bool undo = into.isUndoRedoEnabled();
+    into.setUndoRedoEnabled(false);
     QTextOption option = into.defaultTextOption();
     option.setTabStopDistance(units(m_defaultTab));
     into.setDefaultTextOption(option);
+    // One edit: a cursor placed after each insertion would lay its whole paragraph out again.
+    QTextCursor edit(&into);
+    edit.beginEditBlock();
     QTextCursor cursor(&into);
     bool fresh = true; // the cursor's block is empty and unused
     auto put = [](QTextCursor& c, const Paragraph& p, bool useBlock) {
@@ -926,6 +508,15 @@ void Reader::build(QTextDocument& into) const
                     put(cell, p, first);
                     first = false;
                 }
+                // The cell's format is its first paragraph mark's: set once that is in.
+                if (col < row.cellWords.size() || (col == 0 && !row.words.isEmpty())) {
+                    QTextCharFormat cellFormat = table->cellAt(r, col).format();
+                    if (col < row.cellWords.size())
+                        cellFormat.setProperty(kCellWordsProperty, row.cellWords.at(col));
+                    if (col == 0 && !row.words.isEmpty())
+                        cellFormat.setProperty(kRowWordsProperty, row.words);
+                    table->cellAt(r, col).setFormat(cellFormat);
+                }
             }
         }
         cursor = table->lastCursorPosition();
@@ -933,13 +524,14 @@ void Reader::build(QTextDocument& into) const
         cursor.setBlockCharFormat(m_endFormat);
         fresh = true;
     }
-    into.clearUndoRedoStacks();
+    edit.endEditBlock();
+    into.setUndoRedoEnabled(undo);
     into.setModified(false);
 }
 
-} // namespace
+} // namespace RtfTextReading
 
 RtfText::Source RtfText::read(const QByteArray& rtf, QTextDocument& into)
 {
-    return Reader(rtf).read(into);
+    return RtfTextReading::Reader(rtf).read(into);
 }

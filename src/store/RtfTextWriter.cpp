@@ -3,18 +3,11 @@
 #include "store/RtfTextParts.h"
 
 #include <QHash>
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
-
-#include <cctype>
-#include <map>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -187,12 +180,20 @@ QByteArray Writer::charWords(const QTextCharFormat& f) const
         out += "\\strike";
     if (const int fore = colourIndex(f.foreground()))
         out += "\\cf" + QByteArray::number(fore);
-    if (const int back = colourIndex(f.background()))
-        out += "\\cb" + QByteArray::number(back);
-    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+    if (const int back = colourIndex(f.background())) {
+        // In the word the file used; a background of the window's own as Word and LibreOffice
+        // read a run's shading.
+        const QByteArray word = f.property(kBackgroundWordProperty).toByteArray();
+        out += '\\' + (word.isEmpty() ? QByteArray("chcbpat") : word) + QByteArray::number(back);
+    }
+    const QByteArray raise = f.property(kRaiseProperty).toByteArray();
+    if (f.verticalAlignment() != QTextCharFormat::AlignNormal && !raise.isEmpty())
+        out += raise;
+    else if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         out += "\\super";
     else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
         out += "\\sub";
+    out += f.property(kCharWordsProperty).toByteArray();
     return out;
 }
 
@@ -200,6 +201,8 @@ void Writer::block(const QTextBlock& b, bool inTable, const char* end)
 {
     const QTextBlockFormat f = b.blockFormat();
     QByteArray words = "\\pard";
+    if (f.hasProperty(kStyleProperty))
+        words += "\\s" + QByteArray::number(f.intProperty(kStyleProperty));
     if (inTable)
         words += "\\intbl";
     const Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask;
@@ -274,20 +277,30 @@ void Writer::table(QTextTable* t)
     const QTextTableFormat format = t->format();
     const QList<QTextLength> widths = format.columnWidthConstraints();
     const int left = format.property(kTableLeftProperty).toInt();
-    QByteArray definition = "\\trowd\\trgaph" + QByteArray::number(twips(format.cellPadding())) + "\\trleft" +
-                            QByteArray::number(left);
-    QByteArray cells;
+    const QByteArray definition = "\\trowd\\trgaph" + QByteArray::number(twips(format.cellPadding())) +
+                                  "\\trleft" + QByteArray::number(left);
+    QList<int> edges;
     int edge = left;
     for (int col = 0; col < t->columns(); ++col) {
-        if (format.border() > 0)
-            cells += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\b"
-                     "rdrs\\brdrw10";
         const QTextLength width = widths.value(col);
         edge += width.type() == QTextLength::FixedLength ? twips(width.rawValue()) : kDefaultTabTwips * 2;
-        cells += "\\cellx" + QByteArray::number(edge);
+        edges.append(edge);
     }
     for (int r = 0; r < t->rows(); ++r) {
-        m_out += definition + (r < format.headerRowCount() ? "\\trhdr" : "") + cells + '\n';
+        // Each row's and cell's definition as the file wrote it; rules of the window's own else.
+        m_out += definition + t->cellAt(r, 0).format().property(kRowWordsProperty).toByteArray() +
+                 (r < format.headerRowCount() ? "\\trhdr" : "");
+        for (int col = 0; col < t->columns(); ++col) {
+            const QTextTableCellFormat cellFormat = t->cellAt(r, col).format().toTableCellFormat();
+            if (cellFormat.hasProperty(kCellWordsProperty))
+                m_out += cellFormat.property(kCellWordsProperty).toByteArray();
+            else if (format.border() > 0)
+                m_out +=
+                    "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr"
+                    "\\brdrs\\brdrw10";
+            m_out += "\\cellx" + QByteArray::number(edges.at(col));
+        }
+        m_out += '\n';
         for (int col = 0; col < t->columns(); ++col) {
             const QTextTableCell cell = t->cellAt(r, col);
             QList<QTextBlock> blocks;

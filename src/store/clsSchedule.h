@@ -464,7 +464,7 @@ private:
     void WriteReport(int16_t row);
     void WriteParameter();
     bool load(const QString& fileName, bool merging);
-    bool loadText(const QString& path, const QByteArray& bytes, bool merging);
+    bool loadText(const QString& path, QByteArray bytes, bool merging);
     void commitPendingParameter();
     void readReportID(const QString& reportId);
     void applyLine(QStringView rawLine);

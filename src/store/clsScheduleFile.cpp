@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 #include <QTextStream>
 
+#include <algorithm>
 #include <optional>
 
 // The schedule file Quilvex.XML: Save writes it whole, Load merges a file of the same format
@@ -386,18 +387,51 @@ QString plainValue(QStringView line, qsizetype tagEnd)
 }
 
 // Whether the last line that is neither blank nor a comment ends with the closing root tag.
-bool hasClosingRoot(const QString& text)
+bool hasClosingRoot(QByteArrayView text)
 {
-    const QString closing = QStringLiteral("</") + kRootName + u'>';
+    const QByteArray closing = "</" + kRootName.toLatin1() + '>';
     qsizetype end = text.size();
     while (end > 0) {
-        const qsizetype start = text.lastIndexOf(u'\n', end - 1) + 1;
-        const QStringView line = QStringView(text).mid(start, end - start).trimmed();
-        if (!line.isEmpty() && !line.startsWith(u"<!"))
+        const qsizetype start = text.lastIndexOf('\n', end - 1) + 1;
+        const QByteArrayView line = text.sliced(start, end - start).trimmed();
+        if (!line.isEmpty() && !line.startsWith("<!"))
             return line.endsWith(closing);
         end = start - 1;
     }
     return false;
+}
+
+// The file as UTF-8 without its byte order mark, so the load reads one form and holds the file
+// once while it decodes one line at a time. Single-byte text becomes UTF-8 byte by byte; UTF-16
+// is decoded (the note set) and encoded again.
+QByteArray utf8Text(QByteArray bytes, QString* note)
+{
+    const QByteArrayView view(bytes);
+    const bool utf16 = view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF");
+    if (!utf16 && view.isValidUtf8()) {
+        note->clear();
+        if (view.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        return bytes;
+    }
+    if (!utf16) {
+        // Single-byte text, one character a byte: each byte from 0x80 up becomes two.
+        note->clear();
+        QByteArray utf8;
+        utf8.reserve(bytes.size() +
+                     std::count_if(bytes.cbegin(), bytes.cend(), [](char c) { return c < 0; }));
+        for (const char c : std::as_const(bytes)) {
+            if (c >= 0) {
+                utf8 += c;
+            } else {
+                utf8 += char(0xC0 | (uchar(c) >> 6));
+                utf8 += char(0x80 | (uchar(c) & 0x3F));
+            }
+        }
+        return utf8;
+    }
+    QString text = XMLCode::decodeDataFile(bytes, note);
+    return text.toUtf8();
 }
 
 QString parmKey(const QString& reportId, const QString& name)
@@ -409,8 +443,8 @@ QString parmKey(const QString& reportId, const QString& name)
 
 struct clsSchedule::LoadState
 {
-    const QString* text = nullptr; // the file being loaded
-    qsizetype next = 0;            // where its next line starts
+    const QByteArray* text = nullptr; // the file being loaded, as UTF-8
+    qsizetype next = 0;               // where its next line starts
     // A Parameter container being read: its row is added at "<Parameter>" and filled by the
     // lines that follow. In a Remote fragment, a parameter already held for that job and name
     // takes the container's values at "</Parameter>" instead of a second row.
@@ -574,18 +608,18 @@ bool clsSchedule::load(const QString& fileName, bool merging)
         return true;
     const QString path = ProgramFolder::locate(fileName);
     // A missing file leaves the store as it is; one that cannot be read throws.
-    const std::optional<QByteArray> bytes = XMLCode::readDataFile(path);
+    std::optional<QByteArray> bytes = XMLCode::readDataFile(path);
     if (!bytes)
         return true;
-    return loadText(path, *bytes, merging);
+    return loadText(path, std::move(*bytes), merging);
 }
 
-bool clsSchedule::loadText(const QString& path, const QByteArray& bytes, bool merging)
+bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
 {
     // Files come from this program (UTF-8, plain ASCII in practice) or from other programs that
     // write the machine's single-byte code page or UTF-16.
     QString problem;
-    const QString text = XMLCode::decodeDataFile(bytes, &problem);
+    const QByteArray text = utf8Text(std::move(bytes), &problem);
     if (merging) {
         // A fragment still being written is not merged: its jobs would come in half.
         if (!hasClosingRoot(text))
@@ -598,10 +632,10 @@ bool clsSchedule::loadText(const QString& path, const QByteArray& bytes, bool me
     qsizetype checkedTo = 0; // the lines before this were checked
     auto checkUpTo = [&](qsizetype to) {
         while (checkedTo < to) {
-            qsizetype end = text.indexOf(u'\n', checkedTo);
+            qsizetype end = text.indexOf('\n', checkedTo);
             if (end < 0 || end > to)
                 end = std::min(to, text.size());
-            check.addLine(QStringView(text).mid(checkedTo, end - checkedTo));
+            check.addLine(QString::fromUtf8(QByteArrayView(text).sliced(checkedTo, end - checkedTo)));
             checkedTo = end + 1;
         }
     };
@@ -612,14 +646,14 @@ bool clsSchedule::loadText(const QString& path, const QByteArray& bytes, bool me
     try {
         while (m_load->next < text.size()) {
             const qsizetype start = m_load->next;
-            qsizetype end = text.indexOf(u'\n', start);
+            qsizetype end = text.indexOf('\n', start);
             if (end < 0)
                 end = text.size();
             m_load->next = end + 1;
-            QStringView line(text.constData() + start, end - start);
-            if (line.endsWith(u'\r'))
+            QByteArrayView line(text.constData() + start, end - start);
+            if (line.endsWith('\r'))
                 line.chop(1);
-            applyLine(line);
+            applyLine(QString::fromUtf8(line));
             // A long element's value took the lines up to its closing tag with it.
             if (checking)
                 checkUpTo(m_load->next);
@@ -784,30 +818,38 @@ QString clsSchedule::readBlockValue(QStringView rawLine, QStringView name)
     qsizetype lead = 0;
     while (lead < rawLine.size() && rawLine[lead].isSpace())
         ++lead;
-    QString line = rawLine.mid(lead).toString();
-    if (!isPlainLine(line))
-        XMLCode::XMLUnescapeLine(line);
+    // The line is copied only to be unescaped, and the value taken from it once.
+    QStringView line = rawLine.mid(lead);
+    QString unescaped;
+    if (!isPlainLine(line)) {
+        unescaped = line.toString();
+        XMLCode::XMLUnescapeLine(unescaped);
+        line = unescaped;
+    }
     const qsizetype tagEnd = line.indexOf(u'>');
+    const QStringView afterTag = line.mid(tagEnd < 0 ? 0 : tagEnd + 1);
+    if (const qsizetype at = afterTag.indexOf(closingTag); at >= 0)
+        return afterTag.left(at).toString();
     QString following;
-    if (m_load->text && !QStringView(line).mid(tagEnd < 0 ? 0 : tagEnd + 1).contains(closingTag)) {
-        const QString& text = *m_load->text;
+    if (m_load->text) {
+        const QByteArrayView text(*m_load->text);
         const qsizetype from = std::min(m_load->next, text.size());
-        const qsizetype at = text.indexOf(closingTag, from);
-        qsizetype end = at < 0 ? -1 : text.indexOf(u'\n', at);
+        const qsizetype at = text.indexOf(closingTag.toUtf8(), from);
+        qsizetype end = at < 0 ? -1 : text.indexOf('\n', at);
         end = end < 0 ? text.size() : end + 1;
         m_load->next = end;
         // As the writer puts it, the closing tag on the next line with no line break before
         // it: the value is the rest of this line and what stands before the tag.
-        const QStringView before = QStringView(text).mid(from, at - from);
-        if (at >= 0 && !before.contains(u'\n') && !before.contains(u'\r')) {
-            QString value = QStringView(line).mid(tagEnd < 0 ? 0 : tagEnd + 1).toString();
-            value += before;
+        const QByteArrayView before = at < 0 ? QByteArrayView() : text.sliced(from, at - from);
+        if (at >= 0 && !before.contains('\n') && !before.contains('\r')) {
+            QString value = afterTag.toString();
+            value += QString::fromUtf8(before);
             return value;
         }
-        following = text.mid(from, end - from);
+        following = QString::fromUtf8(text.sliced(from, end - from));
     }
     QTextStream in(&following, QIODevice::ReadOnly);
-    return XMLCode::XMLReadBlock(in, line, closingTag);
+    return XMLCode::XMLReadBlock(in, line.toString(), closingTag);
 }
 
 void clsSchedule::commitPendingParameter()

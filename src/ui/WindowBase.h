@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Twips.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QMainWindow>
@@ -13,20 +15,6 @@
 
 class QHBoxLayout;
 class QTableView;
-
-// Window sizes, places and column widths are kept in twips, as the program always kept them:
-// 1440 twips an inch at 96 pixels an inch.
-namespace Twips {
-constexpr int kPerPixel = 15;
-constexpr int toPixels(int twips)
-{
-    return twips / kPerPixel;
-}
-constexpr int fromPixels(int pixels)
-{
-    return pixels * kPerPixel;
-}
-} // namespace Twips
 
 // Where a window stands, kept in its per-user settings section (keys "Left", "Top", "Width",
 // "Height" in twips).

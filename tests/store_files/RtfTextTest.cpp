@@ -1,10 +1,14 @@
+#include "PeakMemory.h"
 #include "RichTextOutline.h"
 #include "TestSupport.h"
 #include "store/RtfText.h"
 
+#include <QFile>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -12,6 +16,14 @@ namespace {
 QString textOf(const QTextDocument& document)
 {
     return document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+// A file of tests/data.
+QByteArray dataFile(const char* name)
+{
+    QFile file(testDataPath(QLatin1String(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
 }
 
 } // namespace
@@ -102,7 +114,7 @@ TEST(RtfTextTest, NamesWhatItCannotWriteBack)
 {
     const struct
     {
-        const char* rtf;
+        QByteArray rtf;
         const char* unkept;
     } cases[] = {
         {"{\\rtf1 a{\\pict\\pngblip\\bin4 {}}}b}", "a picture"},
@@ -126,10 +138,12 @@ TEST(RtfTextTest, NamesWhatItCannotWriteBack)
          "Default;}}"
          "a{\\*\\bkmkstart m}b{\\*\\bkmkend m}{\\*\\rsidtbl \\rsid1}{\\*\\unknowndest \\x1}c}",
          ""},
+        {"{\\rtf1 " + QByteArray("\\loch").repeated(60) + " x}",
+         "more character settings than this window can keep"},
     };
     for (const auto& c : cases) {
         QTextDocument document;
-        EXPECT_EQ(RtfText::read(QByteArray(c.rtf), document).unkept, QString::fromUtf8(c.unkept)) << c.rtf;
+        EXPECT_EQ(RtfText::read(c.rtf, document).unkept, QString::fromUtf8(c.unkept)) << c.rtf.constData();
     }
 }
 
@@ -137,7 +151,7 @@ TEST(RtfTextTest, NamesWhatItCannotWriteBack)
 // header groups and code page come back as they were.
 TEST(RtfTextTest, WrittenDocumentsReadBackTheSame)
 {
-    const char* const files[] = {
+    const QByteArray files[] = {
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Arial;}}"
         "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
         "\\pard a{\\b b{\\i c}}{\\ul\\strike d}{\\uld d}{\\f1\\fs32\\cf1\\cb2 e}{\\super f}{\\sub g}\\b "
@@ -157,11 +171,12 @@ TEST(RtfTextTest, WrittenDocumentsReadBackTheSame)
         "\\f0 \\'c0\\'e1 \\u8364\\'88 \\u26085? {\\f1 \\\\ \\{ \\} \\~\\-\\_ \\u-10179?\\u-8704?}\\par}",
         "{\\rtf1 plain}",
         "{\\rtf1}",
+        dataFile("store_files/libreoffice.rtf"),
     };
-    for (const char* file : files) {
-        SCOPED_TRACE(file);
+    for (const QByteArray& file : files) {
+        SCOPED_TRACE(file.constData());
         QTextDocument first;
-        const RtfText::Source source = RtfText::read(QByteArray(file), first);
+        const RtfText::Source source = RtfText::read(file, first);
         ASSERT_EQ(source.unkept, QString());
         const QByteArray written = RtfText::write(first, source);
         QTextDocument second;
@@ -220,4 +235,86 @@ TEST(RtfTextTest, WriterKeepsTheFilesOwnTerms)
                                "{\\colortbl;\\red1\\green2\\blue3;}\n"))
         << own.constData();
     EXPECT_TRUE(own.contains("caf\\'e9 \\u1041\\'3f")) << own.constData();
+}
+
+// A file built to take the program's memory (groups nested without end, paragraphs or table rows
+// by the million) is read within a small multiple of its size, and shown read-only up to where
+// the reader stopped.
+TEST(RtfTextTest, AHostileFileIsReadWithinAFewTimesItsSize)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray rtf;
+        const char* unkept;
+    } cases[] = {
+        {"nested groups", "{\\rtf1 " + QByteArray(10 << 20, '{'), "groups nested more than 256 deep"},
+        {"paragraphs", "{\\rtf1 " + QByteArray("\\par").repeated(3 << 20) + '}',
+         "more than 40000 paragraphs and table cells"},
+        {"colours", "{\\rtf1{\\colortbl" + QByteArray(10 << 20, ';') + "}}",
+         "more than 4096 fonts or colours"},
+        {"fonts", "{\\rtf1{\\fonttbl" + QByteArray("{\\f1 F;}").repeated(1 << 20) + "}}",
+         "more than 4096 fonts or colours"},
+        {"runs", "{\\rtf1 " + QByteArray("{\\b a}{\\i a}").repeated(1 << 20) + '}',
+         "more than 100000 stretches of text in different formats"},
+        {"table columns",
+         "{\\rtf1 \\trowd" + QByteArray("\\cellx1").repeated(1 << 20) + "\\pard\\intbl a\\cell\\row}",
+         "more than 40000 paragraphs and table cells"},
+        {"table rows",
+         "{\\rtf1 " +
+             QByteArray("\\trowd\\trgaph60\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs"
+                        "\\brdrw10"
+                        "\\clbrdrr\\brdrs\\brdrw10\\cellx1000\\pard\\intbl a\\cell\\row\n")
+                 .repeated(200000) +
+             '}',
+         "more than 40000 paragraphs and table cells"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long growth = peakMemoryGrowth([&c] {
+            QTextDocument document;
+            const RtfText::Source source = RtfText::read(c.rtf, document);
+            if (source.unkept != QLatin1String(c.unkept)) {
+                fprintf(stderr, "read-only for \"%s\"\n", qPrintable(source.unkept));
+                _exit(2);
+            }
+        });
+        ASSERT_GE(growth, 0) << "the child failed, or the file was not shown read-only";
+        EXPECT_LT(growth, c.rtf.size() * 3) << "peak growth " << growth << " for a file of " << c.rtf.size();
+    }
+}
+
+// What LibreOffice writes that the window does not show is written back as read: a table's row
+// and cell definitions (double grey borders, padding, vertical alignment), paragraph styles, a
+// highlight in the word it was given, raised and lowered text, the automatic colour and the
+// script of CJK runs (with it, the Asian font their style gives them).
+TEST(RtfTextTest, WritesBackWhatTheWindowDoesNotShow)
+{
+    QTextDocument document;
+    const RtfText::Source source = RtfText::read(dataFile("store_files/libreoffice.rtf"), document);
+    ASSERT_EQ(source.unkept, QString());
+    const QByteArray written = RtfText::write(document, source);
+    const struct
+    {
+        const char* what;
+        const char* words;
+    } cases[] = {
+        {"the row's definition", "\\trowd\\trgaph0\\trleft0\\trql\\ltrrow\\trpaddft3\\trpaddl0\\clbrdrt"},
+        {"the first cell's borders, padding and alignment",
+         "\\clbrdrt\\brdrdb\\brdrw5\\brdrcf2\\clbrdrl\\brdrdb\\brdrw5\\brdrcf2\\clbrdrb\\brdrdb\\brdrw5\\brdr"
+         "cf2"
+         "\\clbrdrr\\brdrdb\\brdrw5\\brdrcf2\\clpadfl3\\clpadl28\\clvertalc\\cellx2000"},
+        {"the second cell's",
+         "\\clbrdrb\\brdrdb\\brdrw5\\brdrcf2\\clpadfl3\\clpadl28\\clvertalb\\cellx4000\n"},
+        {"a paragraph's style", "\\pard\\s16\\sa140"},
+        {"a cell paragraph's style", "\\pard\\s20\\intbl\\qr"},
+        {"a run's shading", "\\chcbpat3\\loch\\loch highlighted}"},
+        {"a run's highlight", "\\highlight3\\loch 99}"},
+        {"raised text", "{\\*\\updnprop8000}\\up8\\loch\\loch 2}"},
+        {"lowered text", "{\\*\\updnprop8000}\\dn2\\loch\\loch 2}"},
+        {"a CJK run's script", "{\\plain\\f0\\fs24\\dbch \\u26085\\'3f\\u26412\\'3f}"},
+        {"the automatic colour", "{\\plain\\f0\\fs24\\loch End.}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(written.contains(c.words)) << c.what << ": " << c.words << "\n" << written.constData();
 }

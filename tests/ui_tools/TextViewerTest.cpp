@@ -54,6 +54,45 @@ TEST_F(TextViewerTest, TheWindowShrinksAgainAfterBeingMadeSmall)
     w.close();
 }
 
+// A file whose document would not fit in the memory a window may take is shown read-only as far
+// as the window's limit, or not read at all; nothing typed is saved over it.
+TEST_F(TextViewerTest, AFileTooLargeForTheWindowIsShownReadOnly)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* message; // after the file's path
+        int shownLines;
+    } cases[] = {
+        {"lines.txt", QByteArray("line\r\n").repeated(40001),
+         " holds more than 40000 lines; the first 40000 are shown, read-only.", 40000},
+        {"large.txt", QByteArray((32 << 20) + 1, 'a'),
+         " is larger than 32 MB, more than this window can show; it is not read.", 1},
+        {"paragraphs.rtf", "{\\rtf1 " + QByteArray("p\\par ").repeated(40001) + '}',
+         " holds more than 40000 paragraphs and table cells, which this window cannot keep; it is shown "
+         "read-only.",
+         40000},
+    };
+    m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerOk; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QLatin1String(c.name);
+        writeText(name, c.bytes);
+        frmTextView& viewer = frmTextView::open(pathOf(name));
+        QTextEdit* box = child<QTextEdit>(viewer, "TextFrm");
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_EQ(box->document()->blockCount(), c.shownLines);
+        EXPECT_EQ(takeMessages(), QStringList{"Text Edit: " + pathOf(name) + QLatin1String(c.message)});
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(box, "typed");
+        viewer.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(takeMessages(), QStringList()) << "no save question";
+        EXPECT_TRUE(readFile(name) == c.bytes);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/MessageService.h"
 #include "platform/SaveFile.h"
 #include "store/RtfText.h"
+#include "store/ViewerLimits.h"
 #include "ui/WindowSupport.h"
 
 #include <QCloseEvent>
@@ -16,6 +17,24 @@ namespace {
 constexpr int kFirstWidthPixels = 640;
 constexpr int kFirstHeightPixels = 420;
 const QString kGeometrySection = QStringLiteral("TextView");
+
+// Where the last line the window shows ends, when the bytes hold more lines than the viewer's
+// limit; -1 when they do not. "\r\n", "\n" and a lone "\r" each end a line.
+qsizetype endOfShownLines(const QByteArray& bytes)
+{
+    int lines = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        const qsizetype end = i;
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+            ++i;
+        if (++lines == ViewerLimits::kMaxParagraphs)
+            return i + 1 < bytes.size() ? end : -1;
+    }
+    return -1;
+}
 
 // The open viewer; cleared as soon as it closes (its deletion comes later), so a viewer closed
 // for another file is never shown again.
@@ -71,7 +90,16 @@ void frmTextView::Form_Load()
         caption += QStringLiteral("  (New)");
     } else {
         QFile file(EditFile);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (file.open(QIODevice::ReadOnly) && file.size() > ViewerLimits::kMaxFileBytes) {
+            // Not read: its document would not fit in the memory a window may take.
+            m_readOnly = true;
+            m_TextFrm->setReadOnly(true);
+            Messages::show(QLatin1String(kTitle),
+                           EditFile +
+                               QStringLiteral(" is larger than %1 MB, more than this window can show; it is "
+                                              "not read.")
+                                   .arg(ViewerLimits::kMaxFileBytes >> 20));
+        } else if (!file.isOpen()) {
             // Shown empty and never saved over: the file is not ours to overwrite blind.
             m_readOnly = true;
             m_TextFrm->setReadOnly(true);
@@ -92,12 +120,22 @@ void frmTextView::Form_Load()
                                                       "is shown read-only."));
                 }
             } else {
-                m_form = TextFile::parse(bytes);
+                // A file of more lines than the window may hold is shown as far as the limit.
+                const qsizetype cut = endOfShownLines(bytes);
+                m_form = TextFile::parse(cut < 0 ? bytes : bytes.left(cut));
                 m_TextFrm->setPlainText(m_form.pieces.join(u'\n'));
                 // Characters the box turns into others (a paragraph separator becomes a line
                 // break) would change the file at a save the user never made them for.
                 TextFile::Encoding written;
-                if (plainBytes(&written) != bytes) {
+                if (cut >= 0) {
+                    m_readOnly = true;
+                    m_TextFrm->setReadOnly(true);
+                    Messages::show(QLatin1String(kTitle),
+                                   EditFile +
+                                       QStringLiteral(" holds more than %1 lines; the first %1 are shown, "
+                                                      "read-only.")
+                                           .arg(ViewerLimits::kMaxParagraphs));
+                } else if (plainBytes(&written) != bytes) {
                     m_readOnly = true;
                     m_TextFrm->setReadOnly(true);
                     Messages::show(QLatin1String(kTitle),
