@@ -1,7 +1,7 @@
 #include "platform/report/HtmlExport.h"
 
-#include "platform/SaveFile.h"
 #include "platform/report/ExportText.h"
+#include "platform/report/FileSet.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportValue.h"
@@ -157,16 +157,16 @@ QString pageTail(const ReportTable& table, const QString& path, const ExportOpti
 
 // Separated pages written as the rows are read. Every page names the page count, known only
 // after the last row, so the rows' markup waits in a scratch file with the place where each page
-// ends, and the page files are written from it at the end, a block at a time. The first page's
-// file is made at the start, so a target that cannot be written fails before any row is read.
+// ends, and the pages are written from it at the end, a block at a time, as one set: the old
+// pages stay as they were until every new one is written, and the old set's pages past the new
+// set's last are then removed. The first page's file is made at the start, so a target that
+// cannot be written fails before any row is read.
 class HtmlPagesStream final : public ReportExport::RowStream
 {
 public:
-    HtmlPagesStream(const QString& path, const ExportOptions& options)
-        : m_path(path), m_options(options), m_first(path)
+    HtmlPagesStream(const QString& path, const ExportOptions& options) : m_path(path), m_options(options)
     {
-        if (!m_first.open())
-            fail(path, m_first.errorString());
+        m_pages.add(pageFile(m_path, 1));
         if (!m_spool.open())
             failSpool();
     }
@@ -199,19 +199,15 @@ public:
         qint64 start = 0;
         for (int number = 1; number <= count; ++number) {
             const qint64 end = m_pageEnds.at(number - 1);
-            const QString file = pageFile(m_path, number);
-            SaveFile other(file);
-            SaveFile& page = number == 1 ? m_first : other;
-            if (number > 1 && !page.open())
-                fail(file, page.errorString());
-            page.write(head);
-            page.write(pageHead(table, number, count).toUtf8());
-            copySpool(page, end - start);
-            page.write((pageTail(table, m_path, m_options, number, count) + kDocumentTail).toUtf8());
-            if (!page.commit())
-                fail(file, page.errorString());
+            if (number > 1)
+                m_pages.add(pageFile(m_path, number));
+            m_pages.write(head);
+            m_pages.write(pageHead(table, number, count).toUtf8());
+            copySpool(end - start);
+            m_pages.write((pageTail(table, m_path, m_options, number, count) + kDocumentTail).toUtf8());
             start = end;
         }
+        m_pages.commit([this, count](int n) { return pageFile(m_path, count + n); });
     }
 
 private:
@@ -222,22 +218,18 @@ private:
     }
 
     // The next `size` bytes of the scratch file, a block at a time.
-    void copySpool(SaveFile& page, qint64 size)
+    void copySpool(qint64 size)
     {
         constexpr qint64 kBlockBytes = 1 << 16;
         while (size > 0) {
             const QByteArray block = m_spool.read(std::min(size, kBlockBytes));
             if (block.isEmpty())
                 failSpool();
-            page.write(block);
+            m_pages.write(block);
             size -= block.size();
         }
     }
 
-    [[noreturn]] static void fail(const QString& file, const QString& why)
-    {
-        throw ReportError(ReportError::ExportFailed, QStringLiteral("Cannot write %1: %2").arg(file, why));
-    }
     [[noreturn]] void failSpool() const
     {
         throw ReportError(
@@ -247,7 +239,7 @@ private:
 
     QString m_path;
     ExportOptions m_options;
-    SaveFile m_first;
+    FileSet m_pages;
     QTemporaryFile m_spool;
     QList<qint64> m_pageEnds; // where each page's rows end in the scratch file
     qsizetype m_rowsOnPage = 0;
