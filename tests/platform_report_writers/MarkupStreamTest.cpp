@@ -1,11 +1,8 @@
 #include "WriterTestSupport.h"
 
-#include "platform/report/HtmlExport.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportFile.h"
-#include "platform/report/RtfExport.h"
-#include "platform/report/XmlExport.h"
 
 #include "TestSupport.h"
 
@@ -55,31 +52,6 @@ ReportDefinition definitionOf(const ReportTable& table)
     return definition;
 }
 
-// Writes the table's file of the options into folder whole, as from rows already held.
-void writeWhole(const ReportTable& table, ExportOptions options, const QString& folder)
-{
-    const QString path = folder + QStringLiteral("/out.file");
-    QString error;
-    bool written = false;
-    switch (options.formatType) {
-    case ExportOptions::Xml:
-        written = ReportExport::saveFile(path, XmlExport::document(table), &error);
-        break;
-    case ExportOptions::Html:
-    case ExportOptions::DHtml:
-        written = HtmlExport::write(table, path, options, &error);
-        break;
-    case ExportOptions::RichText:
-    case ExportOptions::WordDocument:
-        written = RtfExport::write(table, path, &error);
-        break;
-    default:
-        written = ReportFile::write(definitionOf(table), path, &error);
-        break;
-    }
-    ASSERT_TRUE(written) << qPrintable(error);
-}
-
 // Writes the same file into folder as a stream given the rows `share` at a time.
 void writeStreamed(const ReportTable& table, ExportOptions options, const QString& folder, qsizetype share)
 {
@@ -97,8 +69,61 @@ void writeStreamed(const ReportTable& table, ExportOptions options, const QStrin
     stream->finish(shown);
 }
 
+// Writes the table's file of the options into folder whole, as from rows already held.
+void writeWhole(const ReportTable& table, const ExportOptions& options, const QString& folder)
+{
+    if (options.formatType == ExportOptions::ReportFile) {
+        QString error;
+        ASSERT_TRUE(ReportFile::write(definitionOf(table), folder + QStringLiteral("/out.file"), &error))
+            << qPrintable(error);
+        return;
+    }
+    writeStreamed(table, options, folder, std::max<qsizetype>(1, table.rows.size()));
+}
+
+// The rows each file of an export holds, as the markup counts them (a value's own markup is
+// escaped): the table's rows with a heading row per table, for HTML pages the rows of the page
+// the page model gives each file, the subreports on the last. Rich Text shows no subreports.
+QList<qsizetype> rowsIn(const ReportTable& table, const ExportOptions& options)
+{
+    qsizetype subreportRows = 0;
+    for (const ReportTable& subreport : table.subreports)
+        subreportRows += subreport.rows.size() + (options.formatType == ExportOptions::Xml ? 0 : 1);
+    switch (options.formatType) {
+    case ExportOptions::Xml:
+        return {table.rows.size() + subreportRows};
+    case ExportOptions::RichText:
+    case ExportOptions::WordDocument:
+        return {table.rows.size() + (table.columns.isEmpty() ? 0 : 1)};
+    default:
+        break;
+    }
+    if (!options.htmlEnableSeparatedPages)
+        return {table.rows.size() + 1 + subreportRows};
+    const QList<ReportPage> pages = paginate(table);
+    QList<qsizetype> rows;
+    for (const ReportPage& page : pages)
+        rows << page.rowCount + 1 + (page.number == pages.size() ? subreportRows : 0);
+    return rows;
+}
+
+// The rows a file holds, counted by their markup.
+qsizetype rowsOf(const QByteArray& file, int formatType)
+{
+    switch (formatType) {
+    case ExportOptions::Xml:
+        return file.count("<Row>") + file.count("<Row/>");
+    case ExportOptions::RichText:
+    case ExportOptions::WordDocument:
+        return file.count("\\row\n");
+    default:
+        return file.count("<tr>");
+    }
+}
+
 // Every markup export written in shares as the rows are read makes the bytes, and for separated
-// HTML pages the very files, that the whole table makes: values of every kind, line breaks and
+// HTML pages the very files, that the whole table makes, with each row on the page the page
+// model gives it: values of every kind, line breaks and
 // control characters in texts, nulls, long texts, subreports after the rows, no rows, pages that
 // end inside a share and at its end, and files past a piece.
 TEST_F(MarkupStreamTest, StreamedRowsMakeTheWholeTablesFiles)
@@ -148,6 +173,16 @@ TEST_F(MarkupStreamTest, StreamedRowsMakeTheWholeTablesFiles)
             ASSERT_TRUE(QDir().mkpath(whole));
             writeWhole(table, options, whole);
             const QMap<QString, QByteArray> expected = filesIn(whole);
+            if (format.type != ExportOptions::ReportFile) {
+                SCOPED_TRACE(testing::Message() << format.name << ", table " << tableNumber << " whole");
+                const QList<qsizetype> rows = rowsIn(table, options);
+                ASSERT_EQ(expected.size(), rows.size());
+                for (int n = 1; n <= rows.size(); ++n) {
+                    const QString name =
+                        n == 1 ? QStringLiteral("out.file") : QStringLiteral("out-%1.file").arg(n);
+                    EXPECT_EQ(rowsOf(expected.value(name), format.type), rows.at(n - 1)) << qPrintable(name);
+                }
+            }
             for (qsizetype share : shares) {
                 if (share == 1 && table.rows.size() > 100)
                     continue; // a row at a time is slow and shows nothing more on long tables

@@ -76,11 +76,6 @@ QString documentHead(const ReportTable& table, bool dhtml)
 
 const QString kDocumentTail = QStringLiteral("</body>\n</html>\n");
 
-QString document(const ReportTable& table, const QString& body, bool dhtml)
-{
-    return documentHead(table, dhtml) + body + kDocumentTail;
-}
-
 // The one-file document: its head and the table's, the rows as they come, then the rest.
 class HtmlStream final : public ReportExport::RowStream
 {
@@ -249,43 +244,11 @@ private:
 
 namespace HtmlExport {
 
-QStringList pageFiles(const ReportTable& table, const QString& path, const ExportOptions& options)
-{
-    if (!options.htmlEnableSeparatedPages)
-        return {path};
-    QStringList files;
-    for (const ReportPage& page : paginate(table))
-        files << pageFile(path, page.number);
-    return files;
-}
-
 std::unique_ptr<ReportExport::RowStream> open(const QString& path, const ExportOptions& options)
 {
     if (options.htmlEnableSeparatedPages)
         return std::make_unique<HtmlPagesStream>(path, options);
     return std::make_unique<HtmlStream>(path, options.formatType == ExportOptions::DHtml);
-}
-
-bool write(const ReportTable& table, const QString& path, const ExportOptions& options, QString* error)
-{
-    const bool dhtml = options.formatType == ExportOptions::DHtml;
-    if (!options.htmlEnableSeparatedPages)
-        return ReportExport::saveFile(
-            path,
-            document(table, tableHtml(table, 0, int(table.rows.size())) + subreportsHtml(table), dhtml)
-                .toUtf8(),
-            error);
-    const QList<ReportPage> pages = paginate(table);
-    const int count = int(pages.size());
-    for (const ReportPage& page : pages) {
-        const QString body = pageHead(table, page.number, count) +
-                             rowsHtml(table, table.rows, page.firstRow, page.rowCount) +
-                             pageTail(table, path, options, page.number, count);
-        if (!ReportExport::saveFile(pageFile(path, page.number), document(table, body, dhtml).toUtf8(),
-                                    error))
-            return false;
-    }
-    return true;
 }
 
 } // namespace HtmlExport

@@ -933,19 +933,4 @@ std::unique_ptr<ReportExport::RowStream> open(const QString& path, const XlsOpti
     return std::make_unique<WorkbookStream>(path, options);
 }
 
-bool write(const ReportTable& table, const QString& path, const XlsOptions& options, QString* error)
-{
-    try {
-        const std::unique_ptr<ReportExport::RowStream> stream = open(path, options);
-        stream->begin(table);
-        stream->write(table, table.rows);
-        stream->finish(table);
-    } catch (const ReportError& e) {
-        if (error)
-            *error = e.description();
-        return false;
-    }
-    return true;
-}
-
 } // namespace XlsExport
