@@ -11,27 +11,7 @@
 
 namespace {
 
-constexpr int kNameTries = 16;
-
-// A new file beside path, named after it, made for this set alone (never one already there);
-// with the old file's permissions when it has one, as a save keeps them.
-std::unique_ptr<QFile> makeTemporary(const QString& path)
-{
-    std::unique_ptr<QFile> file;
-    for (int i = 0; i < kNameTries; ++i) {
-        const QString name = path + u'.' + QString::number(QRandomGenerator::global()->generate(), 36);
-        file = std::make_unique<QFile>(name);
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            const QFileInfo old(path);
-            if (old.isFile())
-                file->setPermissions(old.permissions());
-            return file;
-        }
-        if (!QFileInfo::exists(name))
-            break; // not a name taken: the folder refuses it
-    }
-    return file;
-}
+constexpr int kMarkTries = 16;
 
 // The folder opened for syncing: its file system, and then the names it holds.
 class Folder
@@ -54,34 +34,55 @@ private:
     int m_fd;
 };
 
+QString newMark()
+{
+    return u'.' + QString::number(QRandomGenerator::global()->generate64(), 36);
+}
+
 } // namespace
 
-FileSet::FileSet() = default;
+FileSet::FileSet(std::function<QString(int)> fileName) : m_fileName(std::move(fileName)) {}
 
 FileSet::~FileSet()
 {
     m_current.reset();
-    for (const QString& temporary : std::as_const(m_temporaries))
-        if (!temporary.isEmpty())
-            QFile::remove(temporary);
+    for (int n = m_placed + 1; n <= m_count; ++n)
+        QFile::remove(temporaryOf(n));
 }
 
-void FileSet::add(const QString& path)
+QString FileSet::temporaryOf(int number) const
+{
+    return m_fileName(number) + m_mark;
+}
+
+void FileSet::add()
 {
     closeCurrent();
-    if (m_folder.isEmpty())
-        m_folder = QFileInfo(path).absolutePath();
-    m_current = makeTemporary(path);
-    if (!m_current->isOpen())
-        fail(path, m_current->errorString());
-    m_targets.append(path);
-    m_temporaries.append(m_current->fileName());
+    const QString target = m_fileName(m_count + 1);
+    // A file made for this set alone, never one already there; the first file picks the
+    // set's mark.
+    auto file = std::make_unique<QFile>();
+    for (int i = 0; i < (m_count == 0 ? kMarkTries : 1); ++i) {
+        if (m_count == 0)
+            m_mark = newMark();
+        file->setFileName(target + m_mark);
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly) || !QFileInfo::exists(file->fileName()))
+            break;
+    }
+    if (!file->isOpen())
+        fail(target, file->errorString());
+    // The old file's permissions, as a save keeps them.
+    const QFileInfo old(target);
+    if (old.isFile())
+        file->setPermissions(old.permissions());
+    ++m_count;
+    m_current = std::move(file);
 }
 
 void FileSet::write(const char* data, qint64 size)
 {
     if (!m_current || m_current->write(data, size) != size)
-        fail(m_targets.value(m_targets.size() - 1), m_current ? m_current->errorString() : QString());
+        fail(m_fileName(m_count), m_current ? m_current->errorString() : QString());
 }
 
 void FileSet::closeCurrent()
@@ -93,36 +94,34 @@ void FileSet::closeCurrent()
     const QString why = m_current->errorString();
     m_current->close();
     if (!flushed || m_current->error() != QFileDevice::NoError)
-        fail(m_targets.last(), why);
+        fail(m_fileName(m_count), why);
     m_current.reset();
 }
 
-void FileSet::commit(const std::function<QString(int)>& stale)
+void FileSet::commit()
 {
     closeCurrent();
-    if (m_targets.isEmpty())
+    if (m_count == 0)
         return;
-    const Folder folder(m_folder);
+    const QString folderPath = QFileInfo(m_fileName(1)).absolutePath();
+    const Folder folder(folderPath);
     if (folder.fd() < 0)
-        fail(m_folder, qt_error_string(errno));
+        fail(folderPath, qt_error_string(errno));
     // One sync of the file system for every file of the set: each file's bytes are on disk
     // before any of them takes a name of the old set.
     if (::syncfs(folder.fd()) != 0)
-        fail(m_targets.first(), qt_error_string(errno));
-    for (qsizetype i = 0; i < m_targets.size(); ++i) {
-        if (::rename(QFile::encodeName(m_temporaries.at(i)).constData(),
-                     QFile::encodeName(m_targets.at(i)).constData()) != 0)
-            fail(m_targets.at(i), qt_error_string(errno));
-        m_temporaries[i].clear();
+        fail(m_fileName(1), qt_error_string(errno));
+    for (int n = 1; n <= m_count; ++n) {
+        if (::rename(QFile::encodeName(temporaryOf(n)).constData(),
+                     QFile::encodeName(m_fileName(n)).constData()) != 0)
+            fail(m_fileName(n), qt_error_string(errno));
+        m_placed = n;
     }
-    for (int n = 1;; ++n) {
-        const QString old = stale(n);
-        if (old.isEmpty() || ::unlink(QFile::encodeName(old).constData()) != 0)
-            break;
+    for (int n = m_count + 1; ::unlink(QFile::encodeName(m_fileName(n)).constData()) == 0; ++n) {
     }
     // The new names and the removals, durable with one sync of the folder.
     if (::fsync(folder.fd()) != 0)
-        fail(m_folder, qt_error_string(errno));
+        fail(folderPath, qt_error_string(errno));
 }
 
 void FileSet::fail(const QString& file, const QString& why)

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -15,29 +14,31 @@
 class FileSet
 {
 public:
-    FileSet();
+    // The set's files by number, from 1, all in one folder; the numbers past the set's last name
+    // the files of a longer old set.
+    explicit FileSet(std::function<QString(int)> fileName);
     ~FileSet();
     FileSet(const FileSet&) = delete;
     FileSet& operator=(const FileSet&) = delete;
 
-    // Starts the next file of the set, to take path's place; the one before is closed. All
-    // files of a set lie in one folder. Throws ReportError (ExportFailed).
-    void add(const QString& path);
+    // Starts the next file of the set; the one before is closed. Throws ReportError
+    // (ExportFailed).
+    void add();
     // Appends to the current file; throws ReportError (ExportFailed).
     void write(const char* data, qint64 size);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
-    // Syncs the set, puts every file in place, then removes the old files `stale` gives: it is
-    // asked for the files after the set's own (1, 2, ...) and each removed in turn until one is
-    // not there, so a longer old set leaves none of its files beside the new one. Throws
-    // ReportError (ExportFailed).
-    void commit(const std::function<QString(int)>& stale);
+    // Syncs the set, puts every file in place, then removes the old set's files past the new
+    // set's last, each in turn until one is not there. Throws ReportError (ExportFailed).
+    void commit();
 
 private:
+    QString temporaryOf(int number) const;
     void closeCurrent();
-    [[noreturn]] void fail(const QString& file, const QString& why);
+    [[noreturn]] static void fail(const QString& file, const QString& why);
 
-    QString m_folder;
-    QStringList m_targets;
-    QStringList m_temporaries; // written and closed, or current; not yet in place
+    std::function<QString(int)> m_fileName;
+    QString m_mark; // the set's own ending of its temporary files' names
+    int m_count = 0;
+    int m_placed = 0; // the files already put in place
     std::unique_ptr<QFile> m_current;
 };

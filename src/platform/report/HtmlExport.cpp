@@ -159,9 +159,10 @@ QString pageTail(const ReportTable& table, const QString& path, const ExportOpti
 class HtmlPagesStream final : public ReportExport::RowStream
 {
 public:
-    HtmlPagesStream(const QString& path, const ExportOptions& options) : m_path(path), m_options(options)
+    HtmlPagesStream(const QString& path, const ExportOptions& options)
+        : m_path(path), m_options(options), m_pages([path](int number) { return pageFile(path, number); })
     {
-        m_pages.add(pageFile(m_path, 1));
+        m_pages.add();
         if (!m_spool.open())
             failSpool();
     }
@@ -195,14 +196,14 @@ public:
         for (int number = 1; number <= count; ++number) {
             const qint64 end = m_pageEnds.at(number - 1);
             if (number > 1)
-                m_pages.add(pageFile(m_path, number));
+                m_pages.add();
             m_pages.write(head);
             m_pages.write(pageHead(table, number, count).toUtf8());
             copySpool(end - start);
             m_pages.write((pageTail(table, m_path, m_options, number, count) + kDocumentTail).toUtf8());
             start = end;
         }
-        m_pages.commit([this, count](int n) { return pageFile(m_path, count + n); });
+        m_pages.commit();
     }
 
 private:
