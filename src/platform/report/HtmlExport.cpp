@@ -18,11 +18,18 @@ const QString kDhtmlStyle = QStringLiteral(
     "<style>\nbody { font-family: sans-serif; }\ntable { border-collapse: collapse; }\n"
     "th, td { border: 1px solid #999; padding: 2px 6px; }\ntd.n { text-align: right; }\n</style>\n");
 
-// A value's text in HTML: a CR as a reference (a parser reads a bare one as part of the line
-// break), control characters as U+FFFD (HTML has no place for them).
-QString cellHtml(const QString& text)
+// A value's text in HTML, appended as UTF-8: a CR as a reference (a parser reads a bare one as
+// part of the line break), control characters as U+FFFD (HTML has no place for them).
+void appendCellHtml(QByteArray& out, const QString& text)
 {
-    return ReportValue::shownText(text).toHtmlEscaped().replace(u'\r', QStringLiteral("&#13;"));
+    const QString shown = ReportValue::shownText(text);
+    const auto marked = [](QChar c) {
+        return c == u'<' || c == u'>' || c == u'&' || c == u'"' || c == u'\r';
+    };
+    if (std::none_of(shown.cbegin(), shown.cend(), marked))
+        out += shown.toUtf8();
+    else
+        out += shown.toHtmlEscaped().replace(u'\r', QStringLiteral("&#13;")).toUtf8();
 }
 
 QString tableHead(const ReportTable& table)
@@ -33,37 +40,35 @@ QString tableHead(const ReportTable& table)
     return out + QStringLiteral("</tr>\n</thead>\n<tbody>\n");
 }
 
-const QString kTableTail = QStringLiteral("</tbody>\n</table>\n");
+const QByteArray kTableTail = QByteArrayLiteral("</tbody>\n</table>\n");
 
-QString rowsHtml(const ReportTable& table, const QList<QVariantList>& rows, qsizetype firstRow,
-                 qsizetype rowCount)
+// The rows' markup as UTF-8, appended to out.
+void appendRowsHtml(QByteArray& out, const ReportTable& table, const QList<QVariantList>& rows,
+                    qsizetype firstRow, qsizetype rowCount)
 {
-    QString out;
     for (qsizetype r = firstRow; r < firstRow + rowCount; ++r) {
         const QVariantList& row = rows.at(r);
-        out += QStringLiteral("<tr>");
+        out += "<tr>";
         for (qsizetype c = 0; c < table.columns.size(); ++c) {
-            const QString text = c < row.size() ? ReportValue::toText(row.at(c)) : QString();
-            out += (ExportText::isNumeric(table.columns.at(c).type) ? QStringLiteral("<td class=\"n\">")
-                                                                    : QStringLiteral("<td>")) +
-                   cellHtml(text) + QStringLiteral("</td>");
+            out += ExportText::isNumeric(table.columns.at(c).type) ? "<td class=\"n\">" : "<td>";
+            if (c < row.size())
+                appendCellHtml(out, ReportValue::toText(row.at(c)));
+            out += "</td>";
         }
-        out += QStringLiteral("</tr>\n");
+        out += "</tr>\n";
     }
-    return out;
 }
 
-QString tableHtml(const ReportTable& table, int firstRow, int rowCount)
+QByteArray subreportsHtml(const ReportTable& table)
 {
-    return tableHead(table) + rowsHtml(table, table.rows, firstRow, rowCount) + kTableTail;
-}
-
-QString subreportsHtml(const ReportTable& table)
-{
-    QString out;
-    for (const ReportTable& subreport : table.subreports)
-        out += QStringLiteral("<h2>") + subreport.title.toHtmlEscaped() + QStringLiteral("</h2>\n") +
-               tableHtml(subreport, 0, int(subreport.rows.size()));
+    QByteArray out;
+    for (const ReportTable& subreport : table.subreports) {
+        out += (QStringLiteral("<h2>") + subreport.title.toHtmlEscaped() + QStringLiteral("</h2>\n") +
+                tableHead(subreport))
+                   .toUtf8();
+        appendRowsHtml(out, subreport, subreport.rows, 0, subreport.rows.size());
+        out += kTableTail;
+    }
     return out;
 }
 
@@ -74,7 +79,7 @@ QString documentHead(const ReportTable& table, bool dhtml)
            QStringLiteral("</head>\n<body>\n<h1>") + table.title.toHtmlEscaped() + QStringLiteral("</h1>\n");
 }
 
-const QString kDocumentTail = QStringLiteral("</body>\n</html>\n");
+const QByteArray kDocumentTail = QByteArrayLiteral("</body>\n</html>\n");
 
 // The one-file document: its head and the table's, the rows as they come, then the rest.
 class HtmlStream final : public ReportExport::RowStream
@@ -82,12 +87,18 @@ class HtmlStream final : public ReportExport::RowStream
 public:
     HtmlStream(const QString& path, bool dhtml) : m_file(path), m_dhtml(dhtml) {}
 
-    void begin(const ReportTable& table) override { put(documentHead(table, m_dhtml) + tableHead(table)); }
+    void begin(const ReportTable& table) override
+    {
+        put((documentHead(table, m_dhtml) + tableHead(table)).toUtf8());
+    }
     void write(const ReportTable& table, const QList<QVariantList>& rows) override
     {
         constexpr qsizetype kRowsAtOnce = 256; // a few rows' text at a time
-        for (qsizetype first = 0; first < rows.size(); first += kRowsAtOnce)
-            put(rowsHtml(table, rows, first, std::min(kRowsAtOnce, rows.size() - first)));
+        for (qsizetype first = 0; first < rows.size(); first += kRowsAtOnce) {
+            m_rows.resize(0); // keeps the room for the next rows
+            appendRowsHtml(m_rows, table, rows, first, std::min(kRowsAtOnce, rows.size() - first));
+            put(m_rows);
+        }
     }
     void finish(const ReportTable& table) override
     {
@@ -96,14 +107,15 @@ public:
     }
 
 private:
-    void put(const QString& text)
+    void put(const QByteArray& bytes)
     {
-        m_file.buffer() += text.toStdString();
+        m_file.buffer().append(bytes.constData(), size_t(bytes.size()));
         m_file.flushIfFull();
     }
 
     ReportExport::PieceFile m_file;
     bool m_dhtml = false;
+    QByteArray m_rows;
 };
 
 QString link(const QString& file, const QString& text)
@@ -131,10 +143,10 @@ QString pageHead(const ReportTable& table, int number, int count)
 
 // What a page shows below its rows: the subreports on the last page, then the links between the
 // pages when the navigator is on and there is more than one page.
-QString pageTail(const ReportTable& table, const QString& path, const ExportOptions& options, int number,
-                 int count)
+QByteArray pageTail(const ReportTable& table, const QString& path, const ExportOptions& options, int number,
+                    int count)
 {
-    QString body = kTableTail;
+    QByteArray body = kTableTail;
     if (number == count)
         body += subreportsHtml(table);
     if (options.htmlHasPageNavigator && count > 1) {
@@ -145,7 +157,8 @@ QString pageTail(const ReportTable& table, const QString& path, const ExportOpti
         if (number < count)
             links << link(pageFile(path, number + 1), QStringLiteral("Next"));
         links << link(pageFile(path, count), QStringLiteral("Last"));
-        body += QStringLiteral("<p>") + links.join(QStringLiteral(" | ")) + QStringLiteral("</p>\n");
+        body +=
+            (QStringLiteral("<p>") + links.join(QStringLiteral(" | ")) + QStringLiteral("</p>\n")).toUtf8();
     }
     return body;
 }
@@ -175,7 +188,9 @@ public:
         const qsizetype perPage = std::max(1, table.rowsPerPage);
         for (qsizetype first = 0; first < rows.size();) {
             const qsizetype count = std::min({kRowsAtOnce, perPage - m_rowsOnPage, rows.size() - first});
-            if (!m_spool.write(rowsHtml(table, rows, first, count).toUtf8()))
+            m_rows.resize(0); // keeps the room for the next rows
+            appendRowsHtml(m_rows, table, rows, first, count);
+            if (!m_spool.write(m_rows))
                 failSpool();
             first += count;
             m_rowsOnPage += count;
@@ -200,7 +215,7 @@ public:
             m_pages.write(head);
             m_pages.write(pageHead(table, number, count).toUtf8());
             copySpool(end - start);
-            m_pages.write((pageTail(table, m_path, m_options, number, count) + kDocumentTail).toUtf8());
+            m_pages.write(pageTail(table, m_path, m_options, number, count) + kDocumentTail);
             start = end;
         }
         m_pages.commit();
@@ -237,6 +252,7 @@ private:
     ExportOptions m_options;
     FileSet m_pages;
     QTemporaryFile m_spool;
+    QByteArray m_rows;        // the rows' markup on its way to the scratch file
     QList<qint64> m_pageEnds; // where each page's rows end in the scratch file
     qsizetype m_rowsOnPage = 0;
 };
