@@ -117,7 +117,15 @@ void FileSet::commit()
             fail(m_fileName(n), qt_error_string(errno));
         m_placed = n;
     }
-    for (int n = m_count + 1; ::unlink(QFile::encodeName(m_fileName(n)).constData()) == 0; ++n) {
+    // The old set's files past the new set's last, until the first that is not there (or is a
+    // folder, no file of a set). One that stays is a failure: it would read as part of the set.
+    for (int n = m_count + 1;; ++n) {
+        const QString old = m_fileName(n);
+        if (::unlink(QFile::encodeName(old).constData()) == 0)
+            continue;
+        if (errno != ENOENT && errno != EISDIR)
+            fail(old, qt_error_string(errno));
+        break;
     }
     // The new names and the removals, durable with one sync of the folder.
     if (::fsync(folder.fd()) != 0)
