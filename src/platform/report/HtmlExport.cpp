@@ -7,6 +7,7 @@
 #include "platform/report/ReportValue.h"
 
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include <algorithm>

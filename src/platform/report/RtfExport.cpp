@@ -61,9 +61,9 @@ QByteArray rowDefinition(const QList<int>& rightEdges, bool header)
     return out + '\n';
 }
 
-// The document in three parts: what comes before the rows (settings, title, headings), each row, and what
-// follows the rows. Column widths come from the columns' declared widths, never from the rows, so nothing
-// waits for the last row.
+// The document in three parts: what comes before the rows (settings, title, headings), each
+// row, and what follows the rows. Column widths come from the columns' declared widths, never
+// from the rows, so nothing waits for the last row.
 class RtfWriter
 {
 public:
