@@ -100,7 +100,8 @@ QList<qsizetype> rowsIn(const ReportTable& table, const ExportOptions& options)
     }
     if (!options.htmlEnableSeparatedPages)
         return {table.rows.size() + 1 + subreportRows};
-    const QList<ReportPage> pages = paginate(table);
+    QList<ReportPage> pages = drawnPages(table);
+    pages.removeIf([](const ReportPage& page) { return page.subreport >= 0; }); // the report's own
     QList<qsizetype> rows;
     for (const ReportPage& page : pages)
         rows << page.rowCount + 1 + (page.number == pages.size() ? subreportRows : 0);
