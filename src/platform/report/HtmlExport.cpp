@@ -219,6 +219,8 @@ public:
             m_pages.write(pageTail(table, m_path, m_options, number, count) + kDocumentTail);
             start = end;
         }
+        // The scratch file goes first: the pages' one sync would also write out its bytes.
+        m_spool.remove();
         m_pages.commit();
     }
 
