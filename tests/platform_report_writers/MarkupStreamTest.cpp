@@ -1,8 +1,10 @@
 #include "WriterTestSupport.h"
 
+#include "platform/report/ExportText.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportFile.h"
+#include "platform/report/ReportValue.h"
 
 #include "TestSupport.h"
 
@@ -108,6 +110,27 @@ QList<qsizetype> rowsIn(const ReportTable& table, const ExportOptions& options)
     return rows;
 }
 
+// The HTML of rows, each cell's text as a reader must find it: escaped, a CR as a reference,
+// control characters as U+FFFD.
+QByteArray rowsHtml(const ReportTable& table, qsizetype first, qsizetype count)
+{
+    QByteArray out;
+    for (const QVariantList& row : table.rows.mid(first, count)) {
+        out += "<tr>";
+        for (qsizetype c = 0; c < table.columns.size(); ++c) {
+            out += ExportText::isNumeric(table.columns.at(c).type) ? "<td class=\"n\">" : "<td>";
+            if (c < row.size())
+                out += ReportValue::shownText(ReportValue::toText(row.at(c)))
+                           .toHtmlEscaped()
+                           .replace(u'\r', QStringLiteral("&#13;"))
+                           .toUtf8();
+            out += "</td>";
+        }
+        out += "</tr>\n";
+    }
+    return out;
+}
+
 // The rows a file holds, counted by their markup.
 qsizetype rowsOf(const QByteArray& file, int formatType)
 {
@@ -123,10 +146,10 @@ qsizetype rowsOf(const QByteArray& file, int formatType)
 }
 
 // Every markup export written in shares as the rows are read makes the bytes, and for separated
-// HTML pages the very files, that the whole table makes, with each row on the page the page
-// model gives it: values of every kind, line breaks and
-// control characters in texts, nulls, long texts, subreports after the rows, no rows, pages that
-// end inside a share and at its end, and files past a piece.
+// HTML pages the very files, that the whole table makes, each row in the file the page model
+// gives it: values of every kind, line breaks and control characters in texts, nulls, long
+// texts, subreports after the rows, no rows, pages that end inside a share and at its end, and
+// files past a piece.
 TEST_F(MarkupStreamTest, StreamedRowsMakeTheWholeTablesFiles)
 {
     ReportTable withSubreports = numberedTable(95, 40, false);
@@ -182,6 +205,14 @@ TEST_F(MarkupStreamTest, StreamedRowsMakeTheWholeTablesFiles)
                     const QString name =
                         n == 1 ? QStringLiteral("out.file") : QStringLiteral("out-%1.file").arg(n);
                     EXPECT_EQ(rowsOf(expected.value(name), format.type), rows.at(n - 1)) << qPrintable(name);
+                    if (format.type == ExportOptions::Html || format.type == ExportOptions::DHtml) {
+                        const qsizetype perPage = options.htmlEnableSeparatedPages
+                                                      ? std::max(1, table.rowsPerPage)
+                                                      : table.rows.size();
+                        EXPECT_TRUE(
+                            expected.value(name).contains(rowsHtml(table, (n - 1) * perPage, perPage)))
+                            << qPrintable(name);
+                    }
                 }
             }
             for (qsizetype share : shares) {
