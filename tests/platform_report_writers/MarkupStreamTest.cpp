@@ -7,8 +7,14 @@
 #include "platform/report/ReportValue.h"
 
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <QDir>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace WriterTest;
 
@@ -269,6 +275,40 @@ TEST_F(MarkupStreamTest, FailedOrDroppedStreamsLeaveTheOldFiles)
         stream->write(table, table.rows);
     }
     EXPECT_EQ(filesIn(folder), before);
+}
+
+// A page that cannot take its place (another user's old page, in a shared folder where only a
+// file's owner may replace it) fails the export and leaves the old set whole: the pages put in
+// place before it go back. Root replaces any file, so the export runs in a child process as an
+// unprivileged user.
+TEST_F(MarkupStreamTest, APageThatCannotTakeItsPlaceLeavesTheOldSet)
+{
+    ExportOptions pages;
+    pages.formatType = ExportOptions::Html;
+    pages.htmlEnableSeparatedPages = true;
+    const QString child = qEnvironmentVariable("QX_SHARED_PAGES");
+    if (!child.isEmpty()) {
+        ReportTable newer = numberedTable(120, 40, false);
+        newer.title = QStringLiteral("Newer");
+        EXPECT_THROW(writeStreamed(newer, pages, child, 7), ReportError);
+        return;
+    }
+    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/qx-shared-pages-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    writeWhole(numberedTable(100, 40, false), pages, shared.path());
+    const QMap<QString, QByteArray> before = filesIn(shared.path());
+    ASSERT_EQ(before.size(), 3);
+    // The first two pages are the child's own, the last another user's.
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    for (const char* page : {"/out.file", "/out-2.file"})
+        ASSERT_EQ(::chown(QFile::encodeName(shared.path() + QLatin1String(page)).constData(), nobody->pw_uid,
+                          nobody->pw_gid),
+                  0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+
+    runInChild({{QStringLiteral("QX_SHARED_PAGES"), shared.path()}});
+    EXPECT_EQ(filesIn(shared.path()), before);
 }
 
 } // namespace

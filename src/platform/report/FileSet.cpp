@@ -6,8 +6,12 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -111,12 +115,42 @@ void FileSet::commit()
     // before any of them takes a name of the old set.
     if (::syncfs(folder.fd()) != 0)
         fail(m_fileName(1), qt_error_string(errno));
+    // Each file takes its place by trading names with the old file, which then waits under the
+    // temporary name: when one cannot take its place, those before it trade back and the old set
+    // stays whole. Where the file system cannot trade names, the old file is replaced outright.
+    std::vector<Placed> placed;
+    placed.reserve(size_t(m_count));
     for (int n = 1; n <= m_count; ++n) {
-        if (::rename(QFile::encodeName(temporaryOf(n)).constData(),
-                     QFile::encodeName(m_fileName(n)).constData()) != 0)
-            fail(m_fileName(n), qt_error_string(errno));
-        m_placed = n;
+        const QByteArray from = QFile::encodeName(temporaryOf(n));
+        const QByteArray to = QFile::encodeName(m_fileName(n));
+        int error = 0;
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+            struct stat old;
+            if (::lstat(from.constData(), &old) != 0 || !S_ISDIR(old.st_mode)) {
+                placed.push_back(Placed::Traded);
+                continue;
+            }
+            // A folder by the file's name is no old file of the set: it keeps its name.
+            ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
+            error = EISDIR;
+        } else if (const int refused = errno; refused == ENOENT || refused == EINVAL || refused == ENOSYS) {
+            // No old file, or no trading on this file system.
+            if (::rename(from.constData(), to.constData()) == 0) {
+                placed.push_back(refused == ENOENT ? Placed::New : Placed::Replaced);
+                continue;
+            }
+            error = errno;
+        } else {
+            error = refused;
+        }
+        putBack(placed);
+        fail(m_fileName(n), qt_error_string(error));
     }
+    m_placed = m_count;
+    // The old files, under the temporary names now.
+    for (int n = 1; n <= m_count; ++n)
+        if (placed[size_t(n - 1)] == Placed::Traded)
+            ::unlink(QFile::encodeName(temporaryOf(n)).constData());
     // The old set's files past the new set's last, until the first that is not there (or is a
     // folder, no file of a set). One that stays is a failure: it would read as part of the set.
     for (int n = m_count + 1;; ++n) {
@@ -130,6 +164,18 @@ void FileSet::commit()
     // The new names and the removals, durable with one sync of the folder.
     if (::fsync(folder.fd()) != 0)
         fail(folderPath, qt_error_string(errno));
+}
+
+void FileSet::putBack(const std::vector<Placed>& placed) const
+{
+    for (int n = int(placed.size()); n >= 1; --n) {
+        const QByteArray temporary = QFile::encodeName(temporaryOf(n));
+        const QByteArray target = QFile::encodeName(m_fileName(n));
+        if (placed[size_t(n - 1)] == Placed::Traded)
+            ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
+        else if (placed[size_t(n - 1)] == Placed::New)
+            ::rename(target.constData(), temporary.constData());
+    }
 }
 
 void FileSet::fail(const QString& file, const QString& why)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Files of one folder written as one set (the pages of an export): each goes to a temporary file
 // beside its target, and only once every one of them is written are they made durable, with one
@@ -32,7 +33,12 @@ public:
     void commit();
 
 private:
+    // How a file of the set took its place: traded names with the old file, took a name no file
+    // had, or replaced the old file with no way back.
+    enum class Placed : quint8 { Traded, New, Replaced };
+
     QString temporaryOf(int number) const;
+    void putBack(const std::vector<Placed>& placed) const; // the old set back, as far as it can
     void closeCurrent();
     [[noreturn]] static void fail(const QString& file, const QString& why);
 
