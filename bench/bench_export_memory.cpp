@@ -1,14 +1,16 @@
-// The peak memory (maxrss) of the program itself running one scheduled job: each of the fifteen
-// export formats as a disk job, a mailed job and a multi-run line, on the same rows read from a
-// SQLite database, at 100,000 and 1,000,000 rows. Each run is the program (quilvexmanager,
-// offscreen) started on a fresh program folder holding one due job, stopped once the job's
-// record is in the run log; each job's peak is printed as a ratio to the CSV job's of the same
-// round (taken just before it), with its growth from the smaller result to the larger. The
+// The peak memory (maxrss) and the wall time of the program itself running one scheduled job: each
+// of the fifteen export formats as a disk job, a mailed job and a multi-run line, on the same rows
+// read from a SQLite database, at 100,000 and 1,000,000 rows. Each run is the program
+// (quilvexmanager, offscreen) started on a fresh program folder holding one due job, stopped once
+// the job's record is in the run log; each job's peak and time are printed as ratios to the CSV
+// job's of the same round (taken just before it), with the peak's growth from the smaller result
+// to the larger. The time runs from the program's first tick, which starts the job. The
 // mailed job and the multi-run line write CSV like the reference, so their ratio is what the
 // mail or the line itself costs. The mail goes to QX_SMTP_HOST and QX_SMTP_PORT when set (the
 // test SMTP server), else to a sink in this process on a free loopback port.
 // Arguments: --smoke (400 rows, a few jobs, no figures worth reading), --rounds N (default 3),
-// --rows N (the larger result; the smaller is a tenth of it).
+// --rows N (the larger result; the smaller is a tenth of it), --job NAME (only that job beside the
+// CSV job; may be given more than once).
 #include "BenchJob.h"
 #include "BenchProcess.h"
 #include "BenchSupport.h"
@@ -160,9 +162,9 @@ QString tag(const char* name, const QString& value)
     return QStringLiteral("<%1>%2</%1>\r\n").arg(QLatin1String(name), value.toHtmlEscaped());
 }
 
-// One job of the program, run until its outcome is in the run log; its peak memory, or 0 when
-// it did not report success.
-double runOne(const Setup& setup, const QString& job)
+// One job of the program, run until its outcome is in the run log; its peak memory and time, both
+// 0 when it did not report success.
+Bench::JobRun runOne(const Setup& setup, const QString& job)
 {
     const QString output = setup.scratch + QStringLiteral("/out");
     QDir(output).removeRecursively();
@@ -194,7 +196,7 @@ double runOne(const Setup& setup, const QString& job)
         }
     }
     if (!Bench::makeJobHome(setup.home, setup.report, fields, settings))
-        return 0;
+        return {};
     const QString log = setup.home + QStringLiteral("/QuilvexLog.XML");
     const Bench::JobRun run = Bench::runJob(setup.program, setup.home, setup.scratch, [&] {
         QFile file(log);
@@ -204,9 +206,9 @@ double runOne(const Setup& setup, const QString& job)
     const QByteArray records = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     if (!run.run.ok || !records.contains("Successful") || records.contains("ERROR")) {
         std::printf("  %s did not succeed; its run log:\n%s\n", qPrintable(job), records.constData());
-        return 0;
+        return {};
     }
-    return run.run.peakMb;
+    return run;
 }
 
 int argumentAfter(int argc, char** argv, const char* name, int fallback)
@@ -221,6 +223,8 @@ struct Figures
 {
     std::vector<double> mb;
     std::vector<double> toCsv;
+    std::vector<double> ms;
+    std::vector<double> msToCsv;
 };
 
 } // namespace
@@ -254,7 +258,13 @@ int main(int argc, char** argv)
                                                                : sink.port();
 
     QStringList jobs;
-    if (smoke) {
+    QStringList only;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--job") == 0)
+            only << QString::fromLocal8Bit(argv[i + 1]);
+    if (!only.isEmpty()) {
+        jobs = QStringList{kCsv} + only;
+    } else if (smoke) {
         jobs = {kCsv, QStringLiteral("Excel Worksheet"), QLatin1String(kMailed), QLatin1String(kMultiRun)};
     } else {
         for (const Format& format : kFormats)
@@ -278,16 +288,23 @@ int main(int argc, char** argv)
         }
         for (int round = 0; round < rounds; ++round) {
             double csvMb = 0;
+            double csvMs = 0;
             for (const QString& job : jobs) {
-                const double mb = runOne(setup, job);
-                std::printf("  %d rows, round %d: %-22s %8.1f MB\n", sizes[s], round + 1, qPrintable(job),
-                            mb);
+                const Bench::JobRun run = runOne(setup, job);
+                const double mb = run.run.peakMb;
+                const double ms = run.tickMs;
+                std::printf("  %d rows, round %d: %-22s %8.1f MB %9.0f ms\n", sizes[s], round + 1,
+                            qPrintable(job), mb, ms);
                 ok = ok && mb > 0;
-                if (job == kCsv)
+                if (job == kCsv) {
                     csvMb = mb;
+                    csvMs = ms;
+                }
                 Figures& f = taken[s][job];
                 f.mb.push_back(mb);
                 f.toCsv.push_back(csvMb > 0 ? mb / csvMb : 0);
+                f.ms.push_back(ms);
+                f.msToCsv.push_back(csvMs > 0 ? ms / csvMs : 0);
             }
         }
         QFile::remove(db);
@@ -315,6 +332,22 @@ int main(int argc, char** argv)
         const double big = Bench::figures(taken.back()[job].mb).median;
         const double worst = Bench::figures(taken.back()[job].toCsv).median;
         std::printf(" | %6.2f %s\n", small > 0 ? big / small : 0, worst <= kGoal ? "" : "over the goal");
+    }
+    std::printf("Wall time of the same jobs from the program's first tick, each beside the CSV job of its "
+                "round; ratio min / median\n  %-22s",
+                "job");
+    for (const int n : sizes)
+        std::printf(" | %-26s", qPrintable(QStringLiteral("%1 rows: ms, x CSV").arg(n)));
+    std::printf("\n");
+    for (const QString& job : jobs) {
+        std::printf("  %-22s", qPrintable(job));
+        for (size_t s = 0; s < sizes.size(); ++s) {
+            const Figures& f = taken[s][job];
+            const Bench::Figures ms = Bench::figures(f.ms);
+            const Bench::Figures ratio = Bench::figures(f.msToCsv);
+            std::printf(" | %10.0f %7.2f %7.2f", ms.median, ratio.min, ratio.median);
+        }
+        std::printf("\n");
     }
     Bench::printLoad();
     return ok ? 0 : 1;

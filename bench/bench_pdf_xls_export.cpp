@@ -14,6 +14,7 @@
 
 #include "platform/report/ExportText.h"
 #include "platform/report/PdfExport.h"
+#include "platform/report/ReportError.h"
 #include "platform/report/XlsExport.h"
 
 #include <QDate>
@@ -34,6 +35,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -61,6 +63,21 @@ ReportTable benchTable(int rows)
         t.rows.append({QStringLiteral("Customer %1").arg(i), i % 977, i * 1.25,
                        QDate(2020, 1, 1).addDays(i % 2000), regions.at(i % regions.size())});
     return t;
+}
+
+// The workbook of the table as an export writes it, through its stream.
+bool writeWorkbook(const ReportTable& table, const QString& path)
+{
+    try {
+        const std::unique_ptr<ReportExport::RowStream> stream =
+            XlsExport::open(path, XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0")));
+        stream->begin(table);
+        stream->write(table, table.rows);
+        stream->finish(table);
+    } catch (const ReportError&) {
+        return false;
+    }
+    return true;
 }
 
 // The reference of the workbook export: one line a row, values joined by commas.
@@ -289,14 +306,7 @@ int main(int argc, char** argv)
     const QString csv = dir.filePath(QStringLiteral("bench.csv"));
     const QString xls = dir.filePath(QStringLiteral("bench.xls"));
     const Bench::Paired workbook = Bench::paired(
-        rounds,
-        [&] {
-            return Bench::millisecondsOf([&] {
-                ok = XlsExport::write(table, xls, XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0")),
-                                      nullptr) &&
-                     ok;
-            });
-        },
+        rounds, [&] { return Bench::millisecondsOf([&] { ok = writeWorkbook(table, xls) && ok; }); },
         [&] { return Bench::millisecondsOf([&] { ok = writeCsv(table, csv) && ok; }); });
     Bench::print("XLS export / trivial CSV writer", workbook, "ms", rounds);
 

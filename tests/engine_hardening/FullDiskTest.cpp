@@ -203,6 +203,59 @@ protected:
     std::unique_ptr<FullDisk> m_disk;
 };
 
+// An HTML export in separated pages, two rows a page, each row's text `size` characters long.
+QString exportPages(const QString& path, int pages, const QString& mark, int size)
+{
+    ReportTable table = tableWith(mark);
+    table.rowsPerPage = 2;
+    table.rows.clear();
+    for (int i = 0; i < 2 * pages; ++i)
+        table.rows.append(QVariantList{mark + QString(size, u'x') + QString::number(i)});
+    ExportOptions options;
+    options.formatType = ExportOptions::Html;
+    options.htmlEnableSeparatedPages = true;
+    options.htmlHasPageNavigator = true;
+    options.diskFileName = path;
+    return failureOf([&] { ReportExport::write(table, options); });
+}
+
+// The pages of one export are one set: a run that meets a full disk on a later page leaves every
+// page of the old set as it was, and a run with fewer pages leaves none of the old set's others.
+TEST_F(FullDiskTest, PagesOfAnExportAreOneSet)
+{
+    ASSERT_TRUE(m_disk->mounted());
+    constexpr int kBlock = 4096;
+    const QString path = pathOf(QStringLiteral("pages.htm"));
+    ASSERT_EQ(exportPages(path, 6, QStringLiteral("old"), 10), QString());
+    QStringList pages = {QStringLiteral("pages.htm")};
+    for (int n = 2; n <= 6; ++n)
+        pages << QStringLiteral("pages-%1.htm").arg(n);
+    pages.sort();
+    ASSERT_EQ(files(), pages);
+    QList<QByteArray> before;
+    for (const QString& page : pages)
+        before << readFile(page);
+
+    // Room for a few blocks: each new page takes two, where its old page took one.
+    QFile room(pathOf(QStringLiteral("room")));
+    ASSERT_TRUE(room.open(QIODevice::WriteOnly));
+    ASSERT_EQ(room.write(QByteArray(4 * kBlock, 'r')), 4 * kBlock);
+    room.close();
+    m_disk->fill();
+    ASSERT_TRUE(room.remove());
+    const QString failure = exportPages(path, 6, QStringLiteral("new"), 2200);
+    EXPECT_TRUE(failure.contains(QStringLiteral("No space left on device"))) << failure.toStdString();
+    EXPECT_EQ(files(), pages) << "no temporary file is left behind";
+    for (int i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(readFile(pages.at(i)), before.at(i)) << qPrintable(pages.at(i));
+
+    m_disk->unfill();
+    ASSERT_EQ(exportPages(path, 2, QStringLiteral("newer"), 10), QString());
+    EXPECT_EQ(files(), QStringList({QStringLiteral("pages-2.htm"), QStringLiteral("pages.htm")}));
+    EXPECT_TRUE(readFile(QStringLiteral("pages-2.htm")).contains("newerx"));
+    EXPECT_TRUE(readFile(QStringLiteral("pages.htm")).contains("Page 1 of 2"));
+}
+
 TEST_F(FullDiskTest, EveryWriterReportsAFullDiskAndKeepsTheOldFile)
 {
     ASSERT_TRUE(m_disk->mounted());

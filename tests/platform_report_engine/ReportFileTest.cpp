@@ -4,7 +4,7 @@
 #include "platform/report/DatabaseTable.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportFile.h"
-#include "platform/report/XmlExport.h"
+#include "platform/report/ReportExport.h"
 
 #include <QDate>
 #include <QFile>
@@ -230,8 +230,10 @@ TEST(XmlExportTest, ControlCharactersAreLeftOutOfTheDocument)
     table.rows = {{QStringLiteral("x\x01y")}};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.xml"));
-    QString error;
-    ASSERT_TRUE(XmlExport::write(table, path, &error));
+    ExportOptions options;
+    options.formatType = ExportOptions::Xml;
+    options.diskFileName = path;
+    ASSERT_NO_THROW(ReportExport::write(table, options));
     QProcess xmllint;
     xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
     ASSERT_TRUE(xmllint.waitForFinished(30000));

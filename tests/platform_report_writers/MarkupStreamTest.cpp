@@ -1,15 +1,20 @@
 #include "WriterTestSupport.h"
 
-#include "platform/report/HtmlExport.h"
+#include "platform/report/ExportText.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportFile.h"
-#include "platform/report/RtfExport.h"
-#include "platform/report/XmlExport.h"
+#include "platform/report/ReportValue.h"
 
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <QDir>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace WriterTest;
 
@@ -55,31 +60,6 @@ ReportDefinition definitionOf(const ReportTable& table)
     return definition;
 }
 
-// Writes the table's file of the options into folder whole, as from rows already held.
-void writeWhole(const ReportTable& table, ExportOptions options, const QString& folder)
-{
-    const QString path = folder + QStringLiteral("/out.file");
-    QString error;
-    bool written = false;
-    switch (options.formatType) {
-    case ExportOptions::Xml:
-        written = ReportExport::saveFile(path, XmlExport::document(table), &error);
-        break;
-    case ExportOptions::Html:
-    case ExportOptions::DHtml:
-        written = HtmlExport::write(table, path, options, &error);
-        break;
-    case ExportOptions::RichText:
-    case ExportOptions::WordDocument:
-        written = RtfExport::write(table, path, &error);
-        break;
-    default:
-        written = ReportFile::write(definitionOf(table), path, &error);
-        break;
-    }
-    ASSERT_TRUE(written) << qPrintable(error);
-}
-
 // Writes the same file into folder as a stream given the rows `share` at a time.
 void writeStreamed(const ReportTable& table, ExportOptions options, const QString& folder, qsizetype share)
 {
@@ -97,10 +77,85 @@ void writeStreamed(const ReportTable& table, ExportOptions options, const QStrin
     stream->finish(shown);
 }
 
+// Writes the table's file of the options into folder whole, as from rows already held.
+void writeWhole(const ReportTable& table, const ExportOptions& options, const QString& folder)
+{
+    if (options.formatType == ExportOptions::ReportFile) {
+        QString error;
+        ASSERT_TRUE(ReportFile::write(definitionOf(table), folder + QStringLiteral("/out.file"), &error))
+            << qPrintable(error);
+        return;
+    }
+    writeStreamed(table, options, folder, std::max<qsizetype>(1, table.rows.size()));
+}
+
+// The rows each file of an export holds, as the markup counts them (a value's own markup is
+// escaped): the table's rows with a heading row per table, for HTML pages the rows of the page
+// the page model gives each file, the subreports on the last. Rich Text shows no subreports.
+QList<qsizetype> rowsIn(const ReportTable& table, const ExportOptions& options)
+{
+    qsizetype subreportRows = 0;
+    for (const ReportTable& subreport : table.subreports)
+        subreportRows += subreport.rows.size() + (options.formatType == ExportOptions::Xml ? 0 : 1);
+    switch (options.formatType) {
+    case ExportOptions::Xml:
+        return {table.rows.size() + subreportRows};
+    case ExportOptions::RichText:
+    case ExportOptions::WordDocument:
+        return {table.rows.size() + (table.columns.isEmpty() ? 0 : 1)};
+    default:
+        break;
+    }
+    if (!options.htmlEnableSeparatedPages)
+        return {table.rows.size() + 1 + subreportRows};
+    QList<ReportPage> pages = drawnPages(table);
+    pages.removeIf([](const ReportPage& page) { return page.subreport >= 0; }); // the report's own
+    QList<qsizetype> rows;
+    for (const ReportPage& page : pages)
+        rows << page.rowCount + 1 + (page.number == pages.size() ? subreportRows : 0);
+    return rows;
+}
+
+// The HTML of rows, each cell's text as a reader must find it: escaped, a CR as a reference,
+// control characters as U+FFFD.
+QByteArray rowsHtml(const ReportTable& table, qsizetype first, qsizetype count)
+{
+    QByteArray out;
+    for (const QVariantList& row : table.rows.mid(first, count)) {
+        out += "<tr>";
+        for (qsizetype c = 0; c < table.columns.size(); ++c) {
+            out += ExportText::isNumeric(table.columns.at(c).type) ? "<td class=\"n\">" : "<td>";
+            if (c < row.size())
+                out += ReportValue::shownText(ReportValue::toText(row.at(c)))
+                           .toHtmlEscaped()
+                           .replace(u'\r', QStringLiteral("&#13;"))
+                           .toUtf8();
+            out += "</td>";
+        }
+        out += "</tr>\n";
+    }
+    return out;
+}
+
+// The rows a file holds, counted by their markup.
+qsizetype rowsOf(const QByteArray& file, int formatType)
+{
+    switch (formatType) {
+    case ExportOptions::Xml:
+        return file.count("<Row>") + file.count("<Row/>");
+    case ExportOptions::RichText:
+    case ExportOptions::WordDocument:
+        return file.count("\\row\n");
+    default:
+        return file.count("<tr>");
+    }
+}
+
 // Every markup export written in shares as the rows are read makes the bytes, and for separated
-// HTML pages the very files, that the whole table makes: values of every kind, line breaks and
-// control characters in texts, nulls, long texts, subreports after the rows, no rows, pages that
-// end inside a share and at its end, and files past a piece.
+// HTML pages the very files, that the whole table makes, each row in the file the page model
+// gives it: values of every kind, line breaks and control characters in texts, nulls, long
+// texts, subreports after the rows, no rows, pages that end inside a share and at its end, and
+// files past a piece.
 TEST_F(MarkupStreamTest, StreamedRowsMakeTheWholeTablesFiles)
 {
     ReportTable withSubreports = numberedTable(95, 40, false);
@@ -148,6 +203,24 @@ TEST_F(MarkupStreamTest, StreamedRowsMakeTheWholeTablesFiles)
             ASSERT_TRUE(QDir().mkpath(whole));
             writeWhole(table, options, whole);
             const QMap<QString, QByteArray> expected = filesIn(whole);
+            if (format.type != ExportOptions::ReportFile) {
+                SCOPED_TRACE(testing::Message() << format.name << ", table " << tableNumber << " whole");
+                const QList<qsizetype> rows = rowsIn(table, options);
+                ASSERT_EQ(expected.size(), rows.size());
+                for (int n = 1; n <= rows.size(); ++n) {
+                    const QString name =
+                        n == 1 ? QStringLiteral("out.file") : QStringLiteral("out-%1.file").arg(n);
+                    EXPECT_EQ(rowsOf(expected.value(name), format.type), rows.at(n - 1)) << qPrintable(name);
+                    if (format.type == ExportOptions::Html || format.type == ExportOptions::DHtml) {
+                        const qsizetype perPage = options.htmlEnableSeparatedPages
+                                                      ? std::max(1, table.rowsPerPage)
+                                                      : table.rows.size();
+                        EXPECT_TRUE(
+                            expected.value(name).contains(rowsHtml(table, (n - 1) * perPage, perPage)))
+                            << qPrintable(name);
+                    }
+                }
+            }
             for (qsizetype share : shares) {
                 if (share == 1 && table.rows.size() > 100)
                     continue; // a row at a time is slow and shows nothing more on long tables
@@ -202,6 +275,40 @@ TEST_F(MarkupStreamTest, FailedOrDroppedStreamsLeaveTheOldFiles)
         stream->write(table, table.rows);
     }
     EXPECT_EQ(filesIn(folder), before);
+}
+
+// A page that cannot take its place (another user's old page, in a shared folder where only a
+// file's owner may replace it) fails the export and leaves the old set whole: the pages put in
+// place before it go back. Root replaces any file, so the export runs in a child process as an
+// unprivileged user.
+TEST_F(MarkupStreamTest, APageThatCannotTakeItsPlaceLeavesTheOldSet)
+{
+    ExportOptions pages;
+    pages.formatType = ExportOptions::Html;
+    pages.htmlEnableSeparatedPages = true;
+    const QString child = qEnvironmentVariable("QX_SHARED_PAGES");
+    if (!child.isEmpty()) {
+        ReportTable newer = numberedTable(120, 40, false);
+        newer.title = QStringLiteral("Newer");
+        EXPECT_THROW(writeStreamed(newer, pages, child, 7), ReportError);
+        return;
+    }
+    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/qx-shared-pages-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    writeWhole(numberedTable(100, 40, false), pages, shared.path());
+    const QMap<QString, QByteArray> before = filesIn(shared.path());
+    ASSERT_EQ(before.size(), 3);
+    // The first two pages are the child's own, the last another user's.
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    for (const char* page : {"/out.file", "/out-2.file"})
+        ASSERT_EQ(::chown(QFile::encodeName(shared.path() + QLatin1String(page)).constData(), nobody->pw_uid,
+                          nobody->pw_gid),
+                  0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+
+    runInChild({{QStringLiteral("QX_SHARED_PAGES"), shared.path()}});
+    EXPECT_EQ(filesIn(shared.path()), before);
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST_F(PdfExportTest, PagesFollowThePageModel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ReportTable table = numberedTable(c.rows, c.rowsPerPage, c.landscape);
-        const int pages = int(paginate(table).size());
+        const int pages = int(drawnPages(table).size());
         const QString path = pathOf(QStringLiteral("out.pdf"));
         QString error;
         ASSERT_TRUE(PdfExport::write(table, path, &error)) << qPrintable(error);
@@ -57,7 +57,7 @@ TEST_F(PdfExportTest, PagesFollowThePageModel)
         }
         // Rows land on the page the model gives them.
         const QStringList pageTexts = text.split(QLatin1Char('\f'));
-        for (const ReportPage& p : paginate(table)) {
+        for (const ReportPage& p : drawnPages(table)) {
             if (p.rowCount > 0) {
                 EXPECT_TRUE(
                     pageTexts.value(p.number - 1).contains(table.rows.at(p.firstRow).at(0).toString()));

@@ -1,7 +1,7 @@
 #include "WriterTestSupport.h"
 
+#include "platform/report/ExportOptions.h"
 #include "platform/report/ExportText.h"
-#include "platform/report/RtfExport.h"
 
 #include "TestSupport.h"
 
@@ -41,20 +41,21 @@ TEST(RtfExportTest, RowsReadBackFromRtfAndDoc)
     {
         const char* name;
         const char* file;
+        int formatType;
         ReportTable table;
     };
     ReportTable landscape = numberedTable(120, 40, true);
     const Case cases[] = {
-        {"rich text", "out.rtf", mixedTable()},
-        {"word document", "out.doc", mixedTable()},
-        {"long landscape table", "long.rtf", landscape},
+        {"rich text", "out.rtf", ExportOptions::RichText, mixedTable()},
+        {"word document", "out.doc", ExportOptions::WordDocument, mixedTable()},
+        {"long landscape table", "long.rtf", ExportOptions::RichText, landscape},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.file));
         QString error;
-        ASSERT_TRUE(RtfExport::write(c.table, path, &error)) << qPrintable(error);
+        ASSERT_TRUE(exportTable(c.table, c.formatType, path, &error)) << qPrintable(error);
         const QString text = documentText(path);
         EXPECT_TRUE(text.contains(withoutBlanks(c.table.title)));
         for (const ReportColumn& col : c.table.columns)
@@ -75,7 +76,8 @@ TEST(RtfExportTest, RowsReadBackFromRtfAndDoc)
 TEST(RtfExportTest, UnwritablePathFails)
 {
     QString error;
-    EXPECT_FALSE(RtfExport::write(mixedTable(), QStringLiteral("/nonexistent-folder/x.rtf"), &error));
+    EXPECT_FALSE(exportTable(mixedTable(), ExportOptions::RichText,
+                             QStringLiteral("/nonexistent-folder/x.rtf"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

@@ -1,14 +1,51 @@
 #include "WriterTestSupport.h"
 
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportExport.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <functional>
 #include <limits>
+#include <memory>
 
 namespace WriterTest {
+
+namespace {
+
+bool writeThrough(const std::function<std::unique_ptr<ReportExport::RowStream>()>& open,
+                  const ReportTable& table, QString* error)
+{
+    try {
+        const std::unique_ptr<ReportExport::RowStream> stream = open();
+        stream->begin(table);
+        stream->write(table, table.rows);
+        stream->finish(table);
+    } catch (const ReportError& e) {
+        *error = e.description();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool exportTable(const ReportTable& table, int formatType, const QString& path, QString* error)
+{
+    ExportOptions options;
+    options.formatType = formatType;
+    options.diskFileName = path;
+    return writeThrough([&] { return ReportExport::openStream(options); }, table, error);
+}
+
+bool writeWorkbook(const ReportTable& table, const QString& path, const XlsOptions& options, QString* error)
+{
+    return writeThrough([&] { return XlsExport::open(path, options); }, table, error);
+}
 
 ReportTable mixedTable()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/ReportTable.h"
+#include "platform/report/XlsExport.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,12 @@ ReportTable mixedTable();
 ReportTable awkwardTable();
 // rows numbered "Row 00001" ... with an amount each.
 ReportTable numberedTable(int rows, int rowsPerPage, bool landscape);
+
+// The table exported whole to path in the format type, as a run writes it (through its stream);
+// false with the failure in *error.
+bool exportTable(const ReportTable& table, int formatType, const QString& path, QString* error);
+// The same for a workbook of the Excel options.
+bool writeWorkbook(const ReportTable& table, const QString& path, const XlsOptions& options, QString* error);
 
 // The full path of a reader program, or empty when it is not installed.
 QString tool(const QString& name);

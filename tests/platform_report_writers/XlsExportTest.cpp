@@ -115,7 +115,7 @@ TEST_F(XlsExportTest, EveryCellReadsBackAsWritten)
         SCOPED_TRACE(c.name);
         const QString path = pathOf(QStringLiteral("out.xls"));
         QString error;
-        ASSERT_TRUE(XlsExport::write(table, path, c.options, &error)) << qPrintable(error);
+        ASSERT_TRUE(writeWorkbook(table, path, c.options, &error)) << qPrintable(error);
         const QList<Sheet> sheets = readBack(path);
         ASSERT_EQ(sheets.size(), 1);
         const QJsonArray& rows = sheets.first().rows;
@@ -151,8 +151,7 @@ TEST_F(XlsExportTest, EdgeValuesStayReadable)
                   {QDate(1900, 3, 1)}};
     const QString path = pathOf(QStringLiteral("edge.xls"));
     QString error;
-    ASSERT_TRUE(
-        XlsExport::write(table, path, XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0")), &error))
+    ASSERT_TRUE(writeWorkbook(table, path, XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0")), &error))
         << qPrintable(error);
     const QList<Sheet> sheets = readBack(path);
     ASSERT_EQ(sheets.size(), 1);
@@ -176,8 +175,7 @@ TEST_F(XlsExportTest, LongReportSpillsIntoFurtherSheets)
         table.rows[i][0] = QString(3000 + i % 7, QChar(0x0416)) + QString::number(i);
     const QString path = pathOf(QStringLiteral("long.xls"));
     QString error;
-    ASSERT_TRUE(
-        XlsExport::write(table, path, XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0")), &error))
+    ASSERT_TRUE(writeWorkbook(table, path, XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0")), &error))
         << qPrintable(error);
     const QList<Sheet> sheets = readBack(path);
     ASSERT_EQ(sheets.size(), 2);
@@ -202,17 +200,17 @@ TEST_F(XlsExportTest, ConstantColumnWidthAndFailures)
     for (int i = 0; i < 257; ++i)
         wide.columns.append({QStringLiteral("C%1").arg(i), QString(), QMetaType::QString, 4});
     QString error;
-    EXPECT_FALSE(XlsExport::write(wide, pathOf(QStringLiteral("wide.xls")), XlsOptions(), &error));
+    EXPECT_FALSE(writeWorkbook(wide, pathOf(QStringLiteral("wide.xls")), XlsOptions(), &error));
     EXPECT_FALSE(error.isEmpty());
 
     error.clear();
-    EXPECT_FALSE(XlsExport::write(mixedTable(), pathOf(QStringLiteral("missing/folder/out.xls")),
-                                  XlsOptions(), &error));
+    EXPECT_FALSE(
+        writeWorkbook(mixedTable(), pathOf(QStringLiteral("missing/folder/out.xls")), XlsOptions(), &error));
     EXPECT_FALSE(error.isEmpty());
 
     XlsOptions constant = XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0 Extended"));
     constant.constantColumnWidth = 30;
-    ASSERT_TRUE(XlsExport::write(ReportTable(), pathOf(QStringLiteral("empty.xls")), constant, &error));
+    ASSERT_TRUE(writeWorkbook(ReportTable(), pathOf(QStringLiteral("empty.xls")), constant, &error));
     const QList<Sheet> sheets = readBack(pathOf(QStringLiteral("empty.xls")));
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_TRUE(sheets.first().rows.isEmpty());
@@ -226,8 +224,7 @@ TEST_F(XlsExportTest, LibreOfficeReadsTheWorkbook)
     ASSERT_FALSE(office.isEmpty()) << "LibreOffice is not installed (scripts/packages.d/office.txt)";
     const QString path = pathOf(QStringLiteral("mixed.xls"));
     QString error;
-    ASSERT_TRUE(XlsExport::write(mixedTable(), path, XlsOptions::forExcelData(), &error))
-        << qPrintable(error);
+    ASSERT_TRUE(writeWorkbook(mixedTable(), path, XlsOptions::forExcelData(), &error)) << qPrintable(error);
     bool ok = false;
     QByteArray errors;
     run(office,

@@ -1,13 +1,14 @@
 #include "platform/report/HtmlExport.h"
 
 #include "platform/SafeOpen.h"
-#include "platform/SaveFile.h"
 #include "platform/report/ExportText.h"
+#include "platform/report/FileSet.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportValue.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -18,11 +19,18 @@ const QString kDhtmlStyle = QStringLiteral(
     "<style>\nbody { font-family: sans-serif; }\ntable { border-collapse: collapse; }\n"
     "th, td { border: 1px solid #999; padding: 2px 6px; }\ntd.n { text-align: right; }\n</style>\n");
 
-// A value's text in HTML: a CR as a reference (a parser reads a bare one as part of the line
-// break), control characters as U+FFFD (HTML has no place for them).
-QString cellHtml(const QString& text)
+// A value's text in HTML, appended as UTF-8: a CR as a reference (a parser reads a bare one as
+// part of the line break), control characters as U+FFFD (HTML has no place for them).
+void appendCellHtml(QByteArray& out, const QString& text)
 {
-    return ReportValue::shownText(text).toHtmlEscaped().replace(u'\r', QStringLiteral("&#13;"));
+    const QString shown = ReportValue::shownText(text);
+    const auto marked = [](QChar c) {
+        return c == u'<' || c == u'>' || c == u'&' || c == u'"' || c == u'\r';
+    };
+    if (std::none_of(shown.cbegin(), shown.cend(), marked))
+        out += shown.toUtf8();
+    else
+        out += shown.toHtmlEscaped().replace(u'\r', QStringLiteral("&#13;")).toUtf8();
 }
 
 QString tableHead(const ReportTable& table)
@@ -33,37 +41,35 @@ QString tableHead(const ReportTable& table)
     return out + QStringLiteral("</tr>\n</thead>\n<tbody>\n");
 }
 
-const QString kTableTail = QStringLiteral("</tbody>\n</table>\n");
+const QByteArray kTableTail = QByteArrayLiteral("</tbody>\n</table>\n");
 
-QString rowsHtml(const ReportTable& table, const QList<QVariantList>& rows, qsizetype firstRow,
-                 qsizetype rowCount)
+// The rows' markup as UTF-8, appended to out.
+void appendRowsHtml(QByteArray& out, const ReportTable& table, const QList<QVariantList>& rows,
+                    qsizetype firstRow, qsizetype rowCount)
 {
-    QString out;
     for (qsizetype r = firstRow; r < firstRow + rowCount; ++r) {
         const QVariantList& row = rows.at(r);
-        out += QStringLiteral("<tr>");
+        out += "<tr>";
         for (qsizetype c = 0; c < table.columns.size(); ++c) {
-            const QString text = c < row.size() ? ReportValue::toText(row.at(c)) : QString();
-            out += (ExportText::isNumeric(table.columns.at(c).type) ? QStringLiteral("<td class=\"n\">")
-                                                                    : QStringLiteral("<td>")) +
-                   cellHtml(text) + QStringLiteral("</td>");
+            out += ExportText::isNumeric(table.columns.at(c).type) ? "<td class=\"n\">" : "<td>";
+            if (c < row.size())
+                appendCellHtml(out, ReportValue::toText(row.at(c)));
+            out += "</td>";
         }
-        out += QStringLiteral("</tr>\n");
+        out += "</tr>\n";
     }
-    return out;
 }
 
-QString tableHtml(const ReportTable& table, int firstRow, int rowCount)
+QByteArray subreportsHtml(const ReportTable& table)
 {
-    return tableHead(table) + rowsHtml(table, table.rows, firstRow, rowCount) + kTableTail;
-}
-
-QString subreportsHtml(const ReportTable& table)
-{
-    QString out;
-    for (const ReportTable& subreport : table.subreports)
-        out += QStringLiteral("<h2>") + subreport.title.toHtmlEscaped() + QStringLiteral("</h2>\n") +
-               tableHtml(subreport, 0, int(subreport.rows.size()));
+    QByteArray out;
+    for (const ReportTable& subreport : table.subreports) {
+        out += (QStringLiteral("<h2>") + subreport.title.toHtmlEscaped() + QStringLiteral("</h2>\n") +
+                tableHead(subreport))
+                   .toUtf8();
+        appendRowsHtml(out, subreport, subreport.rows, 0, subreport.rows.size());
+        out += kTableTail;
+    }
     return out;
 }
 
@@ -74,12 +80,7 @@ QString documentHead(const ReportTable& table, bool dhtml)
            QStringLiteral("</head>\n<body>\n<h1>") + table.title.toHtmlEscaped() + QStringLiteral("</h1>\n");
 }
 
-const QString kDocumentTail = QStringLiteral("</body>\n</html>\n");
-
-QString document(const ReportTable& table, const QString& body, bool dhtml)
-{
-    return documentHead(table, dhtml) + body + kDocumentTail;
-}
+const QByteArray kDocumentTail = QByteArrayLiteral("</body>\n</html>\n");
 
 // The one-file document: its head and the table's, the rows as they come, then the rest.
 class HtmlStream final : public ReportExport::RowStream
@@ -87,12 +88,18 @@ class HtmlStream final : public ReportExport::RowStream
 public:
     HtmlStream(const QString& path, bool dhtml) : m_file(path), m_dhtml(dhtml) {}
 
-    void begin(const ReportTable& table) override { put(documentHead(table, m_dhtml) + tableHead(table)); }
+    void begin(const ReportTable& table) override
+    {
+        put((documentHead(table, m_dhtml) + tableHead(table)).toUtf8());
+    }
     void write(const ReportTable& table, const QList<QVariantList>& rows) override
     {
         constexpr qsizetype kRowsAtOnce = 256; // a few rows' text at a time
-        for (qsizetype first = 0; first < rows.size(); first += kRowsAtOnce)
-            put(rowsHtml(table, rows, first, std::min(kRowsAtOnce, rows.size() - first)));
+        for (qsizetype first = 0; first < rows.size(); first += kRowsAtOnce) {
+            m_rows.resize(0); // keeps the room for the next rows
+            appendRowsHtml(m_rows, table, rows, first, std::min(kRowsAtOnce, rows.size() - first));
+            put(m_rows);
+        }
     }
     void finish(const ReportTable& table) override
     {
@@ -101,14 +108,15 @@ public:
     }
 
 private:
-    void put(const QString& text)
+    void put(const QByteArray& bytes)
     {
-        m_file.buffer() += text.toStdString();
+        m_file.buffer().append(bytes.constData(), size_t(bytes.size()));
         m_file.flushIfFull();
     }
 
     ReportExport::PieceFile m_file;
     bool m_dhtml = false;
+    QByteArray m_rows;
 };
 
 QString link(const QString& file, const QString& text)
@@ -136,10 +144,10 @@ QString pageHead(const ReportTable& table, int number, int count)
 
 // What a page shows below its rows: the subreports on the last page, then the links between the
 // pages when the navigator is on and there is more than one page.
-QString pageTail(const ReportTable& table, const QString& path, const ExportOptions& options, int number,
-                 int count)
+QByteArray pageTail(const ReportTable& table, const QString& path, const ExportOptions& options, int number,
+                    int count)
 {
-    QString body = kTableTail;
+    QByteArray body = kTableTail;
     if (number == count)
         body += subreportsHtml(table);
     if (options.htmlHasPageNavigator && count > 1) {
@@ -150,23 +158,25 @@ QString pageTail(const ReportTable& table, const QString& path, const ExportOpti
         if (number < count)
             links << link(pageFile(path, number + 1), QStringLiteral("Next"));
         links << link(pageFile(path, count), QStringLiteral("Last"));
-        body += QStringLiteral("<p>") + links.join(QStringLiteral(" | ")) + QStringLiteral("</p>\n");
+        body +=
+            (QStringLiteral("<p>") + links.join(QStringLiteral(" | ")) + QStringLiteral("</p>\n")).toUtf8();
     }
     return body;
 }
 
 // Separated pages written as the rows are read. Every page names the page count, known only
 // after the last row, so the rows' markup waits in a scratch file with the place where each page
-// ends, and the page files are written from it at the end, a block at a time. The first page's
-// file is made at the start, so a target that cannot be written fails before any row is read.
+// ends, and the pages are written from it at the end, a block at a time, as one set: the old
+// pages stay as they were until every new one is written, and the old set's pages past the new
+// set's last are then removed. The first page's file is made at the start, so a target that
+// cannot be written fails before any row is read.
 class HtmlPagesStream final : public ReportExport::RowStream
 {
 public:
     HtmlPagesStream(const QString& path, const ExportOptions& options)
-        : m_path(path), m_options(options), m_first(path)
+        : m_path(path), m_options(options), m_pages([path](int number) { return pageFile(path, number); })
     {
-        if (!m_first.open())
-            fail(path, m_first.errorString());
+        m_pages.add();
         if (!m_spool.open())
             failSpool();
     }
@@ -179,7 +189,9 @@ public:
         const qsizetype perPage = std::max(1, table.rowsPerPage);
         for (qsizetype first = 0; first < rows.size();) {
             const qsizetype count = std::min({kRowsAtOnce, perPage - m_rowsOnPage, rows.size() - first});
-            if (!m_spool.write(rowsHtml(table, rows, first, count).toUtf8()))
+            m_rows.resize(0); // keeps the room for the next rows
+            appendRowsHtml(m_rows, table, rows, first, count);
+            if (!m_spool.write(m_rows))
                 failSpool();
             first += count;
             m_rowsOnPage += count;
@@ -199,19 +211,17 @@ public:
         qint64 start = 0;
         for (int number = 1; number <= count; ++number) {
             const qint64 end = m_pageEnds.at(number - 1);
-            const QString file = pageFile(m_path, number);
-            SaveFile other(file);
-            SaveFile& page = number == 1 ? m_first : other;
-            if (number > 1 && !page.open())
-                fail(file, page.errorString());
-            page.write(head);
-            page.write(pageHead(table, number, count).toUtf8());
-            copySpool(page, end - start);
-            page.write((pageTail(table, m_path, m_options, number, count) + kDocumentTail).toUtf8());
-            if (!page.commit())
-                fail(file, page.errorString());
+            if (number > 1)
+                m_pages.add();
+            m_pages.write(head);
+            m_pages.write(pageHead(table, number, count).toUtf8());
+            copySpool(end - start);
+            m_pages.write(pageTail(table, m_path, m_options, number, count) + kDocumentTail);
             start = end;
         }
+        // The scratch file goes first: the pages' one sync would also write out its bytes.
+        m_spool.close(); // an unnamed file: gone when closed
+        m_pages.commit();
     }
 
 private:
@@ -222,22 +232,18 @@ private:
     }
 
     // The next `size` bytes of the scratch file, a block at a time.
-    void copySpool(SaveFile& page, qint64 size)
+    void copySpool(qint64 size)
     {
         constexpr qint64 kBlockBytes = 1 << 16;
         while (size > 0) {
             const QByteArray block = m_spool.read(std::min(size, kBlockBytes));
             if (block.isEmpty())
                 failSpool();
-            page.write(block);
+            m_pages.write(block);
             size -= block.size();
         }
     }
 
-    [[noreturn]] static void fail(const QString& file, const QString& why)
-    {
-        throw ReportError(ReportError::ExportFailed, QStringLiteral("Cannot write %1: %2").arg(file, why));
-    }
     [[noreturn]] void failSpool() const
     {
         throw ReportError(
@@ -247,8 +253,9 @@ private:
 
     QString m_path;
     ExportOptions m_options;
-    SaveFile m_first;
+    FileSet m_pages;
     SafeOpen::ScratchFile m_spool;
+    QByteArray m_rows;        // the rows' markup on its way to the scratch file
     QList<qint64> m_pageEnds; // where each page's rows end in the scratch file
     qsizetype m_rowsOnPage = 0;
 };
@@ -257,43 +264,11 @@ private:
 
 namespace HtmlExport {
 
-QStringList pageFiles(const ReportTable& table, const QString& path, const ExportOptions& options)
-{
-    if (!options.htmlEnableSeparatedPages)
-        return {path};
-    QStringList files;
-    for (const ReportPage& page : paginate(table))
-        files << pageFile(path, page.number);
-    return files;
-}
-
 std::unique_ptr<ReportExport::RowStream> open(const QString& path, const ExportOptions& options)
 {
     if (options.htmlEnableSeparatedPages)
         return std::make_unique<HtmlPagesStream>(path, options);
     return std::make_unique<HtmlStream>(path, options.formatType == ExportOptions::DHtml);
-}
-
-bool write(const ReportTable& table, const QString& path, const ExportOptions& options, QString* error)
-{
-    const bool dhtml = options.formatType == ExportOptions::DHtml;
-    if (!options.htmlEnableSeparatedPages)
-        return ReportExport::saveFile(
-            path,
-            document(table, tableHtml(table, 0, int(table.rows.size())) + subreportsHtml(table), dhtml)
-                .toUtf8(),
-            error);
-    const QList<ReportPage> pages = paginate(table);
-    const int count = int(pages.size());
-    for (const ReportPage& page : pages) {
-        const QString body = pageHead(table, page.number, count) +
-                             rowsHtml(table, table.rows, page.firstRow, page.rowCount) +
-                             pageTail(table, path, options, page.number, count);
-        if (!ReportExport::saveFile(pageFile(path, page.number), document(table, body, dhtml).toUtf8(),
-                                    error))
-            return false;
-    }
-    return true;
 }
 
 } // namespace HtmlExport

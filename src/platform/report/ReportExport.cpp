@@ -168,16 +168,6 @@ void write(const ReportTable& table, const ExportOptions& options)
         throw ReportError(ReportError::ExportFailed, QStringLiteral("Cannot write %1: %2").arg(path, error));
 }
 
-bool saveFile(const QString& path, const QByteArray& content, QString* error)
-{
-    const QString reason = SaveFiles::write(path, content);
-    if (reason.isEmpty())
-        return true;
-    if (error)
-        *error = reason;
-    return false;
-}
-
 PieceFile::PieceFile(const QString& path) : m_path(path), m_file(path)
 {
     if (!m_file.open())

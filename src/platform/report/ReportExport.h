@@ -24,9 +24,6 @@ QString namedPath(const ExportOptions& options);
 // Writes the table; throws ReportError (NoFileName, UnknownFormat, ExportFailed).
 void write(const ReportTable& table, const ExportOptions& options);
 
-// Writes a whole file through a temporary file; false and *error on failure.
-bool saveFile(const QString& path, const QByteArray& content, QString* error);
-
 // An export written a share of rows at a time while the rows are read, for the formats that
 // write each row on its own, so a long result is never held whole. The file takes its place at
 // finish(); a stream dropped before that leaves the target as it was. Each step throws

@@ -22,13 +22,6 @@ void appendPages(QList<ReportPage>* pages, qsizetype rowCount, int rowsPerPage, 
 
 } // namespace
 
-QList<ReportPage> paginate(const ReportTable& table)
-{
-    QList<ReportPage> pages;
-    appendPages(&pages, table.rows.size(), table.rowsPerPage, -1);
-    return pages;
-}
-
 QList<ReportPage> drawnPages(const ReportTable& table)
 {
     return drawnPages(table, table.rows.size());

@@ -35,9 +35,9 @@ struct ReportPage
     int subreport = -1; // the rows' table: -1 the report's own, else its place in subreports
 };
 
-// The one page model of a report, shared by every paged output (PDF, paginated text, HTML page
-// splitting, printing and the viewer). An empty report still has one page.
-QList<ReportPage> paginate(const ReportTable& table);
+// The page model of a report, shared by every paged output (PDF, paginated text, HTML pages,
+// printing and the viewer): rows per page, and an empty report still has one page.
+//
 // The pages every drawn output shows (the PDF document, printing, the viewer): the report's own
 // pages, then for each subreport in order its pages of the same number of rows under its own
 // title and headings (one page when it has no rows), numbered on from the report's.
@@ -46,5 +46,5 @@ QList<ReportPage> drawnPages(const ReportTable& table);
 QList<ReportPage> drawnPages(const ReportTable& table, qsizetype rowCount);
 // The number of pages drawnPages() makes, counted without listing them.
 int drawnPageCount(const ReportTable& table);
-// The number of pages paginate() makes of rowCount rows of the table's layout.
+// The number of pages of rowCount rows of the report's own in the table's layout.
 int pageCount(const ReportTable& table, qsizetype rowCount);

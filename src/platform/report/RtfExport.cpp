@@ -1,6 +1,5 @@
 #include "platform/report/RtfExport.h"
 
-#include "platform/SaveFile.h"
 #include "platform/report/ExportText.h"
 #include "platform/report/ReportValue.h"
 
@@ -62,9 +61,9 @@ QByteArray rowDefinition(const QList<int>& rightEdges, bool header)
     return out + '\n';
 }
 
-// The document in three parts, the same whether the rows are held or pass by: what comes before
-// the rows (settings, title, headings), each row, and what follows the rows. Column widths come
-// from the columns' declared widths, never from the rows, so nothing waits for the last row.
+// The document in three parts: what comes before the rows (settings, title, headings), each
+// row, and what follows the rows. Column widths come from the columns' declared widths, never
+// from the rows, so nothing waits for the last row.
 class RtfWriter
 {
 public:
@@ -181,24 +180,6 @@ private:
 } // namespace
 
 namespace RtfExport {
-
-bool write(const ReportTable& table, const QString& path, QString* error)
-{
-    const RtfWriter writer(table);
-    QByteArray doc;
-    writer.appendHead(table, doc);
-    for (const QVariantList& row : table.rows)
-        writer.appendRow(row, doc);
-    writer.appendTail(table, doc);
-
-    const QString reason = SaveFiles::write(path, doc);
-    if (!reason.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
-        return false;
-    }
-    return true;
-}
 
 std::unique_ptr<ReportExport::RowStream> open(const QString& path)
 {

@@ -10,7 +10,6 @@
 // The report as a Rich Text document: the title and a table of the rows. "MS Word doc" output
 // is the same document (word processors open RTF under a .doc name).
 namespace RtfExport {
-bool write(const ReportTable& table, const QString& path, QString* error);
-// The same document written as the rows are read.
+// The document written as the rows are read.
 std::unique_ptr<ReportExport::RowStream> open(const QString& path);
 } // namespace RtfExport

@@ -34,8 +34,7 @@ struct XlsOptions
 
 // A genuine Excel 97-2003 workbook (BIFF8 in an OLE2 compound document) of the report's rows.
 namespace XlsExport {
-bool write(const ReportTable& table, const QString& path, const XlsOptions& options, QString* error);
-// The same workbook written as the rows are read (see ReportExport::RowStream); throws
+// The workbook written as the rows are read (see ReportExport::RowStream); throws
 // ReportError (ExportFailed).
 std::unique_ptr<ReportExport::RowStream> open(const QString& path, const XlsOptions& options);
 } // namespace XlsExport

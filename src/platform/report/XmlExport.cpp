@@ -118,26 +118,9 @@ private:
 
 namespace XmlExport {
 
-QByteArray document(const ReportTable& table)
-{
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument();
-    writeTable(xml, table, QStringLiteral("Report"));
-    xml.writeEndDocument();
-    return out;
-}
-
 std::unique_ptr<ReportExport::RowStream> open(const QString& path)
 {
     return std::make_unique<XmlStream>(path);
-}
-
-bool write(const ReportTable& table, const QString& path, QString* error)
-{
-    return ReportExport::saveFile(path, document(table), error);
 }
 
 } // namespace XmlExport

@@ -10,8 +10,6 @@
 // XML export (type 37): the report's title, its columns with their types, and one element per
 // row holding one element per field; subreports follow as nested reports.
 namespace XmlExport {
-bool write(const ReportTable& table, const QString& path, QString* error);
-QByteArray document(const ReportTable& table);
-// The same document written as the rows are read.
+// The document written as the rows are read.
 std::unique_ptr<ReportExport::RowStream> open(const QString& path);
 } // namespace XmlExport

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/SafeOpen.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Files of one folder written as one set (the pages of an export): each goes to a temporary file
+// beside its target, and only once every one of them is written are they made durable, with one
+// sync of the folder's file system for the whole set rather than one per file, and put in place.
+// Until then the old set stays as it was; a set dropped before commit() leaves no temporary file.
+class FileSet
+{
+public:
+    // The set's files by number, from 1, all in one folder; the numbers past the set's last name
+    // the files of a longer old set.
+    explicit FileSet(std::function<QString(int)> fileName);
+    ~FileSet();
+    FileSet(const FileSet&) = delete;
+    FileSet& operator=(const FileSet&) = delete;
+
+    // Starts the next file of the set; the one before is closed. Throws ReportError
+    // (ExportFailed).
+    void add();
+    // Appends to the current file; throws ReportError (ExportFailed).
+    void write(const char* data, qint64 size);
+    void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+    // Syncs the set, puts every file in place, then removes the old set's files past the new
+    // set's last, each in turn until one is not there. Throws ReportError (ExportFailed).
+    void commit();
+
+private:
+    // How a file of the set took its place: traded names with the old file, took a name no file
+    // had, or replaced the old file with no way back.
+    enum class Placed : quint8 { Traded, New, Replaced };
+
+    QByteArray nameOf(int number) const;                   // the file's name in the folder
+    QByteArray temporaryOf(int number) const;              // its temporary name there
+    void putBack(const std::vector<Placed>& placed) const; // the old set back, as far as it can
+    void closeCurrent();
+    [[noreturn]] static void fail(const QString& file, const QString& why);
+
+    std::function<QString(int)> m_fileName;
+    QString m_folderPath;
+    SafeOpen::Descriptor m_folder; // the set's folder, opened with its first file
+    QString m_mark;                // the set's own ending of its temporary files' names
+    int m_count = 0;
+    int m_placed = 0; // the files already put in place
+    std::unique_ptr<QFile> m_current;
+};
