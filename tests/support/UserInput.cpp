@@ -101,25 +101,34 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
         QTest::keyClick(target, key, modifiers);
 }
 
-void answerFileDialog(const QString& typed)
+FileDialogAnswer::FileDialogAnswer(const QString& typed) : m_typed(typed)
 {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!name) {
-            dialog->reject();
-            return;
-        }
-        QTest::keyClicks(name, typed);
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-    poll->start();
+    m_poll.setInterval(10);
+    QObject::connect(&m_poll, &QTimer::timeout, [this] { answer(); });
+    m_poll.start();
+}
+
+FileDialogAnswer::~FileDialogAnswer()
+{
+    m_poll.stop();
+    EXPECT_TRUE(m_answered) << "no file dialog came for " << m_typed.toStdString();
+}
+
+void FileDialogAnswer::answer()
+{
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible())
+        return;
+    m_poll.stop();
+    m_answered = true;
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) {
+        ADD_FAILURE() << "the file dialog has no file name box";
+        dialog->reject();
+        return;
+    }
+    QTest::keyClicks(name, m_typed);
+    QTest::keyClick(name, Qt::Key_Return);
 }
 
 void clickButton(const QObject& window, const char* name)

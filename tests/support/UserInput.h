@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <Qt>
 
 class QAbstractItemView;
@@ -30,12 +31,28 @@ void doubleClickCell(QAbstractItemView* view, int row, int column);
 void typeText(const QString& text);
 // One key to the widget that has the focus.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
-// Answers the next file dialog the program shows as a user does: the name typed into its file
-// name box by keys, then Enter. Call it before the command that shows the dialog.
-void answerFileDialog(const QString& typed);
 // A mouse click on the button (any QAbstractButton) of that object name in the window.
 void clickButton(const QObject& window, const char* name);
 // The menu command of that object name, as its menu entry or shortcut runs it.
 void trigger(const QObject& window, const char* name);
+
+// Answers the file dialog the program shows while it lives, as a user does: the name typed into
+// its file name box by keys, then Enter. Made before the command that shows the dialog; when it
+// goes out of scope it answers nothing more, and the test fails if no dialog came.
+class FileDialogAnswer
+{
+public:
+    explicit FileDialogAnswer(const QString& typed);
+    ~FileDialogAnswer();
+    FileDialogAnswer(const FileDialogAnswer&) = delete;
+    FileDialogAnswer& operator=(const FileDialogAnswer&) = delete;
+
+private:
+    void answer();
+
+    QString m_typed;
+    QTimer m_poll;
+    bool m_answered = false;
+};
 
 } // namespace UserInput

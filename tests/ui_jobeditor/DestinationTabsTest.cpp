@@ -270,8 +270,10 @@ TEST_F(JobEditorTest, ABrowsedOutputNameWithoutAnExtensionGetsTheFormats)
     };
     const Case cases[] = {{"RegionDaily", "/Output/RegionDaily.pdf"}, {"Weekly.PDF", "/Output/Weekly.PDF"}};
     for (const Case& c : cases) {
-        UserInput::answerFileDialog(QString::fromLatin1(c.typed));
-        QTest::mouseClick(child<QPushButton>(w, "cmdBrowse"), Qt::LeftButton);
+        {
+            UserInput::FileDialogAnswer answer(QString::fromLatin1(c.typed));
+            QTest::mouseClick(child<QPushButton>(w, "cmdBrowse"), Qt::LeftButton);
+        }
         EXPECT_EQ(child<QLineEdit>(w, "txtOutput")->text(), folder() + QString::fromLatin1(c.shown))
             << c.typed;
     }

@@ -235,8 +235,10 @@ TEST_F(ListEditorTest, ANameTypedWithoutAnExtensionGetsTheListExtension)
         trigger("mnuNewLine");
         openTextBox(0);
         UserInput::typeText(QStringLiteral("a@example.test"));
-        UserInput::answerFileDialog(QString::fromLatin1(c.typed));
-        trigger("mnuSaveAs");
+        {
+            UserInput::FileDialogAnswer answer(QString::fromLatin1(c.typed));
+            trigger("mnuSaveAs");
+        }
         EXPECT_EQ(frmList::currentFile(), pathOf(QString::fromLatin1(c.written)));
         EXPECT_EQ(readFile(QString::fromLatin1(c.written)), QByteArray("a@example.test\r\n"));
     }
