@@ -270,8 +270,9 @@ TEST_F(CommandsTest, PauseAndStopMatrix)
             (w.*c.command)();
             EXPECT_EQ(qxShared::Schedule().bRunning(), running && c.runningAfter) << c.name << " " << running;
             EXPECT_EQ(w.bResumeOnActivate, running && c.resumeMark) << c.name << " " << running;
-            if (running && c.resumeMark)
+            if (running && c.resumeMark) {
                 EXPECT_TRUE(w.caption().endsWith(QStringLiteral("(stopped)"))) << c.name;
+            }
             for (QWidget* other : w.otherWindows())
                 other->close();
         }
