@@ -124,7 +124,7 @@ void Heartbeat::clockStep()
     // While the clock was ahead, jobs ran and moved their next runs to match it; those lying
     // further out than one of their own steps are brought back, so they do not wait for the
     // clock to catch up.
-    ScheduleCaption::noteClockWentBack(*last, now);
+    m_clockNote = ScheduleCaption::clockWentBackNote(*last, now);
     clsSchedule& schedule = qxShared::Schedule();
     const QStringList moved = schedule.BringBackNextRuns(now);
     QString text = QStringLiteral("The clock went back from %1 to %2")

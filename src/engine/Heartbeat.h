@@ -54,6 +54,10 @@ public:
     // Rewrites the live-status page when NextWebUpdate has come, then moves it 10 minutes on.
     void UpdateWebStatus();
 
+    // Empty until a tick finds the clock gone back; then the note every caption ends with for the
+    // rest of the session, the latest jump shown.
+    const QString& clockNote() const { return m_clockNote; }
+
     // True while a job run started by any caller is in progress.
     static bool runInProgress();
 
@@ -82,6 +86,7 @@ private:
 
     MainWindowLink& m_window;
     std::optional<QxDate> m_lastTick; // when the last tick started
+    QString m_clockNote;
     RunJob m_runJob;
     Step m_inboxStep;
     InstanceLock::Recheck m_lockState = InstanceLock::Recheck::Held;

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "core/Clock.h"
 #include "Unprivileged.h"
 #include "platform/ProgramFolder.h"
 #include "engine/ManagerMain.h"
@@ -116,6 +117,22 @@ TEST_F(MainWindowTest, EmptyScheduleFromTheTimerShowsNoBox)
     w.Timer_Timer();
     EXPECT_TRUE(m_messages.shown.isEmpty());
     EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: 0)"));
+}
+
+// A clock set back shows in the caption from that tick on.
+TEST_F(MainWindowTest, TheCaptionTellsOfAClockGoneBack)
+{
+    FixedClock clock(QxDate::fromParts(2027, 1, 18, 9, 0));
+    Clock::setInstance(&clock);
+    frmMain w;
+    w.Form_Load();
+    w.Timer_Timer();
+    clock.set(QxDate::fromParts(2026, 12, 14, 9, 1));
+    w.Timer_Timer();
+    EXPECT_EQ(w.caption(),
+              QStringLiteral("QuilvexMANAGER - File and Report Manager (stopped) (clock went back "
+                             "from 18-Jan-2027 09:00 to 14-Dec-2026 09:01)"));
+    Clock::setInstance(nullptr);
 }
 
 TEST_F(MainWindowTest, SortingOrdersRowsAndHandsTheOrderToTheStore)
