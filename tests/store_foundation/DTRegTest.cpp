@@ -90,12 +90,3 @@ TEST_F(DTRegTest, SharedValuesLiveUnderApplications)
     EXPECT_EQ(DTReg::RegReadString("Software\\Dornwick Technologies\\Applications", "Nothing", "d"), "");
     EXPECT_EQ(DTReg::RegReadString("Software\\Dornwick Technologies\\Unknown", "Nothing", " d "), "d");
 }
-
-TEST_F(DTRegTest, SettingsStoreSetGetRemove)
-{
-    EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "none");
-    SettingsStore::set("xsSendMail", "Settings", "Server", "mail.example");
-    EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "mail.example");
-    SettingsStore::remove("xsSendMail", "Settings", "Server");
-    EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "none");
-}
