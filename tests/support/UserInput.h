@@ -33,7 +33,9 @@ void typeText(const QString& text);
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 // A mouse click on the button (any QAbstractButton) of that object name in the window.
 void clickButton(const QObject& window, const char* name);
-// The menu command of that object name, as its menu entry or shortcut runs it.
+// The menu command of that object name chosen as a user does: Alt and the menu's letter open the
+// menu bar's menu, the arrows walk to the entry (through submenus), Enter chooses it. An entry in
+// no menu bar is run by its shortcut. A disabled or hidden entry cannot be chosen: nothing runs.
 void trigger(const QObject& window, const char* name);
 
 // Answers the file dialog the program shows while it lives, as a user does: the name typed into

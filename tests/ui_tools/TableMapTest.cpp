@@ -178,6 +178,7 @@ TEST_F(TableMapTest, TheCurrentCellIsCyan)
 TEST_F(TableMapTest, RowsWithoutTheTableTheyReplaceAndUnreadableReportsAreReported)
 {
     frmTableMap w;
+    w.show();
     w.sRptID = m_id;
     typeInto(w, 1, 1, QString());
     UserInput::trigger(w, "mnuSave");
@@ -231,6 +232,7 @@ TEST_F(TableMapTest, AMappedTableIsUsedByTheNextRun)
     const qsizetype unmapped = run("before.csv");
 
     frmTableMap w;
+    w.show();
     w.sRptID = m_id;
     UserInput::trigger(w, "mnuExamine");
     ASSERT_EQ(w.grid()->rowCount(), 3);
