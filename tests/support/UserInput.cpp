@@ -6,11 +6,15 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -135,9 +139,28 @@ void FileDialogAnswer::answer()
     QTest::keyClick(name, Qt::Key_Return);
 }
 
+void clickTab(QTabWidget* tabs, const QString& title)
+{
+    ASSERT_NE(tabs, nullptr);
+    QTabBar* bar = tabs->tabBar();
+    int index = bar->count() - 1;
+    while (index >= 0 && bar->tabText(index).remove(u'&') != title)
+        --index;
+    ASSERT_GE(index, 0) << tabs->objectName().toStdString() << " has no tab " << title.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    ASSERT_EQ(tabs->currentIndex(), index) << title.toStdString();
+}
+
 void clickButton(const QObject& window, const char* name)
 {
-    if (auto* button = child<QAbstractButton>(window, QLatin1String(name)))
+    auto* button = child<QAbstractButton>(window, QLatin1String(name));
+    if (!button)
+        return;
+    // A check box or option button takes a click on its mark, at its left end; its row may be
+    // wider than its text.
+    if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
+    else
         QTest::mouseClick(button, Qt::LeftButton);
 }
 

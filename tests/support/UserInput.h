@@ -8,6 +8,7 @@
 class QAbstractItemView;
 class QComboBox;
 class QObject;
+class QTabWidget;
 class QWidget;
 
 // Input as a user gives it: mouse clicks and key presses sent to the widgets, so validators,
@@ -31,6 +32,8 @@ void doubleClickCell(QAbstractItemView* view, int row, int column);
 void typeText(const QString& text);
 // One key to the widget that has the focus.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+// A mouse click on the tab of that title, which brings its page up.
+void clickTab(QTabWidget* tabs, const QString& title);
 // A mouse click on the button (any QAbstractButton) of that object name in the window.
 void clickButton(const QObject& window, const char* name);
 // The menu command of that object name chosen as a user does: Alt and the menu's letter open the

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QAbstractItemView>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -161,16 +162,20 @@ TEST_F(JobEditorTest, EditsAreWrittenIntoTheEditorsOwnJob)
     // A tick or a run moves the schedule's current job meanwhile.
     schedule().Find(other);
 
-    child<QRadioButton>(w, "optRun(1)")->setChecked(true);
-    child<QDateEdit>(w, "dtDay")->setDate(QDate(2026, 12, 20));
+    click(w, "optRun(1)");
+    UserInput::typeInto(child(w, "dtDay"), QStringLiteral("20-Dec-2026"));
+    QTest::keyClick(child(w, "dtDay"), Qt::Key_Tab);
     pick(w, "cmbHour", QStringLiteral("7"));
     pick(w, "cmbMin", QStringLiteral("5"));
     pick(w, "cmbFormat", QStringLiteral("Excel Worksheet"));
     pick(w, "cmbWhen", QStringLiteral("Business Day"));
-    child<QLineEdit>(w, "txtEvery")->setText(QStringLiteral("3"));
-    child<QLineEdit>(w, "txtReportName")->setText(QStringLiteral("Renamed"));
-    child<QPlainTextEdit>(w, "txtDesc")->setPlainText(QStringLiteral("first\nsecond"));
-    child<QCheckBox>(w, "chkRetain")->setChecked(true);
+    UserInput::typeInto(child(w, "txtEvery"), QStringLiteral("3"));
+    UserInput::typeInto(child(w, "txtReportName"), QStringLiteral("Renamed"));
+    UserInput::typeInto(child(w, "txtDesc"), QStringLiteral("first"));
+    QTest::keyClick(child(w, "txtDesc"), Qt::Key_Return);
+    UserInput::typeCharacters(child(w, "txtDesc"), QStringLiteral("second"));
+    UserInput::clickTab(child<QTabWidget>(w, "tbOutput"), QStringLiteral("Options"));
+    click(w, "chkRetain");
     click(w, "cmdSave");
 
     EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
@@ -235,44 +240,41 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         std::function<void(JobEditorTest&, frmSchedule&)> edit;
         QString message; // empty: the save goes ahead
     };
-    const auto setText = [](const char* box, const char* text) {
+    const auto typed = [](const char* box, const char* text) {
         return [box, text](JobEditorTest&, frmSchedule& w) {
-            child<QLineEdit>(w, box)->setText(QLatin1String(text));
+            UserInput::typeInto(child(w, box), QLatin1String(text));
         };
     };
     const QString upperReport = folder() + QStringLiteral("/Reports/SALES.RPT");
     writeText(QStringLiteral("Reports/SALES.RPT"), "report");
     const Refusal cases[] = {
-        {"report to disk with no output file",
-         {},
-         setText("txtOutput", ""),
-         "Disk file destination is blank"},
+        {"report to disk with no output file", {}, typed("txtOutput", ""), "Disk file destination is blank"},
         {"report by e-mail with no address, upper-case extension",
          {{S::kDest, "E"}, {S::kFile, upperReport}},
-         setText("txtMail", ""),
+         typed("txtMail", ""),
          "Email Address is blank"},
         {"command file to disk with no output file",
          {{S::kFile, folder() + QStringLiteral("/cmd.xml")}},
-         setText("txtOutput", ""),
+         typed("txtOutput", ""),
          ""},
         {"repeat count zero",
          {},
-         setText("txtEvery", "0"),
+         typed("txtEvery", "0"),
          "Then every must be a whole number from 1 to 32767"},
         {"repeat count not a number",
          {},
-         setText("txtEvery", "abc"),
+         typed("txtEvery", "abc"),
          "Then every must be a whole number from 1 to 32767"},
         {"repeat count too large",
          {},
-         setText("txtEvery", "40000"),
+         typed("txtEvery", "40000"),
          "Then every must be a whole number from 1 to 32767"},
-        {"repeat count of a job that runs once", {{S::kFrequency, "Once"}}, setText("txtEvery", "abc"), ""},
+        {"repeat count of a job that runs once", {{S::kFrequency, "Once"}}, typed("txtEvery", "abc"), ""},
         // A stored count the user did not touch is kept and blocks nothing, until the user picks a
         // frequency that repeats.
         {"stored repeat count not a number, untouched",
          {{S::kFreqTimes, "abc"}},
-         setText("txtEvery", "abc"),
+         [](JobEditorTest&, frmSchedule&) {},
          ""},
         {"stored repeat count not a number, a repeating frequency picked",
          {{S::kFreqTimes, "abc"}, {S::kFrequency, "Once"}},
@@ -282,13 +284,13 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
          "Then every must be a whole number from 1 to 32767"},
         {"copies too many for a printer job",
          {{S::kDest, "P"}},
-         setText("txtPRCopies", "40000"),
+         typed("txtPRCopies", "40000"),
          "Copies must be a whole number from 1 to 32767"},
         {"copies with a word after the number",
          {{S::kDest, "P"}},
-         setText("txtPRCopies", "3 copies"),
+         typed("txtPRCopies", "3 copies"),
          "Copies must be a whole number from 1 to 32767"},
-        {"copies of a disk job are not looked at", {}, setText("txtPRCopies", "40000"), ""},
+        {"copies of a disk job are not looked at", {}, typed("txtPRCopies", "40000"), ""},
         {"job removed while the editor was open",
          {},
          [](JobEditorTest&, frmSchedule& w) { schedule().Delete(w.reportId()); },
@@ -299,7 +301,7 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         const QString id = addJob(withBase(c.stored, salesReport()));
         writeText(QStringLiteral("Quilvex.XML"), "before");
         frmSchedule& w = frmSchedule::open(id);
-        child<QLineEdit>(w, "txtReportName")->setText(QStringLiteral("Edited"));
+        UserInput::typeInto(child(w, "txtReportName"), QStringLiteral("Edited"));
         c.edit(*this, w);
         m_messages.shown.clear();
         click(w, "cmdSave");
