@@ -111,12 +111,9 @@ TEST_F(MailDialogsTest, SmtpSettingsChecksStoreNothing)
         QPointer<frmSMTP> dialog = new frmSMTP;
         dialog->show();
         QApplication::setActiveWindow(dialog);
-        child<QLineEdit>(dialog, "txtServer")->setText(QStringLiteral("changed.example.com"));
-        child<QLineEdit>(dialog, c.box)->setText(c.text);
-        if (c.test)
-            dialog->cmdTest_Click();
-        else
-            dialog->cmdSave_Click();
+        UserInput::typeInto(child(dialog, "txtServer"), QStringLiteral("changed.example.com"));
+        UserInput::typeInto(child(dialog, c.box), c.text);
+        UserInput::clickButton(*dialog, c.test ? "cmdTest" : "cmdSave");
         EXPECT_EQ(shownTexts(), QStringList{c.message});
         ASSERT_TRUE(dialog) << "the dialog stays open";
         EXPECT_TRUE(child<QLineEdit>(dialog, c.box)->hasFocus());
