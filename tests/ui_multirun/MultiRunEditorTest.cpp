@@ -47,6 +47,14 @@ protected:
         for (int c = 0; c < cells.size(); ++c)
             grid(w)->item(row, c)->setText(cells[c]);
     }
+    // A click on the cell, then the text typed into the editor its first key opens.
+    void typeCell(frmMulti& w, int row, int column, const QString& text)
+    {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        UserInput::clickCell(grid(w), row, column);
+        UserInput::typeText(text);
+    }
     void click(frmMulti& w, int row, int column)
     {
         grid(w)->setCurrentCell(row, column);
@@ -256,12 +264,19 @@ TEST_F(MultiRunEditorTest, SaveIsRefusedWhenItWouldLoseOrBreakSomething)
         const QString id = addJob(QString::fromLatin1(c.report), path);
         frmMulti w;
         w.LoadForm(id);
-        w.mnuNewValue_Click();
+        w.show();
+        UserInput::pickByKeys(child<QComboBox>(w, "cmbOutput"), QStringLiteral("Disk File"));
+        UserInput::pickByKeys(child<QComboBox>(w, "cmbFormat"), QStringLiteral("CSV File"));
+        UserInput::clickButton(w, "cmdNewValue");
         const int last = grid(w)->rowCount() - 1;
-        setRow(w, last, {QString::fromLatin1(c.value), "Disk File", "CSV File", "n.csv", ""});
+        typeCell(w, last, kValue, QString::fromLatin1(c.value));
+        typeCell(w, last, kDestination, QStringLiteral("n.csv"));
+        UserInput::clickCell(grid(w), last, kExtra);
+        ASSERT_EQ(w.rows()[last],
+                  (GridRow{QString::fromLatin1(c.value), "Disk File", "CSV File", "n.csv", ""}));
         if (c.removeJob)
             qxShared::Schedule().Delete(id);
-        w.mnuSave_Click();
+        UserInput::trigger(w, "mnuSave");
         EXPECT_EQ(m_messages.shown.size(), 1);
         EXPECT_EQ(readFile(QStringLiteral("runs.txt")), original);
         EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
@@ -277,9 +292,10 @@ TEST_F(MultiRunEditorTest, RowCommands)
     const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
     frmMulti w;
     w.LoadForm(id);
-    w.mnuCopyValue_Click();
-    w.mnuDelValue_Click();
-    w.SortRows(kValue);
+    w.show();
+    UserInput::trigger(w, "mnuCopyValue");
+    UserInput::trigger(w, "mnuDelValue");
+    UserInput::trigger(w, "mnuSortValue");
     EXPECT_EQ(messageTexts(), (QStringList{"No value to copy", "No Values to Delete", "No rows to sort"}));
     EXPECT_EQ(m_messages.shown[0].title, "Copy Schedule Item");
     EXPECT_EQ(m_messages.shown[1].title, "Delete Multirun Item");
@@ -287,37 +303,36 @@ TEST_F(MultiRunEditorTest, RowCommands)
 
     QComboBox* output = child<QComboBox>(w, "cmbOutput");
     QComboBox* format = child<QComboBox>(w, "cmbFormat");
-    output->setCurrentText(QStringLiteral("Both (Disk and EMail)"));
-    w.mnuNewValue_Click();
-    output->setCurrentText(QStringLiteral("Custom"));
-    format->setCurrentText(QStringLiteral("Custom"));
-    w.mnuNewValue_Click();
-    w.mnuNewComment_Click();
+    UserInput::pickByKeys(output, QStringLiteral("Both (Disk and EMail)"));
+    UserInput::trigger(w, "mnuNewValue");
+    UserInput::pickByKeys(output, QStringLiteral("Custom"));
+    UserInput::pickByKeys(format, QStringLiteral("Custom"));
+    UserInput::trigger(w, "mnuNewValue");
+    UserInput::trigger(w, "mnuNewComment");
     EXPECT_EQ(w.rows()[0], (GridRow{"", "Both (Disk and EMail)", "Crystal Report", "", ""}));
     EXPECT_EQ(w.rows()[1], (GridRow{"", "EMail", "Crystal Report", "", ""}));
     EXPECT_EQ(w.rows()[2], (GridRow{"", "", "", "", "Comment"}));
     EXPECT_EQ(grid(w)->currentRow(), 2);
 
-    setRow(w, 0, {"b"});
-    setRow(w, 1, {"a"});
-    grid(w)->setCurrentCell(0, 0);
-    w.mnuCopyValue_Click();
+    typeCell(w, 0, kValue, QStringLiteral("b"));
+    typeCell(w, 1, kValue, QStringLiteral("a"));
+    UserInput::clickCell(grid(w), 0, kDestination);
+    UserInput::trigger(w, "mnuCopyValue");
     ASSERT_EQ(w.rows().size(), 4);
     EXPECT_EQ(w.rows()[3], w.rows()[0]);
     EXPECT_EQ(grid(w)->currentRow(), 3);
 
-    w.SortRows(kOutput); // by the kind column, not the destination
+    UserInput::trigger(w, "mnuSortDest"); // by the kind column, not the destination
     EXPECT_EQ(w.rows()[0][kOutput], "");
     EXPECT_EQ(w.rows()[1][kOutput], "Both (Disk and EMail)");
     EXPECT_EQ(w.rows()[3][kOutput], "EMail");
 
-    format->setCurrentIndex(4); // CSV File
-    w.cmbFormat_Click();
+    UserInput::pickByKeys(format, QStringLiteral("CSV File"));
     for (const GridRow& row : w.rows())
         EXPECT_EQ(row[kFormat], "CSV File");
 
-    grid(w)->setCurrentCell(0, 0);
-    w.mnuDelValue_Click();
+    UserInput::clickCell(grid(w), 0, kDestination);
+    UserInput::trigger(w, "mnuDelValue");
     EXPECT_EQ(w.rows().size(), 3);
     EXPECT_EQ(w.rows()[0][kOutput], "Both (Disk and EMail)");
 }
