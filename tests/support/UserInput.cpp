@@ -234,18 +234,19 @@ void trigger(const QObject& window, const char* name)
     ASSERT_TRUE(QTest::qWaitForWindowActive(top)) << name;
     QWidget* keys = QApplication::focusWidget();
     if (!keys || keys->window() != top)
-        keys = top;
+        keys = bar; // no box of the window has the focus
     const QChar letter = mnemonicOf(path.first()->text());
-    ASSERT_FALSE(letter.isNull()) << path.first()->text().toStdString() << " has no mnemonic";
+    ASSERT_TRUE(!letter.isNull() || path.size() > 1)
+        << path.first()->text().toStdString() << " has no mnemonic";
     const auto sharing = [bar](QChar c) {
         return std::count_if(bar->actions().cbegin(), bar->actions().cend(),
                              [c](QAction* a) { return a->isVisible() && mnemonicOf(a->text()) == c; });
     };
-    if (path.size() == 1 || sharing(letter) == 1) {
+    if (!letter.isNull() && (path.size() == 1 || sharing(letter) == 1)) {
         QTest::keyClick(keys, letter.toLatin1(), Qt::AltModifier);
     } else {
-        // The letter is shared (and might run another entry of the bar): Alt and the letter of a
-        // menu of its own open that menu, then the arrows go along the bar.
+        // No letter, or one that is shared (and might run another entry of the bar): Alt and the
+        // letter of a menu of its own open that menu, then the arrows go along the bar.
         const QList<QAction*> entries = bar->actions();
         const auto own = std::find_if(entries.cbegin(), entries.cend(), [&](QAction* a) {
             return a->menu() && a->isVisible() && a->isEnabled() && sharing(mnemonicOf(a->text())) == 1;
