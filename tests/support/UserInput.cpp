@@ -139,6 +139,12 @@ void FileDialogAnswer::answer()
     QTest::keyClick(name, Qt::Key_Return);
 }
 
+void clickButton(const QObject* window, const char* name)
+{
+    ASSERT_NE(window, nullptr) << name;
+    clickButton(*window, name);
+}
+
 void clickTab(QTabWidget* tabs, const QString& title)
 {
     ASSERT_NE(tabs, nullptr);

@@ -36,6 +36,7 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 void clickTab(QTabWidget* tabs, const QString& title);
 // A mouse click on the button (any QAbstractButton) of that object name in the window.
 void clickButton(const QObject& window, const char* name);
+void clickButton(const QObject* window, const char* name);
 // The menu command of that object name chosen as a user does: Alt and the menu's letter open the
 // menu bar's menu, the arrows walk to the entry (through submenus), Enter chooses it. An entry in
 // no menu bar is run by its shortcut. A disabled or hidden entry cannot be chosen: nothing runs.

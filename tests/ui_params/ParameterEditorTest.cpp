@@ -74,7 +74,7 @@ TEST_F(ParameterEditorTest, ListsTheReportsParametersWithTheirStoredValues)
     EXPECT_FALSE(shown(w, "lPos"));
     EXPECT_EQ(grid->item(kRegion, 0)->background().color(), QColor(255, 255, 255));
 
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("Retired")), "kept");
     // A parameter without a stored row gets none: the run keeps the report's default.
     EXPECT_EQ(storedValue(id, QStringLiteral("Opening")), "<none>");
@@ -89,20 +89,20 @@ TEST_F(ParameterEditorTest, ValueListThroughTheWindow)
     frmPList w;
     w.LoadTables(id);
     QLineEdit* box = child<QLineEdit>(w, "txtPList");
-    child<QToolButton>(w, "lDel")->click();
+    UserInput::clickButton(w, "lDel");
     EXPECT_EQ(box->text(), "B");
     EXPECT_EQ(text(w, "lPos"), "1 of 2");
     box->setText(QStringLiteral("B2"));
-    child<QToolButton>(w, "udMultiUp")->click();
+    UserInput::clickButton(w, "udMultiUp");
     EXPECT_EQ(box->text(), "C");
     EXPECT_EQ(text(w, "lPos"), "2 of 2");
-    child<QToolButton>(w, "lPlus")->click();
+    UserInput::clickButton(w, "lPlus");
     EXPECT_EQ(box->text(), "");
     EXPECT_EQ(text(w, "lPos"), "3 of 3");
-    child<QToolButton>(w, "udMultiDown")->click();
+    UserInput::clickButton(w, "udMultiDown");
     EXPECT_EQ(box->text(), "C");
     EXPECT_EQ(w.table().row(kRegion).value, "B2|C|");
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "B2|C|");
 }
 
@@ -125,7 +125,7 @@ TEST_F(ParameterEditorTest, BooleanRowsShowWhatTheRunUsesAndChangeOnlyWhenClicke
         EXPECT_EQ(child<QRadioButton>(w, "OptPList_0")->isChecked(), c.showsTrue);
         EXPECT_EQ(child<QRadioButton>(w, "OptPList_1")->isChecked(), !c.showsTrue);
         select(w, kFrom);
-        child<QPushButton>(w, "cmdSave")->click();
+        UserInput::clickButton(w, "cmdSave");
         EXPECT_EQ(storedValue(id, QStringLiteral("Flag")), QString::fromLatin1(c.stored));
     }
 
@@ -133,8 +133,8 @@ TEST_F(ParameterEditorTest, BooleanRowsShowWhatTheRunUsesAndChangeOnlyWhenClicke
     frmPList w;
     w.LoadTables(id);
     select(w, kFlag);
-    child<QRadioButton>(w, "OptPList_0")->click();
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "OptPList_0");
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("Flag")), "True");
 }
 
@@ -147,7 +147,7 @@ TEST_F(ParameterEditorTest, SaveWithoutAnEditStoresNoRowForAParameterWithoutOne)
     w.LoadTables(id);
     for (int row : {kRegion, kMinAmount, kFrom, kStamp, kFlag, kOpening})
         select(w, row);
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     for (const char* name : {"Region", "From", "Stamp", "Flag", "Opening"})
         EXPECT_EQ(storedValue(id, QString::fromLatin1(name)), "<none>") << name;
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "100");
@@ -156,7 +156,7 @@ TEST_F(ParameterEditorTest, SaveWithoutAnEditStoresNoRowForAParameterWithoutOne)
     edit.LoadTables(id);
     select(edit, kRegion);
     child<QLineEdit>(edit, "txtPList")->insert(QStringLiteral("East"));
-    child<QPushButton>(edit, "cmdSave")->click();
+    UserInput::clickButton(edit, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "East");
     EXPECT_EQ(storedValue(id, QStringLiteral("From")), "<none>");
 }
@@ -202,7 +202,7 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     EXPECT_EQ(child<QDateEdit>(w, "dtpPlist")->date(), QDate(2026, 3, 5));
     EXPECT_EQ(child<QComboBox>(w, "cmbHour")->currentText(), "9");
 
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("From")), "Month.End.TY+12");
     EXPECT_EQ(storedValue(id, QStringLiteral("Stamp")), "DateTime(2026,03,05,9,5,0)");
 }
@@ -294,7 +294,7 @@ TEST_F(ParameterEditorTest, NumberIsSaved)
     EXPECT_EQ(box->text(), "100");
     EXPECT_FALSE(shown(w, "lPos"));
     box->setText(QStringLiteral("250"));
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "250");
 }
 
@@ -311,7 +311,7 @@ TEST_F(ParameterEditorTest, MultiRunControlledRowKeepsItsValue)
     select(w, kMinAmount);
     EXPECT_EQ(text(w, "txtFrame"), "Controlled by Multi-Run");
     EXPECT_FALSE(shown(w, "txtPList"));
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "100");
 }
 
@@ -328,7 +328,7 @@ TEST_F(ParameterEditorTest, AReportWithoutParametersKeepsItsStoredRows)
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))) ||
                  QFile::exists(pathOf(QStringLiteral("Quilvex.xml"))));
     EXPECT_EQ(child<QTableWidget>(w, "fgPList")->rowCount(), 0);
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("Old")), "x");
 }
 
@@ -393,7 +393,7 @@ TEST_F(ParameterEditorTest, CollectionListsTheUnionOfItsMembers)
     EXPECT_EQ(w.table().row(2).value, "Yes");
     EXPECT_EQ(text(w, "lRun_1"), "Both");
     schedule.Find(a); // a tick moves the current job
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(collection, QStringLiteral("Region")), "<none>");
     EXPECT_EQ(storedValue(a, QStringLiteral("Region")), "member's own");
     EXPECT_EQ(storedValue(collection, QStringLiteral("Flag")), "Yes");
@@ -427,7 +427,7 @@ TEST_F(ParameterEditorTest, SaveFindsTheJobByItsIdAndRefusesWhenItIsGone)
     select(w, kMinAmount);
     child<QLineEdit>(w, "txtPList")->setText(QStringLiteral("7"));
     qxShared::Schedule().Find(other); // the current job moved meanwhile
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "7");
     EXPECT_EQ(storedValue(other, QStringLiteral("MinAmount")), "<none>");
 
@@ -435,7 +435,7 @@ TEST_F(ParameterEditorTest, SaveFindsTheJobByItsIdAndRefusesWhenItIsGone)
     again.LoadTables(id);
     qxShared::Schedule().Delete(id);
     qxShared::Schedule().ParmRemove(id);
-    child<QPushButton>(again, "cmdSave")->click();
+    UserInput::clickButton(again, "cmdSave");
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].title, "Parameters");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "<none>");
@@ -462,7 +462,7 @@ TEST_F(ParameterEditorTest, ExitStoresNothing)
     select(w, kMinAmount);
     child<QLineEdit>(w, "txtPList")->setText(QStringLiteral("2"));
     select(w, kFrom);
-    child<QPushButton>(w, "cmdExit")->click();
+    UserInput::clickButton(w, "cmdExit");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "1");
 }
 
@@ -494,7 +494,7 @@ TEST_F(ParameterEditorTest, SaveWithTheParameterTableFullStoresNothingAndSaysSo)
     value->selectAll();
     QTest::keyClicks(value, QStringLiteral("250"));
     m_messages.shown.clear();
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
 
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_TRUE(m_messages.shown[0].text.contains(QStringLiteral("were not saved")))
