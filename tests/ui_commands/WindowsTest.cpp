@@ -103,14 +103,14 @@ TEST_F(CommandsTest, AboutBoxShowsTheBuildsVersionAndRunsTheSystemInformationSet
     for (const auto& c : cases) {
         m_messages.shown.clear();
         DTReg::SaveAppSetting("System", "SystemInfo", QLatin1String(c.setting));
-        about->findChild<QPushButton*>("cmdSysInfo")->click();
+        UserInput::clickButton(about, "cmdSysInfo");
         EXPECT_EQ(shown(),
                   c.unavailable
                       ? QStringList{"About QuilvexMANAGER|System Information Is Unavailable At This Time"}
                       : QStringList{})
             << c.setting;
     }
-    about->findChild<QPushButton*>("cmdOK")->click();
+    UserInput::clickButton(about, "cmdOK");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(SingleWindow<frmAbout>::current(), nullptr);
 }
