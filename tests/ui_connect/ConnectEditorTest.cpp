@@ -256,7 +256,7 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
         w.field(frmConnect::kConfirm)->setText(QLatin1String(c.confirm));
         ASSERT_TRUE(w.changed());
         EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("cmdSave"))->isVisible());
-        w.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
+        UserInput::clickButton(&w, "cmdSave");
         if (*c.message) {
             ASSERT_EQ(m_messages.shown.size(), 1);
             EXPECT_EQ(m_messages.shown[0].title, QLatin1String(c.message));
@@ -276,7 +276,7 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
                 readFile(QStringLiteral("Connect.XML")).contains(QByteArray(">") + c.password + "<"));
         } else {
             EXPECT_EQ(row(0)[4], QStringLiteral("p"));
-            w.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+            UserInput::clickButton(&w, "cmdCancel");
         }
     }
     EXPECT_EQ(
@@ -350,7 +350,7 @@ TEST_F(ConnectEditorTest, PendingEditsAreConfirmedBeforeMoving)
         addRow(QStringLiteral("pgsql"), QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("u0"));
         addRow(QStringLiteral("pgsql"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("u1"));
         frmConnect& w = editor();
-        w.findChild<QPushButton*>(QStringLiteral("cmdFirst"))->click();
+        UserInput::clickButton(&w, "cmdFirst");
         w.field(frmConnect::kUser)->setText(QStringLiteral("edited"));
         m_messages.shown.clear();
         replies = c.replies;
@@ -394,7 +394,7 @@ TEST_F(ConnectEditorTest, DeleteAtEitherEnd)
     EXPECT_EQ(w.currentRecord(), 0);
     EXPECT_EQ(w.field(frmConnect::kServer)->text(), QStringLiteral("s1"));
     EXPECT_EQ(treeTexts(w), QStringList({"pgodbc: s1 | s2"}));
-    w.findChild<QPushButton*>(QStringLiteral("cmdLast"))->click();
+    UserInput::clickButton(&w, "cmdLast");
     replies = {MessageService::AnswerYes};
     UserInput::trigger(w, "mnuDeleteEntry"); // the last: the one before it is shown
     EXPECT_EQ(w.currentRecord(), 0);
@@ -540,7 +540,7 @@ TEST_F(ConnectEditorTest, InsertNewEntryAddsTheMissingLogonsOfAReport)
 
     // The same report again adds nothing and shows the last record.
     answers = {pathOf(QStringLiteral("Reports/CustomerOrders.rpt"))};
-    w.findChild<QPushButton*>(QStringLiteral("cmdFirst"))->click();
+    UserInput::clickButton(&w, "cmdFirst");
     UserInput::trigger(w, "mnuInsertNewEntry");
     EXPECT_EQ(qxShared::Connect().Count(), count);
     EXPECT_EQ(w.currentRecord(), count - 1);
@@ -699,7 +699,7 @@ TEST_F(ConnectEditorTest, TheNextRunUsesTheLogonSavedInTheEditor)
         SCOPED_TRACE(password == pg.password ? "right password" : "wrong password");
         w.field(frmConnect::kPassword)->setText(password);
         w.field(frmConnect::kConfirm)->setText(password);
-        w.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
+        UserInput::clickButton(&w, "cmdSave");
         ASSERT_FALSE(w.changed());
         EXPECT_FALSE(readFile(QStringLiteral("Connect.XML")).contains(password.toUtf8()));
         const QStringList log = runAndLog();
