@@ -1,5 +1,6 @@
 #include "ScriptedSmtpPeer.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
@@ -91,7 +92,7 @@ TEST_F(WaitingWindowTest, TheHelpDialogClosedWhileItsMessageIsSent)
         std::function<void(frmSendMail*)> closeIt;
     };
     const Case cases[] = {
-        {"Exit", [](frmSendMail* d) { d->findChild<QPushButton*>("cmdExit")->click(); }},
+        {"Exit", [](frmSendMail* d) { UserInput::clickButton(d, "cmdExit"); }},
         {"close box", [](frmSendMail* d) { d->close(); }},
     };
     for (const Case& c : cases) {
@@ -108,7 +109,7 @@ TEST_F(WaitingWindowTest, TheHelpDialogClosedWhileItsMessageIsSent)
             // The deletion a close asks for happens inside the wait.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
-        dialog->findChild<QPushButton*>("cmdSend")->click();
+        UserInput::clickButton(dialog, "cmdSend");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(dialog);
         EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Message Sent")});
@@ -126,10 +127,10 @@ TEST_F(WaitingWindowTest, TheSettingsDialogClosedWhileItsTestMessageIsSent)
     dialog->findChild<QLineEdit*>("txtPort")->setText(QString::number(m_peer.port()));
     m_peer.onMessageEnd = [&dialog] {
         if (dialog)
-            dialog->findChild<QPushButton*>("cmdExit")->click();
+            UserInput::clickButton(dialog, "cmdExit");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
-    dialog->findChild<QPushButton*>("cmdTest")->click();
+    UserInput::clickButton(dialog, "cmdTest");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Message Sent")});
