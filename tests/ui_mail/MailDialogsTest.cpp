@@ -74,7 +74,7 @@ TEST_F(MailDialogsTest, SmtpSettingsLoadShowsTheStoredValues)
     EXPECT_EQ(child<QLineEdit>(dialog, "txtPassword")->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(child<QCheckBox>(dialog, "chkSecure")->isChecked()) << "only an exact Yes ticks the box";
     EXPECT_FALSE(child<QGroupBox>(dialog, "frSecure")->isEnabled());
-    child<QCheckBox>(dialog, "chkSecure")->click();
+    UserInput::clickButton(dialog, "chkSecure");
     EXPECT_TRUE(child<QGroupBox>(dialog, "frSecure")->isEnabled());
     delete dialog;
 }
