@@ -119,7 +119,7 @@ TEST_F(MultiRunEditorTest, LoadReadsTheRowsAndDerivesTheHeader)
         EXPECT_EQ(request.filter, "Multirun File (*.txt)|*.txt|All Files|*.* ");
         return pathOf(QStringLiteral("Runs/Other.txt"));
     });
-    child<QPushButton>(w, "cmdBrowse")->click();
+    UserInput::clickButton(w, "cmdBrowse");
     CommonDialog::setAnswer(nullptr);
     ASSERT_EQ(w.rows().size(), 2);
     EXPECT_EQ(w.rows()[0], (GridRow{"Monthly", "", "", "", "Comment"}));
@@ -140,7 +140,7 @@ TEST_F(MultiRunEditorTest, AParameterTheReportLostIsKeptAndWrittenBack)
     w.LoadForm(id);
     EXPECT_EQ(w.controlFile(), "Reports/OneParam-mr.txt"); // the default name
     EXPECT_EQ(w.parameterItems(), (QStringList{"{?Region}", "{?Gone}"}));
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(readFile(QStringLiteral("Reports/OneParam-mr.txt")),
               "\"{?Gone}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
 }
@@ -170,7 +170,7 @@ TEST_F(MultiRunEditorTest, HandWrittenFilesSurviveASaveWithoutAnEdit)
         {
             frmMulti w;
             w.LoadForm(id);
-            child<QPushButton>(w, "cmdSave")->click();
+            UserInput::clickButton(w, "cmdSave");
         }
         EXPECT_EQ(readFile(QStringLiteral("Reports/OneParam-mr.txt")), c.file);
         EXPECT_TRUE(m_messages.shown.isEmpty());
@@ -180,8 +180,8 @@ TEST_F(MultiRunEditorTest, HandWrittenFilesSurviveASaveWithoutAnEdit)
         m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
         frmMulti w;
         w.LoadForm(id);
-        child<QPushButton>(w, "cmdNewValue")->click();
-        child<QPushButton>(w, "cmdSave")->click();
+        UserInput::clickButton(w, "cmdNewValue");
+        UserInput::clickButton(w, "cmdSave");
         ASSERT_FALSE(m_messages.shown.isEmpty());
         EXPECT_TRUE(m_messages.shown[0].text.startsWith("The lines of Reports/OneParam-mr.txt set different"))
             << qPrintable(m_messages.shown[0].text);
@@ -198,16 +198,16 @@ TEST_F(MultiRunEditorTest, SaveChecksWritesTheFileAndStoresItsPathInItsOwnJob)
     QPointer<frmMulti> alive(&w);
     QComboBox* parameter = child<QComboBox>(w, "cmbParameter");
     parameter->setCurrentIndex(1); // {?From}
-    child<QPushButton>(w, "cmdNewValue")->click();
+    UserInput::clickButton(w, "cmdNewValue");
     w.findChild<QAction*>(QStringLiteral("mnuNewComment"))->trigger();
-    child<QPushButton>(w, "cmdNewValue")->click();
+    UserInput::clickButton(w, "cmdNewValue");
     setRow(w, 0, {"Today", "EMail", "Acrobat File", "", "Daily \"sales\""});
     setRow(w, 1, {"Runs for the accounts"});
     setRow(w, 2, {"Month.End.TY", "Both (Disk and EMail)", "CSV File", "Out/b.csv", "boss@x.test"});
 
     // A warning answered Cancel writes nothing.
     answerAll(MessageService::AnswerCancel);
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(messageTexts(), (QStringList{"Warning - empty value or destination"}));
     EXPECT_EQ(m_messages.shown[0].title, "Missing value on line 1");
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Runs/two.txt"))));
@@ -216,7 +216,7 @@ TEST_F(MultiRunEditorTest, SaveChecksWritesTheFileAndStoresItsPathInItsOwnJob)
     // OK goes on; the job is found by its id wherever the current job is.
     answerAll(MessageService::AnswerOk);
     qxShared::Schedule().Find(other);
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(readFile(QStringLiteral("Runs/two.txt")),
               "\"{?From}\",\"Today\",\"E\",\"Acrobat File\",\"\",\"Daily \"sales\"\"\r\n"
               "//Runs for the accounts\r\n"
