@@ -199,7 +199,7 @@ TEST_F(MultiRunEditorTest, SaveChecksWritesTheFileAndStoresItsPathInItsOwnJob)
     QComboBox* parameter = child<QComboBox>(w, "cmbParameter");
     parameter->setCurrentIndex(1); // {?From}
     UserInput::clickButton(w, "cmdNewValue");
-    w.findChild<QAction*>(QStringLiteral("mnuNewComment"))->trigger();
+    UserInput::trigger(w, "mnuNewComment");
     UserInput::clickButton(w, "cmdNewValue");
     setRow(w, 0, {"Today", "EMail", "Acrobat File", "", "Daily \"sales\""});
     setRow(w, 1, {"Runs for the accounts"});
@@ -635,7 +635,7 @@ TEST_F(MultiRunEditorTest, AtTheFirstStartHeadingsAndValuesShowWhole)
     EXPECT_TRUE(fits(0, kExtra));
 
     // A new comment spans its row; a subject typed into it makes it a value row again.
-    child<QAction>(w, "mnuNewComment")->trigger();
+    UserInput::trigger(w, "mnuNewComment");
     const int added = table->rowCount() - 1;
     EXPECT_EQ(table->columnSpan(added, kValue), int(kExtra));
     table->setFocus();
