@@ -164,7 +164,7 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
 
     // Answering No removes nothing.
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
-    w.findChild<QAction*>(QStringLiteral("mnuRemove"))->trigger();
+    UserInput::trigger(w, "mnuRemove");
     EXPECT_EQ(table().size(), 3);
 }
 
