@@ -1,5 +1,6 @@
 #include "Mailbox.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 
 #include "engine/MailDispatch.h"
 #include "engine/SMTPMail.h"
@@ -66,7 +67,7 @@ TEST_F(MailSendingDialogsTest, TestMessageUsesTheValuesOnScreen)
     dialog->findChild<QCheckBox*>("chkSecure")->setChecked(true);
     dialog->findChild<QLineEdit*>("txtUser")->setText(testEnv("QX_SMTP_USER"));
     dialog->findChild<QLineEdit*>("txtPassword")->setText(testEnv("QX_SMTP_PASSWORD"));
-    dialog->cmdTest_Click();
+    UserInput::clickButton(dialog, "cmdTest");
 
     EXPECT_EQ(shownTexts(), QStringList{"SMTP Message|Message Sent"});
     const ReceivedMail mail = receivedMail(to.toUtf8());
@@ -85,7 +86,7 @@ TEST_F(MailSendingDialogsTest, RefusedTestMessageTellsWhy)
 {
     auto* dialog = new frmSMTP;
     dialog->findChild<QLineEdit*>("txtTestTo")->setText(testEnv("QX_SMTP_REJECT"));
-    dialog->cmdTest_Click();
+    UserInput::clickButton(dialog, "cmdTest");
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("SMTP Message"));
     EXPECT_TRUE(m_messages.shown[0].text.startsWith(QStringLiteral("Send Failed\r\n")));
@@ -99,7 +100,7 @@ TEST_F(MailSendingDialogsTest, HelpMessageGoesToTheSupportMailbox)
     DTReg::SaveAppSetting(QStringLiteral("SMTP"), QStringLiteral("SupportMailbox"), mailbox);
     QPointer<frmSendMail> dialog = new frmSendMail;
     dialog->findChild<QPlainTextEdit*>("txtSend")->setPlainText(QStringLiteral("Help me ") + m_token);
-    dialog->cmdSend_Click();
+    UserInput::clickButton(dialog, "cmdSend");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog) << "the dialog closes after sending";
     EXPECT_EQ(shownTexts(), QStringList{"SMTP Message|Message Sent"});
