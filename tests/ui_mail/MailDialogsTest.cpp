@@ -164,7 +164,7 @@ TEST_F(MailDialogsTest, SmtpSettingsSaveStoresAndWritesTheScheduleFile)
     child<QLineEdit>(dialog, "txtDelay")->setText(QStringLiteral("soon"));
     child<QLineEdit>(dialog, "txtPort")->setText(QStringLiteral("587"));
     child<QCheckBox>(dialog, "chkSecure")->setChecked(false);
-    dialog->cmdSave_Click();
+    UserInput::clickButton(dialog, "cmdSave");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_messages.shown.isEmpty());
     EXPECT_FALSE(dialog) << "Save closes the dialog";
@@ -292,7 +292,7 @@ TEST_F(MailDialogsTest, HelpMessageChecks)
         QPointer<frmSendMail> dialog = new frmSendMail;
         EXPECT_EQ(child<QLabel>(dialog, "lblSupport")->isVisibleTo(dialog), c.mailbox.isEmpty());
         child<QPlainTextEdit>(dialog, "txtSend")->setPlainText(c.text);
-        dialog->cmdSend_Click();
+        UserInput::clickButton(dialog, "cmdSend");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(shownTexts(), QStringList{c.message});
         EXPECT_EQ(dialog.isNull(), c.closes);
@@ -350,7 +350,7 @@ TEST_F(MailDialogsTest, DomainShortcutsSaveTakesTheOpenEditAndOtherCells)
     grid->setCurrentCell(5, 1);
     press(grid, Qt::Key_S, QStringLiteral("s"));
     editor->setText(QStringLiteral("still.open.example.com"));
-    dialog->cmdSave_Click();
+    UserInput::clickButton(dialog, "cmdSave");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
 
