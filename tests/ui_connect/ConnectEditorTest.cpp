@@ -501,10 +501,10 @@ TEST_F(ConnectEditorTest, OptionsAreSavedAtOnce)
     QAction* retainUser = w.findChild<QAction*>(QStringLiteral("mnuRetainUser"));
     EXPECT_FALSE(caseSensitive->isChecked());
     EXPECT_TRUE(retainUser->isChecked());
-    caseSensitive->trigger();
+    UserInput::trigger(w, "mnuCaseSensitive");
     EXPECT_TRUE(qxShared::Connect().CaseSensitive());
     EXPECT_TRUE(readFile(QStringLiteral("Connect.XML")).contains("<CaseSensitive>Yes</CaseSensitive>"));
-    retainUser->trigger();
+    UserInput::trigger(w, "mnuRetainUser");
     EXPECT_EQ(qxShared::Connect().UserOption(), QStringLiteral("No"));
     EXPECT_TRUE(readFile(QStringLiteral("Connect.XML")).contains("<UserOption>No</UserOption>"));
     EXPECT_FALSE(w.changed());
