@@ -414,12 +414,13 @@ TEST_F(MultiRunEditorTest, TableMapToggle)
     const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
     frmMulti w;
     w.LoadForm(id);
+    w.show();
     QAction* toggle = w.findChild<QAction*>(QStringLiteral("mnuTableMap"));
     EXPECT_FALSE(toggle->isChecked());
-    toggle->trigger();
+    UserInput::trigger(w, "mnuTableMap");
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_EQ(w.parameterItems(), (QStringList{"{?Region}", "{$TableMap}", "*ALL*"}));
-    toggle->trigger();
+    UserInput::trigger(w, "mnuTableMap");
     EXPECT_EQ(w.parameterItems(), (QStringList{"{?Region}", "*ALL*"}));
     EXPECT_EQ(child<QComboBox>(w, "cmbParameter")->currentText(), "{?Region}");
 }
