@@ -33,7 +33,7 @@ enum Row { kRegion, kMinAmount, kFrom, kStamp, kFlag, kOpening };
 class ParameterEditorTest : public ParamsTest
 {
 protected:
-    void select(frmPList& w, int row) { child<QTableWidget>(w, "fgPList")->setCurrentCell(row, 0); }
+    void select(frmPList& w, int row) { UserInput::clickCell(child<QTableWidget>(w, "fgPList"), row, 0); }
     QString text(frmPList& w, const char* name) { return child<QLabel>(w, name)->text(); }
     bool shown(frmPList& w, const char* name) { return child(w, name)->isVisibleTo(&w); }
     void chooseKeyword(frmPList& w, int index)
@@ -92,7 +92,7 @@ TEST_F(ParameterEditorTest, ValueListThroughTheWindow)
     UserInput::clickButton(w, "lDel");
     EXPECT_EQ(box->text(), "B");
     EXPECT_EQ(text(w, "lPos"), "1 of 2");
-    box->setText(QStringLiteral("B2"));
+    UserInput::typeInto(box, QStringLiteral("B2"));
     UserInput::clickButton(w, "udMultiUp");
     EXPECT_EQ(box->text(), "C");
     EXPECT_EQ(text(w, "lPos"), "2 of 2");
@@ -196,7 +196,7 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     EXPECT_EQ(w.table().row(kStamp).value, "DateTime(2026,03,05,9,5,0)");
     chooseKeyword(w, 5); // Month.End.TY
     EXPECT_EQ(child<QLineEdit>(w, "txtAdjDate")->text(), "0");
-    child<QLineEdit>(w, "txtAdjDate")->setText(QStringLiteral("12"));
+    UserInput::typeInto(child(w, "txtAdjDate"), QStringLiteral("12"));
     select(w, kStamp);
     EXPECT_EQ(w.table().row(kFrom).value, "Month.End.TY+12");
     EXPECT_EQ(child<QDateEdit>(w, "dtpPlist")->date(), QDate(2026, 3, 5));
@@ -293,7 +293,7 @@ TEST_F(ParameterEditorTest, NumberIsSaved)
     QLineEdit* box = child<QLineEdit>(w, "txtPList");
     EXPECT_EQ(box->text(), "100");
     EXPECT_FALSE(shown(w, "lPos"));
-    box->setText(QStringLiteral("250"));
+    UserInput::typeInto(box, QStringLiteral("250"));
     UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "250");
 }
@@ -425,7 +425,7 @@ TEST_F(ParameterEditorTest, SaveFindsTheJobByItsIdAndRefusesWhenItIsGone)
     frmPList w;
     w.LoadTables(id);
     select(w, kMinAmount);
-    child<QLineEdit>(w, "txtPList")->setText(QStringLiteral("7"));
+    UserInput::typeInto(child(w, "txtPList"), QStringLiteral("7"));
     qxShared::Schedule().Find(other); // the current job moved meanwhile
     UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "7");
@@ -460,7 +460,7 @@ TEST_F(ParameterEditorTest, ExitStoresNothing)
     frmPList w;
     w.LoadTables(id);
     select(w, kMinAmount);
-    child<QLineEdit>(w, "txtPList")->setText(QStringLiteral("2"));
+    UserInput::typeInto(child(w, "txtPList"), QStringLiteral("2"));
     select(w, kFrom);
     UserInput::clickButton(w, "cmdExit");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "1");
