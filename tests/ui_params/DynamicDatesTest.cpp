@@ -76,7 +76,7 @@ TEST_F(DynamicDatesTest, StoredValuesOutsideTheListsStayUntilChanged)
 TEST_F(DynamicDatesTest, ApplyWorksFromTheAdjustedDay)
 {
     frmDates w;
-    child<QLineEdit>(w, "txtDate")->setText(QStringLiteral("1"));
+    UserInput::typeInto(child(w, "txtDate"), QStringLiteral("1"));
     child<QComboBox>(w, "cmbThisWeek")->setCurrentIndex(1); // Monday
     UserInput::clickButton(w, "cmdAccept");
     EXPECT_EQ(schedule().AdjToday(), 1);
@@ -118,7 +118,7 @@ TEST_F(DynamicDatesTest, TypedTextsThatAreNoEntryAreRefused)
         schedule().setMonthLen(2);
         m_messages.shown.clear();
         frmDates w;
-        child<QLineEdit>(w, "txtDate")->setText(QStringLiteral("5"));
+        UserInput::typeInto(child(w, "txtDate"), QStringLiteral("5"));
         child<QComboBox>(w, QString::fromLatin1(name))->setEditText(QStringLiteral("Someday"));
         UserInput::clickButton(w, "cmdAccept");
         UserInput::clickButton(w, "cmdSave");
@@ -162,7 +162,7 @@ TEST_F(DynamicDatesTest, ATodayAdjustmentThatIsNoWholeNumberOfDaysIsRefused)
 TEST_F(DynamicDatesTest, SaveWritesTheScheduleFileAndStaysOpen)
 {
     frmDates& w = frmDates::openDialog();
-    child<QLineEdit>(w, "txtDate")->setText(QStringLiteral("-2"));
+    UserInput::typeInto(child(w, "txtDate"), QStringLiteral("-2"));
     child<QComboBox>(w, "cmbThisWeek")->setCurrentIndex(6);
     UserInput::clickButton(w, "cmdSave");
     EXPECT_TRUE(w.isVisible());
