@@ -222,8 +222,8 @@ TEST_F(JobEditorTest, TheOutputMenuSwitchesTheDestinationThatIsSaved)
     frmSchedule& w = frmSchedule::open(id);
     trigger(w, "mnuOutDisk");
     EXPECT_EQ(child<QComboBox>(w, "cmbDest")->currentText(), QStringLiteral("Disk File"));
-    child<QLineEdit>(w, "txtOutput")->setText(QStringLiteral("Output/now.pdf"));
-    child<QLineEdit>(w, "txtMail")->setText(QStringLiteral("changed@example.com"));
+    UserInput::typeInto(child(w, "txtOutput"), QStringLiteral("Output/now.pdf"));
+    UserInput::typeInto(child(w, "txtMail"), QStringLiteral("changed@example.com"));
     click(w, "cmdApply");
     EXPECT_EQ(field(id, S::kDest), QStringLiteral("D"));
     EXPECT_EQ(field(id, S::kLocation), QStringLiteral("Output/now.pdf"));
@@ -391,7 +391,7 @@ TEST_F(JobEditorTest, ARefusedSaveStopsNavigationAndRunNow)
     EXPECT_EQ(m_messages.shown.size(), 3); // the refusal, the question, the refusal
     EXPECT_TRUE(field(first, S::kLastRun) == QStringLiteral("13-Dec-2026 10:30")); // not run
 
-    child<QLineEdit>(w, "txtOutput")->setText(QStringLiteral("Output/a.pdf"));
+    UserInput::typeInto(child(w, "txtOutput"), QStringLiteral("Output/a.pdf"));
     click(w, "cmdScheduleNext");
     EXPECT_EQ(w.reportId(), second);
     EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Second"));
@@ -448,7 +448,8 @@ TEST_F(JobEditorTest, OpeningAnotherJobAsksToSaveTheFirstIntoTheFirst)
     for (const bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
         frmSchedule& w = frmSchedule::open(first);
-        child<QLineEdit>(w, "txtReportName")->setText(yes ? QStringLiteral("Saved") : QStringLiteral("Lost"));
+        UserInput::typeInto(child(w, "txtReportName"),
+                            yes ? QStringLiteral("Saved") : QStringLiteral("Lost"));
         m_messages.shown.clear();
         m_messages.answer = [yes](const MessageService::Box&) {
             return yes ? MessageService::AnswerYes : MessageService::AnswerNo;
@@ -553,7 +554,7 @@ TEST_F(JobEditorTest, ASaveThatCannotWriteTheFileSaysSoAndKeepsTheEditor)
     const QString id = addJob(withBase({}, salesReport()));
     QDir(folder()).mkdir(QStringLiteral("Quilvex.XML"));
     frmSchedule& w = frmSchedule::open(id);
-    child<QLineEdit>(w, "txtReportName")->setText(QStringLiteral("Edited"));
+    UserInput::typeInto(child(w, "txtReportName"), QStringLiteral("Edited"));
     click(w, "cmdSave");
 
     ASSERT_EQ(m_messages.shown.size(), 1) << messages().join(u'\n').toStdString();
