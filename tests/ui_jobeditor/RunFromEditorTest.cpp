@@ -26,10 +26,10 @@ TEST_F(JobEditorTest, AJobMadeInTheEditorRunsToTheFileItShowed)
     UserInput::typeInto(child(w, "txtReportFile"), QStringLiteral("reports\\OrdersByStatus.rpt"));
     pick(w, "cmbDest", QStringLiteral("Disk File"));
     auto* output = child<QLineEdit>(w, "txtOutput");
-    output->setText(QStringLiteral("Output\\open-orders.pdf"));
+    UserInput::typeInto(output, QStringLiteral("Output\\open-orders.pdf"));
     pick(w, "cmbFormat", QStringLiteral("CSV File"));
     EXPECT_EQ(output->text(), QStringLiteral("Output\\open-orders.csv"));
-    child<QRadioButton>(w, "optRun(0)")->setChecked(true);
+    UserInput::clickButton(w, "optRun(0)");
     click(w, "cmdNow");
 
     EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
