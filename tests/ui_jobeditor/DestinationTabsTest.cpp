@@ -128,7 +128,7 @@ TEST_F(JobEditorTest, ChangingTheFormatChangesTheOutputFilesExtension)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before.toStdString());
         pick(w, "cmbFormat", QStringLiteral("Acrobat File"));
-        output->setText(c.before);
+        UserInput::typeInto(output, c.before);
         pick(w, "cmbFormat", c.format);
         EXPECT_EQ(output->text(), c.after);
     }
@@ -309,7 +309,7 @@ TEST_F(JobEditorTest, InACollectionListsTheCollectionsThatHoldTheJob)
 
     frmSchedule::open(lonely);
     EXPECT_EQ(grid->rowCount(), 0);
-    child<QRadioButton>(w, "optRun(1)")->setChecked(true);
+    UserInput::clickButton(w, "optRun(1)");
     EXPECT_FALSE(grid->isVisibleTo(&w));
     EXPECT_TRUE(child<QGroupBox>(w, "frWhen")->isVisibleTo(&w));
 }
