@@ -60,9 +60,9 @@ TEST_F(EditorToRunTest, TheNextRunUsesTheSavedValues)
         w.LoadTables(id);
         ASSERT_EQ(w.table().count(), 3);
         auto* grid = w.findChild<QTableWidget*>(QStringLiteral("fgPList"));
-        grid->setCurrentCell(0, 0);
+        UserInput::clickCell(grid, 0, 0);
         w.findChild<QDateEdit*>(QStringLiteral("dtpPlist"))->setDate(QDate(2026, 2, 1));
-        grid->setCurrentCell(2, 0);
+        UserInput::clickCell(grid, 2, 0);
         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtPList"))->text(), "North");
         UserInput::clickButton(&w, "lDel");
         UserInput::clickButton(&w, "cmdSave");
