@@ -1,5 +1,6 @@
 #include "ScriptedSmtpPeer.h"
 #include "TestSupport.h"
+#include "Controls.h"
 #include "UserInput.h"
 
 #include "store/DTReg.h"
@@ -123,8 +124,8 @@ TEST_F(WaitingWindowTest, TheSettingsDialogClosedWhileItsTestMessageIsSent)
     QPointer<frmSMTP> dialog = new frmSMTP;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
-    dialog->findChild<QLineEdit*>("txtServer")->setText(QStringLiteral("127.0.0.1"));
-    dialog->findChild<QLineEdit*>("txtPort")->setText(QString::number(m_peer.port()));
+    UserInput::typeInto(child(dialog, "txtServer"), QStringLiteral("127.0.0.1"));
+    UserInput::typeInto(child(dialog, "txtPort"), QString::number(m_peer.port()));
     m_peer.onMessageEnd = [&dialog] {
         if (dialog)
             UserInput::clickButton(dialog, "cmdExit");
@@ -163,7 +164,7 @@ TEST(GridKeysTest, ControlCodesOpenTheEditorWithTheCellsText)
         GridEditing editing(grid, editor, GridEditing::Options{}, &window);
         window.show();
         grid->setFocus();
-        grid->setCurrentCell(0, 0);
+        UserInput::clickCell(grid, 0, 0);
         QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
         QApplication::sendEvent(grid, &press);
         ASSERT_TRUE(editing.isEditing());
