@@ -160,9 +160,9 @@ TEST_F(MailDialogsTest, SmtpNumbersMustBeWholeNumbers)
 TEST_F(MailDialogsTest, SmtpSettingsSaveStoresAndWritesTheScheduleFile)
 {
     QPointer<frmSMTP> dialog = new frmSMTP;
-    child<QLineEdit>(dialog, "txtServer")->setText(QStringLiteral("smtp.example.org"));
-    child<QLineEdit>(dialog, "txtDelay")->setText(QStringLiteral("soon"));
-    child<QLineEdit>(dialog, "txtPort")->setText(QStringLiteral("587"));
+    UserInput::typeInto(child(dialog, "txtServer"), QStringLiteral("smtp.example.org"));
+    UserInput::typeInto(child(dialog, "txtDelay"), QStringLiteral("soon"));
+    UserInput::typeInto(child(dialog, "txtPort"), QStringLiteral("587"));
     child<QCheckBox>(dialog, "chkSecure")->setChecked(false);
     UserInput::clickButton(dialog, "cmdSave");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -260,7 +260,7 @@ TEST_F(MailDialogsTest, SmtpSettingsExitStoresNothing)
 {
     QPointer<frmSMTP> dialog = new frmSMTP;
     dialog->show();
-    child<QLineEdit>(dialog, "txtServer")->setText(QStringLiteral("other"));
+    UserInput::typeInto(child(dialog, "txtServer"), QStringLiteral("other"));
     QTest::mouseClick(child<QPushButton>(dialog, "cmdExit"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
@@ -337,19 +337,19 @@ TEST_F(MailDialogsTest, DomainShortcutsSaveTakesTheOpenEditAndOtherCells)
     QLineEdit* editor = child<QLineEdit>(dialog, "txtEdit");
     grid->setFocus();
 
-    grid->setCurrentCell(1, 1);
+    UserInput::clickCell(grid, 1, 1);
     press(grid, Qt::Key_E, QStringLiteral("e"));
-    editor->setText(QStringLiteral("example.com"));
-    grid->setCurrentCell(4, 1); // clicking another cell stores the text in the edited one
+    UserInput::typeInto(editor, QStringLiteral("example.com"));
+    UserInput::clickCell(grid, 4, 1); // clicking another cell stores the text in the edited one
     EXPECT_EQ(GridEditing::cellText(grid, 1, 1), QStringLiteral("example.com"));
 
     UserInput::doubleClickCell(grid, 2, 1);
     EXPECT_EQ(editor->text(), QStringLiteral("old.example.com"));
-    editor->clear(); // an emptied domain is stored empty
+    UserInput::typeInto(editor, QString()); // an emptied domain is stored empty
 
-    grid->setCurrentCell(5, 1);
+    UserInput::clickCell(grid, 5, 1);
     press(grid, Qt::Key_S, QStringLiteral("s"));
-    editor->setText(QStringLiteral("still.open.example.com"));
+    UserInput::typeInto(editor, QStringLiteral("still.open.example.com"));
     UserInput::clickButton(dialog, "cmdSave");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
