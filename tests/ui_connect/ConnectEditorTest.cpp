@@ -250,10 +250,10 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_messages.shown.clear();
-        w.field(frmConnect::kDriver)->setText(QLatin1String(c.driver));
-        w.field(frmConnect::kServer)->setText(QLatin1String(c.server));
-        w.field(frmConnect::kPassword)->setText(QLatin1String(c.password));
-        w.field(frmConnect::kConfirm)->setText(QLatin1String(c.confirm));
+        UserInput::typeInto(w.field(frmConnect::kDriver), QLatin1String(c.driver));
+        UserInput::typeInto(w.field(frmConnect::kServer), QLatin1String(c.server));
+        UserInput::typeInto(w.field(frmConnect::kPassword), QLatin1String(c.password));
+        UserInput::typeInto(w.field(frmConnect::kConfirm), QLatin1String(c.confirm));
         ASSERT_TRUE(w.changed());
         EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("cmdSave"))->isVisible());
         UserInput::clickButton(&w, "cmdSave");
@@ -291,7 +291,7 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
     QCoreApplication::processEvents();
     ASSERT_TRUE(w.field(frmConnect::kDatabase)->hasFocus());
     EXPECT_EQ(w.field(frmConnect::kDatabase)->text(), longDatabase);
-    w.field(frmConnect::kDatabase)->setText(longDatabase + QStringLiteral(".bak"));
+    UserInput::typeInto(w.field(frmConnect::kDatabase), longDatabase + QStringLiteral(".bak"));
     w.field(frmConnect::kServer)->setFocus();
     QCoreApplication::processEvents();
     EXPECT_NE(w.field(frmConnect::kDatabase)->text(), longDatabase + QStringLiteral(".bak"));
@@ -351,7 +351,7 @@ TEST_F(ConnectEditorTest, PendingEditsAreConfirmedBeforeMoving)
         addRow(QStringLiteral("pgsql"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("u1"));
         frmConnect& w = editor();
         UserInput::clickButton(&w, "cmdFirst");
-        w.field(frmConnect::kUser)->setText(QStringLiteral("edited"));
+        UserInput::typeInto(w.field(frmConnect::kUser), QStringLiteral("edited"));
         m_messages.shown.clear();
         replies = c.replies;
         // Through the tree as through the buttons.
@@ -452,7 +452,7 @@ TEST_F(ConnectEditorTest, OpenAndSaveAsSwitchTheConnectionFile)
                                                    "ConnectDLL>\r\n<ConnectServer>there</ConnectServer>\r\n"
                                                    "</Connect>\r\n</ConnectionDoc>\r\n");
     frmConnect& w = editor();
-    w.field(frmConnect::kUser)->setText(QStringLiteral("edited"));
+    UserInput::typeInto(w.field(frmConnect::kUser), QStringLiteral("edited"));
     replies = {MessageService::AnswerCancel};
     answers = {pathOf(QStringLiteral("Other/Connect.XML"))};
     UserInput::trigger(w, "mnuOpen");
@@ -697,8 +697,8 @@ TEST_F(ConnectEditorTest, TheNextRunUsesTheLogonSavedInTheEditor)
     };
     for (const QString& password : {QStringLiteral("still wrong"), pg.password}) {
         SCOPED_TRACE(password == pg.password ? "right password" : "wrong password");
-        w.field(frmConnect::kPassword)->setText(password);
-        w.field(frmConnect::kConfirm)->setText(password);
+        UserInput::typeInto(w.field(frmConnect::kPassword), password);
+        UserInput::typeInto(w.field(frmConnect::kConfirm), password);
         UserInput::clickButton(&w, "cmdSave");
         ASSERT_FALSE(w.changed());
         EXPECT_FALSE(readFile(QStringLiteral("Connect.XML")).contains(password.toUtf8()));
