@@ -42,10 +42,21 @@ class MultiRunEditorTest : public MultiRunTest
 protected:
     QTableWidget* grid(frmMulti& w) { return child<QTableWidget>(w, "fgMulti"); }
     QString heading(frmMulti& w, int column) { return grid(w)->horizontalHeaderItem(column)->text(); }
+    // Each cell of the row typed after a click on it, the kind and format picked by keys from the
+    // list the click opens, then a click back on the row's value, which stores the last one.
     void setRow(frmMulti& w, int row, const GridRow& cells)
     {
-        for (int c = 0; c < cells.size(); ++c)
-            grid(w)->item(row, c)->setText(cells[c]);
+        for (int c = 0; c < cells.size(); ++c) {
+            if (cells[c].isEmpty())
+                continue;
+            if (c == kOutput || c == kFormat) {
+                UserInput::clickCell(grid(w), row, c);
+                UserInput::pickByKeys(child<QComboBox>(w, "cmbMulti"), cells[c]);
+            } else {
+                typeCell(w, row, c, cells[c]);
+            }
+        }
+        UserInput::clickCell(grid(w), row, kValue);
     }
     // A click on the cell, then the text typed into the editor its first key opens.
     void typeCell(frmMulti& w, int row, int column, const QString& text)
@@ -55,11 +66,7 @@ protected:
         UserInput::clickCell(grid(w), row, column);
         UserInput::typeText(text);
     }
-    void click(frmMulti& w, int row, int column)
-    {
-        grid(w)->setCurrentCell(row, column);
-        w.fgMulti_Click(row, column);
-    }
+    void click(frmMulti& w, int row, int column) { UserInput::clickCell(grid(w), row, column); }
     // The editor on the job as the user sees it, deleted when it closes.
     QPointer<frmMulti> openShown(const QString& id)
     {
@@ -200,10 +207,15 @@ TEST_F(MultiRunEditorTest, SaveChecksWritesTheFileAndStoresItsPathInItsOwnJob)
     parameter->setCurrentIndex(1); // {?From}
     UserInput::clickButton(w, "cmdNewValue");
     UserInput::trigger(w, "mnuNewComment");
+    // A new row takes the kind and format chosen above the grid.
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbOutput"), QStringLiteral("Both (Disk and EMail)"));
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbFormat"), QStringLiteral("CSV File"));
     UserInput::clickButton(w, "cmdNewValue");
     setRow(w, 0, {"Today", "EMail", "Acrobat File", "", "Daily \"sales\""});
     setRow(w, 1, {"Runs for the accounts"});
-    setRow(w, 2, {"Month.End.TY", "Both (Disk and EMail)", "CSV File", "Out/b.csv", "boss@x.test"});
+    setRow(w, 2, {"Month.End.TY", "", "", "Out/b.csv", "boss@x.test"});
+    ASSERT_EQ(w.rows()[2],
+              (GridRow{"Month.End.TY", "Both (Disk and EMail)", "CSV File", "Out/b.csv", "boss@x.test"}));
 
     // A warning answered Cancel writes nothing.
     answerAll(MessageService::AnswerCancel);
@@ -347,6 +359,7 @@ TEST_F(MultiRunEditorTest, PickersWriteIntoTheirCell)
     const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
     frmMulti w;
     w.LoadForm(id);
+    w.show();
     QComboBox* picker = child<QComboBox>(w, "cmbMulti");
 
     click(w, 0, kFormat);
@@ -450,7 +463,7 @@ TEST_F(MultiRunEditorTest, CombinedValuesInTheSubGrid)
     EXPECT_EQ(GridEditing::cellText(list, 0, 0), "{?From}");
     EXPECT_EQ(GridEditing::cellText(list, 0, 1), "01-Jan-2024");
     EXPECT_EQ(GridEditing::cellText(list, 1, 0), "{?To}");
-    list->setCurrentCell(1, 1);
+    UserInput::clickCell(list, 1, 1);
     list->setFocus();
     type(list, QStringLiteral("x")); // the first key opens the editor and writes through
     EXPECT_EQ(w.rows()[0][kValue], "{?From}01-Jan-2024{?To}x");
