@@ -125,10 +125,14 @@ TEST_F(CommandsTest, RemoveOfARangeDeletesTheSameJobsWhicheverWayItWasSelected)
         qxShared::Schedule().Clear();
         frmMain& w = windowWith(ids);
         QTableWidget* grid = w.grid();
-        // Rows 2..5 (ids 2, 007, 7, 9): the current row is the end the user moved to.
-        grid->setCurrentCell(bottomUp ? 4 : 1, 1);
-        grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 4, 1), true);
-        grid->setCurrentCell(bottomUp ? 1 : 4, 1, QItemSelectionModel::NoUpdate);
+        // Rows 2..5 (ids 2, 007, 7, 9), a click on one end and a Shift+click on the other: the
+        // current row is the end the user moved to.
+        UserInput::clickCell(grid, bottomUp ? 4 : 1, 1);
+        const QModelIndex end = grid->model()->index(bottomUp ? 1 : 4, 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          grid->visualRect(end).center());
+        ASSERT_EQ(grid->currentRow(), bottomUp ? 1 : 4);
+        ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 4);
         answer({MessageService::AnswerYes});
         choose("mnuDeleteReport");
         EXPECT_EQ(shown(), QStringList{"Delete Schedule Items|Confirm Delete of 4 items from the schedule"})
