@@ -103,7 +103,7 @@ TEST_F(WaitingWindowTest, TheHelpDialogClosedWhileItsMessageIsSent)
         QPointer<frmSendMail> dialog = new frmSendMail;
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
-        dialog->findChild<QPlainTextEdit*>("txtSend")->setPlainText(QStringLiteral("Help me"));
+        UserInput::typeInto(child(dialog, "txtSend"), QStringLiteral("Help me"));
         m_peer.onMessageEnd = [&dialog, &c] {
             if (dialog)
                 c.closeIt(dialog);
