@@ -203,7 +203,7 @@ TEST_F(JobEditorTest, TheNextRunIsRewrittenOnlyWhenTheUserChangedTheWhen)
     click(w, "cmdApply");
     EXPECT_EQ(field(id, S::kNextRun), QStringLiteral("21-Dec-2026 10:30"));
 
-    child<QRadioButton>(w, "optRun(0)")->setChecked(true);
+    click(w, "optRun(0)");
     click(w, "cmdApply");
     EXPECT_EQ(field(id, S::kSchedule), QStringLiteral("N"));
     EXPECT_EQ(field(id, S::kNextRun), QString());
@@ -211,7 +211,7 @@ TEST_F(JobEditorTest, TheNextRunIsRewrittenOnlyWhenTheUserChangedTheWhen)
     // Shown afresh and back to scheduled: today and the current time come up; saved, the job is
     // due at once.
     frmSchedule::open(id);
-    child<QRadioButton>(w, "optRun(1)")->setChecked(true);
+    click(w, "optRun(1)");
     click(w, "cmdApply");
     EXPECT_EQ(field(id, S::kNextRun), QStringLiteral("14-Dec-2026 09:00"));
 }
@@ -487,7 +487,7 @@ TEST_F(JobEditorTest, ComingBackFromAnotherWindowReloadsTheJobOnlyWhenItChangedU
     auto* desc = child<QPlainTextEdit>(w, "txtDesc");
 
     // The editor's own file dialog (modal, as the real one is) coming back reloads nothing.
-    desc->setPlainText(QStringLiteral("typed"));
+    UserInput::typeInto(desc, QStringLiteral("typed"));
     bool dialogHadFocus = false;
     CommonDialog::setAnswer([&](const CommonDialog::Request&) {
         // Kept after it closes, so the focus comes back from a window that still exists.
