@@ -163,7 +163,8 @@ TEST_F(MailDialogsTest, SmtpSettingsSaveStoresAndWritesTheScheduleFile)
     UserInput::typeInto(child(dialog, "txtServer"), QStringLiteral("smtp.example.org"));
     UserInput::typeInto(child(dialog, "txtDelay"), QStringLiteral("soon"));
     UserInput::typeInto(child(dialog, "txtPort"), QStringLiteral("587"));
-    child<QCheckBox>(dialog, "chkSecure")->setChecked(false);
+    if (child<QCheckBox>(dialog, "chkSecure")->isChecked())
+        UserInput::clickButton(dialog, "chkSecure");
     UserInput::clickButton(dialog, "cmdSave");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_messages.shown.isEmpty());
@@ -291,7 +292,7 @@ TEST_F(MailDialogsTest, HelpMessageChecks)
         DTReg::SaveAppSetting(QStringLiteral("SMTP"), QStringLiteral("SupportMailbox"), c.mailbox);
         QPointer<frmSendMail> dialog = new frmSendMail;
         EXPECT_EQ(child<QLabel>(dialog, "lblSupport")->isVisibleTo(dialog), c.mailbox.isEmpty());
-        child<QPlainTextEdit>(dialog, "txtSend")->setPlainText(c.text);
+        UserInput::typeInto(child(dialog, "txtSend"), c.text);
         UserInput::clickButton(dialog, "cmdSend");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(shownTexts(), QStringList{c.message});
