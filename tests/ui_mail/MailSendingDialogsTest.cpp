@@ -100,7 +100,7 @@ TEST_F(MailSendingDialogsTest, HelpMessageGoesToTheSupportMailbox)
     const QString mailbox = QStringLiteral("support+%1@example.com").arg(m_token.left(8));
     DTReg::SaveAppSetting(QStringLiteral("SMTP"), QStringLiteral("SupportMailbox"), mailbox);
     QPointer<frmSendMail> dialog = new frmSendMail;
-    dialog->findChild<QPlainTextEdit*>("txtSend")->setPlainText(QStringLiteral("Help me ") + m_token);
+    UserInput::typeInto(child(dialog, "txtSend"), QStringLiteral("Help me ") + m_token);
     UserInput::clickButton(dialog, "cmdSend");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog) << "the dialog closes after sending";
