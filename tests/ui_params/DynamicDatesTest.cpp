@@ -77,7 +77,8 @@ TEST_F(DynamicDatesTest, ApplyWorksFromTheAdjustedDay)
 {
     frmDates w;
     UserInput::typeInto(child(w, "txtDate"), QStringLiteral("1"));
-    child<QComboBox>(w, "cmbThisWeek")->setCurrentIndex(1); // Monday
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbThisWeek"),
+                          child<QComboBox>(w, "cmbThisWeek")->itemText(1)); // Monday
     UserInput::clickButton(w, "cmdAccept");
     EXPECT_EQ(schedule().AdjToday(), 1);
     EXPECT_EQ(schedule().WeekStart(), 2);
@@ -163,7 +164,8 @@ TEST_F(DynamicDatesTest, SaveWritesTheScheduleFileAndStaysOpen)
 {
     frmDates& w = frmDates::openDialog();
     UserInput::typeInto(child(w, "txtDate"), QStringLiteral("-2"));
-    child<QComboBox>(w, "cmbThisWeek")->setCurrentIndex(6);
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbThisWeek"),
+                          child<QComboBox>(w, "cmbThisWeek")->itemText(6));
     UserInput::clickButton(w, "cmdSave");
     EXPECT_TRUE(w.isVisible());
     const QByteArray file = readFile(QStringLiteral("Quilvex.XML"));
