@@ -190,8 +190,8 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     EXPECT_TRUE(shown(w, "dtpPlist"));
     EXPECT_TRUE(shown(w, "cmbMin"));
     child<QDateEdit>(w, "dtpPlist")->setDate(QDate(2026, 3, 5));
-    child<QComboBox>(w, "cmbHour")->setCurrentIndex(9);
-    child<QComboBox>(w, "cmbMin")->setCurrentIndex(5);
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbHour"), child<QComboBox>(w, "cmbHour")->itemText(9));
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbMin"), child<QComboBox>(w, "cmbMin")->itemText(5));
     select(w, kFrom);
     EXPECT_EQ(w.table().row(kStamp).value, "DateTime(2026,03,05,9,5,0)");
     chooseKeyword(w, 5); // Month.End.TY
