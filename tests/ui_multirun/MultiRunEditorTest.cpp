@@ -204,7 +204,7 @@ TEST_F(MultiRunEditorTest, SaveChecksWritesTheFileAndStoresItsPathInItsOwnJob)
     frmMulti& w = frmMulti::openJob(id);
     QPointer<frmMulti> alive(&w);
     QComboBox* parameter = child<QComboBox>(w, "cmbParameter");
-    parameter->setCurrentIndex(1); // {?From}
+    UserInput::pickByKeys(parameter, QStringLiteral("{?From}"));
     UserInput::clickButton(w, "cmdNewValue");
     UserInput::trigger(w, "mnuNewComment");
     // A new row takes the kind and format chosen above the grid.
