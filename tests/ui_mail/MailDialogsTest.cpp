@@ -367,9 +367,11 @@ TEST_F(MailDialogsTest, DomainShortcutsExitKeepsTheStore)
     qxShared::Schedule().SaveDomain(0, QStringLiteral("keep.example.com"));
     QPointer<frmDomain> dialog = new frmDomain;
     dialog->show();
-    dialog->grid()->setCurrentCell(0, 1);
-    dialog->editing()->showTextEditor('x');
-    dialog->editing()->commit();
+    QApplication::setActiveWindow(dialog);
+    UserInput::clickCell(dialog->grid(), 0, 1);
+    QTest::keyClick(dialog->grid(), Qt::Key_X); // opens the cell's editor with the key
+    UserInput::clickCell(dialog->grid(), 1, 1); // and another cell stores it
+    ASSERT_EQ(GridEditing::cellText(dialog->grid(), 0, 1), QStringLiteral("x"));
     QTest::mouseClick(child<QPushButton>(dialog, "cmdExit"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
