@@ -37,7 +37,7 @@ class CaptionWindow : public HeadlessMainWindow
 public:
     void DisplayCaption() override
     {
-        const ScheduleCaptionState state = ScheduleCaption::DisplayCaption(qxShared::Schedule());
+        const ScheduleCaptionState state = ScheduleCaption::DisplayCaption(qxShared::Schedule(), QString());
         setCaption(state.caption);
         setScheduleMenus(state.startEnabled, state.stopEnabled);
     }

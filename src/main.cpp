@@ -55,8 +55,10 @@ int main(int argc, char* argv[])
 
     InstanceLock lock;
     ManagerMain::Hooks hooks;
-    hooks.showMainForm = [] {
-        basQXMgr::ShowMainForm();
+    hooks.showMainForm = [](const QString& clockNote) {
+        frmMain& window = basQXMgr::ShowMainForm();
+        window.heartbeat().setClockNote(clockNote);
+        window.DisplayCaption();
         // Mail progress and multi-run progress show in their windows once the main window is up.
         frmSMTPSendMail::install();
         RunStatus::install(&frmStatus::instance());

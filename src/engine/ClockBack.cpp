@@ -26,9 +26,8 @@ std::optional<QxDate> aheadAtStart(const QxDate& now)
     return latest;
 }
 
-void wentBack(const QxDate& from, const QxDate& now)
+QString wentBack(const QxDate& from, const QxDate& now)
 {
-    ScheduleCaption::noteClockWentBack(from, now);
     clsSchedule& schedule = qxShared::Schedule();
     clsLog& log = qxShared::Log();
     const QStringList moved = schedule.BringBackNextRuns(now);
@@ -53,6 +52,7 @@ void wentBack(const QxDate& from, const QxDate& now)
     }
     if (!moved.isEmpty() || !backup.isEmpty())
         basQuilvex7::SaveSchedule(label);
+    return ScheduleCaption::clockWentBackNote(from, now);
 }
 
 } // namespace ClockBack

@@ -2,6 +2,8 @@
 
 #include "core/QxDate.h"
 
+#include <QString>
+
 #include <optional>
 
 // A clock set back after it ran ahead: while it was ahead, jobs ran and moved their next runs,
@@ -20,7 +22,7 @@ std::optional<QxDate> aheadAtStart(const QxDate& now);
 
 // The clock went back from `from` to `now`: the plain repeats, the next backup and the run log's
 // next clean-up are brought back to their first time after now, the run log records it under
-// SCHEDULER, and the caption notes it.
-void wentBack(const QxDate& from, const QxDate& now);
+// SCHEDULER. Returns the note the main window's captions end with from then on.
+QString wentBack(const QxDate& from, const QxDate& now);
 
 } // namespace ClockBack

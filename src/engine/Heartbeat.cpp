@@ -124,7 +124,7 @@ void Heartbeat::clockStep()
     m_lastTick = now;
     if (!last || !(now < last->addMinutes(-ClockBack::kClockBackMinutes)))
         return;
-    ClockBack::wentBack(*last, now);
+    m_clockNote = ClockBack::wentBack(*last, now);
     // The earliest next run and the status page's next rewrite were set while the clock was ahead.
     m_window.ViewTable();
     m_window.setNextWebUpdate(now);

@@ -53,6 +53,12 @@ public:
     // Rewrites the live-status page when NextWebUpdate has come, then moves it 10 minutes on.
     void UpdateWebStatus();
 
+    // Empty until start-up or a tick finds the clock gone back; then the note every caption ends
+    // with for the rest of the session, the latest jump shown.
+    const QString& clockNote() const { return m_clockNote; }
+    // The note start-up found, before the first tick.
+    void setClockNote(const QString& note) { m_clockNote = note; }
+
     // True while a job run started by any caller is in progress.
     static bool runInProgress();
 
@@ -83,6 +89,7 @@ private:
 
     MainWindowLink& m_window;
     std::optional<QxDate> m_lastTick; // when the last tick started
+    QString m_clockNote;
     RunJob m_runJob;
     Step m_inboxStep;
     InstanceLock::Recheck m_lockState = InstanceLock::Recheck::Held;

@@ -270,11 +270,12 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     // The clock set back while the program was not running: what ran ahead of it comes back
     // before the window lists the schedule.
     const QxDate now = qxNow();
+    QString clockNote;
     if (const std::optional<QxDate> ahead = ClockBack::aheadAtStart(now))
-        ClockBack::wentBack(*ahead, now);
+        clockNote = ClockBack::wentBack(*ahead, now);
 
     if (hooks.showMainForm)
-        hooks.showMainForm();
+        hooks.showMainForm(clockNote);
     if (schedule.sSMTPServer().isEmpty()) {
         Messages::show(QStringLiteral("SMTP Server settings"),
                        QStringLiteral("Please enter your mail connection details"));

@@ -33,7 +33,9 @@ enum class Outcome { Started, AlreadyRunning, Unreadable, NotPrivate, UnusableFo
 // What start-up needs from the window layer; a test passes headless stand-ins.
 struct Hooks
 {
-    std::function<void()> showMainForm;     // loads and shows the main window
+    // Loads and shows the main window; the note its captions end with (empty unless start-up found
+    // the clock set back).
+    std::function<void(const QString& clockNote)> showMainForm;
     std::function<void()> showSmtpSettings; // the SMTP settings dialog, modeless
 };
 

@@ -6,15 +6,7 @@
 
 namespace ScheduleCaption {
 
-namespace {
-QString& clockNote()
-{
-    static QString note;
-    return note;
-}
-} // namespace
-
-ScheduleCaptionState DisplayCaption(const clsSchedule& schedule)
+ScheduleCaptionState DisplayCaption(const clsSchedule& schedule, const QString& clockNote)
 {
     ScheduleCaptionState state;
     const QString prefix = QString::fromLatin1(kCaptionPrefix);
@@ -31,31 +23,26 @@ ScheduleCaptionState DisplayCaption(const clsSchedule& schedule)
         if (!schedule.StartTime().isEmpty())
             state.caption += QStringLiteral(" (Will start on timer at ") + schedule.StartTime() + u')';
     }
-    state.caption += clockNote();
+    state.caption += clockNote;
     return state;
 }
 
-ScheduleCaptionState StartSchedule(clsSchedule& schedule)
+ScheduleCaptionState StartSchedule(clsSchedule& schedule, const QString& clockNote)
 {
     schedule.chooseRunning(true);
-    return DisplayCaption(schedule);
+    return DisplayCaption(schedule, clockNote);
 }
 
-ScheduleCaptionState StopSchedule(clsSchedule& schedule)
+ScheduleCaptionState StopSchedule(clsSchedule& schedule, const QString& clockNote)
 {
     schedule.chooseRunning(false);
-    return DisplayCaption(schedule);
+    return DisplayCaption(schedule, clockNote);
 }
 
-void noteClockWentBack(const QxDate& from, const QxDate& to)
+QString clockWentBackNote(const QxDate& from, const QxDate& to)
 {
-    clockNote() = QStringLiteral(" (clock went back from %1 to %2)")
-                      .arg(DateText::formatDateTime(from), DateText::formatDateTime(to));
-}
-
-void clearClockNote()
-{
-    clockNote().clear();
+    return QStringLiteral(" (clock went back from %1 to %2)")
+        .arg(DateText::formatDateTime(from), DateText::formatDateTime(to));
 }
 
 } // namespace ScheduleCaption

@@ -18,16 +18,16 @@ namespace ScheduleCaption {
 
 inline constexpr const char* kCaptionPrefix = "QuilvexMANAGER - File and Report Manager";
 
-// Active: "... (active: n)" plus the timed stop; stopped: "... (stopped)" plus the timed start.
-ScheduleCaptionState DisplayCaption(const clsSchedule& schedule);
+// Active: "... (active: n)" plus the timed stop; stopped: "... (stopped)" plus the timed start;
+// then the heartbeat's clock note (empty until the clock went back).
+ScheduleCaptionState DisplayCaption(const clsSchedule& schedule, const QString& clockNote);
 // The Start Schedule and Stop Schedule commands: switch the schedule (it is not saved here) and
 // give the new caption state.
-ScheduleCaptionState StartSchedule(clsSchedule& schedule);
-ScheduleCaptionState StopSchedule(clsSchedule& schedule);
+ScheduleCaptionState StartSchedule(clsSchedule& schedule, const QString& clockNote);
+ScheduleCaptionState StopSchedule(clsSchedule& schedule, const QString& clockNote);
 
-// Once a tick found the clock gone back, every caption ends with " (clock went back from <from>
-// to <to>)" for the rest of the session, the latest jump shown.
-void noteClockWentBack(const QxDate& from, const QxDate& to);
-void clearClockNote();
+// What every caption ends with once a tick found the clock gone back from one time to another:
+// " (clock went back from <from> to <to>)".
+QString clockWentBackNote(const QxDate& from, const QxDate& to);
 
 } // namespace ScheduleCaption

@@ -48,16 +48,17 @@ TEST_F(LiveStatusTest, CaptionByState)
         s.setBRunning(c.running);
         s.setStartTime(QString::fromLatin1(c.start));
         s.setStopTime(QString::fromLatin1(c.stop));
-        const ScheduleCaptionState state = ScheduleCaption::DisplayCaption(s);
+        const ScheduleCaptionState state = ScheduleCaption::DisplayCaption(s, QString());
         EXPECT_EQ(state.caption, QString::fromLatin1(c.caption));
         EXPECT_EQ(state.startEnabled, !c.running);
         EXPECT_EQ(state.stopEnabled, c.running);
     }
 
     clsSchedule s;
-    EXPECT_TRUE(ScheduleCaption::StartSchedule(s).stopEnabled);
+    EXPECT_TRUE(ScheduleCaption::StartSchedule(s, QString()).stopEnabled);
     EXPECT_TRUE(s.bRunning());
-    EXPECT_EQ(ScheduleCaption::StopSchedule(s).caption, "QuilvexMANAGER - File and Report Manager (stopped)");
+    EXPECT_EQ(ScheduleCaption::StopSchedule(s, QString()).caption,
+              "QuilvexMANAGER - File and Report Manager (stopped)");
     EXPECT_FALSE(s.bRunning());
 }
 

@@ -38,8 +38,9 @@ protected:
         // A first start: no work folder yet.
         for (const char* name : {"Backup", "Web", "Remote", "Mail", "Output", "SMTP"})
             QDir(pathOf(QLatin1String(name))).removeRecursively();
-        m_hooks.showMainForm = [this] {
+        m_hooks.showMainForm = [this](const QString& clockNote) {
             m_steps.append(QStringLiteral("main window"));
+            m_clockNote = clockNote;
             m_window.setCaption(QStringLiteral("shown"));
         };
         m_hooks.showSmtpSettings = [this] { m_steps.append(QStringLiteral("smtp settings")); };
@@ -58,6 +59,7 @@ protected:
     ConfigHome m_configHome;
     ManagerMain::Hooks m_hooks;
     QStringList m_steps;
+    QString m_clockNote; // what start-up handed the main window
     InstanceLock m_lock;
 };
 
@@ -136,7 +138,7 @@ TEST_F(StartupTest, AClockSetBackIsNoticedWhileRunningAndAtTheNextStart)
         "15-Dec-2026 00:00; next run-log clean-up brought back: 19-Jan-2028 -&gt; 15-Dec-2026");
     for (const bool restart : {false, true}) {
         SCOPED_TRACE(restart ? "at the next start" : "while running");
-        ScheduleCaption::clearClockNote();
+        m_clockNote.clear();
         QFile::remove(pathOf(QStringLiteral("QuilvexLog.XML")));
         clsSchedule& schedule = qxShared::Schedule();
         clsLog& log = qxShared::Log();
@@ -174,8 +176,10 @@ TEST_F(StartupTest, AClockSetBackIsNoticedWhileRunningAndAtTheNextStart)
             readFile(QStringLiteral("Quilvex.XML")).contains("<BackupDate>15-Dec-2026 00:00</BackupDate>"));
         EXPECT_TRUE(readFile(QStringLiteral("QuilvexLog.XML"))
                         .contains("<DeleteLogDate>15-Dec-2026</DeleteLogDate>"));
-        EXPECT_TRUE(ScheduleCaption::DisplayCaption(schedule).caption.endsWith(
-            QStringLiteral(" (clock went back from 18-Jan-2028 09:00 to 14-Dec-2026 09:01)")));
+        const QString note = restart ? m_clockNote : heartbeat.clockNote();
+        EXPECT_TRUE(ScheduleCaption::DisplayCaption(schedule, note)
+                        .caption.endsWith(QStringLiteral(
+                            " (clock went back from 18-Jan-2028 09:00 to 14-Dec-2026 09:01)")));
     }
     // Noticed once: the next start finds nothing new.
     qxShared::Schedule().Clear();
@@ -183,7 +187,7 @@ TEST_F(StartupTest, AClockSetBackIsNoticedWhileRunningAndAtTheNextStart)
     setNow(2026, 12, 14, 10, 0);
     ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);
     EXPECT_EQ(runLogText().count(QStringLiteral("The clock went back")), 1);
-    ScheduleCaption::clearClockNote();
+    EXPECT_TRUE(m_clockNote.isEmpty());
 }
 
 // A program folder whose name is not text in the system's character set would be read as

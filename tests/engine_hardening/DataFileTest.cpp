@@ -33,7 +33,7 @@ protected:
     {
         InstanceLock lock;
         ManagerMain::Hooks hooks;
-        hooks.showMainForm = [this] { m_shown = true; };
+        hooks.showMainForm = [this](const QString&) { m_shown = true; };
         return ManagerMain::Main(hooks, lock);
     }
     QString boxTexts() const { return shownTexts(m_messages).join(u'\n'); }
@@ -68,8 +68,9 @@ TEST_F(DataFileTest, AnUnreadableDataFileStopsStartUpAndIsNeverOverwritten)
         EXPECT_EQ(QFileInfo(pathOf(name)).size(), size);
         // Nothing else was written either: no work folder, no run log, no layout file.
         EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Backup"))));
-        if (name != QStringLiteral("QuilvexLog.XML"))
+        if (name != QStringLiteral("QuilvexLog.XML")) {
             EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("QuilvexLog.XML"))));
+        }
 
         // A later save of any store keeps off the file it could not read.
         clsSchedule schedule;

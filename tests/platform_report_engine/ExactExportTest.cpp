@@ -380,8 +380,9 @@ TEST_F(ExactExportTest, DelimitedHtmlXmlAndWorkbooksReadBackAsTheyWereSaved)
                     if (!workbook) {
                         const QJsonValue cell = row.at(col);
                         EXPECT_TRUE(textMatches(value, cell.isNull() ? QString() : cell.toString(), c.texts));
-                        if (c.formatType == ExportOptions::Xml)
+                        if (c.formatType == ExportOptions::Xml) {
                             EXPECT_EQ(cell.isNull(), value.isNull());
+                        }
                         continue;
                     }
                     const QJsonArray cell = row.at(col).toArray();
@@ -484,9 +485,10 @@ TEST_F(ExactExportTest, FixedWidthFormatsCountCharacters)
                         want.chop(1);
                 const QString line = lines.at(c.headerLines + r);
                 EXPECT_EQ(line, want);
-                if (c.formatType == ExportOptions::RecordFormat)
+                if (c.formatType == ExportOptions::RecordFormat) {
                     EXPECT_EQ(line.toUcs4().size(),
                               std::accumulate(std::begin(kWidths), std::end(kWidths), 0));
+                }
             }
         }
     }
@@ -585,8 +587,9 @@ TEST_F(ExactExportTest, PdfShowsEveryValueAndKeepsLineBreaks)
                     // stand in a line.
                     const QString written = writtenText(value);
                     EXPECT_TRUE(words.contains(written) || text.contains(written));
-                    if (value.typeId() == QMetaType::Double)
+                    if (value.typeId() == QMetaType::Double) {
                         EXPECT_TRUE(words.contains(written));
+                    }
                     continue;
                 }
                 // Each line of a text with line breaks is drawn apart, never joined to the next (below);

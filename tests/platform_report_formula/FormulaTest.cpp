@@ -311,15 +311,17 @@ TEST(ReportValueTest, ReadsEachKindOnlyInItsDocumentedForms)
             continue;
         }
         ASSERT_EQ(read.typeId(), c.value.typeId());
-        if (number)
+        if (number) {
             ASSERT_EQ(narrow.typeId(), c.value.typeId());
+        }
         if (c.value.typeId() == QMetaType::Double) { // the very double, sign of zero aside
             EXPECT_EQ(read.toDouble(), c.value.toDouble());
             EXPECT_EQ(narrow.toDouble(), c.value.toDouble());
         } else {
             EXPECT_EQ(read, c.value);
-            if (number)
+            if (number) {
                 EXPECT_EQ(narrow, c.value);
+            }
         }
     }
 }

@@ -239,8 +239,9 @@ TEST_F(ScheduleTimingTest, SaveNextTimeForEveryFrequency)
             m_schedule.SaveNextTime(c.asOf);
             EXPECT_EQ(m_schedule.NextRun(), c.expected);
             EXPECT_EQ(m_schedule.Schedule(), c.expected.isEmpty() ? "N" : "Y");
-            if (!calendar.isEmpty())
+            if (!calendar.isEmpty()) {
                 EXPECT_EQ(m_schedule.CustomCalendarFile(), pathOf(calendar));
+            }
         }
     }
 }

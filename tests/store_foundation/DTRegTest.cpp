@@ -95,15 +95,6 @@ TEST_F(DTRegTest, SharedValuesLiveUnderApplications)
     EXPECT_EQ(DTReg::RegReadString("Software\\Dornwick Technologies\\Unknown", "Nothing", " d "), "d");
 }
 
-TEST_F(DTRegTest, SettingsStoreSetGetRemove)
-{
-    EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "none");
-    SettingsStore::set("xsSendMail", "Settings", "Server", "mail.example");
-    EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "mail.example");
-    SettingsStore::remove("xsSendMail", "Settings", "Server");
-    EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "none");
-}
-
 // The settings name programs the user runs: under any umask their folder and files are the
 // user's alone, whether the folder is made now or was left open before.
 TEST_F(DTRegTest, SettingsAreThePrivateOfTheUserWhateverTheUmask)

@@ -6,12 +6,19 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace UserInput {
 
@@ -102,37 +109,176 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
         QTest::keyClick(target, key, modifiers);
 }
 
-void answerFileDialog(const QString& typed)
+FileDialogAnswer::FileDialogAnswer(const QString& typed) : m_typed(typed)
 {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!name) {
-            dialog->reject();
-            return;
-        }
-        QTest::keyClicks(name, typed);
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-    poll->start();
+    m_poll.setInterval(10);
+    QObject::connect(&m_poll, &QTimer::timeout, [this] { answer(); });
+    m_poll.start();
+}
+
+FileDialogAnswer::~FileDialogAnswer()
+{
+    m_poll.stop();
+    EXPECT_TRUE(m_answered) << "no file dialog came for " << m_typed.toStdString();
+}
+
+void FileDialogAnswer::answer()
+{
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible())
+        return;
+    m_poll.stop();
+    m_answered = true;
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) {
+        ADD_FAILURE() << "the file dialog has no file name box";
+        dialog->reject();
+        return;
+    }
+    QTest::keyClicks(name, m_typed);
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+void clickButton(const QObject* window, const char* name)
+{
+    ASSERT_NE(window, nullptr) << name;
+    clickButton(*window, name);
+}
+
+void clickTab(QTabWidget* tabs, const QString& title)
+{
+    ASSERT_NE(tabs, nullptr);
+    QTabBar* bar = tabs->tabBar();
+    int index = bar->count() - 1;
+    while (index >= 0 && bar->tabText(index).remove(u'&') != title)
+        --index;
+    ASSERT_GE(index, 0) << tabs->objectName().toStdString() << " has no tab " << title.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    ASSERT_EQ(tabs->currentIndex(), index) << title.toStdString();
 }
 
 void clickButton(const QObject& window, const char* name)
 {
-    if (auto* button = child<QAbstractButton>(window, QLatin1String(name)))
+    auto* button = child<QAbstractButton>(window, QLatin1String(name));
+    if (!button)
+        return;
+    // A check box or option button takes a click on its mark, at its left end; its row may be
+    // wider than its text.
+    if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
+    else
         QTest::mouseClick(button, Qt::LeftButton);
 }
 
+namespace {
+
+// The letter after the single "&" of a menu text; none when the text has no mnemonic.
+QChar mnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return text[i + 1].toUpper();
+        ++i;
+    }
+    return {};
+}
+
+// The entries from the menu bar down to the action (the menu bar's own entry first); empty when
+// no menu bar leads to it.
+QList<QAction*> menuPathTo(QAction* action)
+{
+    for (QObject* holder : action->associatedObjects()) {
+        if (qobject_cast<QMenuBar*>(holder))
+            return {action};
+        if (auto* menu = qobject_cast<QMenu*>(holder)) {
+            QList<QAction*> path = menuPathTo(menu->menuAction());
+            if (!path.isEmpty())
+                return path << action;
+        }
+    }
+    return {};
+}
+
+void closeMenus()
+{
+    for (int guard = 0; QApplication::activePopupWidget() && guard < 10; ++guard)
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+}
+
+} // namespace
+
 void trigger(const QObject& window, const char* name)
 {
-    if (auto* action = child<QAction>(window, QLatin1String(name)))
-        action->trigger();
+    QAction* action = child<QAction>(window, QLatin1String(name));
+    if (!action)
+        return;
+    const QList<QAction*> path = menuPathTo(action);
+    QMenuBar* bar = nullptr;
+    for (QObject* holder : path.isEmpty() ? QObjectList() : path.first()->associatedObjects())
+        if (auto* found = qobject_cast<QMenuBar*>(holder))
+            bar = found;
+    QWidget* top = bar ? bar->window() : nullptr;
+    if (!top) {
+        // An entry of no menu bar is reached by its shortcut.
+        ASSERT_FALSE(action->shortcut().isEmpty()) << name << " is in no menu bar and has no shortcut";
+        auto* owner = qobject_cast<const QWidget*>(&window);
+        ASSERT_NE(owner, nullptr) << name;
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != owner->window())
+            target = const_cast<QWidget*>(owner->window());
+        QTest::keySequence(target, action->shortcut());
+        return;
+    }
+    ASSERT_TRUE(top->isVisible()) << name << ": its window is not shown";
+    // A user can choose no entry that is disabled or hidden, nor one under such a menu.
+    for (QAction* step : path)
+        if (!step->isEnabled() || !step->isVisible())
+            return;
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top)) << name;
+    QWidget* keys = QApplication::focusWidget();
+    if (!keys || keys->window() != top)
+        keys = bar; // no box of the window has the focus
+    const QChar letter = mnemonicOf(path.first()->text());
+    ASSERT_TRUE(!letter.isNull() || path.size() > 1)
+        << path.first()->text().toStdString() << " has no mnemonic";
+    const auto sharing = [bar](QChar c) {
+        return std::count_if(bar->actions().cbegin(), bar->actions().cend(),
+                             [c](QAction* a) { return a->isVisible() && mnemonicOf(a->text()) == c; });
+    };
+    if (!letter.isNull() && (path.size() == 1 || sharing(letter) == 1)) {
+        QTest::keyClick(keys, letter.toLatin1(), Qt::AltModifier);
+    } else {
+        // No letter, or one that is shared (and might run another entry of the bar): Alt and the
+        // letter of a menu of its own open that menu, then the arrows go along the bar.
+        const QList<QAction*> entries = bar->actions();
+        const auto own = std::find_if(entries.cbegin(), entries.cend(), [&](QAction* a) {
+            return a->menu() && a->isVisible() && a->isEnabled() && sharing(mnemonicOf(a->text())) == 1;
+        });
+        ASSERT_NE(own, entries.cend()) << name << ": no menu of the bar has a letter of its own";
+        QTest::keyClick(keys, mnemonicOf((*own)->text()).toLatin1(), Qt::AltModifier);
+        for (qsizetype step = 0;
+             step < 2 * entries.size() && QApplication::activePopupWidget() != path.first()->menu(); ++step) {
+            QWidget* open = QApplication::activePopupWidget();
+            QTest::keyClick(open ? open : QApplication::focusWidget(), Qt::Key_Right);
+        }
+    }
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        QMenu* menu = path[i - 1]->menu();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return QApplication::activePopupWidget() == menu; }))
+            << name << ": " << path[i - 1]->text().toStdString() << " did not open";
+        // The arrows walk to the entry (the open menu's first entry is the current one), Enter
+        // chooses it or opens its menu.
+        for (qsizetype step = 0; menu->activeAction() != path[i] && step <= menu->actions().size(); ++step)
+            QTest::keyClick(menu, Qt::Key_Down);
+        if (menu->activeAction() != path[i]) {
+            closeMenus();
+            FAIL() << name << ": the arrows do not reach " << path[i]->text().toStdString();
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
 }
 
 void chooseMenuEntry(QWidget& window, const char* menu, const char* entry)

@@ -2,11 +2,13 @@
 
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <Qt>
 
 class QAbstractItemView;
 class QComboBox;
 class QObject;
+class QTabWidget;
 class QWidget;
 
 // Input as a user gives it: mouse clicks and key presses sent to the widgets, so validators,
@@ -30,16 +32,37 @@ void doubleClickCell(QAbstractItemView* view, int row, int column);
 void typeText(const QString& text);
 // One key to the widget that has the focus.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
-// Answers the next file dialog the program shows as a user does: the name typed into its file
-// name box by keys, then Enter. Call it before the command that shows the dialog.
-void answerFileDialog(const QString& typed);
+// A mouse click on the tab of that title, which brings its page up.
+void clickTab(QTabWidget* tabs, const QString& title);
 // A mouse click on the button (any QAbstractButton) of that object name in the window.
 void clickButton(const QObject& window, const char* name);
-// The menu command of that object name, as its menu entry or shortcut runs it.
+void clickButton(const QObject* window, const char* name);
+// The menu command of that object name chosen as a user does: Alt and the menu's letter open the
+// menu bar's menu, the arrows walk to the entry (through submenus), Enter chooses it. An entry in
+// no menu bar is run by its shortcut. A disabled or hidden entry cannot be chosen: nothing runs.
 void trigger(const QObject& window, const char* name);
 // The menu entry chosen by keys as a user does: the window made active, Alt and the letter of
 // the menu of that object name open it, Down reaches the entry of that object name, Enter runs
 // it. The test fails when the menu does not open or the entry is not reached.
 void chooseMenuEntry(QWidget& window, const char* menu, const char* entry);
+
+// Answers the file dialog the program shows while it lives, as a user does: the name typed into
+// its file name box by keys, then Enter. Made before the command that shows the dialog; when it
+// goes out of scope it answers nothing more, and the test fails if no dialog came.
+class FileDialogAnswer
+{
+public:
+    explicit FileDialogAnswer(const QString& typed);
+    ~FileDialogAnswer();
+    FileDialogAnswer(const FileDialogAnswer&) = delete;
+    FileDialogAnswer& operator=(const FileDialogAnswer&) = delete;
+
+private:
+    void answer();
+
+    QString m_typed;
+    QTimer m_poll;
+    bool m_answered = false;
+};
 
 } // namespace UserInput

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "UserInput.h"
 #include "store/SharedStores.h"
 #include "store/clsConnect.h"
 #include "store/clsMap.h"
@@ -102,6 +103,7 @@ protected:
     {
         m_window = std::make_unique<frmMain>();
         m_window->Form_Load();
+        m_window->show();
         m_messages.shown.clear();
         return *m_window;
     }
@@ -139,6 +141,8 @@ protected:
     QStringList shown() const { return shownTexts(m_messages, u"|"); }
 
     QAction* action(const char* name) const { return m_window->menuAction(QLatin1String(name)); }
+    // The main window's menu command chosen by keys, as a user does.
+    void choose(const char* name) const { UserInput::trigger(*m_window, name); }
 
     void answer(std::initializer_list<MessageService::Answer> answers) { m_answers = answers; }
     void pick(const QString& path, CommonDialog::Request* seen = nullptr)

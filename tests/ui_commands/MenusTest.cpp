@@ -95,8 +95,9 @@ TEST_F(CommandsTest, MenuTreeInDisplayOrder)
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->objectName().startsWith(QStringLiteral("mnu")) && !a->isSeparator() && a->isVisible() &&
             a->objectName() != QLatin1String("mnuStartSchedule") &&
-            a->objectName() != QLatin1String("mnuStopSchedule"))
+            a->objectName() != QLatin1String("mnuStopSchedule")) {
             EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        }
     }
 }
 

@@ -57,7 +57,7 @@ TEST_F(CommandsTest, InsertItemGivesNewJobsTheirDefaults)
     for (const auto& c : cases) {
         CommonDialog::Request seen;
         pick(c.picked, &seen);
-        action("mnuNewReport")->trigger();
+        choose("mnuNewReport");
         EXPECT_EQ(seen.initDir, remembered.isEmpty() ? folder() : QFileInfo(remembered).path())
             << c.name.toStdString();
         EXPECT_EQ(seen.filter,
@@ -80,7 +80,7 @@ TEST_F(CommandsTest, InsertItemGivesNewJobsTheirDefaults)
     // Cancel changes nothing.
     pick(QString());
     const QByteArray before = readFile(QStringLiteral("Quilvex.XML"));
-    action("mnuNewReport")->trigger();
+    choose("mnuNewReport");
     EXPECT_EQ(storeIds().size(), 5);
     EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), before);
     EXPECT_TRUE(m_messages.shown.isEmpty());
@@ -95,7 +95,7 @@ TEST_F(CommandsTest, InsertFolderAddsEveryReportAndRefusesWhatDoesNotFit)
     windowWith({"1"});
     CommonDialog::Request seen;
     pick(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")), &seen);
-    action("mnuNewFolder")->trigger();
+    choose("mnuNewFolder");
     EXPECT_EQ(seen.initDir, QFileInfo(folder()).path()) << "the folder holding the program folder";
     EXPECT_EQ(seen.filter, QStringLiteral("Crystal Report (*.rpt)|*.rpt|"));
     ASSERT_EQ(storeIds().size(), 4);
@@ -111,7 +111,7 @@ TEST_F(CommandsTest, InsertFolderAddsEveryReportAndRefusesWhatDoesNotFit)
         schedule.AddNew();
     const QByteArray before = readFile(QStringLiteral("Quilvex.XML"));
     const int16_t count = schedule.Count();
-    action("mnuNewFolder")->trigger();
+    choose("mnuNewFolder");
     EXPECT_EQ(schedule.Count(), count);
     EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), before);
     EXPECT_EQ(
@@ -126,12 +126,16 @@ TEST_F(CommandsTest, RemoveOfARangeDeletesTheSameJobsWhicheverWayItWasSelected)
         qxShared::Schedule().Clear();
         frmMain& w = windowWith(ids);
         QTableWidget* grid = w.grid();
-        // Rows 2..5 (ids 2, 007, 7, 9): the current row is the end the user moved to.
-        grid->setCurrentCell(bottomUp ? 4 : 1, 1);
-        grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 4, 1), true);
-        grid->setCurrentCell(bottomUp ? 1 : 4, 1, QItemSelectionModel::NoUpdate);
+        // Rows 2..5 (ids 2, 007, 7, 9), a click on one end and a Shift+click on the other: the
+        // current row is the end the user moved to.
+        UserInput::clickCell(grid, bottomUp ? 4 : 1, 1);
+        const QModelIndex end = grid->model()->index(bottomUp ? 1 : 4, 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          grid->visualRect(end).center());
+        ASSERT_EQ(grid->currentRow(), bottomUp ? 1 : 4);
+        ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 4);
         answer({MessageService::AnswerYes});
-        action("mnuDeleteReport")->trigger();
+        choose("mnuDeleteReport");
         EXPECT_EQ(shown(), QStringList{"Delete Schedule Items|Confirm Delete of 4 items from the schedule"})
             << bottomUp;
         EXPECT_EQ(storeIds(), (QStringList{"1", "12"})) << bottomUp;
@@ -161,13 +165,13 @@ TEST_F(CommandsTest, RemoveOfOneRowDeletesExactlyTheJobItShows)
 
     w.setGridRow(2);
     answer({MessageService::AnswerNo});
-    action("mnuDeleteReport")->trigger();
+    choose("mnuDeleteReport");
     EXPECT_EQ(shown(), QStringList{"Remove Item 007 from Schedule|Confirm Delete of Job 007"});
     EXPECT_EQ(storeIds().size(), 3) << "No keeps the job";
 
     answer({MessageService::AnswerYes});
     w.setGridRow(2);
-    action("mnuDeleteReport")->trigger();
+    choose("mnuDeleteReport");
     EXPECT_EQ(storeIds(), (QStringList{"7", "8"}));
     ASSERT_EQ(schedule.CollectionCount(), 1);
     schedule.CollectionPosition(0);
@@ -182,15 +186,15 @@ TEST_F(CommandsTest, RemoveGuardsAndTheDeleteKey)
 {
     frmMain& w = window();
     m_messages.shown.clear();
-    action("mnuDeleteReport")->trigger();
-    action("mnuDuplicate")->trigger();
+    choose("mnuDeleteReport");
+    choose("mnuDuplicate");
     EXPECT_EQ(shown(), (QStringList{"Delete Schedule Item|No Item in Schedule to Delete",
                                     "Duplicate Schedule Item|No item in Schedule to Duplicate"}));
     m_window.reset();
     frmMain& w2 = windowWith({"3", "4"});
     w2.grid()->setCurrentCell(-1, -1);
-    action("mnuDeleteReport")->trigger();
-    action("mnuDuplicate")->trigger();
+    choose("mnuDeleteReport");
+    choose("mnuDuplicate");
     EXPECT_EQ(shown(), (QStringList{"Delete Schedule Item|Please select an item in the list",
                                     "Duplicate Schedule Item|Please select an item from the list"}));
     m_messages.shown.clear();
@@ -213,7 +217,7 @@ TEST_F(CommandsTest, DuplicateCopiesTheJobWithItsParametersUnderTheNextId)
         schedule.setParmValue(QStringLiteral("v-") + QLatin1String(name));
     }
     w.setGridRow(2);
-    action("mnuDuplicate")->trigger();
+    choose("mnuDuplicate");
     ASSERT_EQ(storeIds(), (QStringList{"1", "5", "6"}));
     schedule.Find(QStringLiteral("6"));
     EXPECT_EQ(schedule.Schedule(), QStringLiteral("Y")) << "a copy of an active job is active";
@@ -228,7 +232,7 @@ TEST_F(CommandsTest, DuplicateCopiesTheJobWithItsParametersUnderTheNextId)
 TEST_F(CommandsTest, NewCollectionIsAnInactiveWeeklyCollectionJob)
 {
     frmMain& w = windowWith({"1"});
-    action("mnuNewPack")->trigger();
+    choose("mnuNewPack");
     clsSchedule& schedule = qxShared::Schedule();
     ASSERT_EQ(storeIds(), (QStringList{"1", "2"}));
     schedule.Find(QStringLiteral("2"));
@@ -271,8 +275,9 @@ TEST_F(CommandsTest, PauseAndStopMatrix)
             (w.*c.command)();
             EXPECT_EQ(qxShared::Schedule().bRunning(), running && c.runningAfter) << c.name << " " << running;
             EXPECT_EQ(w.bResumeOnActivate, running && c.resumeMark) << c.name << " " << running;
-            if (running && c.resumeMark)
+            if (running && c.resumeMark) {
                 EXPECT_TRUE(w.caption().endsWith(QStringLiteral("(stopped)"))) << c.name;
+            }
             for (QWidget* other : w.otherWindows())
                 other->close();
         }
@@ -282,16 +287,17 @@ TEST_F(CommandsTest, PauseAndStopMatrix)
 TEST_F(CommandsTest, CommandsThatChangeJobsWaitForTheRunInProgress)
 {
     frmMain& w = windowWith({"1", "2"});
+    QFile::remove(pathOf(QStringLiteral("Form.XML"))); // written as the window was first shown
     w.setGridRow(1);
     qxShared::Schedule().setCurrentlyProcessing(QStringLiteral("2"));
     pick(pathOf(QStringLiteral("x.exe")));
     answer({MessageService::AnswerYes, MessageService::AnswerYes, MessageService::AnswerYes});
     for (const char* name :
          {"mnuNewReport", "mnuNewFolder", "mnuDuplicate", "mnuDeleteReport", "mnuNewPack", "mnuExit"})
-        action(name)->trigger();
+        choose(name);
     w.ModifyScheduleItem();
-    action("mnuRunNow")->trigger();
-    action("mnuTestConnection")->trigger();
+    choose("mnuRunNow");
+    choose("mnuTestConnection");
     EXPECT_EQ(storeIds(), (QStringList{"1", "2"}));
     ASSERT_EQ(m_messages.shown.size(), 9);
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Form.XML")))) << "Exit waits too";
@@ -308,11 +314,11 @@ TEST_F(CommandsTest, AutoRunAndEncryptionAreSavedAtOnce)
 {
     windowWith({"1"});
     EXPECT_TRUE(action("mnuAutoRun")->isChecked());
-    action("mnuAutoRun")->trigger();
+    choose("mnuAutoRun");
     EXPECT_FALSE(qxShared::Schedule().bAutoRun());
     EXPECT_FALSE(action("mnuAutoRun")->isChecked());
     EXPECT_FALSE(readFile(QStringLiteral("Quilvex.XML")).contains("<AutoRun>"));
-    action("mnuAutoRun")->trigger();
+    choose("mnuAutoRun");
     EXPECT_TRUE(action("mnuAutoRun")->isChecked());
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("<AutoRun>"));
 
@@ -329,7 +335,7 @@ TEST_F(CommandsTest, AutoRunAndEncryptionAreSavedAtOnce)
             prompts << title + u'|' + text;
             return std::optional<QString>(QLatin1String(entry));
         });
-        action("mnuEncryptDB")->trigger();
+        choose("mnuEncryptDB");
     }
     EXPECT_EQ(prompts.size(), 3);
     EXPECT_EQ(prompts.first(), QStringLiteral("Database Connection|Enter password to use this option"));
@@ -341,7 +347,7 @@ TEST_F(CommandsTest, AutoRunAndEncryptionAreSavedAtOnce)
         ADD_FAILURE() << "no prompt expected";
         return std::nullopt;
     });
-    action("mnuEncryptDB")->trigger();
+    choose("mnuEncryptDB");
     EXPECT_EQ(connect.EncodeOption(), QStringLiteral("Yes"));
     EXPECT_FALSE(readFile(QStringLiteral("Connect.XML")).contains("s3cret"));
 }
@@ -354,11 +360,11 @@ TEST_F(CommandsTest, RunNowRunsAnInactiveJobAndKeepsItsNextRun)
     schedule.setSchedule(QStringLiteral("N"));
     w.setGridRow(2);
     answer({MessageService::AnswerNo});
-    action("mnuRunNow")->trigger();
+    choose("mnuRunNow");
     EXPECT_EQ(shown(), QStringList{"Run Now|Confirm you want to run Schedule Item 2"});
     EXPECT_EQ(w.gridText(2, 5), QString());
     answer({MessageService::AnswerYes});
-    action("mnuRunNow")->trigger();
+    choose("mnuRunNow");
     schedule.Find(QStringLiteral("2"));
     EXPECT_EQ(schedule.NextRun(), QStringLiteral("01-Jan-2027 09:00"));
     EXPECT_FALSE(schedule.LastRun().isEmpty());
@@ -377,13 +383,13 @@ TEST_F(CommandsTest, TestConnectionAddsTheReportsMissingConnections)
     schedule.setFile(QStringLiteral("reports\\co.RPT")); // relative, "\" and another letter case
     w.ViewTable();
     w.setGridRow(2);
-    action("mnuTestConnection")->trigger();
+    choose("mnuTestConnection");
     EXPECT_EQ(shown(), QStringList{"Test Connection|New connections added to connections form"});
     const int16_t added = qxShared::Connect().Count();
     EXPECT_GE(added, 1);
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Connect.XML")))) << "not saved here";
     m_messages.shown.clear();
-    action("mnuTestConnection")->trigger();
+    choose("mnuTestConnection");
     EXPECT_EQ(shown(), QStringList{"Test Connection|No new connection found"});
     EXPECT_EQ(qxShared::Connect().Count(), added);
 
@@ -391,7 +397,7 @@ TEST_F(CommandsTest, TestConnectionAddsTheReportsMissingConnections)
     qxShared::Connect().setConnectPass(QStringLiteral("gate"));
     PasswordPrompt::setAnswer([](const QString&, const QString&) { return std::optional<QString>(); });
     m_messages.shown.clear();
-    action("mnuTestConnection")->trigger();
+    choose("mnuTestConnection");
     EXPECT_TRUE(m_messages.shown.isEmpty());
 
     // A file the engine cannot open leaves the store alone.
@@ -400,7 +406,7 @@ TEST_F(CommandsTest, TestConnectionAddsTheReportsMissingConnections)
     schedule.Find(QStringLiteral("1"));
     schedule.setFile(pathOf(QStringLiteral("Reports/Broken.rpt")));
     w.setGridRow(1);
-    action("mnuTestConnection")->trigger();
+    choose("mnuTestConnection");
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_TRUE(m_messages.shown[0].text.startsWith(QStringLiteral("The report cannot be opened: ")));
     EXPECT_EQ(qxShared::Connect().Count(), added);
@@ -410,12 +416,12 @@ TEST_F(CommandsTest, ExitAsksOnlyWithOtherWindowsOpen)
 {
     frmMain& w = windowWith({"1"});
     answer({MessageService::AnswerCancel});
-    action("mnuExit")->trigger();
+    choose("mnuExit");
     EXPECT_TRUE(m_messages.shown.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Form.XML"))));
-    action("mnuAbout")->trigger();
+    choose("mnuAbout");
     answer({MessageService::AnswerCancel});
-    action("mnuExit")->trigger();
+    choose("mnuExit");
     EXPECT_EQ(shown(), QStringList{"Close Schedule|Confirm Close QuilvexMANAGER"});
     (void)w;
 }
@@ -428,7 +434,7 @@ TEST_F(CommandsTest, ViewReportNowOpensByType)
     DTReg::SaveAppSetting("System", "Report", pathOf(QStringLiteral("gone/old.rpt")));
     CommonDialog::Request seen;
     pick(pathOf(QStringLiteral("notes.TXT")), &seen);
-    action("mnuBrowse")->trigger();
+    choose("mnuBrowse");
     EXPECT_EQ(seen.initDir, folder()) << "a remembered file that is gone starts in the program folder";
     EXPECT_EQ(seen.filter,
               QStringLiteral("Crystal Report (*.rpt)|*.rpt|Text File (*.txt;*.rtf)|*.rtf;*.txt|"));
@@ -444,7 +450,7 @@ TEST_F(CommandsTest, ViewReportNowOpensByType)
 
     // DBF is only remembered.
     pick(pathOf(QStringLiteral("table.dbf")));
-    action("mnuBrowse")->trigger();
+    choose("mnuBrowse");
     EXPECT_EQ(DTReg::GetAppSetting("System", "Report", QString()), pathOf(QStringLiteral("table.dbf")));
 }
 
@@ -465,8 +471,8 @@ TEST_F(CommandsTest, HelpAndKnowledgeBaseOpenWithTheDesktopsOpener)
     };
     windowWith({"1"});
 
-    action("mnuHelpFile")->trigger();
-    action("mnuKnowledge")->trigger();
+    choose("mnuHelpFile");
+    choose("mnuKnowledge");
     EXPECT_EQ(
         shown(),
         (QStringList{
@@ -475,10 +481,10 @@ TEST_F(CommandsTest, HelpAndKnowledgeBaseOpenWithTheDesktopsOpener)
     m_messages.shown.clear();
 
     writeText(QStringLiteral("help/INDEX.HTM"), "<html></html>"); // any letter case
-    action("mnuHelpFile")->trigger();
+    choose("mnuHelpFile");
     EXPECT_EQ(openedLines(), pathOf(QStringLiteral("help/INDEX.HTM")));
     DTReg::SaveAppSetting("Help", "Knowledgebase", "https://support.example.com/kb");
-    action("mnuKnowledge")->trigger();
+    choose("mnuKnowledge");
     EXPECT_EQ(openedLines(), QStringLiteral("https://support.example.com/kb"));
     EXPECT_TRUE(m_messages.shown.isEmpty());
     qxShared::setShellOpenProgram(QString());
@@ -497,7 +503,7 @@ TEST_F(CommandsTest, ViewReportNowTellsOfARememberedFileItCannotCheck)
     DTReg::SaveAppSetting("System", "Report", pathOf(QStringLiteral("Locked/old.rpt")));
     CommonDialog::Request seen;
     pick(QString(), &seen);
-    action("mnuBrowse")->trigger();
+    choose("mnuBrowse");
     QFile::setPermissions(pathOf(QStringLiteral("Locked")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(shown(), QStringList{"Open File|Error: Permission denied\r\nwith " +
@@ -518,7 +524,7 @@ TEST_F(CommandsTest, EditScheduleItemOpensTheJobEditorOnTheRowsJobAndPausesTheSc
     EXPECT_EQ(w.iRefreshRow, 2);
 
     w.setGridRow(3);
-    action("mnuModifyReport")->trigger();
+    choose("mnuModifyReport");
     EXPECT_EQ(frmSchedule::current()->reportId(), QStringLiteral("9"));
 }
 
@@ -604,11 +610,11 @@ TEST_F(CommandsTest, TheNextStartSeesTheUsersStartOrStopChoiceNeverAnEditorsPaus
                 QTest::mouseClick(frmSchedule::current()->findChild<QPushButton*>(QStringLiteral("cmdApply")),
                                   Qt::LeftButton);
             } else {
-                action(command)->trigger();
+                choose(command);
             }
         }
         answer({MessageService::AnswerOk});
-        action("mnuExit")->trigger();
+        choose("mnuExit");
         EXPECT_TRUE(m_messages.shown.size() <= 1) << shown().join(u'\n').toStdString();
         const QByteArray file = readFile(QStringLiteral("Quilvex.XML"));
         EXPECT_TRUE(file.contains(QByteArray("<Schedule_State>") + c.stored + "</Schedule_State>"))

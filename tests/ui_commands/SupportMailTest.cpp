@@ -49,7 +49,7 @@ TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheLi
     writeText(QStringLiteral("notes.txt"), "not xml");
 
     answer({MessageService::AnswerNo});
-    action("mnuSendXML")->trigger();
+    choose("mnuSendXML");
     ASSERT_EQ(m_messages.shown.size(), 1);
     const QString question = m_messages.shown[0].text;
     for (const char* name : {"Quilvex.XML", "Connect.xml", "Form.XML"})
@@ -59,7 +59,7 @@ TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheLi
 
     m_messages.shown.clear();
     answer({MessageService::AnswerYes});
-    action("mnuSendXML")->trigger();
+    choose("mnuSendXML");
     EXPECT_EQ(shown(),
               (QStringList{shown().value(0), "Send XML files|XML files sent to Dornwick Technologies"}));
     const ReceivedMail mail = receivedMail(m_mailbox.toUtf8());
@@ -88,7 +88,7 @@ TEST_F(SupportMailTest, AFileThatCannotBeRedactedForCertainStopsTheSend)
     windowWith({"1"});
     writeText(QStringLiteral("Connect.xml"), "<Connect>\r\n<ConnectPassword>dbsecret\r\n</Connect>\r\n");
     answer({MessageService::AnswerYes});
-    action("mnuSendXML")->trigger();
+    choose("mnuSendXML");
     ASSERT_EQ(m_messages.shown.size(), 2);
     EXPECT_TRUE(m_messages.shown[1].text.startsWith(QStringLiteral("Connect.xml cannot be sent")))
         << m_messages.shown[1].text.toStdString();
@@ -100,7 +100,7 @@ TEST_F(SupportMailTest, AFailedSendSaysWhyInsteadOfSent)
     DTReg::SaveAppSetting("SMTP", "SupportMailbox", testEnv("QX_SMTP_REJECT"));
     windowWith({"1"});
     answer({MessageService::AnswerYes});
-    action("mnuSendXML")->trigger();
+    choose("mnuSendXML");
     ASSERT_EQ(m_messages.shown.size(), 2);
     EXPECT_EQ(m_messages.shown[1].title, QStringLiteral("Send XML files"));
     EXPECT_TRUE(m_messages.shown[1].text.startsWith(QStringLiteral("Send Failed\r\n")));
@@ -125,11 +125,11 @@ TEST_F(SupportMailTest, ConnectionDetailsOfALowerCaseRptJob)
     w.ViewTable();
 
     w.setGridRow(1);
-    action("mnuSendConnectDB")->trigger();
+    choose("mnuSendConnectDB");
     EXPECT_TRUE(m_messages.shown.isEmpty()) << "upper-case RPT does nothing";
 
     w.setGridRow(2);
-    action("mnuSendConnectDB")->trigger();
+    choose("mnuSendConnectDB");
     EXPECT_EQ(
         shown(),
         QStringList{"Database Connection|Database Connection information sent to Dornwick Technologies"});

@@ -77,7 +77,7 @@ TEST_F(CommandsTest, SmtpLogOpensInTheViewer)
 {
     writeText(QStringLiteral("SMTP.Log"), "09:00   Sending XML Files\n");
     windowWith({"1"});
-    action("mnuViewSMTP")->trigger();
+    choose("mnuViewSMTP");
     ASSERT_NE(textView(), nullptr);
     EXPECT_EQ(textView()->EditFile, pathOf(QStringLiteral("SMTP.Log")));
     EXPECT_EQ(textView()->box()->toPlainText(), QStringLiteral("09:00   Sending XML Files\n"));
@@ -86,7 +86,7 @@ TEST_F(CommandsTest, SmtpLogOpensInTheViewer)
 TEST_F(CommandsTest, AboutBoxShowsTheBuildsVersionAndRunsTheSystemInformationSetting)
 {
     windowWith({"1"});
-    action("mnuAbout")->trigger();
+    choose("mnuAbout");
     frmAbout* about = SingleWindow<frmAbout>::current();
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About QuilvexMANAGER"));
@@ -103,14 +103,14 @@ TEST_F(CommandsTest, AboutBoxShowsTheBuildsVersionAndRunsTheSystemInformationSet
     for (const auto& c : cases) {
         m_messages.shown.clear();
         DTReg::SaveAppSetting("System", "SystemInfo", QLatin1String(c.setting));
-        about->findChild<QPushButton*>("cmdSysInfo")->click();
+        UserInput::clickButton(about, "cmdSysInfo");
         EXPECT_EQ(shown(),
                   c.unavailable
                       ? QStringList{"About QuilvexMANAGER|System Information Is Unavailable At This Time"}
                       : QStringList{})
             << c.setting;
     }
-    about->findChild<QPushButton*>("cmdOK")->click();
+    UserInput::clickButton(about, "cmdOK");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(SingleWindow<frmAbout>::current(), nullptr);
 }
@@ -124,17 +124,17 @@ TEST_F(CommandsTest, WindowMenuListsTheProgramsWindowsInOpeningOrder)
     EXPECT_FALSE(action("mnuWin1")->isVisible());
 
     writeText(QStringLiteral("a.txt"), "a");
-    action("mnuDomains")->trigger();
+    choose("mnuDomains");
     frmTextView::open(pathOf(QStringLiteral("a.txt")));
-    action("mnuAbout")->trigger();
+    choose("mnuAbout");
+    // The domain window raised again keeps its place.
+    choose("mnuDomains");
     // Pop-ups, tooltips and menus are no windows of the program.
     QMenu popup;
     popup.addAction(QStringLiteral("x"));
     popup.popup(QPoint(10, 10));
     QWidget tip(nullptr, Qt::ToolTip);
     tip.show();
-    // The domain window raised again keeps its place.
-    action("mnuDomains")->trigger();
     w.RefreshWindowMenu();
     QStringList entries;
     for (int i = 0; i < frmMain::kWindowEntries; ++i)
@@ -174,7 +174,7 @@ TEST_F(CommandsTest, ClosingStopsAtTheFirstWindowThatRefuses)
     frmMain& w = windowWith({"1"});
     w.show();
     writeText(QStringLiteral("a.txt"), "a");
-    action("mnuAbout")->trigger();
+    choose("mnuAbout");
     Refusing refusing;
     refusing.setWindowTitle(QStringLiteral("Editor"));
     refusing.show();
@@ -362,7 +362,7 @@ TEST_F(CommandsTest, EachWindowCommandOpensItsWindow)
     for (const Case& c : cases) {
         frmMain& w = windowWith({"1"});
         w.setGridRow(1);
-        action(c.action)->trigger();
+        choose(c.action);
         QStringList open;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top != &w)

@@ -250,13 +250,13 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_messages.shown.clear();
-        w.field(frmConnect::kDriver)->setText(QLatin1String(c.driver));
-        w.field(frmConnect::kServer)->setText(QLatin1String(c.server));
-        w.field(frmConnect::kPassword)->setText(QLatin1String(c.password));
-        w.field(frmConnect::kConfirm)->setText(QLatin1String(c.confirm));
+        UserInput::typeInto(w.field(frmConnect::kDriver), QLatin1String(c.driver));
+        UserInput::typeInto(w.field(frmConnect::kServer), QLatin1String(c.server));
+        UserInput::typeInto(w.field(frmConnect::kPassword), QLatin1String(c.password));
+        UserInput::typeInto(w.field(frmConnect::kConfirm), QLatin1String(c.confirm));
         ASSERT_TRUE(w.changed());
         EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("cmdSave"))->isVisible());
-        w.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
+        UserInput::clickButton(&w, "cmdSave");
         if (*c.message) {
             ASSERT_EQ(m_messages.shown.size(), 1);
             EXPECT_EQ(m_messages.shown[0].title, QLatin1String(c.message));
@@ -276,7 +276,7 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
                 readFile(QStringLiteral("Connect.XML")).contains(QByteArray(">") + c.password + "<"));
         } else {
             EXPECT_EQ(row(0)[4], QStringLiteral("p"));
-            w.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+            UserInput::clickButton(&w, "cmdCancel");
         }
     }
     EXPECT_EQ(
@@ -291,7 +291,7 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
     QCoreApplication::processEvents();
     ASSERT_TRUE(w.field(frmConnect::kDatabase)->hasFocus());
     EXPECT_EQ(w.field(frmConnect::kDatabase)->text(), longDatabase);
-    w.field(frmConnect::kDatabase)->setText(longDatabase + QStringLiteral(".bak"));
+    UserInput::typeInto(w.field(frmConnect::kDatabase), longDatabase + QStringLiteral(".bak"));
     w.field(frmConnect::kServer)->setFocus();
     QCoreApplication::processEvents();
     EXPECT_NE(w.field(frmConnect::kDatabase)->text(), longDatabase + QStringLiteral(".bak"));
@@ -350,8 +350,8 @@ TEST_F(ConnectEditorTest, PendingEditsAreConfirmedBeforeMoving)
         addRow(QStringLiteral("pgsql"), QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("u0"));
         addRow(QStringLiteral("pgsql"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("u1"));
         frmConnect& w = editor();
-        w.findChild<QPushButton*>(QStringLiteral("cmdFirst"))->click();
-        w.field(frmConnect::kUser)->setText(QStringLiteral("edited"));
+        UserInput::clickButton(&w, "cmdFirst");
+        UserInput::typeInto(w.field(frmConnect::kUser), QStringLiteral("edited"));
         m_messages.shown.clear();
         replies = c.replies;
         // Through the tree as through the buttons.
@@ -394,7 +394,7 @@ TEST_F(ConnectEditorTest, DeleteAtEitherEnd)
     EXPECT_EQ(w.currentRecord(), 0);
     EXPECT_EQ(w.field(frmConnect::kServer)->text(), QStringLiteral("s1"));
     EXPECT_EQ(treeTexts(w), QStringList({"pgodbc: s1 | s2"}));
-    w.findChild<QPushButton*>(QStringLiteral("cmdLast"))->click();
+    UserInput::clickButton(&w, "cmdLast");
     replies = {MessageService::AnswerYes};
     UserInput::trigger(w, "mnuDeleteEntry"); // the last: the one before it is shown
     EXPECT_EQ(w.currentRecord(), 0);
@@ -452,7 +452,7 @@ TEST_F(ConnectEditorTest, OpenAndSaveAsSwitchTheConnectionFile)
                                                    "ConnectDLL>\r\n<ConnectServer>there</ConnectServer>\r\n"
                                                    "</Connect>\r\n</ConnectionDoc>\r\n");
     frmConnect& w = editor();
-    w.field(frmConnect::kUser)->setText(QStringLiteral("edited"));
+    UserInput::typeInto(w.field(frmConnect::kUser), QStringLiteral("edited"));
     replies = {MessageService::AnswerCancel};
     answers = {pathOf(QStringLiteral("Other/Connect.XML"))};
     UserInput::trigger(w, "mnuOpen");
@@ -501,10 +501,10 @@ TEST_F(ConnectEditorTest, OptionsAreSavedAtOnce)
     QAction* retainUser = w.findChild<QAction*>(QStringLiteral("mnuRetainUser"));
     EXPECT_FALSE(caseSensitive->isChecked());
     EXPECT_TRUE(retainUser->isChecked());
-    caseSensitive->trigger();
+    UserInput::trigger(w, "mnuCaseSensitive");
     EXPECT_TRUE(qxShared::Connect().CaseSensitive());
     EXPECT_TRUE(readFile(QStringLiteral("Connect.XML")).contains("<CaseSensitive>Yes</CaseSensitive>"));
-    retainUser->trigger();
+    UserInput::trigger(w, "mnuRetainUser");
     EXPECT_EQ(qxShared::Connect().UserOption(), QStringLiteral("No"));
     EXPECT_TRUE(readFile(QStringLiteral("Connect.XML")).contains("<UserOption>No</UserOption>"));
     EXPECT_FALSE(w.changed());
@@ -540,7 +540,7 @@ TEST_F(ConnectEditorTest, InsertNewEntryAddsTheMissingLogonsOfAReport)
 
     // The same report again adds nothing and shows the last record.
     answers = {pathOf(QStringLiteral("Reports/CustomerOrders.rpt"))};
-    w.findChild<QPushButton*>(QStringLiteral("cmdFirst"))->click();
+    UserInput::clickButton(&w, "cmdFirst");
     UserInput::trigger(w, "mnuInsertNewEntry");
     EXPECT_EQ(qxShared::Connect().Count(), count);
     EXPECT_EQ(w.currentRecord(), count - 1);
@@ -697,9 +697,9 @@ TEST_F(ConnectEditorTest, TheNextRunUsesTheLogonSavedInTheEditor)
     };
     for (const QString& password : {QStringLiteral("still wrong"), pg.password}) {
         SCOPED_TRACE(password == pg.password ? "right password" : "wrong password");
-        w.field(frmConnect::kPassword)->setText(password);
-        w.field(frmConnect::kConfirm)->setText(password);
-        w.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
+        UserInput::typeInto(w.field(frmConnect::kPassword), password);
+        UserInput::typeInto(w.field(frmConnect::kConfirm), password);
+        UserInput::clickButton(&w, "cmdSave");
         ASSERT_FALSE(w.changed());
         EXPECT_FALSE(readFile(QStringLiteral("Connect.XML")).contains(password.toUtf8()));
         const QStringList log = runAndLog();

@@ -1,5 +1,7 @@
 #include "ScriptedSmtpPeer.h"
 #include "TestSupport.h"
+#include "Controls.h"
+#include "UserInput.h"
 
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
@@ -91,7 +93,7 @@ TEST_F(WaitingWindowTest, TheHelpDialogClosedWhileItsMessageIsSent)
         std::function<void(frmSendMail*)> closeIt;
     };
     const Case cases[] = {
-        {"Exit", [](frmSendMail* d) { d->findChild<QPushButton*>("cmdExit")->click(); }},
+        {"Exit", [](frmSendMail* d) { UserInput::clickButton(d, "cmdExit"); }},
         {"close box", [](frmSendMail* d) { d->close(); }},
     };
     for (const Case& c : cases) {
@@ -101,14 +103,14 @@ TEST_F(WaitingWindowTest, TheHelpDialogClosedWhileItsMessageIsSent)
         QPointer<frmSendMail> dialog = new frmSendMail;
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
-        dialog->findChild<QPlainTextEdit*>("txtSend")->setPlainText(QStringLiteral("Help me"));
+        UserInput::typeInto(child(dialog, "txtSend"), QStringLiteral("Help me"));
         m_peer.onMessageEnd = [&dialog, &c] {
             if (dialog)
                 c.closeIt(dialog);
             // The deletion a close asks for happens inside the wait.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
-        dialog->findChild<QPushButton*>("cmdSend")->click();
+        UserInput::clickButton(dialog, "cmdSend");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(dialog);
         EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Message Sent")});
@@ -122,14 +124,14 @@ TEST_F(WaitingWindowTest, TheSettingsDialogClosedWhileItsTestMessageIsSent)
     QPointer<frmSMTP> dialog = new frmSMTP;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
-    dialog->findChild<QLineEdit*>("txtServer")->setText(QStringLiteral("127.0.0.1"));
-    dialog->findChild<QLineEdit*>("txtPort")->setText(QString::number(m_peer.port()));
+    UserInput::typeInto(child(dialog, "txtServer"), QStringLiteral("127.0.0.1"));
+    UserInput::typeInto(child(dialog, "txtPort"), QString::number(m_peer.port()));
     m_peer.onMessageEnd = [&dialog] {
         if (dialog)
-            dialog->findChild<QPushButton*>("cmdExit")->click();
+            UserInput::clickButton(dialog, "cmdExit");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
-    dialog->findChild<QPushButton*>("cmdTest")->click();
+    UserInput::clickButton(dialog, "cmdTest");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Message Sent")});
@@ -162,7 +164,7 @@ TEST(GridKeysTest, ControlCodesOpenTheEditorWithTheCellsText)
         GridEditing editing(grid, editor, GridEditing::Options{}, &window);
         window.show();
         grid->setFocus();
-        grid->setCurrentCell(0, 0);
+        UserInput::clickCell(grid, 0, 0);
         QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
         QApplication::sendEvent(grid, &press);
         ASSERT_TRUE(editing.isEditing());

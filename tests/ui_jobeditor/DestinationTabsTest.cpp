@@ -128,7 +128,7 @@ TEST_F(JobEditorTest, ChangingTheFormatChangesTheOutputFilesExtension)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before.toStdString());
         pick(w, "cmbFormat", QStringLiteral("Acrobat File"));
-        output->setText(c.before);
+        UserInput::typeInto(output, c.before);
         pick(w, "cmbFormat", c.format);
         EXPECT_EQ(output->text(), c.after);
     }
@@ -272,16 +272,20 @@ TEST_F(JobEditorTest, ABrowsedOutputNameGetsTheFormatsAndIsStoredRelative)
     const QString elsewhere = QDir::tempPath() + QStringLiteral("/Elsewhere.pdf");
     const Case cases[] = {{"RegionDaily", "Output/RegionDaily.pdf"}, {"Weekly.PDF", "Output/Weekly.PDF"}};
     for (const Case& c : cases) {
-        UserInput::answerFileDialog(QString::fromLatin1(c.typed));
-        QTest::mouseClick(child<QPushButton>(w, "cmdBrowse"), Qt::LeftButton);
+        {
+            UserInput::FileDialogAnswer answer(QString::fromLatin1(c.typed));
+            QTest::mouseClick(child<QPushButton>(w, "cmdBrowse"), Qt::LeftButton);
+        }
         EXPECT_EQ(child<QLineEdit>(w, "txtOutput")->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
     click(w, "cmdSave");
     EXPECT_EQ(field(id, S::kLocation), QStringLiteral("Output/Weekly.PDF"));
 
     frmSchedule& again = frmSchedule::open(id);
-    UserInput::answerFileDialog(elsewhere);
-    QTest::mouseClick(child<QPushButton>(again, "cmdBrowse"), Qt::LeftButton);
+    {
+        UserInput::FileDialogAnswer answer(elsewhere);
+        QTest::mouseClick(child<QPushButton>(again, "cmdBrowse"), Qt::LeftButton);
+    }
     EXPECT_EQ(child<QLineEdit>(again, "txtOutput")->text(), elsewhere);
 }
 
@@ -315,7 +319,7 @@ TEST_F(JobEditorTest, InACollectionListsTheCollectionsThatHoldTheJob)
 
     frmSchedule::open(lonely);
     EXPECT_EQ(grid->rowCount(), 0);
-    child<QRadioButton>(w, "optRun(1)")->setChecked(true);
+    UserInput::clickButton(w, "optRun(1)");
     EXPECT_FALSE(grid->isVisibleTo(&w));
     EXPECT_TRUE(child<QGroupBox>(w, "frWhen")->isVisibleTo(&w));
 }

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QAbstractItemView>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -161,16 +162,20 @@ TEST_F(JobEditorTest, EditsAreWrittenIntoTheEditorsOwnJob)
     // A tick or a run moves the schedule's current job meanwhile.
     schedule().Find(other);
 
-    child<QRadioButton>(w, "optRun(1)")->setChecked(true);
-    child<QDateEdit>(w, "dtDay")->setDate(QDate(2026, 12, 20));
+    click(w, "optRun(1)");
+    UserInput::typeInto(child(w, "dtDay"), QStringLiteral("20-Dec-2026"));
+    QTest::keyClick(child(w, "dtDay"), Qt::Key_Tab);
     pick(w, "cmbHour", QStringLiteral("7"));
     pick(w, "cmbMin", QStringLiteral("5"));
     pick(w, "cmbFormat", QStringLiteral("Excel Worksheet"));
     pick(w, "cmbWhen", QStringLiteral("Business Day"));
-    child<QLineEdit>(w, "txtEvery")->setText(QStringLiteral("3"));
-    child<QLineEdit>(w, "txtReportName")->setText(QStringLiteral("Renamed"));
-    child<QPlainTextEdit>(w, "txtDesc")->setPlainText(QStringLiteral("first\nsecond"));
-    child<QCheckBox>(w, "chkRetain")->setChecked(true);
+    UserInput::typeInto(child(w, "txtEvery"), QStringLiteral("3"));
+    UserInput::typeInto(child(w, "txtReportName"), QStringLiteral("Renamed"));
+    UserInput::typeInto(child(w, "txtDesc"), QStringLiteral("first"));
+    QTest::keyClick(child(w, "txtDesc"), Qt::Key_Return);
+    UserInput::typeCharacters(child(w, "txtDesc"), QStringLiteral("second"));
+    UserInput::clickTab(child<QTabWidget>(w, "tbOutput"), QStringLiteral("Options"));
+    click(w, "chkRetain");
     click(w, "cmdSave");
 
     EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
@@ -198,7 +203,7 @@ TEST_F(JobEditorTest, TheNextRunIsRewrittenOnlyWhenTheUserChangedTheWhen)
     click(w, "cmdApply");
     EXPECT_EQ(field(id, S::kNextRun), QStringLiteral("21-Dec-2026 10:30"));
 
-    child<QRadioButton>(w, "optRun(0)")->setChecked(true);
+    click(w, "optRun(0)");
     click(w, "cmdApply");
     EXPECT_EQ(field(id, S::kSchedule), QStringLiteral("N"));
     EXPECT_EQ(field(id, S::kNextRun), QString());
@@ -206,7 +211,7 @@ TEST_F(JobEditorTest, TheNextRunIsRewrittenOnlyWhenTheUserChangedTheWhen)
     // Shown afresh and back to scheduled: today and the current time come up; saved, the job is
     // due at once.
     frmSchedule::open(id);
-    child<QRadioButton>(w, "optRun(1)")->setChecked(true);
+    click(w, "optRun(1)");
     click(w, "cmdApply");
     EXPECT_EQ(field(id, S::kNextRun), QStringLiteral("14-Dec-2026 09:00"));
 }
@@ -217,8 +222,8 @@ TEST_F(JobEditorTest, TheOutputMenuSwitchesTheDestinationThatIsSaved)
     frmSchedule& w = frmSchedule::open(id);
     trigger(w, "mnuOutDisk");
     EXPECT_EQ(child<QComboBox>(w, "cmbDest")->currentText(), QStringLiteral("Disk File"));
-    child<QLineEdit>(w, "txtOutput")->setText(QStringLiteral("Output/now.pdf"));
-    child<QLineEdit>(w, "txtMail")->setText(QStringLiteral("changed@example.com"));
+    UserInput::typeInto(child(w, "txtOutput"), QStringLiteral("Output/now.pdf"));
+    UserInput::typeInto(child(w, "txtMail"), QStringLiteral("changed@example.com"));
     click(w, "cmdApply");
     EXPECT_EQ(field(id, S::kDest), QStringLiteral("D"));
     EXPECT_EQ(field(id, S::kLocation), QStringLiteral("Output/now.pdf"));
@@ -235,44 +240,41 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         std::function<void(JobEditorTest&, frmSchedule&)> edit;
         QString message; // empty: the save goes ahead
     };
-    const auto setText = [](const char* box, const char* text) {
+    const auto typed = [](const char* box, const char* text) {
         return [box, text](JobEditorTest&, frmSchedule& w) {
-            child<QLineEdit>(w, box)->setText(QLatin1String(text));
+            UserInput::typeInto(child(w, box), QLatin1String(text));
         };
     };
     const QString upperReport = folder() + QStringLiteral("/Reports/SALES.RPT");
     writeText(QStringLiteral("Reports/SALES.RPT"), "report");
     const Refusal cases[] = {
-        {"report to disk with no output file",
-         {},
-         setText("txtOutput", ""),
-         "Disk file destination is blank"},
+        {"report to disk with no output file", {}, typed("txtOutput", ""), "Disk file destination is blank"},
         {"report by e-mail with no address, upper-case extension",
          {{S::kDest, "E"}, {S::kFile, upperReport}},
-         setText("txtMail", ""),
+         typed("txtMail", ""),
          "Email Address is blank"},
         {"command file to disk with no output file",
          {{S::kFile, folder() + QStringLiteral("/cmd.xml")}},
-         setText("txtOutput", ""),
+         typed("txtOutput", ""),
          ""},
         {"repeat count zero",
          {},
-         setText("txtEvery", "0"),
+         typed("txtEvery", "0"),
          "Then every must be a whole number from 1 to 32767"},
         {"repeat count not a number",
          {},
-         setText("txtEvery", "abc"),
+         typed("txtEvery", "abc"),
          "Then every must be a whole number from 1 to 32767"},
         {"repeat count too large",
          {},
-         setText("txtEvery", "40000"),
+         typed("txtEvery", "40000"),
          "Then every must be a whole number from 1 to 32767"},
-        {"repeat count of a job that runs once", {{S::kFrequency, "Once"}}, setText("txtEvery", "abc"), ""},
+        {"repeat count of a job that runs once", {{S::kFrequency, "Once"}}, typed("txtEvery", "abc"), ""},
         // A stored count the user did not touch is kept and blocks nothing, until the user picks a
         // frequency that repeats.
         {"stored repeat count not a number, untouched",
          {{S::kFreqTimes, "abc"}},
-         setText("txtEvery", "abc"),
+         [](JobEditorTest&, frmSchedule&) {},
          ""},
         {"stored repeat count not a number, a repeating frequency picked",
          {{S::kFreqTimes, "abc"}, {S::kFrequency, "Once"}},
@@ -282,13 +284,13 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
          "Then every must be a whole number from 1 to 32767"},
         {"copies too many for a printer job",
          {{S::kDest, "P"}},
-         setText("txtPRCopies", "40000"),
+         typed("txtPRCopies", "40000"),
          "Copies must be a whole number from 1 to 32767"},
         {"copies with a word after the number",
          {{S::kDest, "P"}},
-         setText("txtPRCopies", "3 copies"),
+         typed("txtPRCopies", "3 copies"),
          "Copies must be a whole number from 1 to 32767"},
-        {"copies of a disk job are not looked at", {}, setText("txtPRCopies", "40000"), ""},
+        {"copies of a disk job are not looked at", {}, typed("txtPRCopies", "40000"), ""},
         {"job removed while the editor was open",
          {},
          [](JobEditorTest&, frmSchedule& w) { schedule().Delete(w.reportId()); },
@@ -299,7 +301,7 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         const QString id = addJob(withBase(c.stored, salesReport()));
         writeText(QStringLiteral("Quilvex.XML"), "before");
         frmSchedule& w = frmSchedule::open(id);
-        child<QLineEdit>(w, "txtReportName")->setText(QStringLiteral("Edited"));
+        UserInput::typeInto(child(w, "txtReportName"), QStringLiteral("Edited"));
         c.edit(*this, w);
         m_messages.shown.clear();
         click(w, "cmdSave");
@@ -389,7 +391,7 @@ TEST_F(JobEditorTest, ARefusedSaveStopsNavigationAndRunNow)
     EXPECT_EQ(m_messages.shown.size(), 3); // the refusal, the question, the refusal
     EXPECT_TRUE(field(first, S::kLastRun) == QStringLiteral("13-Dec-2026 10:30")); // not run
 
-    child<QLineEdit>(w, "txtOutput")->setText(QStringLiteral("Output/a.pdf"));
+    UserInput::typeInto(child(w, "txtOutput"), QStringLiteral("Output/a.pdf"));
     click(w, "cmdScheduleNext");
     EXPECT_EQ(w.reportId(), second);
     EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Second"));
@@ -446,7 +448,8 @@ TEST_F(JobEditorTest, OpeningAnotherJobAsksToSaveTheFirstIntoTheFirst)
     for (const bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
         frmSchedule& w = frmSchedule::open(first);
-        child<QLineEdit>(w, "txtReportName")->setText(yes ? QStringLiteral("Saved") : QStringLiteral("Lost"));
+        UserInput::typeInto(child(w, "txtReportName"),
+                            yes ? QStringLiteral("Saved") : QStringLiteral("Lost"));
         m_messages.shown.clear();
         m_messages.answer = [yes](const MessageService::Box&) {
             return yes ? MessageService::AnswerYes : MessageService::AnswerNo;
@@ -484,7 +487,7 @@ TEST_F(JobEditorTest, ComingBackFromAnotherWindowReloadsTheJobOnlyWhenItChangedU
     auto* desc = child<QPlainTextEdit>(w, "txtDesc");
 
     // The editor's own file dialog (modal, as the real one is) coming back reloads nothing.
-    desc->setPlainText(QStringLiteral("typed"));
+    UserInput::typeInto(desc, QStringLiteral("typed"));
     bool dialogHadFocus = false;
     CommonDialog::setAnswer([&](const CommonDialog::Request&) {
         // Kept after it closes, so the focus comes back from a window that still exists.
@@ -587,7 +590,7 @@ TEST_F(JobEditorTest, ASaveThatCannotWriteTheFileSaysSoAndKeepsTheEditor)
     const QString id = addJob(withBase({}, salesReport()));
     QDir(folder()).mkdir(QStringLiteral("Quilvex.XML"));
     frmSchedule& w = frmSchedule::open(id);
-    child<QLineEdit>(w, "txtReportName")->setText(QStringLiteral("Edited"));
+    UserInput::typeInto(child(w, "txtReportName"), QStringLiteral("Edited"));
     click(w, "cmdSave");
 
     ASSERT_EQ(m_messages.shown.size(), 1) << messages().join(u'\n').toStdString();

@@ -22,14 +22,14 @@ TEST_F(JobEditorTest, AJobMadeInTheEditorRunsToTheFileItShowed)
     s.ParmUpdate(id, QStringLiteral("Status"), QStringLiteral("12"), QStringLiteral("Open"), QString());
 
     frmSchedule& w = frmSchedule::open(id);
-    child<QLineEdit>(w, "txtReportName")->setText(QStringLiteral("Open orders"));
-    child<QLineEdit>(w, "txtReportFile")->setText(QStringLiteral("reports\\OrdersByStatus.rpt"));
+    UserInput::typeInto(child(w, "txtReportName"), QStringLiteral("Open orders"));
+    UserInput::typeInto(child(w, "txtReportFile"), QStringLiteral("reports\\OrdersByStatus.rpt"));
     pick(w, "cmbDest", QStringLiteral("Disk File"));
     auto* output = child<QLineEdit>(w, "txtOutput");
-    output->setText(QStringLiteral("Output\\open-orders.pdf"));
+    UserInput::typeInto(output, QStringLiteral("Output\\open-orders.pdf"));
     pick(w, "cmbFormat", QStringLiteral("CSV File"));
     EXPECT_EQ(output->text(), QStringLiteral("Output\\open-orders.csv"));
-    child<QRadioButton>(w, "optRun(0)")->setChecked(true);
+    UserInput::clickButton(w, "optRun(0)");
     click(w, "cmdNow");
 
     EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();

@@ -6,6 +6,7 @@
 #include "ui/editors/frmPackList.h"
 
 #include "TestSupport.h"
+#include "Controls.h"
 #include "UserInput.h"
 
 #include <QAction>
@@ -137,7 +138,7 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.command) + " " + std::to_string(step.row));
-        w.grid()->setCurrentCell(step.row, frmPack::kIdColumn);
+        UserInput::clickCell(w.grid(), step.row, frmPack::kIdColumn);
         UserInput::trigger(w, step.command);
         EXPECT_EQ(table(), step.table);
         if (step.currentAfter >= 0) {
@@ -157,14 +158,14 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
 
     // A grid that no longer matches the table (a row removed elsewhere) acts on nothing.
     qxShared::Schedule().CollectionDeleteRow(1);
-    w.grid()->setCurrentCell(0, frmPack::kIdColumn);
+    UserInput::clickCell(w.grid(), 0, frmPack::kIdColumn);
     UserInput::trigger(w, "mnuMoveDown");
     UserInput::trigger(w, "mnuRemove");
     EXPECT_EQ(table(), QStringList({b + ":" + j3, b + ":" + j1, a + ":" + j1}));
 
     // Answering No removes nothing.
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
-    w.findChild<QAction*>(QStringLiteral("mnuRemove"))->trigger();
+    UserInput::trigger(w, "mnuRemove");
     EXPECT_EQ(table().size(), 3);
 }
 
@@ -185,8 +186,8 @@ TEST_F(CollectionEditorTest, NewAndSaveWriteTheCollectionEntry)
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("COLLECTION"));
     EXPECT_EQ(w.grid()->rowCount(), 0);
 
-    w.findChild<QLineEdit*>(QStringLiteral("txtPack"))->setText(QStringLiteral("Month end"));
-    w.findChild<QLineEdit*>(QStringLiteral("txtField"))->setText(QStringLiteral("EMEA"));
+    UserInput::typeInto(child(w, "txtPack"), QStringLiteral("Month end"));
+    UserInput::typeInto(child(w, "txtField"), QStringLiteral("EMEA"));
     s.setPosition(0); // another window moved the current job
     UserInput::trigger(w, "mnuSaveCollection");
     ASSERT_TRUE(makeCurrent(id));
@@ -212,7 +213,7 @@ TEST_F(CollectionEditorTest, NewAndSaveWriteTheCollectionEntry)
     addMember(coll, job);
     frmPack& third = frmPack::openCollection(coll);
     UserInput::trigger(third, "mnuScheduleCollection");
-    third.grid()->setCurrentCell(0, frmPack::kIdColumn);
+    UserInput::clickCell(third.grid(), 0, frmPack::kIdColumn);
     UserInput::trigger(third, "mnuSetDest");
     EXPECT_EQ(opened, QStringList({coll, job}));
 }
@@ -285,7 +286,7 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     const QString other = addJob(QStringLiteral("Other"), QStringLiteral("N"));
     addMember(QStringLiteral("77"), other);
     frmPack& editor = frmPack::openCollection(coll);
-    editor.findChild<QLineEdit*>(QStringLiteral("txtPack"))->setText(QStringLiteral("Typed name"));
+    UserInput::typeInto(child(editor, "txtPack"), QStringLiteral("Typed name"));
     UserInput::trigger(editor, "mnuAddReport");
     frmPackList* picker = SingleWindow<frmPackList>::current();
     ASSERT_NE(picker, nullptr);
@@ -325,7 +326,7 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     EXPECT_EQ(s.Schedule(), QStringLiteral("N"));
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains(coll.toUtf8()));
 
-    editor.grid()->setCurrentCell(1, frmPack::kIdColumn);
+    UserInput::clickCell(editor.grid(), 1, frmPack::kIdColumn);
     editor.resize(640, 300);
 
     // Nothing marked: Yes still saves, closes the picker and shows the collection, opening the

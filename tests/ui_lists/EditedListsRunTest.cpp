@@ -13,6 +13,7 @@
 #include "ui/editors/frmPackList.h"
 
 #include "TestSupport.h"
+#include "Controls.h"
 #include "UserInput.h"
 
 #include <QAction>
@@ -139,7 +140,7 @@ TEST_F(EditedListsRunTest, ACollectionMadeInTheEditorRunsItsMembersInOrder)
     UserInput::trigger(editor, "mnuNewCollection");
     const QString coll = editor.collectionId();
     ASSERT_FALSE(coll.isEmpty());
-    editor.findChild<QLineEdit*>(QStringLiteral("txtPack"))->setText(QStringLiteral("Set"));
+    UserInput::typeInto(child(editor, "txtPack"), QStringLiteral("Set"));
     UserInput::trigger(editor, "mnuAddReport");
     frmPackList* picker = SingleWindow<frmPackList>::current();
     ASSERT_NE(picker, nullptr);
@@ -149,9 +150,9 @@ TEST_F(EditedListsRunTest, ACollectionMadeInTheEditorRunsItsMembersInOrder)
     picker->toggleMark(2);
     UserInput::trigger(*picker, "mnuAddCollection");
     // C moves to the front: C, A, B.
-    editor.grid()->setCurrentCell(2, frmPack::kIdColumn);
+    UserInput::clickCell(editor.grid(), 2, frmPack::kIdColumn);
     UserInput::trigger(editor, "mnuMoveUp");
-    editor.grid()->setCurrentCell(1, frmPack::kIdColumn);
+    UserInput::clickCell(editor.grid(), 1, frmPack::kIdColumn);
     UserInput::trigger(editor, "mnuMoveUp");
     UserInput::trigger(editor, "mnuSaveCollection");
 

@@ -133,7 +133,7 @@ TEST_F(ListEditorTest, SaveWritesTheFileLastLoadedOrSaved)
                 trigger("mnuNewFile");
             } else if (step.startsWith(u"line")) {
                 trigger("mnuNewLine");
-                window().grid()->item(window().grid()->rowCount() - 1, 0)->setText(arg);
+                UserInput::typeInto(openTextBox(window().grid()->rowCount() - 1), arg);
             } else if (step == u"save") {
                 trigger("mnuSave");
             } else if (step == u"saveas") {
@@ -302,8 +302,10 @@ TEST_F(ListEditorTest, ANameTypedWithoutAnExtensionGetsTheListExtension)
         trigger("mnuNewLine");
         openTextBox(0);
         UserInput::typeText(QStringLiteral("a@example.test"));
-        UserInput::answerFileDialog(QString::fromLatin1(c.typed));
-        trigger("mnuSaveAs");
+        {
+            UserInput::FileDialogAnswer answer(QString::fromLatin1(c.typed));
+            trigger("mnuSaveAs");
+        }
         EXPECT_EQ(frmList::currentFile(), pathOf(QString::fromLatin1(c.written)));
         EXPECT_EQ(readFile(QString::fromLatin1(c.written)), QByteArray("a@example.test\r\n"));
     }
@@ -315,16 +317,15 @@ TEST_F(ListEditorTest, LineCommandsInsertAndDeleteAtTheCurrentRow)
     writeText(QStringLiteral("three.lst"), "1\r\n2\r\n3\r\n");
     QString name = QStringLiteral("three.lst");
     frmList& w = frmList::openListFile(name, QStringLiteral("Std"));
-    w.grid()->setCurrentCell(0, 0);
+    click(0);
     trigger("mnuInsertLine");
     EXPECT_EQ(w.rows(), QStringList({"", "1", "2", "3"}));
-    w.grid()->setCurrentCell(3, 0);
+    click(3);
     trigger("mnuDelLine");
     EXPECT_EQ(w.rows(), QStringList({"", "1", "2"}));
     // A text box open over a row is committed into that row before rows move.
-    w.grid()->setCurrentCell(1, 0);
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QCoreApplication::sendEvent(w.grid(), &key);
+    click(1);
+    QTest::keyClick(w.grid(), Qt::Key_A);
     ASSERT_TRUE(child<QLineEdit>("txtEdit")->isVisible());
     trigger("mnuInsertLine");
     EXPECT_FALSE(child<QLineEdit>("txtEdit")->isVisible());

@@ -98,8 +98,8 @@ TEST(GridEditing, TextLandsInTheEditedCellWhenAnotherCellIsEntered)
 {
     Window w;
     w.key(w.grid, Qt::Key_N, "n");
-    w.editor->setText(QStringLiteral("new"));
-    w.grid->setCurrentCell(2, 1);
+    UserInput::typeInto(w.editor, QStringLiteral("new"));
+    UserInput::clickCell(w.grid, 2, 1);
     EXPECT_FALSE(w.editing->isEditing());
     EXPECT_EQ(w.cell(0, 0), QStringLiteral("new"));
     EXPECT_EQ(w.cell(2, 1), QStringLiteral("r2c1"));
@@ -142,7 +142,7 @@ TEST(GridEditing, GridKeysStyle)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Window w(options);
-        w.grid->setCurrentCell(0, 1);
+        UserInput::clickCell(w.grid, 0, 1);
         w.key(w.grid, Qt::Key_Z, "z");
         ASSERT_TRUE(w.editing->isEditing());
         EXPECT_EQ(w.editor->size(), w.grid->visualItemRect(w.grid->item(0, 1)).size());
@@ -152,7 +152,7 @@ TEST(GridEditing, GridKeysStyle)
         EXPECT_EQ(w.grid->currentRow(), c.rowAfter);
     }
     Window w(options);
-    w.grid->setCurrentCell(0, 0);
+    UserInput::clickCell(w.grid, 0, 0);
     w.key(w.grid, Qt::Key_Z, "z");
     EXPECT_FALSE(w.editing->isEditing()) << "the shortcut column is not edited";
 }
@@ -178,7 +178,7 @@ TEST(GridEditing, DropDownAndDatePickerWriteIntoTheirCellAtOnce)
     auto* combo = new QComboBox(&w.window);
     combo->addItems({QStringLiteral("first"), QStringLiteral("r1c0"), QStringLiteral("third")});
     combo->setCurrentIndex(2);
-    w.grid->setCurrentCell(1, 0);
+    UserInput::clickCell(w.grid, 1, 0);
     w.editing->showComboEditor(combo);
     EXPECT_TRUE(combo->isVisible());
     EXPECT_EQ(combo->currentIndex(), 1) << "the entry equal to the cell's text";
@@ -186,12 +186,12 @@ TEST(GridEditing, DropDownAndDatePickerWriteIntoTheirCellAtOnce)
     EXPECT_EQ(w.cell(1, 0), QStringLiteral("third"));
 
     GridEditing::setCellText(w.grid, 2, 0, QString());
-    w.grid->setCurrentCell(2, 0);
+    UserInput::clickCell(w.grid, 2, 0);
     w.editing->showComboEditor(combo);
     EXPECT_EQ(combo->currentIndex(), 0) << "an empty cell selects the first entry";
 
     auto* picker = new QDateTimeEdit(&w.window);
-    w.grid->setCurrentCell(0, 1);
+    UserInput::clickCell(w.grid, 0, 1);
     w.editing->showDateEditor(picker,
                               [](const QDateTime& v) { return v.toString(QStringLiteral("dd-MM-yyyy")); });
     picker->setDateTime(QDateTime(QDate(2026, 3, 5), QTime(0, 0)));

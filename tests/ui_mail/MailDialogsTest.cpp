@@ -74,7 +74,7 @@ TEST_F(MailDialogsTest, SmtpSettingsLoadShowsTheStoredValues)
     EXPECT_EQ(child<QLineEdit>(dialog, "txtPassword")->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(child<QCheckBox>(dialog, "chkSecure")->isChecked()) << "only an exact Yes ticks the box";
     EXPECT_FALSE(child<QGroupBox>(dialog, "frSecure")->isEnabled());
-    child<QCheckBox>(dialog, "chkSecure")->click();
+    UserInput::clickButton(dialog, "chkSecure");
     EXPECT_TRUE(child<QGroupBox>(dialog, "frSecure")->isEnabled());
     delete dialog;
 }
@@ -111,12 +111,9 @@ TEST_F(MailDialogsTest, SmtpSettingsChecksStoreNothing)
         QPointer<frmSMTP> dialog = new frmSMTP;
         dialog->show();
         QApplication::setActiveWindow(dialog);
-        child<QLineEdit>(dialog, "txtServer")->setText(QStringLiteral("changed.example.com"));
-        child<QLineEdit>(dialog, c.box)->setText(c.text);
-        if (c.test)
-            dialog->cmdTest_Click();
-        else
-            dialog->cmdSave_Click();
+        UserInput::typeInto(child(dialog, "txtServer"), QStringLiteral("changed.example.com"));
+        UserInput::typeInto(child(dialog, c.box), c.text);
+        UserInput::clickButton(*dialog, c.test ? "cmdTest" : "cmdSave");
         EXPECT_EQ(shownTexts(), QStringList{c.message});
         ASSERT_TRUE(dialog) << "the dialog stays open";
         EXPECT_TRUE(child<QLineEdit>(dialog, c.box)->hasFocus());
@@ -163,11 +160,12 @@ TEST_F(MailDialogsTest, SmtpNumbersMustBeWholeNumbers)
 TEST_F(MailDialogsTest, SmtpSettingsSaveStoresAndWritesTheScheduleFile)
 {
     QPointer<frmSMTP> dialog = new frmSMTP;
-    child<QLineEdit>(dialog, "txtServer")->setText(QStringLiteral("smtp.example.org"));
-    child<QLineEdit>(dialog, "txtDelay")->setText(QStringLiteral("soon"));
-    child<QLineEdit>(dialog, "txtPort")->setText(QStringLiteral("587"));
-    child<QCheckBox>(dialog, "chkSecure")->setChecked(false);
-    dialog->cmdSave_Click();
+    UserInput::typeInto(child(dialog, "txtServer"), QStringLiteral("smtp.example.org"));
+    UserInput::typeInto(child(dialog, "txtDelay"), QStringLiteral("soon"));
+    UserInput::typeInto(child(dialog, "txtPort"), QStringLiteral("587"));
+    if (child<QCheckBox>(dialog, "chkSecure")->isChecked())
+        UserInput::clickButton(dialog, "chkSecure");
+    UserInput::clickButton(dialog, "cmdSave");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_messages.shown.isEmpty());
     EXPECT_FALSE(dialog) << "Save closes the dialog";
@@ -263,7 +261,7 @@ TEST_F(MailDialogsTest, SmtpSettingsExitStoresNothing)
 {
     QPointer<frmSMTP> dialog = new frmSMTP;
     dialog->show();
-    child<QLineEdit>(dialog, "txtServer")->setText(QStringLiteral("other"));
+    UserInput::typeInto(child(dialog, "txtServer"), QStringLiteral("other"));
     QTest::mouseClick(child<QPushButton>(dialog, "cmdExit"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
@@ -293,8 +291,8 @@ TEST_F(MailDialogsTest, HelpMessageChecks)
         DTReg::SaveAppSetting(QStringLiteral("SMTP"), QStringLiteral("SupportMailbox"), c.mailbox);
         QPointer<frmSendMail> dialog = new frmSendMail;
         EXPECT_EQ(child<QLabel>(dialog, "lblSupport")->isVisibleTo(dialog), c.mailbox.isEmpty());
-        child<QPlainTextEdit>(dialog, "txtSend")->setPlainText(c.text);
-        dialog->cmdSend_Click();
+        UserInput::typeInto(child(dialog, "txtSend"), c.text);
+        UserInput::clickButton(dialog, "cmdSend");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(shownTexts(), QStringList{c.message});
         EXPECT_EQ(dialog.isNull(), c.closes);
@@ -339,20 +337,20 @@ TEST_F(MailDialogsTest, DomainShortcutsSaveTakesTheOpenEditAndOtherCells)
     QLineEdit* editor = child<QLineEdit>(dialog, "txtEdit");
     grid->setFocus();
 
-    grid->setCurrentCell(1, 1);
+    UserInput::clickCell(grid, 1, 1);
     press(grid, Qt::Key_E, QStringLiteral("e"));
-    editor->setText(QStringLiteral("example.com"));
-    grid->setCurrentCell(4, 1); // clicking another cell stores the text in the edited one
+    UserInput::typeInto(editor, QStringLiteral("example.com"));
+    UserInput::clickCell(grid, 4, 1); // clicking another cell stores the text in the edited one
     EXPECT_EQ(GridEditing::cellText(grid, 1, 1), QStringLiteral("example.com"));
 
     UserInput::doubleClickCell(grid, 2, 1);
     EXPECT_EQ(editor->text(), QStringLiteral("old.example.com"));
-    editor->clear(); // an emptied domain is stored empty
+    UserInput::typeInto(editor, QString()); // an emptied domain is stored empty
 
-    grid->setCurrentCell(5, 1);
+    UserInput::clickCell(grid, 5, 1);
     press(grid, Qt::Key_S, QStringLiteral("s"));
-    editor->setText(QStringLiteral("still.open.example.com"));
-    dialog->cmdSave_Click();
+    UserInput::typeInto(editor, QStringLiteral("still.open.example.com"));
+    UserInput::clickButton(dialog, "cmdSave");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
 
@@ -368,9 +366,11 @@ TEST_F(MailDialogsTest, DomainShortcutsExitKeepsTheStore)
     qxShared::Schedule().SaveDomain(0, QStringLiteral("keep.example.com"));
     QPointer<frmDomain> dialog = new frmDomain;
     dialog->show();
-    dialog->grid()->setCurrentCell(0, 1);
-    dialog->editing()->showTextEditor('x');
-    dialog->editing()->commit();
+    QApplication::setActiveWindow(dialog);
+    UserInput::clickCell(dialog->grid(), 0, 1);
+    QTest::keyClick(dialog->grid(), Qt::Key_X); // opens the cell's editor with the key
+    UserInput::clickCell(dialog->grid(), 1, 1); // and another cell stores it
+    ASSERT_EQ(GridEditing::cellText(dialog->grid(), 0, 1), QStringLiteral("x"));
     QTest::mouseClick(child<QPushButton>(dialog, "cmdExit"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);

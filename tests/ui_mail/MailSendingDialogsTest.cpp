@@ -1,5 +1,7 @@
 #include "Mailbox.h"
 #include "TestSupport.h"
+#include "Controls.h"
+#include "UserInput.h"
 
 #include "engine/MailDispatch.h"
 #include "engine/SMTPMail.h"
@@ -61,12 +63,12 @@ TEST_F(MailSendingDialogsTest, TestMessageUsesTheValuesOnScreen)
     qxShared::Schedule().setSMTPPort(1);
     auto* dialog = new frmSMTP;
     const QString to = QStringLiteral("tester+%1@example.com").arg(m_token.left(8));
-    dialog->findChild<QLineEdit*>("txtPort")->setText(testEnv("QX_SMTP_PORT"));
-    dialog->findChild<QLineEdit*>("txtTestTo")->setText(to);
-    dialog->findChild<QCheckBox*>("chkSecure")->setChecked(true);
-    dialog->findChild<QLineEdit*>("txtUser")->setText(testEnv("QX_SMTP_USER"));
-    dialog->findChild<QLineEdit*>("txtPassword")->setText(testEnv("QX_SMTP_PASSWORD"));
-    dialog->cmdTest_Click();
+    UserInput::typeInto(child(dialog, "txtPort"), testEnv("QX_SMTP_PORT"));
+    UserInput::typeInto(child(dialog, "txtTestTo"), to);
+    UserInput::clickButton(dialog, "chkSecure");
+    UserInput::typeInto(child(dialog, "txtUser"), testEnv("QX_SMTP_USER"));
+    UserInput::typeInto(child(dialog, "txtPassword"), testEnv("QX_SMTP_PASSWORD"));
+    UserInput::clickButton(dialog, "cmdTest");
 
     EXPECT_EQ(shownTexts(), QStringList{"SMTP Message|Message Sent"});
     const ReceivedMail mail = receivedMail(to.toUtf8());
@@ -84,8 +86,8 @@ TEST_F(MailSendingDialogsTest, TestMessageUsesTheValuesOnScreen)
 TEST_F(MailSendingDialogsTest, RefusedTestMessageTellsWhy)
 {
     auto* dialog = new frmSMTP;
-    dialog->findChild<QLineEdit*>("txtTestTo")->setText(testEnv("QX_SMTP_REJECT"));
-    dialog->cmdTest_Click();
+    UserInput::typeInto(child(dialog, "txtTestTo"), testEnv("QX_SMTP_REJECT"));
+    UserInput::clickButton(dialog, "cmdTest");
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("SMTP Message"));
     EXPECT_TRUE(m_messages.shown[0].text.startsWith(QStringLiteral("Send Failed\r\n")));
@@ -98,8 +100,8 @@ TEST_F(MailSendingDialogsTest, HelpMessageGoesToTheSupportMailbox)
     const QString mailbox = QStringLiteral("support+%1@example.com").arg(m_token.left(8));
     DTReg::SaveAppSetting(QStringLiteral("SMTP"), QStringLiteral("SupportMailbox"), mailbox);
     QPointer<frmSendMail> dialog = new frmSendMail;
-    dialog->findChild<QPlainTextEdit*>("txtSend")->setPlainText(QStringLiteral("Help me ") + m_token);
-    dialog->cmdSend_Click();
+    UserInput::typeInto(child(dialog, "txtSend"), QStringLiteral("Help me ") + m_token);
+    UserInput::clickButton(dialog, "cmdSend");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog) << "the dialog closes after sending";
     EXPECT_EQ(shownTexts(), QStringList{"SMTP Message|Message Sent"});

@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include "UserInput.h"
+#include "core/Clock.h"
 #include "Unprivileged.h"
 #include "platform/ProgramFolder.h"
 #include "engine/ManagerMain.h"
@@ -62,6 +64,7 @@ TEST_F(MainWindowTest, LoadFillsTheGridAndTheStartStopMenusFollowTheSchedule)
     loadSample();
     frmMain w;
     w.Form_Load();
+    w.show();
     clsSchedule& schedule = qxShared::Schedule();
     ASSERT_GT(schedule.Count(), 1);
     ASSERT_EQ(w.gridRows(), schedule.Count() + 1);
@@ -76,13 +79,13 @@ TEST_F(MainWindowTest, LoadFillsTheGridAndTheStartStopMenusFollowTheSchedule)
     EXPECT_EQ(w.NextWebUpdate(), QxDate::fromParts(2000, 1, 1));
     EXPECT_TRUE(w.timerEnabled());
 
-    action(w, "mnuStartSchedule")->trigger();
+    UserInput::trigger(w, "mnuStartSchedule");
     EXPECT_TRUE(qxShared::Schedule().bRunning());
     EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: %1)")
                                .arg(qxShared::Schedule().ActiveCount()));
     EXPECT_FALSE(action(w, "mnuStartSchedule")->isEnabled());
     EXPECT_TRUE(action(w, "mnuStopSchedule")->isEnabled());
-    action(w, "mnuStopSchedule")->trigger();
+    UserInput::trigger(w, "mnuStopSchedule");
     EXPECT_FALSE(qxShared::Schedule().bRunning());
     EXPECT_TRUE(action(w, "mnuStartSchedule")->isEnabled());
 }
@@ -116,6 +119,22 @@ TEST_F(MainWindowTest, EmptyScheduleFromTheTimerShowsNoBox)
     w.Timer_Timer();
     EXPECT_TRUE(m_messages.shown.isEmpty());
     EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: 0)"));
+}
+
+// A clock set back shows in the caption from that tick on.
+TEST_F(MainWindowTest, TheCaptionTellsOfAClockGoneBack)
+{
+    FixedClock clock(QxDate::fromParts(2027, 1, 18, 9, 0));
+    Clock::setInstance(&clock);
+    frmMain w;
+    w.Form_Load();
+    w.Timer_Timer();
+    clock.set(QxDate::fromParts(2026, 12, 14, 9, 1));
+    w.Timer_Timer();
+    EXPECT_EQ(w.caption(),
+              QStringLiteral("QuilvexMANAGER - File and Report Manager (stopped) (clock went back "
+                             "from 18-Jan-2027 09:00 to 14-Dec-2026 09:01)"));
+    Clock::setInstance(nullptr);
 }
 
 TEST_F(MainWindowTest, SortingOrdersRowsAndHandsTheOrderToTheStore)
@@ -216,7 +235,7 @@ TEST_F(MainWindowTest, RowsAreSelectedByMouseAndKeysAndRemovedTogether)
     const QStringList removed{w.gridText(1, 0), w.gridText(2, 0), w.gridText(3, 0)};
     const QString kept = w.gridText(4, 0);
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
-    action(w, "mnuDeleteReport")->trigger();
+    UserInput::trigger(w, "mnuDeleteReport");
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Delete Schedule Items"));
     EXPECT_EQ(m_messages.shown[0].text, QStringLiteral("Confirm Delete of 3 items from the schedule"));
@@ -251,7 +270,7 @@ TEST_F(MainWindowTest, ARenamedCollectionShowsInTheGridWhenSaved)
     QTest::mouseClick(title, Qt::LeftButton);
     QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(title, QStringLiteral("Quarter end"));
-    editor.findChild<QAction*>(QStringLiteral("mnuSaveCollection"))->trigger();
+    UserInput::trigger(editor, "mnuSaveCollection");
     EXPECT_EQ(w.gridText(row, 2), QStringLiteral("Quarter end"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,6 +1,7 @@
 // A definition written by the multi-run editor runs in the engine: the sample's regions report,
 // two regions to disk files and one by mail to the test SMTP server.
 #include "MultiRunTestSupport.h"
+#include "UserInput.h"
 #include "ServerSpools.h"
 
 #include "engine/JobDispatch.h"
@@ -84,8 +85,11 @@ TEST_F(EditorDefinitionRunTest, TheWrittenDefinitionRunsEveryLine)
     {
         frmMulti w;
         w.LoadForm(id);
-        QComboBox* parameter = w.findChild<QComboBox*>(QStringLiteral("cmbParameter"));
-        parameter->setCurrentIndex(parameter->findText(QStringLiteral("{?Region}")));
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        UserInput::pickByKeys(w.findChild<QComboBox*>(QStringLiteral("cmbParameter")),
+                              QStringLiteral("{?Region}"));
         const QList<GridRow> rows = {
             {"North", "Disk File", "CSV File", pathOf(QStringLiteral("Output/north.csv")), ""},
             {"Disk files and one mail"},
@@ -95,14 +99,27 @@ TEST_F(EditorDefinitionRunTest, TheWrittenDefinitionRunsEveryLine)
         };
         auto* grid = w.findChild<QTableWidget*>(QStringLiteral("fgMulti"));
         for (const GridRow& row : rows) {
-            if (row.size() == 1)
-                w.mnuNewComment_Click();
-            else
-                w.mnuNewValue_Click();
-            for (int c = 0; c < row.size(); ++c)
-                grid->item(grid->rowCount() - 1, c)->setText(row[c]);
+            if (row.size() == 1) {
+                UserInput::trigger(w, "mnuNewComment");
+            } else {
+                // A new row takes the kind and format chosen above the grid.
+                UserInput::pickByKeys(w.findChild<QComboBox*>(QStringLiteral("cmbOutput")), row[kOutput]);
+                UserInput::pickByKeys(w.findChild<QComboBox*>(QStringLiteral("cmbFormat")), row[kFormat]);
+                UserInput::trigger(w, "mnuNewValue");
+            }
+            const int last = grid->rowCount() - 1;
+            for (const int c : {kValue, kDestination, kExtra}) {
+                if (c < row.size() && !row[c].isEmpty()) {
+                    UserInput::clickCell(grid, last, c);
+                    UserInput::typeText(row[c]);
+                }
+            }
+            UserInput::clickCell(grid, last, kValue); // stores the last cell typed
         }
-        w.mnuSave_Click();
+        ASSERT_EQ(w.rows().size(), rows.size());
+        for (int r = 0; r < rows.size(); ++r)
+            EXPECT_EQ(w.rows()[r].mid(0, rows[r].size()), rows[r]) << r;
+        UserInput::trigger(w, "mnuSave");
         ASSERT_TRUE(m_messages.shown.isEmpty()) << m_messages.shown.first().text.toStdString();
     }
     EXPECT_TRUE(readFile(QStringLiteral("Reports/OrdersByRegion-mr.txt"))

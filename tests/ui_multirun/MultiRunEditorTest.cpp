@@ -42,16 +42,31 @@ class MultiRunEditorTest : public MultiRunTest
 protected:
     QTableWidget* grid(frmMulti& w) { return child<QTableWidget>(w, "fgMulti"); }
     QString heading(frmMulti& w, int column) { return grid(w)->horizontalHeaderItem(column)->text(); }
+    // Each cell of the row typed after a click on it, the kind and format picked by keys from the
+    // list the click opens, then a click back on the row's value, which stores the last one.
     void setRow(frmMulti& w, int row, const GridRow& cells)
     {
-        for (int c = 0; c < cells.size(); ++c)
-            grid(w)->item(row, c)->setText(cells[c]);
+        for (int c = 0; c < cells.size(); ++c) {
+            if (cells[c].isEmpty())
+                continue;
+            if (c == kOutput || c == kFormat) {
+                UserInput::clickCell(grid(w), row, c);
+                UserInput::pickByKeys(child<QComboBox>(w, "cmbMulti"), cells[c]);
+            } else {
+                typeCell(w, row, c, cells[c]);
+            }
+        }
+        UserInput::clickCell(grid(w), row, kValue);
     }
-    void click(frmMulti& w, int row, int column)
+    // A click on the cell, then the text typed into the editor its first key opens.
+    void typeCell(frmMulti& w, int row, int column, const QString& text)
     {
-        grid(w)->setCurrentCell(row, column);
-        w.fgMulti_Click(row, column);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        UserInput::clickCell(grid(w), row, column);
+        UserInput::typeText(text);
     }
+    void click(frmMulti& w, int row, int column) { UserInput::clickCell(grid(w), row, column); }
     // The editor on the job as the user sees it, deleted when it closes.
     QPointer<frmMulti> openShown(const QString& id)
     {
@@ -111,7 +126,7 @@ TEST_F(MultiRunEditorTest, LoadReadsTheRowsAndDerivesTheHeader)
         EXPECT_EQ(request.filter, "Multirun File (*.txt)|*.txt|All Files|*.* ");
         return pathOf(QStringLiteral("Runs/Other.txt"));
     });
-    child<QPushButton>(w, "cmdBrowse")->click();
+    UserInput::clickButton(w, "cmdBrowse");
     CommonDialog::setAnswer(nullptr);
     ASSERT_EQ(w.rows().size(), 2);
     EXPECT_EQ(w.rows()[0], (GridRow{"Monthly", "", "", "", "Comment"}));
@@ -132,7 +147,7 @@ TEST_F(MultiRunEditorTest, AParameterTheReportLostIsKeptAndWrittenBack)
     w.LoadForm(id);
     EXPECT_EQ(w.controlFile(), "Reports/OneParam-mr.txt"); // the default name
     EXPECT_EQ(w.parameterItems(), (QStringList{"{?Region}", "{?Gone}"}));
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(readFile(QStringLiteral("Reports/OneParam-mr.txt")),
               "\"{?Gone}\",\"1\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
 }
@@ -162,7 +177,7 @@ TEST_F(MultiRunEditorTest, HandWrittenFilesSurviveASaveWithoutAnEdit)
         {
             frmMulti w;
             w.LoadForm(id);
-            child<QPushButton>(w, "cmdSave")->click();
+            UserInput::clickButton(w, "cmdSave");
         }
         EXPECT_EQ(readFile(QStringLiteral("Reports/OneParam-mr.txt")), c.file);
         EXPECT_TRUE(m_messages.shown.isEmpty());
@@ -172,8 +187,8 @@ TEST_F(MultiRunEditorTest, HandWrittenFilesSurviveASaveWithoutAnEdit)
         m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
         frmMulti w;
         w.LoadForm(id);
-        child<QPushButton>(w, "cmdNewValue")->click();
-        child<QPushButton>(w, "cmdSave")->click();
+        UserInput::clickButton(w, "cmdNewValue");
+        UserInput::clickButton(w, "cmdSave");
         ASSERT_FALSE(m_messages.shown.isEmpty());
         EXPECT_TRUE(m_messages.shown[0].text.startsWith("The lines of Reports/OneParam-mr.txt set different"))
             << qPrintable(m_messages.shown[0].text);
@@ -189,17 +204,22 @@ TEST_F(MultiRunEditorTest, SaveChecksWritesTheFileAndStoresItsPathInItsOwnJob)
     frmMulti& w = frmMulti::openJob(id);
     QPointer<frmMulti> alive(&w);
     QComboBox* parameter = child<QComboBox>(w, "cmbParameter");
-    parameter->setCurrentIndex(1); // {?From}
-    child<QPushButton>(w, "cmdNewValue")->click();
-    w.findChild<QAction*>(QStringLiteral("mnuNewComment"))->trigger();
-    child<QPushButton>(w, "cmdNewValue")->click();
+    UserInput::pickByKeys(parameter, QStringLiteral("{?From}"));
+    UserInput::clickButton(w, "cmdNewValue");
+    UserInput::trigger(w, "mnuNewComment");
+    // A new row takes the kind and format chosen above the grid.
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbOutput"), QStringLiteral("Both (Disk and EMail)"));
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbFormat"), QStringLiteral("CSV File"));
+    UserInput::clickButton(w, "cmdNewValue");
     setRow(w, 0, {"Today", "EMail", "Acrobat File", "", "Daily \"sales\""});
     setRow(w, 1, {"Runs for the accounts"});
-    setRow(w, 2, {"Month.End.TY", "Both (Disk and EMail)", "CSV File", "Out/b.csv", "boss@x.test"});
+    setRow(w, 2, {"Month.End.TY", "", "", "Out/b.csv", "boss@x.test"});
+    ASSERT_EQ(w.rows()[2],
+              (GridRow{"Month.End.TY", "Both (Disk and EMail)", "CSV File", "Out/b.csv", "boss@x.test"}));
 
     // A warning answered Cancel writes nothing.
     answerAll(MessageService::AnswerCancel);
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(messageTexts(), (QStringList{"Warning - empty value or destination"}));
     EXPECT_EQ(m_messages.shown[0].title, "Missing value on line 1");
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Runs/two.txt"))));
@@ -208,7 +228,7 @@ TEST_F(MultiRunEditorTest, SaveChecksWritesTheFileAndStoresItsPathInItsOwnJob)
     // OK goes on; the job is found by its id wherever the current job is.
     answerAll(MessageService::AnswerOk);
     qxShared::Schedule().Find(other);
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(readFile(QStringLiteral("Runs/two.txt")),
               "\"{?From}\",\"Today\",\"E\",\"Acrobat File\",\"\",\"Daily \"sales\"\"\r\n"
               "//Runs for the accounts\r\n"
@@ -256,12 +276,19 @@ TEST_F(MultiRunEditorTest, SaveIsRefusedWhenItWouldLoseOrBreakSomething)
         const QString id = addJob(QString::fromLatin1(c.report), path);
         frmMulti w;
         w.LoadForm(id);
-        w.mnuNewValue_Click();
+        w.show();
+        UserInput::pickByKeys(child<QComboBox>(w, "cmbOutput"), QStringLiteral("Disk File"));
+        UserInput::pickByKeys(child<QComboBox>(w, "cmbFormat"), QStringLiteral("CSV File"));
+        UserInput::clickButton(w, "cmdNewValue");
         const int last = grid(w)->rowCount() - 1;
-        setRow(w, last, {QString::fromLatin1(c.value), "Disk File", "CSV File", "n.csv", ""});
+        typeCell(w, last, kValue, QString::fromLatin1(c.value));
+        typeCell(w, last, kDestination, QStringLiteral("n.csv"));
+        UserInput::clickCell(grid(w), last, kExtra);
+        ASSERT_EQ(w.rows()[last],
+                  (GridRow{QString::fromLatin1(c.value), "Disk File", "CSV File", "n.csv", ""}));
         if (c.removeJob)
             qxShared::Schedule().Delete(id);
-        w.mnuSave_Click();
+        UserInput::trigger(w, "mnuSave");
         EXPECT_EQ(m_messages.shown.size(), 1);
         EXPECT_EQ(readFile(QStringLiteral("runs.txt")), original);
         EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
@@ -277,9 +304,10 @@ TEST_F(MultiRunEditorTest, RowCommands)
     const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
     frmMulti w;
     w.LoadForm(id);
-    w.mnuCopyValue_Click();
-    w.mnuDelValue_Click();
-    w.SortRows(kValue);
+    w.show();
+    UserInput::trigger(w, "mnuCopyValue");
+    UserInput::trigger(w, "mnuDelValue");
+    UserInput::trigger(w, "mnuSortValue");
     EXPECT_EQ(messageTexts(), (QStringList{"No value to copy", "No Values to Delete", "No rows to sort"}));
     EXPECT_EQ(m_messages.shown[0].title, "Copy Schedule Item");
     EXPECT_EQ(m_messages.shown[1].title, "Delete Multirun Item");
@@ -287,37 +315,36 @@ TEST_F(MultiRunEditorTest, RowCommands)
 
     QComboBox* output = child<QComboBox>(w, "cmbOutput");
     QComboBox* format = child<QComboBox>(w, "cmbFormat");
-    output->setCurrentText(QStringLiteral("Both (Disk and EMail)"));
-    w.mnuNewValue_Click();
-    output->setCurrentText(QStringLiteral("Custom"));
-    format->setCurrentText(QStringLiteral("Custom"));
-    w.mnuNewValue_Click();
-    w.mnuNewComment_Click();
+    UserInput::pickByKeys(output, QStringLiteral("Both (Disk and EMail)"));
+    UserInput::trigger(w, "mnuNewValue");
+    UserInput::pickByKeys(output, QStringLiteral("Custom"));
+    UserInput::pickByKeys(format, QStringLiteral("Custom"));
+    UserInput::trigger(w, "mnuNewValue");
+    UserInput::trigger(w, "mnuNewComment");
     EXPECT_EQ(w.rows()[0], (GridRow{"", "Both (Disk and EMail)", "Crystal Report", "", ""}));
     EXPECT_EQ(w.rows()[1], (GridRow{"", "EMail", "Crystal Report", "", ""}));
     EXPECT_EQ(w.rows()[2], (GridRow{"", "", "", "", "Comment"}));
     EXPECT_EQ(grid(w)->currentRow(), 2);
 
-    setRow(w, 0, {"b"});
-    setRow(w, 1, {"a"});
-    grid(w)->setCurrentCell(0, 0);
-    w.mnuCopyValue_Click();
+    typeCell(w, 0, kValue, QStringLiteral("b"));
+    typeCell(w, 1, kValue, QStringLiteral("a"));
+    UserInput::clickCell(grid(w), 0, kDestination);
+    UserInput::trigger(w, "mnuCopyValue");
     ASSERT_EQ(w.rows().size(), 4);
     EXPECT_EQ(w.rows()[3], w.rows()[0]);
     EXPECT_EQ(grid(w)->currentRow(), 3);
 
-    w.SortRows(kOutput); // by the kind column, not the destination
+    UserInput::trigger(w, "mnuSortDest"); // by the kind column, not the destination
     EXPECT_EQ(w.rows()[0][kOutput], "");
     EXPECT_EQ(w.rows()[1][kOutput], "Both (Disk and EMail)");
     EXPECT_EQ(w.rows()[3][kOutput], "EMail");
 
-    format->setCurrentIndex(4); // CSV File
-    w.cmbFormat_Click();
+    UserInput::pickByKeys(format, QStringLiteral("CSV File"));
     for (const GridRow& row : w.rows())
         EXPECT_EQ(row[kFormat], "CSV File");
 
-    grid(w)->setCurrentCell(0, 0);
-    w.mnuDelValue_Click();
+    UserInput::clickCell(grid(w), 0, kDestination);
+    UserInput::trigger(w, "mnuDelValue");
     EXPECT_EQ(w.rows().size(), 3);
     EXPECT_EQ(w.rows()[0][kOutput], "Both (Disk and EMail)");
 }
@@ -332,6 +359,7 @@ TEST_F(MultiRunEditorTest, PickersWriteIntoTheirCell)
     const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"), QStringLiteral("Runs/r.txt"));
     frmMulti w;
     w.LoadForm(id);
+    w.show();
     QComboBox* picker = child<QComboBox>(w, "cmbMulti");
 
     click(w, 0, kFormat);
@@ -399,12 +427,13 @@ TEST_F(MultiRunEditorTest, TableMapToggle)
     const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
     frmMulti w;
     w.LoadForm(id);
+    w.show();
     QAction* toggle = w.findChild<QAction*>(QStringLiteral("mnuTableMap"));
     EXPECT_FALSE(toggle->isChecked());
-    toggle->trigger();
+    UserInput::trigger(w, "mnuTableMap");
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_EQ(w.parameterItems(), (QStringList{"{?Region}", "{$TableMap}", "*ALL*"}));
-    toggle->trigger();
+    UserInput::trigger(w, "mnuTableMap");
     EXPECT_EQ(w.parameterItems(), (QStringList{"{?Region}", "*ALL*"}));
     EXPECT_EQ(child<QComboBox>(w, "cmbParameter")->currentText(), "{?Region}");
 }
@@ -434,7 +463,7 @@ TEST_F(MultiRunEditorTest, CombinedValuesInTheSubGrid)
     EXPECT_EQ(GridEditing::cellText(list, 0, 0), "{?From}");
     EXPECT_EQ(GridEditing::cellText(list, 0, 1), "01-Jan-2024");
     EXPECT_EQ(GridEditing::cellText(list, 1, 0), "{?To}");
-    list->setCurrentCell(1, 1);
+    UserInput::clickCell(list, 1, 1);
     list->setFocus();
     type(list, QStringLiteral("x")); // the first key opens the editor and writes through
     EXPECT_EQ(w.rows()[0][kValue], "{?From}01-Jan-2024{?To}x");
@@ -644,7 +673,7 @@ TEST_F(MultiRunEditorTest, AtTheFirstStartHeadingsAndValuesShowWhole)
     EXPECT_TRUE(fits(0, kExtra));
 
     // A new comment spans its row; a subject typed into it makes it a value row again.
-    child<QAction>(w, "mnuNewComment")->trigger();
+    UserInput::trigger(w, "mnuNewComment");
     const int added = table->rowCount() - 1;
     EXPECT_EQ(table->columnSpan(added, kValue), int(kExtra));
     table->setFocus();

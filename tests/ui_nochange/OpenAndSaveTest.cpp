@@ -283,10 +283,10 @@ protected:
     static void save(QWidget& w, const char* name)
     {
         // The window's Save button, or its File menu's Save.
-        if (auto* button = w.findChild<QPushButton*>(QLatin1String(name)))
-            button->click();
-        else if (auto* item = w.findChild<QAction*>(QLatin1String(name)))
-            item->trigger();
+        if (w.findChild<QPushButton*>(QLatin1String(name)))
+            UserInput::clickButton(w, name);
+        else if (w.findChild<QAction*>(QLatin1String(name)))
+            UserInput::trigger(w, name);
         else
             ADD_FAILURE() << "no " << name;
     }

@@ -46,8 +46,8 @@ TEST_F(DynamicDatesTest, OpeningPreviewsEveryKeywordAndChangesNothing)
     EXPECT_FALSE(child(w, "dtpPeriod1")->isVisibleTo(&w));
     // What the dialog shows for a value it cannot show is no change: the keywords of every job
     // keep working from the stored values, through Apply and Exit too.
-    child<QPushButton>(w, "cmdAccept")->click();
-    child<QPushButton>(w, "cmdExit")->click();
+    UserInput::clickButton(w, "cmdAccept");
+    UserInput::clickButton(w, "cmdExit");
     EXPECT_EQ(schedule().WeekStart(), 0);
     EXPECT_LE(schedule().YearStart().year(), 1900);
     EXPECT_LE(schedule().Period1().year(), 1900);
@@ -61,14 +61,14 @@ TEST_F(DynamicDatesTest, StoredValuesOutsideTheListsStayUntilChanged)
     frmDates w;
     EXPECT_EQ(child<QComboBox>(w, "cmbThisWeek")->currentText(), "Sunday");
     EXPECT_EQ(child<QComboBox>(w, "cmbMonthLen")->currentText(), "Full Month");
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(schedule().WeekStart(), 9);
     EXPECT_EQ(schedule().MonthLen(), 5);
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("<Week-Start>9</Week-Start>"));
 
     QComboBox* week = child<QComboBox>(w, "cmbThisWeek");
     UserInput::pickByKeys(week, week->itemText(1));
-    child<QPushButton>(w, "cmdAccept")->click();
+    UserInput::clickButton(w, "cmdAccept");
     EXPECT_EQ(schedule().WeekStart(), 2);
     EXPECT_EQ(schedule().MonthLen(), 5);
 }
@@ -76,9 +76,10 @@ TEST_F(DynamicDatesTest, StoredValuesOutsideTheListsStayUntilChanged)
 TEST_F(DynamicDatesTest, ApplyWorksFromTheAdjustedDay)
 {
     frmDates w;
-    child<QLineEdit>(w, "txtDate")->setText(QStringLiteral("1"));
-    child<QComboBox>(w, "cmbThisWeek")->setCurrentIndex(1); // Monday
-    child<QPushButton>(w, "cmdAccept")->click();
+    UserInput::typeInto(child(w, "txtDate"), QStringLiteral("1"));
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbThisWeek"),
+                          child<QComboBox>(w, "cmbThisWeek")->itemText(1)); // Monday
+    UserInput::clickButton(w, "cmdAccept");
     EXPECT_EQ(schedule().AdjToday(), 1);
     EXPECT_EQ(schedule().WeekStart(), 2);
     EXPECT_EQ(child<QLabel>(w, "lToday")->text(), "Today is 14-Dec-2026");
@@ -94,7 +95,7 @@ TEST_F(DynamicDatesTest, PeriodOneFollowsTheMonthLength)
     frmDates w;
     QLabel* periodEnd = child<QLabel>(w, "lDate_8");
     EXPECT_EQ(periodEnd->text(), "30-Apr-2026");
-    child<QPushButton>(w, "cmdAccept")->click();
+    UserInput::clickButton(w, "cmdAccept");
     EXPECT_LE(schedule().Period1().year(), 1900); // nothing changed, nothing copied
 
     // Choosing a length previews it; Apply copies it.
@@ -104,7 +105,7 @@ TEST_F(DynamicDatesTest, PeriodOneFollowsTheMonthLength)
     EXPECT_TRUE(child(w, "dtpPeriod1")->isVisibleTo(&w));
     EXPECT_FALSE(periodEnd->isVisibleTo(&w));
     EXPECT_EQ(child<QDateEdit>(w, "dtpPeriod1")->date(), QDate(2026, 4, 30));
-    child<QPushButton>(w, "cmdAccept")->click();
+    UserInput::clickButton(w, "cmdAccept");
     EXPECT_EQ(schedule().MonthLen(), 1);
     EXPECT_EQ(schedule().Period1(), QxDate::fromParts(2026, 4, 30));
 }
@@ -118,10 +119,10 @@ TEST_F(DynamicDatesTest, TypedTextsThatAreNoEntryAreRefused)
         schedule().setMonthLen(2);
         m_messages.shown.clear();
         frmDates w;
-        child<QLineEdit>(w, "txtDate")->setText(QStringLiteral("5"));
+        UserInput::typeInto(child(w, "txtDate"), QStringLiteral("5"));
         child<QComboBox>(w, QString::fromLatin1(name))->setEditText(QStringLiteral("Someday"));
-        child<QPushButton>(w, "cmdAccept")->click();
-        child<QPushButton>(w, "cmdSave")->click();
+        UserInput::clickButton(w, "cmdAccept");
+        UserInput::clickButton(w, "cmdSave");
         EXPECT_EQ(m_messages.shown.size(), 2);
         EXPECT_EQ(schedule().AdjToday(), 0);
         EXPECT_EQ(schedule().WeekStart(), 3);
@@ -162,9 +163,10 @@ TEST_F(DynamicDatesTest, ATodayAdjustmentThatIsNoWholeNumberOfDaysIsRefused)
 TEST_F(DynamicDatesTest, SaveWritesTheScheduleFileAndStaysOpen)
 {
     frmDates& w = frmDates::openDialog();
-    child<QLineEdit>(w, "txtDate")->setText(QStringLiteral("-2"));
-    child<QComboBox>(w, "cmbThisWeek")->setCurrentIndex(6);
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::typeInto(child(w, "txtDate"), QStringLiteral("-2"));
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbThisWeek"),
+                          child<QComboBox>(w, "cmbThisWeek")->itemText(6));
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_TRUE(w.isVisible());
     const QByteArray file = readFile(QStringLiteral("Quilvex.XML"));
     EXPECT_TRUE(file.contains("<Today-Adjust>-2</Today-Adjust>")) << file.constData();

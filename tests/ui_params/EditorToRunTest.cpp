@@ -1,6 +1,7 @@
 // Values saved by the parameter editor are the values the job's next run gives its report: the
 // sample schedule's "Orders by region" job, edited, saved, read back from the file and run.
 #include "ParamsTestSupport.h"
+#include "UserInput.h"
 
 #include "engine/JobDispatch.h"
 #include "platform/ProgramFolder.h"
@@ -59,12 +60,12 @@ TEST_F(EditorToRunTest, TheNextRunUsesTheSavedValues)
         w.LoadTables(id);
         ASSERT_EQ(w.table().count(), 3);
         auto* grid = w.findChild<QTableWidget*>(QStringLiteral("fgPList"));
-        grid->setCurrentCell(0, 0);
+        UserInput::clickCell(grid, 0, 0);
         w.findChild<QDateEdit*>(QStringLiteral("dtpPlist"))->setDate(QDate(2026, 2, 1));
-        grid->setCurrentCell(2, 0);
+        UserInput::clickCell(grid, 2, 0);
         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtPList"))->text(), "North");
-        w.findChild<QToolButton*>(QStringLiteral("lDel"))->click();
-        w.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
+        UserInput::clickButton(&w, "lDel");
+        UserInput::clickButton(&w, "cmdSave");
     }
     loadSchedule(); // what the file holds
     EXPECT_EQ(storedValue(id, QStringLiteral("FromDate")), "Date(2026,02,01)");

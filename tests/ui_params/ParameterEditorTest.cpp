@@ -34,7 +34,7 @@ enum Row { kRegion, kMinAmount, kFrom, kStamp, kFlag, kOpening };
 class ParameterEditorTest : public ParamsTest
 {
 protected:
-    void select(frmPList& w, int row) { child<QTableWidget>(w, "fgPList")->setCurrentCell(row, 0); }
+    void select(frmPList& w, int row) { UserInput::clickCell(child<QTableWidget>(w, "fgPList"), row, 0); }
     QString text(frmPList& w, const char* name) { return child<QLabel>(w, name)->text(); }
     bool shown(frmPList& w, const char* name) { return child(w, name)->isVisibleTo(&w); }
     void chooseKeyword(frmPList& w, int index)
@@ -75,7 +75,7 @@ TEST_F(ParameterEditorTest, ListsTheReportsParametersWithTheirStoredValues)
     EXPECT_FALSE(shown(w, "lPos"));
     EXPECT_EQ(grid->item(kRegion, 0)->background().color(), QColor(255, 255, 255));
 
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("Retired")), "kept");
     // A parameter without a stored row gets none: the run keeps the report's default.
     EXPECT_EQ(storedValue(id, QStringLiteral("Opening")), "<none>");
@@ -90,20 +90,20 @@ TEST_F(ParameterEditorTest, ValueListThroughTheWindow)
     frmPList w;
     w.LoadTables(id);
     QLineEdit* box = child<QLineEdit>(w, "txtPList");
-    child<QToolButton>(w, "lDel")->click();
+    UserInput::clickButton(w, "lDel");
     EXPECT_EQ(box->text(), "B");
     EXPECT_EQ(text(w, "lPos"), "1 of 2");
-    box->setText(QStringLiteral("B2"));
-    child<QToolButton>(w, "udMultiUp")->click();
+    UserInput::typeInto(box, QStringLiteral("B2"));
+    UserInput::clickButton(w, "udMultiUp");
     EXPECT_EQ(box->text(), "C");
     EXPECT_EQ(text(w, "lPos"), "2 of 2");
-    child<QToolButton>(w, "lPlus")->click();
+    UserInput::clickButton(w, "lPlus");
     EXPECT_EQ(box->text(), "");
     EXPECT_EQ(text(w, "lPos"), "3 of 3");
-    child<QToolButton>(w, "udMultiDown")->click();
+    UserInput::clickButton(w, "udMultiDown");
     EXPECT_EQ(box->text(), "C");
     EXPECT_EQ(w.table().row(kRegion).value, "B2|C|");
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "B2|C|");
 }
 
@@ -126,7 +126,7 @@ TEST_F(ParameterEditorTest, BooleanRowsShowWhatTheRunUsesAndChangeOnlyWhenClicke
         EXPECT_EQ(child<QRadioButton>(w, "OptPList_0")->isChecked(), c.showsTrue);
         EXPECT_EQ(child<QRadioButton>(w, "OptPList_1")->isChecked(), !c.showsTrue);
         select(w, kFrom);
-        child<QPushButton>(w, "cmdSave")->click();
+        UserInput::clickButton(w, "cmdSave");
         EXPECT_EQ(storedValue(id, QStringLiteral("Flag")), QString::fromLatin1(c.stored));
     }
 
@@ -134,8 +134,8 @@ TEST_F(ParameterEditorTest, BooleanRowsShowWhatTheRunUsesAndChangeOnlyWhenClicke
     frmPList w;
     w.LoadTables(id);
     select(w, kFlag);
-    child<QRadioButton>(w, "OptPList_0")->click();
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "OptPList_0");
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("Flag")), "True");
 }
 
@@ -148,7 +148,7 @@ TEST_F(ParameterEditorTest, SaveWithoutAnEditStoresNoRowForAParameterWithoutOne)
     w.LoadTables(id);
     for (int row : {kRegion, kMinAmount, kFrom, kStamp, kFlag, kOpening})
         select(w, row);
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     for (const char* name : {"Region", "From", "Stamp", "Flag", "Opening"})
         EXPECT_EQ(storedValue(id, QString::fromLatin1(name)), "<none>") << name;
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "100");
@@ -157,7 +157,7 @@ TEST_F(ParameterEditorTest, SaveWithoutAnEditStoresNoRowForAParameterWithoutOne)
     edit.LoadTables(id);
     select(edit, kRegion);
     child<QLineEdit>(edit, "txtPList")->insert(QStringLiteral("East"));
-    child<QPushButton>(edit, "cmdSave")->click();
+    UserInput::clickButton(edit, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "East");
     EXPECT_EQ(storedValue(id, QStringLiteral("From")), "<none>");
 }
@@ -191,19 +191,19 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     EXPECT_TRUE(shown(w, "dtpPlist"));
     EXPECT_TRUE(shown(w, "cmbMin"));
     child<QDateEdit>(w, "dtpPlist")->setDate(QDate(2026, 3, 5));
-    child<QComboBox>(w, "cmbHour")->setCurrentIndex(9);
-    child<QComboBox>(w, "cmbMin")->setCurrentIndex(5);
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbHour"), child<QComboBox>(w, "cmbHour")->itemText(9));
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbMin"), child<QComboBox>(w, "cmbMin")->itemText(5));
     select(w, kFrom);
     EXPECT_EQ(w.table().row(kStamp).value, "DateTime(2026,03,05,9,5,0)");
     chooseKeyword(w, 5); // Month.End.TY
     EXPECT_EQ(child<QLineEdit>(w, "txtAdjDate")->text(), "0");
-    child<QLineEdit>(w, "txtAdjDate")->setText(QStringLiteral("12"));
+    UserInput::typeInto(child(w, "txtAdjDate"), QStringLiteral("12"));
     select(w, kStamp);
     EXPECT_EQ(w.table().row(kFrom).value, "Month.End.TY+12");
     EXPECT_EQ(child<QDateEdit>(w, "dtpPlist")->date(), QDate(2026, 3, 5));
     EXPECT_EQ(child<QComboBox>(w, "cmbHour")->currentText(), "9");
 
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("From")), "Month.End.TY+12");
     EXPECT_EQ(storedValue(id, QStringLiteral("Stamp")), "DateTime(2026,03,05,9,5,0)");
 }
@@ -326,8 +326,8 @@ TEST_F(ParameterEditorTest, NumberIsSaved)
     QLineEdit* box = child<QLineEdit>(w, "txtPList");
     EXPECT_EQ(box->text(), "100");
     EXPECT_FALSE(shown(w, "lPos"));
-    box->setText(QStringLiteral("250"));
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::typeInto(box, QStringLiteral("250"));
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "250");
 }
 
@@ -344,7 +344,7 @@ TEST_F(ParameterEditorTest, MultiRunControlledRowKeepsItsValue)
     select(w, kMinAmount);
     EXPECT_EQ(text(w, "txtFrame"), "Controlled by Multi-Run");
     EXPECT_FALSE(shown(w, "txtPList"));
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "100");
 }
 
@@ -361,7 +361,7 @@ TEST_F(ParameterEditorTest, AReportWithoutParametersKeepsItsStoredRows)
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))) ||
                  QFile::exists(pathOf(QStringLiteral("Quilvex.xml"))));
     EXPECT_EQ(child<QTableWidget>(w, "fgPList")->rowCount(), 0);
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("Old")), "x");
 }
 
@@ -426,7 +426,7 @@ TEST_F(ParameterEditorTest, CollectionListsTheUnionOfItsMembers)
     EXPECT_EQ(w.table().row(2).value, "Yes");
     EXPECT_EQ(text(w, "lRun_1"), "Both");
     schedule.Find(a); // a tick moves the current job
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(collection, QStringLiteral("Region")), "<none>");
     EXPECT_EQ(storedValue(a, QStringLiteral("Region")), "member's own");
     EXPECT_EQ(storedValue(collection, QStringLiteral("Flag")), "Yes");
@@ -458,9 +458,9 @@ TEST_F(ParameterEditorTest, SaveFindsTheJobByItsIdAndRefusesWhenItIsGone)
     frmPList w;
     w.LoadTables(id);
     select(w, kMinAmount);
-    child<QLineEdit>(w, "txtPList")->setText(QStringLiteral("7"));
+    UserInput::typeInto(child(w, "txtPList"), QStringLiteral("7"));
     qxShared::Schedule().Find(other); // the current job moved meanwhile
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "7");
     EXPECT_EQ(storedValue(other, QStringLiteral("MinAmount")), "<none>");
 
@@ -468,7 +468,7 @@ TEST_F(ParameterEditorTest, SaveFindsTheJobByItsIdAndRefusesWhenItIsGone)
     again.LoadTables(id);
     qxShared::Schedule().Delete(id);
     qxShared::Schedule().ParmRemove(id);
-    child<QPushButton>(again, "cmdSave")->click();
+    UserInput::clickButton(again, "cmdSave");
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].title, "Parameters");
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "<none>");
@@ -493,10 +493,10 @@ TEST_F(ParameterEditorTest, ExitStoresNothing)
     frmPList w;
     w.LoadTables(id);
     select(w, kMinAmount);
-    child<QLineEdit>(w, "txtPList")->setText(QStringLiteral("2"));
+    UserInput::typeInto(child(w, "txtPList"), QStringLiteral("2"));
     select(w, kFrom);
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
-    child<QPushButton>(w, "cmdExit")->click();
+    UserInput::clickButton(w, "cmdExit");
     EXPECT_EQ(m_messages.shown.size(), 1); // asked, and told not to save
     EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), "1");
 }
@@ -582,7 +582,7 @@ TEST_F(ParameterEditorTest, SaveWithTheParameterTableFullStoresNothingAndSaysSo)
     value->selectAll();
     QTest::keyClicks(value, QStringLiteral("250"));
     m_messages.shown.clear();
-    child<QPushButton>(w, "cmdSave")->click();
+    UserInput::clickButton(w, "cmdSave");
 
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_TRUE(m_messages.shown[0].text.contains(QStringLiteral("were not saved")))

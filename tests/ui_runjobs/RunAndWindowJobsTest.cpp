@@ -66,7 +66,7 @@ struct WindowCase
 class RunAndWindowTest : public CommandsTest, public ::testing::WithParamInterface<std::tuple<RunCase, int>>
 {
 public:
-    using CommandsTest::action;
+    using CommandsTest::choose;
     using CommandsTest::shown;
     using CommandsTest::storeIds;
     using ProgramFolderTest::readFile;
@@ -270,13 +270,13 @@ const WindowCase kWindows[] = {
     {"TestConnection",
      [](RunAndWindowTest& t) {
          t.mainWindowOnOther();
-         t.action("mnuTestConnection")->trigger();
+         t.choose("mnuTestConnection");
      },
      [](RunAndWindowTest& t) { EXPECT_EQ(t.shown().filter(QStringLiteral("Test Connection|")).size(), 1); }},
     {"Remove",
      [](RunAndWindowTest& t) {
          t.mainWindowOnOther();
-         t.action("mnuDeleteReport")->trigger();
+         t.choose("mnuDeleteReport");
      },
      [](RunAndWindowTest& t) {
          EXPECT_EQ(t.shown().filter(QStringLiteral("Delete Schedule Item|")).size(), 1);
@@ -285,7 +285,7 @@ const WindowCase kWindows[] = {
     {"Duplicate",
      [](RunAndWindowTest& t) {
          t.mainWindowOnOther();
-         t.action("mnuDuplicate")->trigger();
+         t.choose("mnuDuplicate");
      },
      [](RunAndWindowTest& t) {
          EXPECT_EQ(t.shown().filter(QStringLiteral("Duplicate Schedule Item|")).size(), 1);

@@ -237,7 +237,7 @@ TEST_F(BusinessCalendarTest, TheHolidayFileKeepsItsFolderWhenOutsideTheProgramFo
             return chosen;
         });
         frmBusinessCal w;
-        w.lBrowse_Click();
+        QTest::mouseClick(child(w, "lBrowse"), Qt::LeftButton);
         EXPECT_EQ(request.mode, CommonDialog::Mode::Open);
         EXPECT_EQ(request.filter, QStringLiteral("List File|*.lst"));
         EXPECT_EQ(request.initDir, ProgramFolder::path());
@@ -249,7 +249,7 @@ TEST_F(BusinessCalendarTest, TheHolidayFileKeepsItsFolderWhenOutsideTheProgramFo
     // Cancelling leaves the label as it was.
     CommonDialog::setAnswer([](const CommonDialog::Request&) { return QString(); });
     frmBusinessCal w;
-    w.lBrowse_Click();
+    QTest::mouseClick(child(w, "lBrowse"), Qt::LeftButton);
     EXPECT_EQ(w.holidayFile(), QStringLiteral("Bank.lst"));
 }
 
@@ -305,7 +305,7 @@ TEST_F(BusinessCalendarTest, TheSavedCalendarMovesTheNextBusinessDayRun)
         frmBusinessCal w;
         type(w, "cmbBWeek", QString::fromLatin1(c.week));
         if (c.withHolidays)
-            w.lBrowse_Click();
+            QTest::mouseClick(child(w, "lBrowse"), Qt::LeftButton);
         else
             w.findChildren<QLabel*>(QStringLiteral("lBCal"))[frmBusinessCal::kFileNameLabel]->setText(
                 QStringLiteral("none.lst"));

@@ -163,6 +163,7 @@ TEST_F(LogViewerTest, FiltersByReportAndStartDate)
         else
             schedule.setPosition(-1);
         frmLog w;
+        w.show();
         w.ViewLog(c.filter);
         QTableView* grid = w.grid();
         int expected = 0;
@@ -186,6 +187,7 @@ TEST_F(LogViewerTest, ListsTheFieldsOfEachEntryInLogOrder)
 {
     makeLog();
     frmLog w;
+    w.show();
     w.ViewLog(0);
     QTableView* grid = w.grid();
     ASSERT_EQ(grid->model()->columnCount(), 5);
@@ -202,7 +204,7 @@ TEST_F(LogViewerTest, ListsTheFieldsOfEachEntryInLogOrder)
         // A page count of 0 shows nothing.
         EXPECT_EQ(cell(grid, r, 4), log.Pages() > 0 ? QString::number(log.Pages()) : QString());
     }
-    action(w, "mnuSortDescending")->trigger();
+    UserInput::trigger(w, "mnuSortDescending");
     EXPECT_EQ(cell(grid, 0, 1), log.LogDateTxt()); // the last entry is the newest
     w.resize(900, 400);
 }
@@ -221,6 +223,7 @@ TEST_F(LogViewerTest, PageCountsPastTheirRangeAreShownAsStored)
     loadEntries(entries);
 
     frmLog w;
+    w.show();
     w.ViewLog(0);
     QTableView* grid = w.grid();
     ASSERT_EQ(rows(grid), cases.size());
@@ -408,9 +411,10 @@ TEST_F(LogViewerTest, AnEmptyLogSaysSoAndExportsNothing)
 {
     writeText(QStringLiteral("QuilvexLog.csv"), "earlier export\r\n");
     frmLog w;
+    w.show();
     EXPECT_EQ(takeMessages(), QStringList{"Empty log File: No Entries in Log"});
     EXPECT_EQ(rows(w.grid()), 0);
-    action(w, "mnuFileExport")->trigger();
+    UserInput::trigger(w, "mnuFileExport");
     EXPECT_EQ(takeMessages(), QStringList{"Log File Export: No log entries to display"});
     EXPECT_EQ(readFile(QStringLiteral("QuilvexLog.csv")), QByteArray("earlier export\r\n"));
 }
@@ -434,8 +438,9 @@ TEST_F(LogViewerTest, ExportReadsBackThroughACsvParser)
     }
     markDeleted(20);
     frmLog w;
+    w.show();
     w.ViewLog(2); // today only: the export ignores it
-    action(w, "mnuFileExport")->trigger();
+    UserInput::trigger(w, "mnuFileExport");
     const QString csv = ProgramFolder::file(QStringLiteral("QuilvexLog.csv"));
     EXPECT_EQ(takeMessages(),
               QStringList{QStringLiteral("Log File Export: ") + csv + QStringLiteral(" created")});
@@ -476,14 +481,15 @@ TEST_F(LogViewerTest, ClearAsksFirstAndEmptiesTheFile)
     makeLog();
     const QByteArray before = readFile(QStringLiteral("QuilvexLog.XML"));
     frmLog w;
+    w.show();
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
-    action(w, "mnuFileClear")->trigger();
+    UserInput::trigger(w, "mnuFileClear");
     EXPECT_EQ(takeMessages(), QStringList{"Clear Log: Confirm that you want to delete all log entries"});
     EXPECT_EQ(qxShared::Log().Count(), kDays * kPerDay);
     EXPECT_EQ(readFile(QStringLiteral("QuilvexLog.XML")), before);
 
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
-    action(w, "mnuFileClear")->trigger();
+    UserInput::trigger(w, "mnuFileClear");
     EXPECT_EQ(takeMessages().size(), 1);
     EXPECT_EQ(qxShared::Log().Count(), 0);
     EXPECT_EQ(rows(w.grid()), 0);
@@ -502,8 +508,9 @@ TEST_F(LogViewerTest, ClearThatCannotWriteKeepsTheOldFileAndSaysSo)
         const int16_t before = log.Count();
         ASSERT_GT(before, 0);
         frmLog w;
+        w.show();
         m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
-        action(w, "mnuFileClear")->trigger();
+        UserInput::trigger(w, "mnuFileClear");
         const QStringList messages = takeMessages();
         ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
         EXPECT_EQ(messages[0], QStringLiteral("Clear Log: Confirm that you want to delete all log entries"));
@@ -540,6 +547,7 @@ TEST_F(LogViewerTest, RefreshShowsWhatOthersWroteAndTheWindowStateIsKept)
 {
     makeLog();
     frmLog w;
+    w.show();
     w.ViewLog(0);
     // A run writes its record meanwhile (the log writer reloads, appends and saves).
     clsLog& log = qxShared::Log();
@@ -549,7 +557,7 @@ TEST_F(LogViewerTest, RefreshShowsWhatOthersWroteAndTheWindowStateIsKept)
     log.setLogText(QStringLiteral("Late run"));
     log.Save();
     EXPECT_EQ(rows(w.grid()), kDays * kPerDay);
-    action(w, "mnuRefresh")->trigger();
+    UserInput::trigger(w, "mnuRefresh");
     ASSERT_EQ(rows(w.grid()), kDays * kPerDay + 1);
     EXPECT_EQ(cell(w.grid(), kDays * kPerDay, 3), QStringLiteral("Late run"));
 

@@ -32,9 +32,9 @@ TEST_F(OutputSettingsTest, WithNothingStoredItOpensFullScreenOnTheScreenAtFullZo
     EXPECT_TRUE(child<QRadioButton>(w, "Option3")->isChecked());
     EXPECT_FALSE(child<QComboBox>(w, "cbxPrinter")->isVisible());
     EXPECT_EQ(text(w, "txtZoom"), QStringLiteral("100"));
-    child<QRadioButton>(w, "Option4")->click();
+    UserInput::clickButton(w, "Option4");
     EXPECT_TRUE(child<QComboBox>(w, "cbxPrinter")->isVisible());
-    child<QRadioButton>(w, "Option3")->click();
+    UserInput::clickButton(w, "Option3");
     EXPECT_FALSE(child<QComboBox>(w, "cbxPrinter")->isVisible());
 }
 

@@ -181,7 +181,7 @@ TEST_F(BackupTimerTest, TimerTextsLoadAndSave)
         EXPECT_FALSE(child<QDateEdit>(w, "dtStart")->isVisible());
         EXPECT_EQ(text(w, "cmbStartHr"), QStringLiteral("9"));
         EXPECT_EQ(child<QDateEdit>(w, "dtStop")->date(), QDate(2026, 12, 14));
-        child<QCheckBox>(w, "chkSetStart")->click();
+        UserInput::clickButton(w, "chkSetStart");
         EXPECT_TRUE(child<QDateEdit>(w, "dtStart")->isVisible());
         type(w, "cmbStartHr", QStringLiteral("9"));
         type(w, "cmbStartMin", QStringLiteral("5"));
@@ -204,8 +204,8 @@ TEST_F(BackupTimerTest, TimerTextsLoadAndSave)
     EXPECT_EQ(takeMessages(),
               QStringList{"Set Schedule Timer: The minute must be a whole number from 0 to 59"});
     EXPECT_EQ(s.StopTime(), QStringLiteral("16-Dec-2026 18:30"));
-    child<QCheckBox>(w, "chkSetStart")->click();
-    child<QCheckBox>(w, "chkSetStop")->click();
+    UserInput::clickButton(w, "chkSetStart");
+    UserInput::clickButton(w, "chkSetStop");
     click(w, "cmdSave");
     EXPECT_TRUE(takeMessages().isEmpty());
     EXPECT_EQ(s.StartTime(), QString());
@@ -221,10 +221,10 @@ TEST_F(BackupTimerTest, TheHeartbeatStartsAndStopsOnTheSavedTimes)
     s.setBRunning(false);
     {
         frmSetTimer w;
-        child<QCheckBox>(w, "chkSetStart")->click();
+        UserInput::clickButton(w, "chkSetStart");
         type(w, "cmbStartHr", QStringLiteral("10"));
         type(w, "cmbStartMin", QStringLiteral("0"));
-        child<QCheckBox>(w, "chkSetStop")->click();
+        UserInput::clickButton(w, "chkSetStop");
         type(w, "cmbStopHr", QStringLiteral("11"));
         type(w, "cmbStopMin", QStringLiteral("0"));
         click(w, "cmdSave");

@@ -140,7 +140,9 @@ TEST_F(FindReplaceTest, CountsAsksAndReplacesTheFirstMatchInEachJob)
         type(w, "cmbOptions", QString::fromLatin1(c.choice));
         type(w, "txtFind", QString::fromLatin1(c.find));
         type(w, "txtReplace", QString::fromLatin1(c.replace));
-        child<QCheckBox>(w, "chkCase")->setChecked(c.caseSensitive);
+        if (child<QCheckBox>(w, "chkCase")->isChecked() != c.caseSensitive)
+            click(w, "chkCase");
+        ASSERT_EQ(child<QCheckBox>(w, "chkCase")->isChecked(), c.caseSensitive);
         m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
         click(w, "cmdReplace");
         EXPECT_EQ(takeMessages(),

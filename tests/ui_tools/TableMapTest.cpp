@@ -85,12 +85,12 @@ protected:
         return rows;
     }
 
-    // Types the text into a cell through the overlay editor, leaving the edit open.
+    // Types the text into a cell through the overlay editor a double-click opens, leaving the
+    // edit open.
     static void typeInto(frmTableMap& w, int row, int column, const QString& text)
     {
-        w.grid()->setCurrentCell(row, column);
-        w.editing().showTextEditor(' ');
-        child<QLineEdit>(w, "txtEdit")->setText(text);
+        UserInput::doubleClickCell(w.grid(), row, column);
+        UserInput::typeInto(child<QLineEdit>(w, "txtEdit"), text);
     }
 
     QString m_id;
@@ -111,10 +111,10 @@ TEST_F(TableMapTest, TheGridListsTheWholeMapAndSavesItsEditedRows)
     UserInput::trigger(w, "mnuInsertMap");
     UserInput::trigger(w, "mnuInsertMap");
     typeInto(w, 5, 1, QStringLiteral("Customers"));
-    w.grid()->setCurrentCell(1, 0);     // leaving the cell commits the edit into row 6
-    UserInput::trigger(w, "mnuDelMap"); // row 2 goes
+    UserInput::clickCell(w.grid(), 1, 0); // leaving the cell commits the edit into row 6
+    UserInput::trigger(w, "mnuDelMap");   // row 2 goes
     EXPECT_EQ(gridRows(w), (QStringList{"7|Sales|Sales2026", row, row, "||", "|Customers|"}));
-    w.grid()->setCurrentCell(2, 0);
+    UserInput::clickCell(w.grid(), 2, 0);
     UserInput::trigger(w, "mnuDelMap");
     // An edit still open when Save is chosen is taken over.
     typeInto(w, 3, 2, QStringLiteral("CustomersEU"));
@@ -178,6 +178,7 @@ TEST_F(TableMapTest, TheCurrentCellIsCyan)
 TEST_F(TableMapTest, RowsWithoutTheTableTheyReplaceAndUnreadableReportsAreReported)
 {
     frmTableMap w;
+    w.show();
     w.sRptID = m_id;
     typeInto(w, 1, 1, QString());
     UserInput::trigger(w, "mnuSave");
@@ -231,6 +232,7 @@ TEST_F(TableMapTest, AMappedTableIsUsedByTheNextRun)
     const qsizetype unmapped = run("before.csv");
 
     frmTableMap w;
+    w.show();
     w.sRptID = m_id;
     UserInput::trigger(w, "mnuExamine");
     ASSERT_EQ(w.grid()->rowCount(), 3);

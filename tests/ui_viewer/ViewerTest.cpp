@@ -96,10 +96,10 @@ TEST_F(ViewerTest, ViewsAReportListsItsTriggeredAlertAndNarrowsByIt)
     EXPECT_EQ(view->recordCount(), kNorthSouth);
     EXPECT_EQ(view->pageCount(), 2);
     EXPECT_EQ(child<QLabel>(view, "lblPage")->text(), "Page 1 of 2");
-    child<QToolButton>(view, "cmdNextPage")->click();
+    UserInput::clickButton(view, "cmdNextPage");
     EXPECT_EQ(view->currentPage(), 2);
     EXPECT_FALSE(child<QToolButton>(view, "cmdNextPage")->isEnabled());
-    child<QToolButton>(view, "cmdFirstPage")->click();
+    UserInput::clickButton(view, "cmdFirstPage");
     EXPECT_EQ(view->currentPage(), 1);
     EXPECT_FALSE(child<QLabel>(view, "lblNoRecords")->isVisible());
     EXPECT_EQ(viewer->cRpt()->dialogParent(), viewer.data());
@@ -117,18 +117,18 @@ TEST_F(ViewerTest, ViewsAReportListsItsTriggeredAlertAndNarrowsByIt)
     viewer->resize(1000, 700);
     view->setZoom(75);
 
-    child<QPushButton>(list, "cmdView")->click();
+    UserInput::clickButton(list, "cmdView");
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->windowTitle(), "Orders by region (Alert= Large order)");
     EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(), "{Orders.Amount} > 2000");
     EXPECT_EQ(view->recordCount(), kNorthSouthAbove2000);
 
     // View again replaces the narrowing rather than adding to it.
-    child<QPushButton>(list, "cmdView")->click();
+    UserInput::clickButton(list, "cmdView");
     EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(), "{Orders.Amount} > 2000");
     EXPECT_EQ(view->recordCount(), kNorthSouthAbove2000);
 
-    child<QPushButton>(list, "cmdClose")->click();
+    UserInput::clickButton(list, "cmdClose");
     settle();
     EXPECT_EQ(viewer->alertList(), nullptr);
     EXPECT_EQ(viewer->windowTitle(), "Orders by region");
@@ -153,7 +153,7 @@ TEST_F(ViewerTest, AnAlertNarrowsTheReportsOwnSelectionAndABadOneIsRefused)
     EXPECT_GT(north, 0);
     EXPECT_LT(north, kNorthSouth);
 
-    child<QPushButton>(viewer->alertList(), "cmdView")->click();
+    UserInput::clickButton(viewer->alertList(), "cmdView");
     EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(),
               "({Customers.Region} = \"North\") and ({Orders.Amount} > 2000)");
     for (const QVariantList& row : viewer->cRpt()->data().rows) {
@@ -233,7 +233,7 @@ TEST_F(ViewerTest, TwoViewersOfOneReportEachDriveTheirOwnList)
     EXPECT_NE(firstList, secondList);
     EXPECT_EQ(firstList->windowTitle(), secondList->windowTitle());
 
-    child<QPushButton>(secondList, "cmdView")->click();
+    UserInput::clickButton(secondList, "cmdView");
     EXPECT_EQ(second->view()->recordCount(), kNorthSouthAbove2000);
     EXPECT_EQ(first->view()->recordCount(), kNorthSouth);
     EXPECT_EQ(first->windowTitle(), "Orders by region");
@@ -245,7 +245,7 @@ TEST_F(ViewerTest, TwoViewersOfOneReportEachDriveTheirOwnList)
     EXPECT_FALSE(firstList);
     ASSERT_TRUE(secondList);
     EXPECT_EQ(second->view()->recordCount(), kNorthSouthAbove2000);
-    child<QPushButton>(secondList, "cmdClose")->click();
+    UserInput::clickButton(secondList, "cmdClose");
     settle();
     EXPECT_EQ(second->view()->recordCount(), kNorthSouth);
 }
@@ -346,7 +346,7 @@ TEST_F(ViewerTest, AnUntitledReportIsCaptionedByItsFileAndNoAlertsListsNone)
 QStringList viewedLines(ReportView* view, const QString& path)
 {
     auto* canvas = view->findChild<QWidget*>(QStringLiteral("pgCanvas"));
-    view->findChild<QToolButton*>(QStringLiteral("cmdFirstPage"))->click();
+    UserInput::clickButton(view, "cmdFirstPage");
     {
         QPdfWriter writer(path);
         writer.setResolution(canvas->logicalDpiX());
@@ -355,7 +355,7 @@ QStringList viewedLines(ReportView* view, const QString& path)
         QPainter painter(&writer);
         for (int page = 1; page <= view->pageCount(); ++page) {
             if (page > 1) {
-                view->findChild<QToolButton*>(QStringLiteral("cmdNextPage"))->click();
+                UserInput::clickButton(view, "cmdNextPage");
                 writer.newPage();
             }
             EXPECT_EQ(view->currentPage(), page);

@@ -495,7 +495,8 @@ void frmMain::SelectCurrentItem()
 
 void frmMain::DisplayCaption()
 {
-    const ScheduleCaptionState state = ScheduleCaption::DisplayCaption(qxShared::Schedule());
+    const ScheduleCaptionState state =
+        ScheduleCaption::DisplayCaption(qxShared::Schedule(), m_heartbeat.clockNote());
     setCaption(state.caption);
     setScheduleMenus(state.startEnabled, state.stopEnabled);
 }
@@ -595,7 +596,8 @@ void frmMain::Timer_Timer()
 
 void frmMain::mnuStartSchedule_Click()
 {
-    const ScheduleCaptionState state = ScheduleCaption::StartSchedule(qxShared::Schedule());
+    const ScheduleCaptionState state =
+        ScheduleCaption::StartSchedule(qxShared::Schedule(), m_heartbeat.clockNote());
     setCaption(state.caption);
     setScheduleMenus(state.startEnabled, state.stopEnabled);
     keepScheduleChoice();
@@ -603,7 +605,8 @@ void frmMain::mnuStartSchedule_Click()
 
 void frmMain::mnuStopSchedule_Click()
 {
-    const ScheduleCaptionState state = ScheduleCaption::StopSchedule(qxShared::Schedule());
+    const ScheduleCaptionState state =
+        ScheduleCaption::StopSchedule(qxShared::Schedule(), m_heartbeat.clockNote());
     setCaption(state.caption);
     setScheduleMenus(state.startEnabled, state.stopEnabled);
     keepScheduleChoice();
