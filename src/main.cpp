@@ -12,6 +12,8 @@
 
 #include <QDir>
 
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -39,11 +41,21 @@ void tuneHeap()
     mallopt(M_TOP_PAD, kTopPad);
 #endif
 }
+
+// The local zone, read once. With TZ unset the C library checks /etc/localtime again on every
+// local-time conversion (a stat and a lock for each date and time value a report reads); named
+// as the same file, it reads it once. TZ set by the user is left as it is.
+void readZoneOnce()
+{
+    if (std::getenv("TZ") == nullptr)
+        setenv("TZ", ":/etc/localtime", 0);
+}
 } // namespace
 
 int main(int argc, char* argv[])
 {
     tuneHeap();
+    readZoneOnce();
     ManagerApplication app(argc, argv);
     // Offscreen means nobody can click: boxes are written to standard error instead.
     GuiMessageService gui;
