@@ -73,6 +73,7 @@ void clickCell(QAbstractItemView* view, int row, int column)
 {
     ASSERT_NE(view, nullptr);
     const QModelIndex cell = view->model()->index(row, column);
+    ASSERT_TRUE(cell.isValid()) << "no cell " << row << ", " << column;
     view->scrollTo(cell);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
 }
@@ -81,6 +82,7 @@ void doubleClickCell(QAbstractItemView* view, int row, int column)
 {
     ASSERT_NE(view, nullptr);
     const QModelIndex cell = view->model()->index(row, column);
+    ASSERT_TRUE(cell.isValid()) << "no cell " << row << ", " << column;
     view->scrollTo(cell);
     const QPoint at = view->visualRect(cell).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -248,7 +250,7 @@ void trigger(const QObject& window, const char* name)
         return std::count_if(bar->actions().cbegin(), bar->actions().cend(),
                              [c](QAction* a) { return a->isVisible() && mnemonicOf(a->text()) == c; });
     };
-    if (!letter.isNull() && (path.size() == 1 || sharing(letter) == 1)) {
+    if (!letter.isNull() && sharing(letter) == 1) {
         QTest::keyClick(keys, letter.toLatin1(), Qt::AltModifier);
     } else {
         // No letter, or one that is shared (and might run another entry of the bar): Alt and the
@@ -259,11 +261,22 @@ void trigger(const QObject& window, const char* name)
         });
         ASSERT_NE(own, entries.cend()) << name << ": no menu of the bar has a letter of its own";
         QTest::keyClick(keys, mnemonicOf((*own)->text()).toLatin1(), Qt::AltModifier);
-        for (qsizetype step = 0;
-             step < 2 * entries.size() && QApplication::activePopupWidget() != path.first()->menu(); ++step) {
+        // A menu of the bar is reached when it opens; an entry of the bar itself when the bar
+        // marks it, and Enter then chooses it.
+        QMenu* const wanted = path.first()->menu();
+        const auto reached = [&] {
+            return wanted ? QApplication::activePopupWidget() == wanted : bar->activeAction() == path.first();
+        };
+        for (qsizetype step = 0; step < 2 * entries.size() && !reached(); ++step) {
             QWidget* open = QApplication::activePopupWidget();
-            QTest::keyClick(open ? open : QApplication::focusWidget(), Qt::Key_Right);
+            QTest::keyClick(open ? open : bar, Qt::Key_Right);
         }
+        if (!reached()) {
+            closeMenus();
+            FAIL() << name << ": the arrows along the bar do not reach it";
+        }
+        if (!wanted)
+            QTest::keyClick(bar, Qt::Key_Return);
     }
     for (qsizetype i = 1; i < path.size(); ++i) {
         QMenu* menu = path[i - 1]->menu();

@@ -104,6 +104,8 @@ protected:
         m_window = std::make_unique<frmMain>();
         m_window->Form_Load();
         m_window->show();
+        // The grid lays its rows out once the window is on the screen, as a user sees it.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         m_messages.shown.clear();
         return *m_window;
     }

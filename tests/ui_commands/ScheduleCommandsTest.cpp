@@ -549,7 +549,7 @@ TEST_F(CommandsTest, OpeningTheEditorsOwnJobAgainKeepsWhatWasTyped)
         SCOPED_TRACE(c.name);
         qxShared::Schedule().Clear();
         frmMain& w = windowWith({"4"});
-        UserInput::doubleClickCell(w.grid(), 1, 2);
+        UserInput::doubleClickCell(w.grid(), 0, 2);
         frmSchedule* editor = frmSchedule::current();
         ASSERT_NE(editor, nullptr);
         auto* name = editor->findChild<QLineEdit*>(QStringLiteral("txtReportName"));
@@ -560,7 +560,7 @@ TEST_F(CommandsTest, OpeningTheEditorsOwnJobAgainKeepsWhatWasTyped)
             qxShared::Schedule().setRowField(0, clsSchedule::kName, QLatin1String(c.storedMeanwhile));
         answer({MessageService::AnswerNo});
         m_messages.shown.clear();
-        UserInput::doubleClickCell(w.grid(), 1, 2);
+        UserInput::doubleClickCell(w.grid(), 0, 2);
         ASSERT_EQ(frmSchedule::current(), editor);
         EXPECT_EQ(name->text(), QLatin1String(c.shown));
         EXPECT_EQ(m_messages.shown.size(), c.questions) << shown().join(u'\n').toStdString();
