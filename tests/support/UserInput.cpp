@@ -127,17 +127,43 @@ FileDialogAnswer::~FileDialogAnswer()
 void FileDialogAnswer::answer()
 {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (m_answered) {
+        // Answered: done once that dialog is gone. While it stays, the name box's completion list
+        // took the Enter (it opens whenever the folder's entries arrive while the name is typed):
+        // the list is closed and Enter pressed again, as a person would.
+        if (!m_dialog || !m_dialog->isVisible() || dialog != m_dialog) {
+            m_poll.stop();
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (++m_presses > kMaxPresses || !name) {
+            m_poll.stop();
+            ADD_FAILURE() << "the file dialog did not take " << m_typed.toStdString();
+            dialog->reject();
+            return;
+        }
+        pressEnter(name);
+        return;
+    }
     if (!dialog || !dialog->isVisible())
         return;
-    m_poll.stop();
     m_answered = true;
+    m_dialog = dialog;
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!name) {
+        m_poll.stop();
         ADD_FAILURE() << "the file dialog has no file name box";
         dialog->reject();
         return;
     }
     QTest::keyClicks(name, m_typed);
+    pressEnter(name);
+}
+
+void FileDialogAnswer::pressEnter(QLineEdit* name)
+{
+    if (QWidget* list = QApplication::activePopupWidget())
+        QTest::keyClick(list, Qt::Key_Escape);
     QTest::keyClick(name, Qt::Key_Return);
 }
 

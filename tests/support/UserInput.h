@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFileDialog>
+#include <QPointer>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -7,6 +9,7 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QLineEdit;
 class QObject;
 class QTabWidget;
 class QWidget;
@@ -58,11 +61,16 @@ public:
     FileDialogAnswer& operator=(const FileDialogAnswer&) = delete;
 
 private:
+    static constexpr int kMaxPresses = 100; // a second at the poll's pace
+
     void answer();
+    static void pressEnter(QLineEdit* name);
 
     QString m_typed;
     QTimer m_poll;
     bool m_answered = false;
+    QPointer<QFileDialog> m_dialog; // the dialog answered
+    int m_presses = 0;              // Enter pressed again while it stayed
 };
 
 } // namespace UserInput
