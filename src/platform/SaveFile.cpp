@@ -152,8 +152,14 @@ bool SaveFile::commit()
         dropTemporary();
         return false;
     }
-    // A file system that cannot sync still keeps the bytes; the rename is what must not fail.
-    ::fsync(m_file.handle());
+    // The bytes on the disk before the name moves: a disk that fills only now (space taken when
+    // the bytes go out) fails here, and the old file stays. A file system that cannot sync at all
+    // still keeps them.
+    if (::fsync(m_file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP) {
+        fail(QStringLiteral("%1: %2").arg(m_path, systemError(errno)));
+        dropTemporary();
+        return false;
+    }
     m_file.close();
     const int folder = m_place.folder.get();
     if (::renameat(folder, m_temporaryName.constData(), folder, m_place.name.constData()) != 0) {
