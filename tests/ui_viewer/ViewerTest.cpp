@@ -94,6 +94,9 @@ TEST_F(ViewerTest, ViewsAReportListsItsTriggeredAlertAndNarrowsByIt)
     ReportView* view = viewer->view();
     EXPECT_EQ(view->progress(), PrintingStatus::Completed);
     EXPECT_EQ(view->recordCount(), kNorthSouth);
+    // The rows are the view's, kept aside: the report holds none of them.
+    EXPECT_TRUE(viewer->cRpt()->data().rows.isEmpty());
+    EXPECT_EQ(viewer->cRpt()->printingStatus().recordCount, kNorthSouth);
     EXPECT_EQ(view->pageCount(), 2);
     EXPECT_EQ(child<QLabel>(view, "lblPage")->text(), "Page 1 of 2");
     UserInput::clickButton(view, "cmdNextPage");
