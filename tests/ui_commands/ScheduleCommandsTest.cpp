@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QProcess>
 
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/Shell.h"
@@ -452,6 +454,39 @@ TEST_F(CommandsTest, ViewReportNowOpensByType)
     pick(pathOf(QStringLiteral("table.dbf")));
     choose("mnuBrowse");
     EXPECT_EQ(DTReg::GetAppSetting("System", "Report", QString()), pathOf(QStringLiteral("table.dbf")));
+}
+
+// A report opened by View Report Now is remembered once the command is over: while the viewer
+// reads it, the settings file still holds the file remembered before.
+TEST_F(CommandsTest, ViewReportNowRemembersAReportAfterItsView)
+{
+    copySample(QStringLiteral("Reports"));
+    copySample(QStringLiteral("Data"));
+    windowWith({"1"});
+    const QString before = pathOf(QStringLiteral("Reports/CustomerOrders.rpt"));
+    const QString report = pathOf(QStringLiteral("Reports/OrdersByRegion.rpt"));
+    DTReg::SaveAppSetting("System", "Report", before);
+    pick(report);
+    // Looks at the setting in a turn of the event loop once the viewer is there: its wait for
+    // its rows, inside the command.
+    QString remembered;
+    int turns = 0;
+    std::function<void()> look = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmCrystal") && w->isVisible()) {
+                remembered = DTReg::GetAppSetting("System", "Report", QString());
+                return;
+            }
+        }
+        if (++turns < 1000)
+            QTimer::singleShot(0, look);
+    };
+    QTimer::singleShot(0, look);
+    choose("mnuBrowse");
+    EXPECT_EQ(remembered, before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DTReg::GetAppSetting("System", "Report", QString()), report);
+    EXPECT_TRUE(m_messages.shown.isEmpty());
 }
 
 TEST_F(CommandsTest, HelpAndKnowledgeBaseOpenWithTheDesktopsOpener)
