@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 #include <QProcess>
 
 #include <unistd.h>
@@ -456,8 +455,31 @@ TEST_F(CommandsTest, ViewReportNowOpensByType)
     EXPECT_EQ(DTReg::GetAppSetting("System", "Report", QString()), pathOf(QStringLiteral("table.dbf")));
 }
 
-// A report opened by View Report Now is remembered once the command is over: while the viewer
-// reads it, the settings file still holds the file remembered before.
+// Runs `then` when a widget of that object name receives an event of that type.
+class EventWatch : public QObject
+{
+public:
+    EventWatch(QEvent::Type type, const QString& name, std::function<void()> then)
+        : m_type(type), m_name(name), m_then(std::move(then))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~EventWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == m_type && watched->objectName() == m_name)
+            m_then();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    QString m_name;
+    std::function<void()> m_then;
+};
+
+// A report opened by View Report Now is remembered once the command is over: when the viewer
+// shows, the settings file still holds the file remembered before.
 TEST_F(CommandsTest, ViewReportNowRemembersAReportAfterItsView)
 {
     copySample(QStringLiteral("Reports"));
@@ -467,21 +489,10 @@ TEST_F(CommandsTest, ViewReportNowRemembersAReportAfterItsView)
     const QString report = pathOf(QStringLiteral("Reports/OrdersByRegion.rpt"));
     DTReg::SaveAppSetting("System", "Report", before);
     pick(report);
-    // Looks at the setting in a turn of the event loop once the viewer is there: its wait for
-    // its rows, inside the command.
+    // The setting as the viewer shows, inside the command.
     QString remembered;
-    int turns = 0;
-    std::function<void()> look = [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("frmCrystal") && w->isVisible()) {
-                remembered = DTReg::GetAppSetting("System", "Report", QString());
-                return;
-            }
-        }
-        if (++turns < 1000)
-            QTimer::singleShot(0, look);
-    };
-    QTimer::singleShot(0, look);
+    EventWatch shown(QEvent::Show, QStringLiteral("frmCrystal"),
+                     [&] { remembered = DTReg::GetAppSetting("System", "Report", QString()); });
     choose("mnuBrowse");
     EXPECT_EQ(remembered, before);
     QCoreApplication::processEvents();
