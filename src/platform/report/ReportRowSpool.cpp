@@ -1,11 +1,15 @@
 #include "platform/report/ReportRowSpool.h"
 
+#include <algorithm>
+
 ReportRowSpool::ReportRowSpool() = default;
 
 ReportRowSpool::~ReportRowSpool() = default;
 
 void ReportRowSpool::clear()
 {
+    if (m_file.isOpen())
+        m_file.resize(0); // the room on the disk goes back at once
     m_index.clear();
     m_end = 0;
     m_rows = 0;

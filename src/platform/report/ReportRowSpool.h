@@ -18,7 +18,7 @@ public:
     ReportRowSpool(const ReportRowSpool&) = delete;
     ReportRowSpool& operator=(const ReportRowSpool&) = delete;
 
-    // Forgets every row (the file is kept for the next ones).
+    // Forgets every row; the file, emptied, takes the next ones.
     void clear();
     // Adds the rows at the end; false with error() when the file cannot be made or written.
     bool append(const QList<QVariantList>& rows);
