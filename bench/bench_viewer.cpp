@@ -5,6 +5,8 @@
 //  - page 1 shown, from the command that opens the window to the page drawn (goal: 100 ms);
 //  - the whole view against the whole read: reading in shares costs little more than at once;
 //  - drawing the last page against the first: paging costs the same anywhere in the report;
+//  - the process's peak memory while the window views, beside its memory when the window opens
+//    (the engine's read before it given back first; goal: 150 MB at 1,000,000 rows);
 // and how each grows from 100,000 to 1,000,000 rows. `--rows N` views N rows only.
 #include "BenchSupport.h"
 
@@ -24,8 +26,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,8 +62,28 @@ const char* const kReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 struct Figures
 {
-    std::vector<double> openMs, firstPageMs, pauseMs, wholeMs, completeToWhole, pauseToWhole, lastToFirst;
+    std::vector<double> openMs, firstPageMs, pauseMs, wholeMs, completeToWhole, pauseToWhole, lastToFirst,
+        peakMb, startMb;
 };
+
+// A line of /proc/self/status ("VmRSS", "VmHWM") in MB; -1 when it cannot be read.
+double statusMb(const char* name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(name) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0; // kB
+    }
+    return -1;
+}
+
+// Starts the peak (VmHWM) again from the memory the process holds now.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double drawMs(ReportView& view, QWidget& canvas, int page)
 {
@@ -100,6 +126,10 @@ bool viewRound(const QString& reportPath, int rows, Figures* figures, double who
         longestPause = std::max(longestPause, sinceTurn.nsecsElapsed() / 1e6);
         sinceTurn.restart();
     });
+    // The engine's read before this round gave its memory back, so the peak is the window's.
+    malloc_trim(0);
+    const double startMb = statusMb("VmRSS");
+    resetPeak();
     timer.start();
     QPointer<frmCrystal> viewer = new frmCrystal();
     viewer->show();
@@ -122,6 +152,7 @@ bool viewRound(const QString& reportPath, int rows, Figures* figures, double who
     beat.start(0);
     viewer->ViewReport(); // returns when the whole report is read, as the menu command does
     const double completeMs = timer.nsecsElapsed() / 1e6;
+    const double peakMb = statusMb("VmHWM");
     beat.stop();
     const bool done =
         view->progress() == PrintingStatus::Completed && view->recordCount() == rows && firstMs >= 0;
@@ -142,9 +173,13 @@ bool viewRound(const QString& reportPath, int rows, Figures* figures, double who
         figures->completeToWhole.push_back(completeMs / wholeMs);
         figures->pauseToWhole.push_back(longestPause / wholeMs);
         figures->lastToFirst.push_back(last / std::max(0.001, first));
+        figures->peakMb.push_back(peakMb);
+        figures->startMb.push_back(startMb);
         std::printf("  round: whole read %.1f ms, window and report open %.1f ms, page 1 shown %.1f ms, "
-                    "longest pause %.1f ms, view %.1f ms, page 1 drawn %.2f ms, page %d %.2f ms\n",
-                    wholeMs, openMs, firstMs, longestPause, completeMs, first, view->pageCount(), last);
+                    "longest pause %.1f ms, view %.1f ms, page 1 drawn %.2f ms, page %d %.2f ms, "
+                    "memory %.1f MB at the start, peak %.1f MB\n",
+                    wholeMs, openMs, firstMs, longestPause, completeMs, first, view->pageCount(), last,
+                    startMb, peakMb);
     }
     delete viewer;
     return true;
@@ -194,6 +229,8 @@ void printFigures(const Figures& f)
     Bench::printLine("whole view / whole read", f.completeToWhole, "");
     Bench::printLine("longest pause / whole read", f.pauseToWhole, "");
     Bench::printLine("last page drawn / first page drawn", f.lastToFirst, "");
+    Bench::printLine("peak memory while the window views", f.peakMb, "MB (goal 150 at 1,000,000 rows)");
+    Bench::printLine("  the process's memory at the start", f.startMb, "MB");
 }
 
 double median(const std::vector<double>& values)
@@ -208,9 +245,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
-    // The window's settings (its remembered place, the wait limit) in a program folder of its own.
+    // The window's settings (its remembered place, the wait limit) and its program folder of its
+    // own, never the user's.
     QDir(dir.path()).mkpath(QStringLiteral("home"));
     qputenv("QUILVEX_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
     QApplication app(argc, argv);
     const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
     const int rowsAt = app.arguments().indexOf(QStringLiteral("--rows"));
@@ -244,10 +283,11 @@ int main(int argc, char** argv)
         const Figures& a = all.first();
         const Figures& b = all.last();
         std::printf("growth from %d to %d rows (medians): longest pause %.2fx, page 1 shown %.2fx, "
-                    "whole read %.2fx, whole view / whole read %.2fx\n",
+                    "whole read %.2fx, whole view / whole read %.2fx, peak memory of the view %.2fx\n",
                     sizes.first(), sizes.last(), median(b.pauseMs) / median(a.pauseMs),
                     median(b.firstPageMs) / median(a.firstPageMs), median(b.wholeMs) / median(a.wholeMs),
-                    median(b.completeToWhole) / median(a.completeToWhole));
+                    median(b.completeToWhole) / median(a.completeToWhole),
+                    median(b.peakMb) / median(a.peakMb));
     }
     Bench::printLoad();
     return 0;

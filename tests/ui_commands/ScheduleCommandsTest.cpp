@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/Shell.h"
@@ -452,6 +453,51 @@ TEST_F(CommandsTest, ViewReportNowOpensByType)
     pick(pathOf(QStringLiteral("table.dbf")));
     choose("mnuBrowse");
     EXPECT_EQ(DTReg::GetAppSetting("System", "Report", QString()), pathOf(QStringLiteral("table.dbf")));
+}
+
+// Runs `then` when a widget of that object name receives an event of that type.
+class EventWatch : public QObject
+{
+public:
+    EventWatch(QEvent::Type type, const QString& name, std::function<void()> then)
+        : m_type(type), m_name(name), m_then(std::move(then))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~EventWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == m_type && watched->objectName() == m_name)
+            m_then();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    QString m_name;
+    std::function<void()> m_then;
+};
+
+// A report opened by View Report Now is remembered once the command is over: when the viewer
+// shows, the settings file still holds the file remembered before.
+TEST_F(CommandsTest, ViewReportNowRemembersAReportAfterItsView)
+{
+    copySample(QStringLiteral("Reports"));
+    copySample(QStringLiteral("Data"));
+    windowWith({"1"});
+    const QString before = pathOf(QStringLiteral("Reports/CustomerOrders.rpt"));
+    const QString report = pathOf(QStringLiteral("Reports/OrdersByRegion.rpt"));
+    DTReg::SaveAppSetting("System", "Report", before);
+    pick(report);
+    // The setting as the viewer shows, inside the command.
+    QString remembered;
+    EventWatch shown(QEvent::Show, QStringLiteral("frmCrystal"),
+                     [&] { remembered = DTReg::GetAppSetting("System", "Report", QString()); });
+    choose("mnuBrowse");
+    EXPECT_EQ(remembered, before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DTReg::GetAppSetting("System", "Report", QString()), report);
+    EXPECT_TRUE(m_messages.shown.isEmpty());
 }
 
 TEST_F(CommandsTest, HelpAndKnowledgeBaseOpenWithTheDesktopsOpener)

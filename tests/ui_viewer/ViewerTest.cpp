@@ -94,6 +94,9 @@ TEST_F(ViewerTest, ViewsAReportListsItsTriggeredAlertAndNarrowsByIt)
     ReportView* view = viewer->view();
     EXPECT_EQ(view->progress(), PrintingStatus::Completed);
     EXPECT_EQ(view->recordCount(), kNorthSouth);
+    // The rows are the view's, kept aside: the report holds none of them.
+    EXPECT_TRUE(viewer->cRpt()->data().rows.isEmpty());
+    EXPECT_EQ(viewer->cRpt()->printingStatus().recordCount, kNorthSouth);
     EXPECT_EQ(view->pageCount(), 2);
     EXPECT_EQ(child<QLabel>(view, "lblPage")->text(), "Page 1 of 2");
     UserInput::clickButton(view, "cmdNextPage");
@@ -156,7 +159,10 @@ TEST_F(ViewerTest, AnAlertNarrowsTheReportsOwnSelectionAndABadOneIsRefused)
     UserInput::clickButton(viewer->alertList(), "cmdView");
     EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(),
               "({Customers.Region} = \"North\") and ({Orders.Amount} > 2000)");
-    for (const QVariantList& row : viewer->cRpt()->data().rows) {
+    QList<QVariantList> rows;
+    ASSERT_TRUE(viewer->view()->rows().read(0, viewer->view()->recordCount(), &rows));
+    ASSERT_EQ(rows.size(), viewer->view()->recordCount());
+    for (const QVariantList& row : std::as_const(rows)) {
         EXPECT_EQ(row.at(3).toString(), "North");
         EXPECT_GT(row.at(4).toDouble(), 2000);
     }
@@ -416,7 +422,10 @@ TEST_F(ViewerTest, TheSubreportsRowsAppearOnTheViewersPages)
         EXPECT_EQ(lines.filter(QStringLiteral("Customers and their large orders")).size(), 1);
         EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("Page \\d of %1").arg(c.pages))).size(),
                   c.pages);
-        for (const QVariantList& row : data.rows)
+        QList<QVariantList> rows;
+        ASSERT_TRUE(view->rows().read(0, c.customers, &rows));
+        ASSERT_EQ(rows.size(), c.customers);
+        for (const QVariantList& row : std::as_const(rows))
             EXPECT_EQ(linesShowing(lines, row), 1) << row.at(1).toString().toStdString();
         for (const QVariantList& row : data.subreports.at(0).rows)
             EXPECT_EQ(linesShowing(lines, row), 1) << row.at(0).toString().toStdString();

@@ -25,6 +25,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -127,7 +128,7 @@ struct Report::Private
     ExportOptions exportOptions;
     ReportTable data;
     bool dataRead = false;
-    qsizetype streamedRows = -1; // rows the last readAndExport() wrote; -1 after any other read
+    qsizetype streamedRows = -1; // rows the last readAndExport() wrote or takeRows() took; -1 else
     QString printer;
     ReportPrint print;
 };
@@ -459,6 +460,14 @@ bool Report::isReading() const
 const ReportTable& Report::data() const
 {
     return d->data;
+}
+
+QList<QVariantList> Report::takeRows()
+{
+    QList<QVariantList> rows = std::exchange(d->data.rows, {});
+    d->dataRead = false;
+    d->streamedRows = std::max<qsizetype>(0, d->streamedRows) + rows.size();
+    return rows;
 }
 
 PrintingStatus Report::printingStatus()

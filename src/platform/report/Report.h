@@ -67,6 +67,11 @@ public:
     void readAndExport(bool writeWhenEmpty, const std::function<void()>& beforeWriting = {});
     // The rows of the last read; subreports' rows in ReportTable::subreports.
     const ReportTable& data() const;
+    // Moves the rows read so far out of data(), for a reader that keeps them elsewhere (the
+    // report viewer, a share at a time during beginRead() and readMore()): the rows are no
+    // longer held here, so a later print or export reads again, and printingStatus() counts
+    // every row taken since the read began.
+    QList<QVariantList> takeRows();
 
     PrintingStatus printingStatus();
 

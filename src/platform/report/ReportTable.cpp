@@ -44,7 +44,12 @@ int pageCount(const ReportTable& table, qsizetype rowCount)
 
 int drawnPageCount(const ReportTable& table)
 {
-    qsizetype pages = pageCount(table, table.rows.size());
+    return drawnPageCount(table, table.rows.size());
+}
+
+int drawnPageCount(const ReportTable& table, qsizetype rowCount)
+{
+    qsizetype pages = pageCount(table, rowCount);
     for (const ReportTable& subreport : table.subreports)
         pages += pageCount(table, subreport.rows.size()); // the report's rows per page
     return int(pages);

@@ -2,6 +2,7 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportPageLayout.h"
+#include "platform/report/ReportRowSpool.h"
 
 #include <QPainter>
 
@@ -16,36 +17,40 @@ ReportPageCanvas::ReportPageCanvas(QWidget* parent) : QWidget(parent)
 
 ReportPageCanvas::~ReportPageCanvas() = default;
 
-void ReportPageCanvas::setReport(Report* report)
+void ReportPageCanvas::setReport(Report* report, ReportRowSpool* rows)
 {
     m_layout.reset();
     m_measure.reset();
+    m_pageRows.clear();
     m_report = report;
+    m_rows = rows;
     m_page = 1;
     resize(sizeHint());
     update();
 }
 
-void ReportPageCanvas::relayout()
+bool ReportPageCanvas::relayout()
 {
     m_layout.reset();
-    if (m_report)
-        m_layout = std::make_unique<ReportPageLayout>(m_report->data(), &m_measure);
+    if (m_report && m_rows)
+        m_layout = std::make_unique<ReportPageLayout>(m_report->data(), m_rows->rowCount(), m_measure);
     resize(sizeHint());
     update();
+    return loadPageRows();
 }
 
 void ReportPageCanvas::clearLayout()
 {
     m_layout.reset();
     m_measure.reset();
+    m_pageRows.clear();
     update();
 }
 
-void ReportPageCanvas::measureNewRows()
+void ReportPageCanvas::measureRows(const QList<QVariantList>& rows)
 {
     if (m_report)
-        m_measure.update(m_report->data());
+        m_measure.add(m_report->data(), rows);
 }
 
 int ReportPageCanvas::layoutPageCount() const
@@ -53,10 +58,22 @@ int ReportPageCanvas::layoutPageCount() const
     return m_layout ? m_layout->pageCount() : 0;
 }
 
-void ReportPageCanvas::setPage(int number)
+bool ReportPageCanvas::setPage(int number)
 {
     m_page = number;
     update();
+    return loadPageRows();
+}
+
+bool ReportPageCanvas::loadPageRows()
+{
+    m_pageRows.clear();
+    if (!m_layout || !m_rows || m_page < 1 || m_page > m_layout->pageCount())
+        return true;
+    const ReportPage& page = m_layout->pages().at(m_page - 1);
+    if (page.subreport >= 0)
+        return true; // drawn from the report's table
+    return m_rows->read(page.firstRow, page.rowCount, &m_pageRows);
 }
 
 void ReportPageCanvas::setZoom(int percent)
@@ -104,5 +121,5 @@ void ReportPageCanvas::paintEvent(QPaintEvent*)
     painter.translate(sheet.topLeft());
     painter.scale(scale(), scale());
     painter.translate(m_layout->printableArea().topLeft());
-    m_layout->drawPage(painter, m_page);
+    m_layout->drawPage(painter, m_page, m_pageRows);
 }

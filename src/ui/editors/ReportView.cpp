@@ -186,7 +186,8 @@ void ReportView::setReportSource(Report* report)
     m_progress = PrintingStatus::NotStarted;
     m_error.clear();
     m_page = 1;
-    m_canvas->setReport(report);
+    m_rows.clear();
+    m_canvas->setReport(report, &m_rows);
     fillPageTree();
     updateControls();
 }
@@ -214,6 +215,7 @@ void ReportView::start(bool refresh)
     m_progress = PrintingStatus::InProgress;
     m_error.clear();
     m_canvas->clearLayout(); // the rows it was made over are about to go
+    m_rows.clear();
     updateControls();
     // The read runs from the event loop in shares, so whoever asked can show itself and wait,
     // and the first page shows while the rest of the rows are read.
@@ -241,9 +243,14 @@ void ReportView::readStep()
         elapsed.start();
         do {
             more = m_report->readMore(kRowsPerShare);
+            const QList<QVariantList> rows = m_report->takeRows();
             // Measured now, within the step, so the end of the read has no rows left to measure.
-            m_canvas->measureNewRows();
-            if (!m_firstPageShown && m_report->data().rows.size() >= firstPage)
+            m_canvas->measureRows(rows);
+            if (!m_rows.append(rows)) {
+                m_error = m_rows.error();
+                return finish(PrintingStatus::Failed);
+            }
+            if (!m_firstPageShown && m_rows.rowCount() >= firstPage)
                 break;
         } while (more && elapsed.elapsed() < kStepMs);
     } catch (const QxError& error) {
@@ -252,11 +259,12 @@ void ReportView::readStep()
     }
     if (!more)
         return finish(PrintingStatus::Completed);
-    if (!m_firstPageShown && m_report->data().rows.size() >= std::max(1, m_report->data().rowsPerPage)) {
+    if (!m_firstPageShown && m_rows.rowCount() >= std::max(1, m_report->data().rowsPerPage)) {
         m_firstPageShown = true;
         m_page = 1;
-        m_canvas->relayout();
-        m_canvas->setPage(1);
+        showCanvasPage(true);
+        if (m_progress != PrintingStatus::InProgress)
+            return;
         emit firstPageShown();
     }
     updateControls();
@@ -279,20 +287,33 @@ void ReportView::finish(int progress)
     }
     m_progress = progress;
     m_page = std::clamp(m_page, 1, std::max(1, pageCount()));
-    m_canvas->relayout();
-    m_canvas->setPage(m_page);
+    if (!m_canvas->relayout() || !m_canvas->setPage(m_page)) {
+        m_error = m_rows.error();
+        m_progress = PrintingStatus::Failed;
+    }
     fillPageTree();
     updateControls();
-    if (!m_firstPageShown && progress == PrintingStatus::Completed) {
+    if (!m_firstPageShown && m_progress == PrintingStatus::Completed) {
         m_firstPageShown = true;
         emit firstPageShown();
     }
-    emit renderFinished(progress);
+    emit renderFinished(m_progress);
+}
+
+void ReportView::showCanvasPage(bool relayout)
+{
+    if ((!relayout || m_canvas->relayout()) && m_canvas->setPage(m_page))
+        return;
+    m_error = m_rows.error();
+    if (m_progress == PrintingStatus::InProgress)
+        return finish(PrintingStatus::Failed);
+    m_progress = PrintingStatus::Failed;
+    updateControls();
 }
 
 int ReportView::recordCount() const
 {
-    return m_report ? int(m_report->data().rows.size()) : 0;
+    return m_report ? int(m_rows.rowCount()) : 0;
 }
 
 bool ReportView::hasNoRecords() const
@@ -302,7 +323,7 @@ bool ReportView::hasNoRecords() const
 
 int ReportView::pageCount() const
 {
-    return m_report ? drawnPageCount(m_report->data()) : 0;
+    return m_report ? drawnPageCount(m_report->data(), m_rows.rowCount()) : 0;
 }
 
 void ReportView::showPage(int number)
@@ -313,9 +334,7 @@ void ReportView::showPage(int number)
         return;
     m_page = page;
     // Pages read after the layout was made need it made again over the rows there are now.
-    if (page > m_canvas->layoutPageCount() && m_progress == PrintingStatus::InProgress)
-        m_canvas->relayout();
-    m_canvas->setPage(page);
+    showCanvasPage(page > m_canvas->layoutPageCount() && m_progress == PrintingStatus::InProgress);
     m_scroll->ensureVisible(0, 0);
     updateControls();
     emit pageChanged(page);

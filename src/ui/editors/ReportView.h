@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/PrintingStatus.h"
+#include "platform/report/ReportRowSpool.h"
 
 #include <QPointer>
 #include <QString>
@@ -21,7 +22,8 @@ class ReportPageCanvas;
 // export writes, with page navigation, zoom, a page tree and a "no records" state. Viewing
 // and refreshing run in steps on the event loop, so the first page shows while the rest of
 // the rows are still being read; renderFinished() tells when the report is complete, failed
-// or cancelled.
+// or cancelled. The rows go to a scratch file as they are read (the report keeps none of its
+// own), so a long report costs the memory of the page shown.
 class ReportView : public QWidget
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ public:
     int progress() const { return m_progress; }
     QString errorText() const { return m_error; }
     int recordCount() const;
+    // The report's own rows of the last view or refresh.
+    ReportRowSpool& rows() { return m_rows; }
     bool hasNoRecords() const;
 
     int pageCount() const;
@@ -77,11 +81,14 @@ private:
     void start(bool refresh);
     void readStep();
     void finish(int progress);
+    // Shows page m_page on the canvas; the view fails when its rows cannot be read back.
+    void showCanvasPage(bool relayout);
     void updateControls();
     void fillPageTree();
 
     QPointer<QObject> m_running; // the step of the read in progress
     Report* m_report = nullptr;
+    ReportRowSpool m_rows;
     int m_progress = PrintingStatus::NotStarted;
     QString m_error;
     int m_page = 1;

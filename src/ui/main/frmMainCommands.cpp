@@ -59,6 +59,7 @@
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -469,14 +470,16 @@ void frmMain::OpenFileByType(const QString& file)
         return;
     const QString extension = CommonFile::GetFileExtension(file).toUpper();
     const QString path = ProgramFolder::locate(file);
-    const auto remember = [&file] {
+    const auto remember = [file] {
         WindowSupport::saveSettings(
             [&file] { DTReg::SaveAppSetting(kSystem, QLatin1String(SettingKeys::kLastReport), file); });
     };
     if (extension == QLatin1String("RPT")) {
-        remember();
         if (QFileInfo::exists(path))
             openReportViewer(path);
+        // Remembered once the command is over: the settings file's write waits for the disk, and
+        // neither the viewer's first page nor its read (the command waits for it) should.
+        QTimer::singleShot(0, this, remember);
     } else if (extension == QLatin1String("RTF") || extension == QLatin1String("TXT")) {
         remember();
         const bool normal = DTReg::GetAppSetting(kSystem, QLatin1String(SettingKeys::kReportScreen),
