@@ -16,6 +16,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 // The schedule file Quilvex.XML: Save writes it whole, Load merges a file of the same format
@@ -308,24 +309,69 @@ template <const auto& table> const std::vector<QString>& elementNames()
 
 enum ParmFieldNo { kParmReportID = 0, kParmName = 1, kParmValueType = 2, kParmValue = 3 };
 
-// The tags as "<Name>", looked up by a view into the line so reading allocates nothing per tag.
+// The tags as "<Name>", looked up by a view into the line so reading allocates nothing per tag;
+// open addressing with a short hash costs every line a fraction of QHash's seeded hash.
 class ActionTable
 {
 public:
     void insert(const QString& tag, const Action& action)
     {
-        m_tags.push_back(std::make_unique<QString>(tag));
-        m_actions.insert(QStringView(*m_tags.back()), action);
+        for (Entry& entry : m_entries) {
+            if (entry.tag == tag) {
+                entry.action = action; // the later one, as a map's insert takes it
+                return;
+            }
+        }
+        m_entries.push_back({tag, action});
+        if (m_entries.size() * 2 > m_slots.size())
+            rebuild(std::max<std::size_t>(kFirstSlots, m_slots.size() * 2));
+        else
+            place(int(m_entries.size() - 1));
     }
     const Action* find(QStringView tag) const
     {
-        const auto it = m_actions.constFind(tag);
-        return it == m_actions.constEnd() ? nullptr : &*it;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hashOf(tag) & mask; m_slots[i] >= 0; i = (i + 1) & mask) {
+            const Entry& entry = m_entries[std::size_t(m_slots[i])];
+            if (entry.tag.size() == tag.size() &&
+                std::memcmp(entry.tag.constData(), tag.data(), std::size_t(tag.size()) * sizeof(QChar)) == 0)
+                return &entry.action;
+        }
+        return nullptr;
     }
 
 private:
-    std::vector<std::unique_ptr<QString>> m_tags;
-    QHash<QStringView, Action> m_actions;
+    static constexpr std::size_t kFirstSlots = 64;
+    struct Entry
+    {
+        QString tag;
+        Action action;
+    };
+
+    static std::size_t hashOf(QStringView tag)
+    {
+        quint32 hash = 2166136261u; // FNV-1a
+        for (const QChar c : tag)
+            hash = (hash ^ c.unicode()) * 16777619u;
+        return hash;
+    }
+    void place(int entry)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = hashOf(m_entries[std::size_t(entry)].tag) & mask;
+        while (m_slots[i] >= 0)
+            i = (i + 1) & mask;
+        m_slots[i] = entry;
+    }
+    void rebuild(std::size_t slotCount)
+    {
+        m_slots.assign(slotCount, -1);
+        for (int entry = 0; entry < int(m_entries.size()); ++entry)
+            place(entry);
+    }
+
+    std::vector<Entry> m_entries;
+    std::vector<int> m_slots; // an index into m_entries, -1 for none
 };
 
 QString tagOf(const char* name)
@@ -653,10 +699,15 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
             QByteArrayView line(text.constData() + start, end - start);
             if (line.endsWith('\r'))
                 line.chop(1);
-            applyLine(QString::fromUtf8(line));
+            const QString decoded = QString::fromUtf8(line);
+            applyLine(decoded);
             // A long element's value took the lines up to its closing tag with it.
-            if (checking)
+            if (checking && checkedTo == start && m_load->next == end + 1) {
+                check.addLine(decoded);
+                checkedTo = m_load->next;
+            } else if (checking) {
                 checkUpTo(m_load->next);
+            }
         }
         commitPendingParameter();
     } catch (const QxError& error) {
