@@ -32,6 +32,7 @@ const QString kAutoRunValue = QStringLiteral("Set");
 const QString kReportPattern = QStringLiteral("*.rpt");
 const QString kParameterLine = QStringLiteral("<Parameter>");
 const QString kParameterEndLine = QStringLiteral("</Parameter>");
+constexpr QStringView kRootLines[] = {u"<Schedule>", u"<Report_Schedule>"}; // sized once, not per line
 constexpr int kLastYearWithoutDate = 1900;
 
 // What a line of the file does: a setting, a default mail domain, a job or a command.
@@ -323,10 +324,17 @@ public:
             }
         }
         m_entries.push_back({tag, action});
-        if (m_entries.size() * 2 > m_slots.size())
-            rebuild(std::max<std::size_t>(kFirstSlots, m_slots.size() * 2));
-        else
-            place(int(m_entries.size() - 1));
+        // Built once, at most half full.
+        std::size_t slotCount = kFirstSlots;
+        while (slotCount < 2 * m_entries.size())
+            slotCount *= 2;
+        m_slots.assign(slotCount, -1);
+        for (int entry = 0; entry < int(m_entries.size()); ++entry) {
+            std::size_t i = hashOf(m_entries[std::size_t(entry)].tag) & (slotCount - 1);
+            while (m_slots[i] >= 0)
+                i = (i + 1) & (slotCount - 1);
+            m_slots[i] = entry;
+        }
     }
     const Action* find(QStringView tag) const
     {
@@ -354,20 +362,6 @@ private:
         for (const QChar c : tag)
             hash = (hash ^ c.unicode()) * 16777619u;
         return hash;
-    }
-    void place(int entry)
-    {
-        const std::size_t mask = m_slots.size() - 1;
-        std::size_t i = hashOf(m_entries[std::size_t(entry)].tag) & mask;
-        while (m_slots[i] >= 0)
-            i = (i + 1) & mask;
-        m_slots[i] = entry;
-    }
-    void rebuild(std::size_t slotCount)
-    {
-        m_slots.assign(slotCount, -1);
-        for (int entry = 0; entry < int(m_entries.size()); ++entry)
-            place(entry);
     }
 
     std::vector<Entry> m_entries;
@@ -758,7 +752,7 @@ void clsSchedule::applyLine(QStringView rawLine)
     const QStringView line = rawLine.trimmed();
     if (line.startsWith(QLatin1String("<!")))
         return;
-    if (line == u"<Schedule>" || line == u"<Report_Schedule>")
+    if (line == kRootLines[0] || line == kRootLines[1])
         return;
     if (!m_load)
         m_load = std::make_unique<LoadState>();
@@ -953,13 +947,15 @@ void clsSchedule::readReportID(const QString& reportId)
     if (!m_load->jobIndex) {
         m_load->jobIndex.emplace();
         m_load->jobIndex->reserve(kMaxJobs);
+        m_load->idsRead.reserve(kMaxJobs);
         for (int16_t row = m_count - 1; row >= 0; --row)
             m_load->jobIndex->insert(m_jobs[row][kReportID], row); // the first row wins
     }
     if (m_load->text && !m_load->merging) {
-        if (m_load->idsRead.contains(reportId) && m_load->duplicateId.isEmpty())
+        const qsizetype before = m_load->idsRead.size();
+        m_load->idsRead.insert(reportId); // one lookup: a second id makes the set no bigger
+        if (m_load->idsRead.size() == before && m_load->duplicateId.isEmpty())
             m_load->duplicateId = reportId;
-        m_load->idsRead.insert(reportId);
     }
     const auto held = m_load->jobIndex->constFind(reportId);
     if (held != m_load->jobIndex->constEnd()) {
