@@ -202,9 +202,11 @@ namespace {
 // Where "</name>" first stands in the line at or after from; -1 when nowhere.
 qsizetype closingTagAt(QStringView line, qsizetype from, QStringView name)
 {
-    for (qsizetype at = line.indexOf(u"</", from); at >= 0; at = line.indexOf(u"</", at + 1)) {
+    // By its "<" alone: a search for one character is far cheaper than one for two.
+    for (qsizetype at = line.indexOf(u'<', from); at >= 0; at = line.indexOf(u'<', at + 1)) {
         const qsizetype after = at + 2 + name.size();
-        if (after < line.size() && line[after] == u'>' && line.mid(at + 2, name.size()) == name)
+        if (after < line.size() && line[at + 1] == u'/' && line[after] == u'>' &&
+            line.mid(at + 2, name.size()) == name)
             return at;
     }
     return -1;
