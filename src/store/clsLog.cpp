@@ -601,6 +601,12 @@ void clsLog::LoadHeader(const QString& fileName)
             start.clear();
             return;
         }
+        // Only the header's values and these two fields are unescaped: a full log's texts are not.
+        static constexpr QStringView kRead[] = {u"<LogReportID>", u"<LogDate>",       u"<WebLogSetting>",
+                                                u"<RetainLog>",   u"<DeleteLogDate>", u"<CheckRetainLog>"};
+        const QStringView name = QStringView(line).left(line.indexOf(u'>') + 1);
+        if (std::find(std::begin(kRead), std::end(kRead), name) == std::end(kRead))
+            return;
         QString tag;
         QString value;
         if (!XMLCode::XMLSplitLine(line, &tag, &value) || readHeader(tag, value) || !inRecord)
