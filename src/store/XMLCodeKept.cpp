@@ -234,11 +234,13 @@ void StructureCheck::addLine(QStringView rawLine)
         m_pendingBlock.clear();
         return;
     }
-    if (line.isEmpty() || line.startsWith(u"<?") || line.startsWith(u"<!"))
+    // Characters compared one by one: every line of a file passes here.
+    const bool markupAfterLt = line.size() > 1 && line[0] == u'<';
+    if (line.isEmpty() || (markupAfterLt && (line[1] == u'?' || line[1] == u'!')))
         return;
     if (m_rootClosed)
         return fail(QStringLiteral("text after the closing </%1>").arg(m_rootName));
-    if (line.startsWith(u"</")) {
+    if (markupAfterLt && line[1] == u'/') {
         const QStringView name = nameAt(line, 2);
         if (name.isEmpty() || line.size() != name.size() + 3 || line.back() != u'>')
             return fail(QStringLiteral("the line is not understood"));

@@ -414,7 +414,7 @@ const ActionTable& actions()
 // only lines with "&" or "[" need the full unescaping reader.
 bool isPlainLine(QStringView line)
 {
-    return !line.contains(u'&') && !line.contains(u'[');
+    return std::none_of(line.begin(), line.end(), [](QChar c) { return c == u'&' || c == u'['; });
 }
 
 QString plainValue(QStringView line, qsizetype tagEnd)
@@ -750,7 +750,7 @@ void clsSchedule::ReadTags(QString& line)
 void clsSchedule::applyLine(QStringView rawLine)
 {
     const QStringView line = rawLine.trimmed();
-    if (line.startsWith(QLatin1String("<!")))
+    if (line.size() > 1 && line[0] == u'<' && line[1] == u'!')
         return;
     if (line == kRootLines[0] || line == kRootLines[1])
         return;
