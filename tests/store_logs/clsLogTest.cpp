@@ -201,7 +201,7 @@ TEST_F(clsLogTest, LoadNormalisesDatesAndStaleDeleteDate)
 }
 
 // A header-only load holds no record yet tells what a load tells of the file, and a setting
-// changed and a record added after it write what they write after a load.
+// saved and a record added after it write what they write after a load.
 TEST_F(clsLogTest, LoadHeaderTellsAndWritesWhatLoadDoes)
 {
     const QByteArray header =
@@ -249,10 +249,13 @@ TEST_F(clsLogTest, LoadHeaderTellsAndWritesWhatLoadDoes)
                                .arg(log.vDeleteLog())
                                .arg(CommonFile::FormatDateText(log.dtDeleteLog()), log.sCheckRetain(),
                                     log.WebLogSetting());
+            // A setting saved alone (the log settings window), then a job's record.
             log.setVDeleteLog(40);
+            log.Save();
+            QByteArray files = readFile("QuilvexLog.XML");
             addRecord(log, "9", qxNow(), qxNow(), "added");
             log.Save();
-            return told.toUtf8() + readFile("QuilvexLog.XML") + readFile("Web/logstat.htm");
+            return told.toUtf8() + files + readFile("QuilvexLog.XML") + readFile("Web/logstat.htm");
         };
         EXPECT_EQ(run(true), run(false));
     }
