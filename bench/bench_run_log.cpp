@@ -4,7 +4,9 @@
 // kept in its own program folder as the running program keeps it from job to job. Prints min and
 // median of both, of what the full log adds (goal: under 10 ms), and the peak memory the full
 // log adds to a process that writes one record (goal: under 4 MB), each side in a child process
-// of its own started afresh.
+// of its own started afresh. Beside them, the program's start-up read of the full log: the
+// header-only read it makes against a whole load (time, in process), and the peak memory the full
+// log adds to a process that has read it either way and written no record yet.
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
@@ -75,6 +77,18 @@ int appendChild(const QString& folder)
     return 0;
 }
 
+// A fresh process that reads the run log as start-up does ("header") or whole ("whole").
+int startChild(const QString& folder, bool whole)
+{
+    ProgramFolder::setPath(folder);
+    clsLog log;
+    if (whole)
+        log.Load(ProgramFolder::file(kLogName));
+    else
+        log.LoadHeader(ProgramFolder::file(kLogName));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,6 +96,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--append-child")
         return appendChild(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && QByteArray(argv[1]) == "--start-child")
+        return startChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "whole");
     const bool smoke = Bench::smoke(argc, argv);
     const int rounds = Bench::rounds(argc, argv);
     const int records = smoke ? kSmokeLog : kFullLog;
@@ -115,10 +131,26 @@ int main(int argc, char** argv)
         return Bench::spawn({self, "--append-child", QFile::encodeName(child)}, QString(), scratch.path())
             .peakMb;
     };
+    auto startPeak = [&](const QTemporaryDir& folder, const char* how) {
+        return Bench::spawn({self, "--start-child", QFile::encodeName(folder.path()), how}, QString(),
+                            scratch.path())
+            .peakMb;
+    };
+    auto readMs = [&](bool whole) {
+        ProgramFolder::setPath(fullFolder.path());
+        clsLog log;
+        return Bench::millisecondsOf([&] {
+            if (whole)
+                log.Load(ProgramFolder::file(kLogName));
+            else
+                log.LoadHeader(ProgramFolder::file(kLogName));
+        });
+    };
 
     Bench::pinToOneProcessor();
     Bench::printLoad();
     std::vector<double> fullMs, emptyMs, addedMs, fullMb, emptyMb, addedMb;
+    std::vector<double> wholeReadMs, headerReadMs, wholeAddedMb, headerAddedMb;
     for (int round = 0; round < rounds; ++round) {
         fullMs.push_back(appendIn(fullFolder, fullLog));
         emptyMs.push_back(appendIn(emptyFolder, emptyLog));
@@ -126,6 +158,10 @@ int main(int argc, char** argv)
         fullMb.push_back(childPeak(fullFolder));
         emptyMb.push_back(childPeak(emptyFolder));
         addedMb.push_back(fullMb.back() - emptyMb.back());
+        wholeReadMs.push_back(readMs(true));
+        headerReadMs.push_back(readMs(false));
+        wholeAddedMb.push_back(startPeak(fullFolder, "whole") - startPeak(emptyFolder, "whole"));
+        headerAddedMb.push_back(startPeak(fullFolder, "header") - startPeak(emptyFolder, "header"));
     }
     std::printf("One run-log record, %d-record log against an empty log, %d paired runs taken in turn\n",
                 records, rounds);
@@ -136,6 +172,10 @@ int main(int argc, char** argv)
     line("peak memory, full log", fullMb, "MB");
     line("peak memory, empty log", emptyMb, "MB");
     line("memory the full log adds", addedMb, "MB (goal under 4)");
+    line("start-up read, whole", wholeReadMs, "ms");
+    line("start-up read, header", headerReadMs, "ms");
+    line("start-up memory added, whole", wholeAddedMb, "MB");
+    line("start-up memory added, header", headerAddedMb, "MB");
     ProgramFolder::setPath(fullFolder.path());
     QFile log(ProgramFolder::file(kLogName));
     return log.open(QIODevice::ReadOnly) && log.readAll().contains("<LogReportID>1<") ? 0 : 1;

@@ -20,7 +20,7 @@ std::optional<QxDate> aheadAtStart(const QxDate& now)
     // last runs stand in for a run log without records.
     const clsLog& log = qxShared::Log();
     const std::optional<QxDate> latest =
-        log.Count() > 0 ? log.LastRecordStart() : qxShared::Schedule().LatestLastRun();
+        log.HasRecords() ? log.LastRecordStart() : qxShared::Schedule().LatestLastRun();
     if (!latest || !(now < latest->addMinutes(-kClockBackMinutes)))
         return std::nullopt;
     return latest;

@@ -210,7 +210,8 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     loads.load([&] { schedule.Load(qxShared::scheduleFile()); });
     loads.load([&] { connect.Load(ProgramFolder::file(QLatin1String(qxShared::kConnectFileName))); });
     loads.load([&] { map.Load(ProgramFolder::file(QLatin1String(qxShared::kTableMapFileName))); });
-    loads.load([&] { log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName))); });
+    // The run log's records are read when a job writes its record or the log window opens.
+    loads.load([&] { log.LoadHeader(ProgramFolder::file(QLatin1String(qxShared::kLogFileName))); });
     loads.load([&] { viewer.Load(ProgramFolder::file(QLatin1String(qxShared::kLayoutFileName))); });
     if (loads.unreadable()) {
         loads.reportUnreadable();

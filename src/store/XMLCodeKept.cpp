@@ -202,9 +202,11 @@ namespace {
 // Where "</name>" first stands in the line at or after from; -1 when nowhere.
 qsizetype closingTagAt(QStringView line, qsizetype from, QStringView name)
 {
-    for (qsizetype at = line.indexOf(u"</", from); at >= 0; at = line.indexOf(u"</", at + 1)) {
+    // By its "<" alone: a search for one character is far cheaper than one for two.
+    for (qsizetype at = line.indexOf(u'<', from); at >= 0; at = line.indexOf(u'<', at + 1)) {
         const qsizetype after = at + 2 + name.size();
-        if (after < line.size() && line[after] == u'>' && line.mid(at + 2, name.size()) == name)
+        if (after < line.size() && line[at + 1] == u'/' && line[after] == u'>' &&
+            line.mid(at + 2, name.size()) == name)
             return at;
     }
     return -1;
@@ -232,11 +234,13 @@ void StructureCheck::addLine(QStringView rawLine)
         m_pendingBlock.clear();
         return;
     }
-    if (line.isEmpty() || line.startsWith(u"<?") || line.startsWith(u"<!"))
+    // Characters compared one by one: every line of a file passes here.
+    const bool markupAfterLt = line.size() > 1 && line[0] == u'<';
+    if (line.isEmpty() || (markupAfterLt && (line[1] == u'?' || line[1] == u'!')))
         return;
     if (m_rootClosed)
         return fail(QStringLiteral("text after the closing </%1>").arg(m_rootName));
-    if (line.startsWith(u"</")) {
+    if (markupAfterLt && line[1] == u'/') {
         const QStringView name = nameAt(line, 2);
         if (name.isEmpty() || line.size() != name.size() + 3 || line.back() != u'>')
             return fail(QStringLiteral("the line is not understood"));

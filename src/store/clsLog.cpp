@@ -198,6 +198,8 @@ void clsLog::appendRecord()
 
 void clsLog::AddNew()
 {
+    if (!m_loading)
+        LoadHeldBack();
     ++m_revision;
     if (m_count >= kMaxRecords) {
         m_logFullWhileLoading = m_loading;
@@ -212,6 +214,7 @@ void clsLog::AddNew()
 void clsLog::Clear()
 {
     ++m_revision;
+    m_headerOnly = false;
     m_count = 0;
     m_fileCount = 0;
     m_asLoadedCount = 0;
@@ -380,6 +383,8 @@ std::optional<QxDate> clsLog::latestFileRecord() const
 
 std::optional<QxDate> clsLog::LastRecordStart() const
 {
+    if (m_headerOnly)
+        return m_fileLastStart;
     for (int row = m_count - 1; row >= 0; --row) {
         if (m_records[row][kReportID] == kDeletedMark)
             continue;
@@ -530,6 +535,8 @@ bool clsLog::copyWrittenRecords(int records)
 
 void clsLog::Save()
 {
+    // Settings changed after a header-only load: the file's records must not be lost.
+    LoadHeldBack();
     applyRetentionRule();
     writeFile();
     SaveWeb();
@@ -553,12 +560,86 @@ void clsLog::Load(const QString& fileName)
         throw;
     }
     m_loading = false;
+    m_headerOnly = false;
     m_fileCount = m_count;
     if (intoEmpty)
         m_asLoadedCount = m_count;
     // A load into records already there, or one the full-log rule cut, is no copy of the file.
     if (whole && intoEmpty && !m_logFullWhileLoading)
         keepAsLoaded(fileName);
+}
+
+void clsLog::LoadHeader(const QString& fileName)
+{
+    Clear();
+    m_loadedStamp = FileStamp();
+    m_headerRead.clear();
+    // Set before the read: a file that could not be read is never taken for an empty log.
+    m_headerOnly = true;
+    int records = 0;
+    bool inRecord = false;
+    QString reportId;
+    QString start;
+    std::optional<QString> lastStart; // of the last record LastRecordStart does not pass over
+    auto endRecord = [&] {
+        if (inRecord && reportId != kDeletedMark)
+            lastStart = start;
+    };
+    XMLCode::XMLReadLines(ProgramFolder::locate(fileName), [&](QString& line) {
+        if (!XMLCode::XMLDataLine(line))
+            return;
+        if (line == QStringLiteral("<QuilvexLog>")) {
+            endRecord();
+            // The full-log rule, as a load applies it: its record is started now.
+            if (records >= kMaxRecords) {
+                records = 1;
+                lastStart = CommonFile::FormatDateTimeText(qxNow());
+            }
+            ++records;
+            inRecord = true;
+            reportId.clear();
+            start.clear();
+            return;
+        }
+        // Only the header's values and these two fields are unescaped: a full log's texts are not.
+        static constexpr QStringView kRead[] = {u"<LogReportID>", u"<LogDate>",       u"<WebLogSetting>",
+                                                u"<RetainLog>",   u"<DeleteLogDate>", u"<CheckRetainLog>"};
+        const QStringView name = QStringView(line).left(line.indexOf(u'>') + 1);
+        if (std::find(std::begin(kRead), std::end(kRead), name) == std::end(kRead))
+            return;
+        QString tag;
+        QString value;
+        if (!XMLCode::XMLSplitLine(line, &tag, &value) || readHeader(tag, value) || !inRecord)
+            return;
+        if (tag == QStringLiteral("<LogReportID>"))
+            reportId = value;
+        else if (tag == QStringLiteral("<LogDate>"))
+            start = value;
+    });
+    endRecord();
+    m_fileRecords = records;
+    m_fileLastStart.reset();
+    QxDate date;
+    if (lastStart && DateText::parse(loadedDate(*lastStart), &date))
+        m_fileLastStart = date;
+}
+
+void clsLog::LoadHeldBack()
+{
+    if (!m_headerOnly)
+        return;
+    const QString webLogSetting = m_webLogSetting;
+    const QxDate dtDeleteLog = m_dtDeleteLog;
+    const QString sCheckRetain = m_sCheckRetain;
+    const int32_t vDeleteLog = m_vDeleteLog;
+    Clear();
+    m_headerOnly = true; // kept should the read fail
+    Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
+    m_webLogSetting = webLogSetting;
+    m_dtDeleteLog = dtDeleteLog;
+    m_sCheckRetain = sCheckRetain;
+    m_vDeleteLog = vDeleteLog;
+    ++m_revision;
 }
 
 clsLog::FileStamp clsLog::stampOf(const QString& fileName)
@@ -592,7 +673,9 @@ void clsLog::Reload(const QString& fileName)
         kept += m_records[row][kReportID] == kDeletedMark ? 0 : 1;
     // More records than the store takes: loading them applies the full-log rule on the way.
     if (!unchanged || kept > kMaxRecords) {
+        const bool headerOnly = m_headerOnly;
         Clear();
+        m_headerOnly = headerOnly; // until the records are read
         Load(fileName);
         return;
     }

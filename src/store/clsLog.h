@@ -65,12 +65,23 @@ public:
     // Rewrites Web/logstat.htm; a page that cannot be written costs one log record instead.
     void SaveWeb();
     void Load(const QString& fileName); // adds the file's records to the store
+    // What start-up needs of the file: its header settings, whether it holds records and the
+    // start of its last one, read without keeping its records (a full log is a few megabytes
+    // that nothing reads until a job writes its record or the log window opens). The store is
+    // then empty; the first record added or Save reads the file's records first.
+    void LoadHeader(const QString& fileName);
+    // After LoadHeader: reads the file's records, the settings kept as they are here; nothing
+    // once the records are read.
+    void LoadHeldBack();
+    // Whether the store holds records or, after LoadHeader, the file does.
+    bool HasRecords() const { return m_headerOnly ? m_fileRecords > 0 : m_count > 0; }
     // Clear, then Load of the file. When the store holds what it last loaded whole from that
     // file or saved to it, and neither has changed since, the store is made what loading the
     // file would make of it without reading the file again: a full log costs every job's
     // record nothing but its save.
     void Reload(const QString& fileName);
-    // The start of the last record written (the last in the file's order), when it is a date.
+    // The start of the last record written (the last in the file's order), when it is a date;
+    // after LoadHeader, that of the file's last record.
     std::optional<QxDate> LastRecordStart() const;
     // Applies the retention rule, rewrites QuilvexLog.XML, then the log status page. A log file
     // that cannot be written throws QxError::fileSave (the file as it was stays).
@@ -150,6 +161,10 @@ private:
     // takes them as a load would.
     std::vector<std::pair<QString, QString>> m_headerRead;
     bool m_loading = false;
+    // After LoadHeader: the records are in the file only; what start-up asks of them.
+    bool m_headerOnly = false;
+    int m_fileRecords = 0;
+    std::optional<QxDate> m_fileLastStart;
     bool m_logFullWhileLoading = false;
     int16_t m_count = 0;
     int16_t m_fileCount = 0; // the records that the last Load left in the store

@@ -16,6 +16,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 // The schedule file Quilvex.XML: Save writes it whole, Load merges a file of the same format
@@ -31,6 +32,7 @@ const QString kAutoRunValue = QStringLiteral("Set");
 const QString kReportPattern = QStringLiteral("*.rpt");
 const QString kParameterLine = QStringLiteral("<Parameter>");
 const QString kParameterEndLine = QStringLiteral("</Parameter>");
+constexpr QStringView kRootLines[] = {u"<Schedule>", u"<Report_Schedule>"}; // sized once, not per line
 constexpr int kLastYearWithoutDate = 1900;
 
 // What a line of the file does: a setting, a default mail domain, a job or a command.
@@ -308,24 +310,62 @@ template <const auto& table> const std::vector<QString>& elementNames()
 
 enum ParmFieldNo { kParmReportID = 0, kParmName = 1, kParmValueType = 2, kParmValue = 3 };
 
-// The tags as "<Name>", looked up by a view into the line so reading allocates nothing per tag.
+// The tags as "<Name>", looked up by a view into the line so reading allocates nothing per tag;
+// open addressing with a short hash costs every line a fraction of QHash's seeded hash.
 class ActionTable
 {
 public:
     void insert(const QString& tag, const Action& action)
     {
-        m_tags.push_back(std::make_unique<QString>(tag));
-        m_actions.insert(QStringView(*m_tags.back()), action);
+        for (Entry& entry : m_entries) {
+            if (entry.tag == tag) {
+                entry.action = action; // the later one, as a map's insert takes it
+                return;
+            }
+        }
+        m_entries.push_back({tag, action});
+        // Built once, at most half full.
+        std::size_t slotCount = kFirstSlots;
+        while (slotCount < 2 * m_entries.size())
+            slotCount *= 2;
+        m_slots.assign(slotCount, -1);
+        for (int entry = 0; entry < int(m_entries.size()); ++entry) {
+            std::size_t i = hashOf(m_entries[std::size_t(entry)].tag) & (slotCount - 1);
+            while (m_slots[i] >= 0)
+                i = (i + 1) & (slotCount - 1);
+            m_slots[i] = entry;
+        }
     }
     const Action* find(QStringView tag) const
     {
-        const auto it = m_actions.constFind(tag);
-        return it == m_actions.constEnd() ? nullptr : &*it;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hashOf(tag) & mask; m_slots[i] >= 0; i = (i + 1) & mask) {
+            const Entry& entry = m_entries[std::size_t(m_slots[i])];
+            if (entry.tag.size() == tag.size() &&
+                std::memcmp(entry.tag.constData(), tag.data(), std::size_t(tag.size()) * sizeof(QChar)) == 0)
+                return &entry.action;
+        }
+        return nullptr;
     }
 
 private:
-    std::vector<std::unique_ptr<QString>> m_tags;
-    QHash<QStringView, Action> m_actions;
+    static constexpr std::size_t kFirstSlots = 64;
+    struct Entry
+    {
+        QString tag;
+        Action action;
+    };
+
+    static std::size_t hashOf(QStringView tag)
+    {
+        quint32 hash = 2166136261u; // FNV-1a
+        for (const QChar c : tag)
+            hash = (hash ^ c.unicode()) * 16777619u;
+        return hash;
+    }
+
+    std::vector<Entry> m_entries;
+    std::vector<int> m_slots; // an index into m_entries, -1 for none
 };
 
 QString tagOf(const char* name)
@@ -374,7 +414,7 @@ const ActionTable& actions()
 // only lines with "&" or "[" need the full unescaping reader.
 bool isPlainLine(QStringView line)
 {
-    return !line.contains(u'&') && !line.contains(u'[');
+    return std::none_of(line.begin(), line.end(), [](QChar c) { return c == u'&' || c == u'['; });
 }
 
 QString plainValue(QStringView line, qsizetype tagEnd)
@@ -653,10 +693,15 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
             QByteArrayView line(text.constData() + start, end - start);
             if (line.endsWith('\r'))
                 line.chop(1);
-            applyLine(QString::fromUtf8(line));
+            const QString decoded = QString::fromUtf8(line);
+            applyLine(decoded);
             // A long element's value took the lines up to its closing tag with it.
-            if (checking)
+            if (checking && checkedTo == start && m_load->next == end + 1) {
+                check.addLine(decoded);
+                checkedTo = m_load->next;
+            } else if (checking) {
                 checkUpTo(m_load->next);
+            }
         }
         commitPendingParameter();
     } catch (const QxError& error) {
@@ -705,9 +750,9 @@ void clsSchedule::ReadTags(QString& line)
 void clsSchedule::applyLine(QStringView rawLine)
 {
     const QStringView line = rawLine.trimmed();
-    if (line.startsWith(QLatin1String("<!")))
+    if (line.size() > 1 && line[0] == u'<' && line[1] == u'!')
         return;
-    if (line == u"<Schedule>" || line == u"<Report_Schedule>")
+    if (line == kRootLines[0] || line == kRootLines[1])
         return;
     if (!m_load)
         m_load = std::make_unique<LoadState>();
@@ -902,13 +947,15 @@ void clsSchedule::readReportID(const QString& reportId)
     if (!m_load->jobIndex) {
         m_load->jobIndex.emplace();
         m_load->jobIndex->reserve(kMaxJobs);
+        m_load->idsRead.reserve(kMaxJobs);
         for (int16_t row = m_count - 1; row >= 0; --row)
             m_load->jobIndex->insert(m_jobs[row][kReportID], row); // the first row wins
     }
     if (m_load->text && !m_load->merging) {
-        if (m_load->idsRead.contains(reportId) && m_load->duplicateId.isEmpty())
+        const qsizetype before = m_load->idsRead.size();
+        m_load->idsRead.insert(reportId); // one lookup: a second id makes the set no bigger
+        if (m_load->idsRead.size() == before && m_load->duplicateId.isEmpty())
             m_load->duplicateId = reportId;
-        m_load->idsRead.insert(reportId);
     }
     const auto held = m_load->jobIndex->constFind(reportId);
     if (held != m_load->jobIndex->constEnd()) {

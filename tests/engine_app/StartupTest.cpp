@@ -105,6 +105,30 @@ TEST_F(StartupTest, StoredValuesWinOverTheStartUpDefaults)
     EXPECT_EQ(qxShared::Log().sCheckRetain(), QStringLiteral("M"));
 }
 
+// Start-up reads the run log's settings and not its records; a job's record later keeps them.
+TEST_F(StartupTest, StartUpHoldsNoRunLogRecordsYetAJobsRecordKeepsThem)
+{
+    clsLog& log = qxShared::Log();
+    log.Clear();
+    log.setVDeleteLog(90);
+    for (const char* id : {"R1", "R2"}) {
+        log.AddNew();
+        log.setReportID(QLatin1String(id));
+        log.setLogDate(qxNow());
+    }
+    log.Save();
+    log.Clear();
+    log.setVDeleteLog(0);
+
+    ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);
+    EXPECT_EQ(log.Count(), 0);
+    EXPECT_EQ(log.vDeleteLog(), 90);
+    basQuilvex7::WriteLogEntry(QStringLiteral("R3"), qxNow(), qxNow(), QString(), QStringLiteral("ran"), 1);
+    for (const char* id : {"R1", "R2", "R3"})
+        EXPECT_EQ(runLogCount(QStringLiteral("<LogReportID>%1</LogReportID>").arg(QLatin1String(id))), 1)
+            << id;
+}
+
 TEST_F(StartupTest, ASecondInstanceIsRefusedAfterPublishingAndWritesNothing)
 {
     InstanceLock running;

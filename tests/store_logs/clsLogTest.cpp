@@ -2,6 +2,7 @@
 
 #include "core/QxError.h"
 #include "platform/ProgramFolder.h"
+#include "store/CommonFile.h"
 
 #include "StoreLogsSupport.h"
 #include "Unprivileged.h"
@@ -197,6 +198,67 @@ TEST_F(clsLogTest, LoadNormalisesDatesAndStaleDeleteDate)
     clsLog missing;
     missing.Load(pathOf("none.XML"));
     EXPECT_EQ(missing.Count(), 0);
+}
+
+// A header-only load holds no record yet tells what a load tells of the file, and a setting
+// saved and a record added after it write what they write after a load.
+TEST_F(clsLogTest, LoadHeaderTellsAndWritesWhatLoadDoes)
+{
+    const QByteArray header =
+        "<QuilvexLogDoc>\r\n<LogHeader>\r\n<RetainLog>3</RetainLog>\r\n"
+        "<DeleteLogDate>20-Dec-2026</DeleteLogDate>\r\n<CheckRetainLog>W</CheckRetainLog>\r\n"
+        "<WebLogSetting>Last 7 Days</WebLogSetting>\r\n</LogHeader>\r\n";
+    auto record = [](const char* id, const char* start) {
+        return QByteArray("<QuilvexLog>\r\n<LogReportID>") + id + "</LogReportID>\r\n<LogDate>" + start +
+               "</LogDate>\r\n<LogText>t</LogText>\r\n</QuilvexLog>\r\n";
+    };
+    QByteArray full = header;
+    for (int i = 0; i <= clsLog::kMaxRecords; ++i)
+        full += record("5", "15-Dec-2026 09:00");
+    struct Case
+    {
+        const char* name;
+        QByteArray file; // empty: no file
+    };
+    const Case cases[] = {
+        {"no file", {}},
+        {"no records", header + "</QuilvexLogDoc>\r\n"},
+        {"last start in another form",
+         header + record("1", "01-Dec-2026 08:00") + record("2", "2026-12-02T08:07")},
+        {"last record marked deleted",
+         header + record("1", "01-Dec-2026 08:00") + record("DEL", "02-Dec-2026 08:00")},
+        {"last start no date", header + record("1", "01-Dec-2026 08:00") + record("2", "never")},
+        {"past the full-log rule", full + "</QuilvexLogDoc>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&](bool headerOnly) {
+            QFile::remove(pathOf("QuilvexLog.XML"));
+            if (!c.file.isEmpty())
+                writeText("QuilvexLog.XML", c.file);
+            clsLog log;
+            if (headerOnly) {
+                log.LoadHeader(pathOf("QuilvexLog.XML"));
+                EXPECT_EQ(log.Count(), 0);
+            } else {
+                log.Load(pathOf("QuilvexLog.XML"));
+            }
+            QString told = QStringLiteral("%1 %2 %3 %4 %5 %6")
+                               .arg(log.HasRecords())
+                               .arg(log.LastRecordStart() ? log.LastRecordStart()->totalSeconds() : -1)
+                               .arg(log.vDeleteLog())
+                               .arg(CommonFile::FormatDateText(log.dtDeleteLog()), log.sCheckRetain(),
+                                    log.WebLogSetting());
+            // A setting saved alone (the log settings window), then a job's record.
+            log.setVDeleteLog(40);
+            log.Save();
+            QByteArray files = readFile("QuilvexLog.XML");
+            addRecord(log, "9", qxNow(), qxNow(), "added");
+            log.Save();
+            return told.toUtf8() + files + readFile("QuilvexLog.XML") + readFile("Web/logstat.htm");
+        };
+        EXPECT_EQ(run(true), run(false));
+    }
 }
 
 // A writer's record through Reload gives the same files as through Clear and Load, also when the

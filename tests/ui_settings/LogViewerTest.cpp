@@ -209,6 +209,19 @@ TEST_F(LogViewerTest, ListsTheFieldsOfEachEntryInLogOrder)
     w.resize(900, 400);
 }
 
+// The running program reads the log's records only when the window opens.
+TEST_F(LogViewerTest, OpeningReadsTheRecordsStartUpLeftInTheFile)
+{
+    loadEntries({{"1", "first", "2"}, {"2", "second", ""}});
+    qxShared::Log().LoadHeader(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    frmLog w;
+    w.show();
+    QTableView* grid = w.grid();
+    ASSERT_EQ(rows(grid), 2);
+    EXPECT_EQ(cell(grid, 0, 3), QStringLiteral("first"));
+    EXPECT_EQ(cell(grid, 1, 0), QStringLiteral("2"));
+}
+
 // A page count stored past the range of a count is shown as stored; it stops no window.
 TEST_F(LogViewerTest, PageCountsPastTheirRangeAreShownAsStored)
 {

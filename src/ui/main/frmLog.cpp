@@ -3,6 +3,7 @@
 #include "ui/CutTextTips.h"
 
 #include "core/Clock.h"
+#include "core/QxError.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "store/DTReg.h"
@@ -137,6 +138,12 @@ void frmLog::Form_Load()
     if (DTReg::GetAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Normal")) ==
         QLatin1String("Max"))
         setWindowState(windowState() | Qt::WindowMaximized);
+    // The running program holds no records until something needs them.
+    try {
+        qxShared::Log().LoadHeldBack();
+    } catch (const QxError& error) {
+        Messages::show(QStringLiteral("Log File"), error.description(), MessageService::Warning);
+    }
     ViewLog(int16_t(
         DTReg::GetAppSettingNumber(kSection, QStringLiteral("Filter"), 0, 0, LogFilter::kFilterCount - 1)));
 }
