@@ -388,6 +388,8 @@ TEST_F(ListEditorTest, DateAndDateTimeModesWriteOnlyPickedValues)
     // Rows that move close the pickers, so a later pick never lands on a shifted row.
     trigger("mnuInsertLine");
     EXPECT_FALSE(picker->isVisible());
+    // No key reaches a hidden picker: its date is set in code, to show that a change arriving
+    // there now writes into no row.
     picker->setDate(QDate(2030, 1, 1));
     EXPECT_EQ(w.rows(), QStringList({"monday 09:00", "", "07-Mar-2006 05:30", "05-Mar-2006 07:05"}));
 }
