@@ -1,6 +1,7 @@
 #include "UserInput.h"
 
 #include "Controls.h"
+#include "ui/DateBox.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -8,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +38,25 @@ void typeInto(QWidget* box, const QString& text)
         QTest::keyClick(box, Qt::Key_Delete);
     else
         typeCharacters(box, text);
+}
+
+void typeDate(QDateEdit* box, const QDate& date)
+{
+    ASSERT_NE(box, nullptr);
+    const std::string name = box->objectName().toStdString();
+    ASSERT_NE(qobject_cast<DateBox*>(box), nullptr) << name << " takes no whole typed date";
+    ASSERT_TRUE(box->isVisible()) << name << " is not shown";
+    QWidget* top = box->window();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top)) << name;
+    auto* text = box->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr) << name;
+    QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+    ASSERT_TRUE(box->hasFocus()) << name << " took no focus from the click";
+    typeText(box->locale().toString(date, box->displayFormat()));
+    pressKey(Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus()) << name << " kept the focus";
+    EXPECT_EQ(box->date(), date) << name << " did not take the typed date";
 }
 
 void typeCharacters(QWidget* widget, const QString& text)

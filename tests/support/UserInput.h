@@ -9,6 +9,8 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QDate;
+class QDateEdit;
 class QLineEdit;
 class QObject;
 class QTabWidget;
@@ -22,6 +24,10 @@ namespace UserInput {
 // A click into the box, Ctrl+A, then the keys of the text; an empty text deletes what was there.
 // An editable combo box takes the keys in its line edit.
 void typeInto(QWidget* box, const QString& text);
+// The date typed into a date box that takes a whole typed date (the program's DateBox): a click
+// into its text, the date's keys in the box's own display form (07-Mar-2006), then Tab, which
+// ends the typing. The box must be shown; its window is made the active one first.
+void typeDate(QDateEdit* box, const QDate& date);
 // The text key by key, also characters that have no key of their own on a US keyboard.
 void typeCharacters(QWidget* widget, const QString& text);
 // The entry of exactly that text, taken from the combo's list by keys: F4 opens it, the arrows

@@ -34,7 +34,9 @@ TEST_F(CommandsTest, TextViewerShowsANewFileAndSavesItOnOk)
     ASSERT_NE(textView(), nullptr);
     EXPECT_EQ(textView()->windowTitle(), path + QStringLiteral(" (Text)  (New)"));
     EXPECT_FALSE(textView()->bChanged);
-    textView()->box()->setPlainText(QStringLiteral("first line\nsecond"));
+    QTest::keyClicks(textView()->box(), "first line");
+    QTest::keyClick(textView()->box(), Qt::Key_Return);
+    QTest::keyClicks(textView()->box(), "second");
     EXPECT_TRUE(textView()->bChanged);
     answer({MessageService::AnswerOk});
     textView()->close();
@@ -49,7 +51,7 @@ TEST_F(CommandsTest, TextViewerKeepsRichTextRichAndAsksOnlyAfterAChange)
               "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Caf\\'e9 \\{one\\}\\par two\\tab x\\par}");
     writeText(QStringLiteral("keep.txt"), "unchanged");
     frmTextView::open(pathOf(QStringLiteral("keep.txt")));
-    textView()->box()->insertPlainText(QStringLiteral("typed "));
+    QTest::keyClicks(textView()->box(), "typed ");
     // Opening another file closes the first with its own question; Cancel leaves it unchanged.
     answer({MessageService::AnswerCancel});
     frmTextView::open(pathOf(QStringLiteral("doc.rtf")));
@@ -63,7 +65,9 @@ TEST_F(CommandsTest, TextViewerKeepsRichTextRichAndAsksOnlyAfterAChange)
     EXPECT_TRUE(m_messages.shown.isEmpty()) << "no change, no question";
 
     frmTextView::open(pathOf(QStringLiteral("doc.rtf")));
-    textView()->box()->append(QStringLiteral("three"));
+    QTest::keyClick(textView()->box(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(textView()->box(), Qt::Key_Return);
+    QTest::keyClicks(textView()->box(), "three");
     answer({MessageService::AnswerOk});
     textView()->close();
     const QByteArray saved = readFile(QStringLiteral("doc.rtf"));
@@ -195,7 +199,7 @@ TEST_F(CommandsTest, TextViewerKeepsTheTextWhenTheFileCannotBeWritten)
 {
     const QString path = pathOf(QStringLiteral("missing-folder/new.txt"));
     frmTextView::open(path);
-    textView()->box()->setPlainText(QStringLiteral("precious"));
+    QTest::keyClicks(textView()->box(), "precious");
     answer({MessageService::AnswerOk});
     EXPECT_FALSE(textView()->close());
     ASSERT_EQ(m_messages.shown.size(), 2);

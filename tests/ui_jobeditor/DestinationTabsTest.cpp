@@ -173,7 +173,7 @@ TEST_F(JobEditorTest, ThePreviewTellsWhereTheFrequencyPutsTheRun)
                                    {S::kFrequency, "Once"},
                                    {S::kCustomCalendarFile, c.calendar}});
         frmSchedule& w = frmSchedule::open(id);
-        child<QDateEdit>(w, "dtDay")->setDate(c.day);
+        UserInput::typeDate(child<QDateEdit>(w, "dtDay"), c.day);
         pick(w, "cmbHour", QString::number(c.hour));
         pick(w, "cmbMin", QString::number(c.minute));
         pick(w, "cmbWhen", c.frequency);

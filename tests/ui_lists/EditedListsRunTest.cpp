@@ -115,7 +115,7 @@ TEST_F(EditedListsRunTest, AHolidayMadeInTheEditorMovesTheNextBusinessDay)
     frmList& w = frmList::openListFile(name, QStringLiteral("Date"));
     UserInput::trigger(w, "mnuNewLine");
     UserInput::clickCell(w.grid(), 0, 0);
-    w.findChild<QDateTimeEdit*>(QStringLiteral("dtList"))->setDate(QDate(2026, 12, 15));
+    UserInput::typeDate(w.findChild<QDateEdit*>(QStringLiteral("dtList")), QDate(2026, 12, 15));
     answers.append(pathOf(QStringLiteral("holiday.lst")));
     UserInput::trigger(w, "mnuSave");
     EXPECT_EQ(readFile(QStringLiteral("holiday.lst")), QByteArray("15-Dec-2026\r\n"));

@@ -342,7 +342,7 @@ TEST_F(ListEditorTest, DateAndDateTimeModesWriteOnlyPickedValues)
     writeText(QStringLiteral("cal.lst"), "monday 09:00\r\n05-Mar-2006\r\n05-Mar-2006 07:05\r\n");
     QString name = QStringLiteral("cal.lst");
     frmList& w = frmList::openListFile(name, QStringLiteral("Date"));
-    auto* picker = child<QDateTimeEdit>("dtList");
+    auto* picker = child<QDateEdit>("dtList");
     auto* hours = child<QComboBox>("cmbHours");
     auto* minutes = child<QComboBox>("cmbMins");
     ASSERT_EQ(hours->count(), 24);
@@ -355,7 +355,7 @@ TEST_F(ListEditorTest, DateAndDateTimeModesWriteOnlyPickedValues)
     EXPECT_EQ(cell(0), QStringLiteral("monday 09:00"));
     click(1);
     EXPECT_EQ(picker->date(), QDate(2006, 3, 5));
-    picker->setDate(QDate(2006, 3, 7));
+    UserInput::typeDate(picker, QDate(2006, 3, 7));
     EXPECT_EQ(cell(1), QStringLiteral("07-Mar-2006"));
     EXPECT_EQ(cell(0), QStringLiteral("monday 09:00"));
 
@@ -388,6 +388,8 @@ TEST_F(ListEditorTest, DateAndDateTimeModesWriteOnlyPickedValues)
     // Rows that move close the pickers, so a later pick never lands on a shifted row.
     trigger("mnuInsertLine");
     EXPECT_FALSE(picker->isVisible());
+    // No key reaches a hidden picker: its date is set in code, to show that a change arriving
+    // there now writes into no row.
     picker->setDate(QDate(2030, 1, 1));
     EXPECT_EQ(w.rows(), QStringList({"monday 09:00", "", "07-Mar-2006 05:30", "05-Mar-2006 07:05"}));
 }

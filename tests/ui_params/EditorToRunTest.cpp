@@ -58,10 +58,11 @@ TEST_F(EditorToRunTest, TheNextRunUsesTheSavedValues)
     {
         frmPList w;
         w.LoadTables(id);
+        w.show();
         ASSERT_EQ(w.table().count(), 3);
         auto* grid = w.findChild<QTableWidget*>(QStringLiteral("fgPList"));
         UserInput::clickCell(grid, 0, 0);
-        w.findChild<QDateEdit*>(QStringLiteral("dtpPlist"))->setDate(QDate(2026, 2, 1));
+        UserInput::typeDate(w.findChild<QDateEdit*>(QStringLiteral("dtpPlist")), QDate(2026, 2, 1));
         UserInput::clickCell(grid, 2, 0);
         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtPList"))->text(), "North");
         UserInput::clickButton(&w, "lDel");

@@ -168,6 +168,7 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     store(id, QStringLiteral("Stamp"), QStringLiteral("Today-3"), 16);
     frmPList w;
     w.LoadTables(id);
+    w.show();
 
     // An empty date shows the run day and stays empty when the row is left.
     select(w, kFrom);
@@ -190,7 +191,7 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     chooseKeyword(w, 0);
     EXPECT_TRUE(shown(w, "dtpPlist"));
     EXPECT_TRUE(shown(w, "cmbMin"));
-    child<QDateEdit>(w, "dtpPlist")->setDate(QDate(2026, 3, 5));
+    UserInput::typeDate(child<QDateEdit>(w, "dtpPlist"), QDate(2026, 3, 5));
     UserInput::pickByKeys(child<QComboBox>(w, "cmbHour"), child<QComboBox>(w, "cmbHour")->itemText(9));
     UserInput::pickByKeys(child<QComboBox>(w, "cmbMin"), child<QComboBox>(w, "cmbMin")->itemText(5));
     select(w, kFrom);

@@ -148,8 +148,9 @@ TEST_F(LogSettingsTest, ACheckDueTodayRemovesOldEntriesAtOnce)
     setSettings(45, QStringLiteral("W"), QStringLiteral("Today"));
     addEntries({40, 20, 10, 3, 0});
     frmLogSetting w;
+    w.show();
     type(w, "txtRetain", QStringLiteral("10"));
-    child<QDateEdit>(w, "dtDelete")->setDate(qxToday().date());
+    UserInput::typeDate(child<QDateEdit>(w, "dtDelete"), qxToday().date());
     type(w, "cmbReview", QStringLiteral("Daily"));
     click(w, "cmdSave");
     clsLog& log = qxShared::Log();

@@ -32,7 +32,8 @@ protected:
 
     static void choose(frmAdv& w, QDate day, const char* hour, const char* minute)
     {
-        child<QDateEdit>(w, "dtAdv")->setDate(day);
+        w.show();
+        UserInput::typeDate(child<QDateEdit>(w, "dtAdv"), day);
         type(w, "cmbHour", QString::fromLatin1(hour));
         type(w, "cmbMin", QString::fromLatin1(minute));
     }

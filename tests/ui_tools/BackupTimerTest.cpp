@@ -145,8 +145,9 @@ TEST_F(BackupTimerTest, TheHeartbeatBacksUpByTheSavedFrequencyAndPurgesByTheSave
     for (const char* old : {"Quilvex20261201.xml", "Quilvex20261110.xml", "Quilvex20261020.xml"})
         writeText(QStringLiteral("Backup/") + QLatin1String(old), "<old/>");
     frmBackup w;
+    w.show();
     type(w, "cmbFreq", QStringLiteral("Daily"));
-    child<QDateEdit>(w, "dtNext")->setDate(QDate(2026, 12, 7));
+    UserInput::typeDate(child<QDateEdit>(w, "dtNext"), QDate(2026, 12, 7));
     type(w, "cmbNextHr", QStringLiteral("23"));
     type(w, "cmbNextMin", QStringLiteral("30"));
     type(w, "txtPurgeDays", QStringLiteral("10"));
