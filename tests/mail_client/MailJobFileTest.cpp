@@ -53,7 +53,8 @@ TEST_F(MailJobFileTest, FieldsAreFilledElementByElement)
 
 TEST_F(MailJobFileTest, LineRules)
 {
-    const QString scrambled = XMLCode::ScramblePassword(QStringLiteral("s3cret"));
+    // Escaped as a file holds it: the scrambled text may hold any character, "<" and "&" too.
+    const QString scrambled = XMLCode::XMLEscape(XMLCode::ScramblePassword(QStringLiteral("s3cret")));
     struct Case
     {
         const char* name;
