@@ -59,9 +59,10 @@ QStringList cellLines(const QString& text)
 // Texts of one font, measured and drawn from cached glyphs: shaping every cell of a long report
 // costs more than everything else the page needs. A text of characters below kFastLimit that the
 // font itself holds is set glyph by glyph at the font's advances (no kerning, which a table does
-// not need), so its width is known exactly without laying it out, and the glyphs of a whole page
-// go to the painter in one run; any other text (other scripts, combining marks, characters taken
-// from a fallback font) is shaped and drawn at once.
+// not need), so its width is known exactly without laying it out, a text too wide for its cell is
+// cut from the same advances, and the glyphs of a whole page go to the painter in one run; any
+// other text (other scripts, combining marks, characters taken from a fallback font) is shaped
+// and drawn at once, its cut and width kept for the texts that come again.
 class FastText
 {
 public:
