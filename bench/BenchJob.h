@@ -119,6 +119,64 @@ inline bool writeTableReport(const QString& path, const QString& db)
                                .toUtf8());
 }
 
+// A SQLite database of one table, Mixed, of nine columns: whole numbers, an amount, a date and
+// texts, two of them too wide for their columns on the page (cut with an ellipsis there), one of
+// those two repeating three texts, the other different on every row. cairo_table draws the same
+// rows.
+inline bool makeMixedTableDatabase(const QString& db, int rows)
+{
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {db});
+    process.write(
+        QStringLiteral(
+            "CREATE TABLE Mixed (Id INTEGER PRIMARY KEY, Name TEXT, Units INTEGER, Amount REAL, Day DATE, "
+            "Region TEXT, Product TEXT, Note TEXT, Status TEXT);\n"
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+            "INSERT INTO Mixed SELECT i, 'Customer ' || i, i % 977, i * 1.25,\n"
+            "  date('2020-01-01', '+' || (i % 2000) || ' days'),\n"
+            "  CASE i % 4 WHEN 0 THEN 'North' WHEN 1 THEN 'South' WHEN 2 THEN 'East' ELSE 'West' END,\n"
+            "  'Product ' || (i % 50),\n"
+            "  'Order ' || i || ' went by road freight, was signed for at the gate and is filed with "
+            "the monthly statement',\n"
+            "  CASE i % 3 WHEN 0 THEN 'Awaiting the payment confirmation from the bank' WHEN 1 THEN "
+            "'Paid in full and closed by the accounts team' ELSE 'Disputed: the customer asked for a "
+            "credit note' END FROM n;\n")
+            .arg(rows - 1)
+            .toUtf8());
+    process.closeWriteChannel();
+    return process.waitForFinished(kJobTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// The report of that table: its title, columns and 40 rows a page.
+inline bool writeMixedTableReport(const QString& path, const QString& db)
+{
+    return writeFile(path, QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<QuilvexReport version="2">
+  <Title>Mixed report</Title>
+  <PaperOrientation>Portrait</PaperOrientation>
+  <RowsPerPage>40</RowsPerPage>
+  <Table name="Mixed" dll="odbc" location="Mixed">
+    <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
+    <Property name="Database">%1</Property>
+  </Table>
+  <Query>
+    <Field name="Id" heading="Id" source="Mixed.Id" type="Integer" width="8"/>
+    <Field name="Name" heading="Name" source="Mixed.Name" type="Text" width="16"/>
+    <Field name="Units" heading="Units" source="Mixed.Units" type="Integer" width="8"/>
+    <Field name="Amount" heading="Amount" source="Mixed.Amount" type="Number" width="12"/>
+    <Field name="Day" heading="Day" source="Mixed.Day" type="Date" width="11"/>
+    <Field name="Region" heading="Region" source="Mixed.Region" type="Text" width="10"/>
+    <Field name="Product" heading="Product" source="Mixed.Product" type="Text" width="12"/>
+    <Field name="Note" heading="Note" source="Mixed.Note" type="Text" width="40"/>
+    <Field name="Status" heading="Status" source="Mixed.Status" type="Text" width="30"/>
+  </Query>
+</QuilvexReport>
+)")
+                               .arg(db.toHtmlEscaped())
+                               .toUtf8());
+}
+
 // The programs started from here keep their settings and runtime files under scratch.
 inline void useOwnSettings(const QString& scratch)
 {

@@ -1,13 +1,16 @@
-// The PDF export of a 100,000-row report (2,500 pages) against a small cairo program drawing the
-// same table (cairo_table), both as processes: time and peak memory in paired runs taken in
-// turn, and our memory at a quarter of the pages to show it stays flat in the page count. Beside
-// them the same export as a scheduled job: the program itself (quilvexmanager, offscreen) started
-// on a program folder holding one due job that reads the same rows from a SQLite database and
-// writes the PDF, timed from its start until the file is there, then stopped; and the same job
-// writing CSV, for its peak memory; and the same two jobs writing an Excel workbook and CSV at
+// The PDF export of a 100,000-row report (2,500 pages) of nine columns of mixed types, two of them
+// too wide for the page and cut with an ellipsis, against a small cairo program drawing the same
+// table with the same widths and cuts (cairo_table), both as processes: time and peak memory in
+// paired runs taken in turn, and our memory at a quarter of the pages to show it stays flat in the
+// page count. Beside them the same export as a scheduled job: the program itself (quilvexmanager,
+// offscreen) started on a program folder holding one due job that reads the same rows from a
+// SQLite database and writes the PDF, timed from its start until the file is there, then stopped;
+// and the same job writing CSV, for its peak memory and time; and the same two jobs writing an
+// Excel workbook and CSV of a five-column table at
 // 100,000 and 1,000,000 rows, for their peak memory side by side. Then the Excel workbook export against the
 // CSV export of the same rows by a trivial writer, and, with --office when LibreOffice is installed,
-// LibreOffice converting that CSV to the same two formats (minutes).
+// LibreOffice converting that CSV to the same two formats (minutes). --pdf-rows N draws N rows of
+// the PDF table instead, --rounds N takes N paired runs instead of 7.
 #include "BenchJob.h"
 #include "BenchProcess.h"
 #include "BenchSupport.h"
@@ -63,6 +66,45 @@ ReportTable benchTable(int rows)
         t.rows.append({QStringLiteral("Customer %1").arg(i), i % 977, i * 1.25,
                        QDate(2020, 1, 1).addDays(i % 2000), regions.at(i % regions.size())});
     return t;
+}
+
+// The table of the PDF runs, as the database of Bench::makeMixedTableDatabase holds it.
+ReportTable mixedTable(int rows)
+{
+    ReportTable t;
+    t.title = QStringLiteral("Mixed report");
+    auto column = [](const char* name, QMetaType::Type type, int width) {
+        return ReportColumn{QString::fromLatin1(name), QString::fromLatin1(name), type, width};
+    };
+    t.columns = {column("Id", QMetaType::LongLong, 8),      column("Name", QMetaType::QString, 16),
+                 column("Units", QMetaType::LongLong, 8),   column("Amount", QMetaType::Double, 12),
+                 column("Day", QMetaType::QDate, 11),       column("Region", QMetaType::QString, 10),
+                 column("Product", QMetaType::QString, 12), column("Note", QMetaType::QString, 40),
+                 column("Status", QMetaType::QString, 30)};
+    const QStringList regions = {QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("East"),
+                                 QStringLiteral("West")};
+    const QStringList statuses = {QStringLiteral("Awaiting the payment confirmation from the bank"),
+                                  QStringLiteral("Paid in full and closed by the accounts team"),
+                                  QStringLiteral("Disputed: the customer asked for a credit note")};
+    t.rows.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        t.rows.append(
+            {qlonglong(i), QStringLiteral("Customer %1").arg(i), qlonglong(i % 977), i * 1.25,
+             QDate(2020, 1, 1).addDays(i % 2000), regions.at(i % regions.size()),
+             QStringLiteral("Product %1").arg(i % 50),
+             QStringLiteral("Order %1 went by road freight, was signed for at the gate and is filed "
+                            "with the monthly statement")
+                 .arg(i),
+             statuses.at(i % statuses.size())});
+    return t;
+}
+
+int argumentAfter(int argc, char** argv, const char* name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == name)
+            return std::atoi(argv[i + 1]);
+    return fallback;
 }
 
 // The workbook of the table as an export writes it, through its stream.
@@ -130,14 +172,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--pdf-child") {
-        const ReportTable table = benchTable(QByteArray(argv[2]).toInt());
+        const ReportTable table = mixedTable(QByteArray(argv[2]).toInt());
         return PdfExport::write(table, QString::fromLocal8Bit(argv[3]), nullptr) ? 0 : 1;
     }
     if (argc == 3 && QByteArray(argv[1]) == "--table-child") // the rows alone, for the memory figures
-        return benchTable(QByteArray(argv[2]).toInt()).rows.isEmpty() ? 1 : 0;
+        return mixedTable(QByteArray(argv[2]).toInt()).rows.isEmpty() ? 1 : 0;
     const bool smoke = Bench::smoke(argc, argv);
-    const int rounds = Bench::rounds(argc, argv);
+    const int rounds = smoke ? 1 : argumentAfter(argc, argv, "--rounds", Bench::rounds(argc, argv));
     const int rows = smoke ? kSmokeRows : kRows;
+    const int pdfRows = smoke ? kSmokeRows : argumentAfter(argc, argv, "--pdf-rows", kRows);
     QTemporaryDir dir;
     Bench::pinToOneProcessor();
     Bench::printLoad();
@@ -147,7 +190,7 @@ int main(int argc, char** argv)
     if (cairo.isEmpty())
         cairo = QCoreApplication::applicationDirPath() + QStringLiteral("/cairo_table");
     const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
-    const QByteArray count = QByteArray::number(rows);
+    const QByteArray count = QByteArray::number(pdfRows);
     const QString pdf = dir.filePath(QStringLiteral("bench.pdf"));
     const QString cairoPdf = dir.filePath(QStringLiteral("cairo.pdf"));
     // The scheduled job's program, folder and data.
@@ -158,15 +201,18 @@ int main(int argc, char** argv)
     const QString jobReport = dir.filePath(QStringLiteral("bench.rpt"));
     const QString jobPdf = dir.filePath(QStringLiteral("job.pdf"));
     const QString jobCsv = dir.filePath(QStringLiteral("job.csv"));
+    const QString mixedReport = dir.filePath(QStringLiteral("mixed.rpt"));
     const QString jobLog = home + QStringLiteral("/QuilvexLog.XML");
     Bench::useOwnSettings(dir.path());
     const bool jobs = QFileInfo(program).isExecutable() &&
                       Bench::makeTableDatabase(dir.filePath(QStringLiteral("bench.db")), rows) &&
-                      Bench::writeTableReport(jobReport, dir.filePath(QStringLiteral("bench.db")));
+                      Bench::writeTableReport(jobReport, dir.filePath(QStringLiteral("bench.db"))) &&
+                      Bench::makeMixedTableDatabase(dir.filePath(QStringLiteral("mixed.db")), pdfRows) &&
+                      Bench::writeMixedTableReport(mixedReport, dir.filePath(QStringLiteral("mixed.db")));
     const QByteArray programPath = QFile::encodeName(QFileInfo(program).canonicalFilePath());
     auto pdfJob = [&] {
         QFile::remove(jobPdf);
-        if (!makeHome(home, jobReport, jobPdf, QStringLiteral("Acrobat File")))
+        if (!makeHome(home, mixedReport, jobPdf, QStringLiteral("Acrobat File")))
             return JobRun();
         return runJob(programPath, home, dir.path(), [&] { return exists(jobPdf) && pdfComplete(jobPdf); });
     };
@@ -182,13 +228,14 @@ int main(int argc, char** argv)
                    log.readAll().contains("<LogReportID>1<");
         });
     };
-    auto csvJob = [&] { return fileJob(jobReport, jobCsv, QStringLiteral("CSV File")); };
+    auto csvJob = [&] { return fileJob(mixedReport, jobCsv, QStringLiteral("CSV File")); };
     if (!jobs)
         std::printf("quilvexmanager (%s) or sqlite3 missing: no scheduled-job runs\n", qPrintable(program));
 
     if (QFileInfo(cairo).isExecutable()) {
         std::vector<double> ours, theirs, ratio, oursMb, theirsMb, ownMb, quarterOwnMb;
         std::vector<double> jobMs, jobLessTimer, jobTick, jobMb, csvJobMb, jobRatio, jobTickRatio, jobToCsvMb;
+        std::vector<double> csvJobTick, jobToCsvTick;
         for (int round = 0; round < rounds; ++round) {
             const Run o = spawn({self, "--pdf-child", count, QFile::encodeName(pdf)}, dir.path());
             const Run c = spawn({QFile::encodeName(cairo), count, QFile::encodeName(cairoPdf)}, dir.path());
@@ -214,21 +261,25 @@ int main(int argc, char** argv)
             const JobRun j = csvJob();
             ok = ok && j.run.ok;
             csvJobMb.push_back(j.run.peakMb);
+            csvJobTick.push_back(j.tickMs);
         }
-        if (!csvJobMb.empty())
+        if (!csvJobMb.empty()) {
             for (const double mb : jobMb)
                 jobToCsvMb.push_back(mb / Bench::figures(csvJobMb).median);
+            for (const double ms : jobTick)
+                jobToCsvTick.push_back(ms / Bench::figures(csvJobTick).median);
+        }
         // The export's own memory: its peak less that of the same rows without the export.
         for (int round = 0; round < std::min(rounds, 3); ++round) {
-            for (const int n : {rows, rows / 4}) {
+            for (const int n : {pdfRows, pdfRows / 4}) {
                 const QByteArray size = QByteArray::number(n);
                 const Run e = spawn({self, "--pdf-child", size, QFile::encodeName(pdf)}, dir.path());
                 const Run t = spawn({self, "--table-child", size}, dir.path());
-                (n == rows ? ownMb : quarterOwnMb).push_back(e.peakMb - t.peakMb);
+                (n == pdfRows ? ownMb : quarterOwnMb).push_back(e.peakMb - t.peakMb);
             }
         }
-        std::printf("PDF of %d rows (%d pages), %d paired runs taken in turn\n", rows, (rows + 39) / 40,
-                    rounds);
+        std::printf("PDF of %d rows of nine columns (%d pages), %d paired runs taken in turn\n", pdfRows,
+                    (pdfRows + 39) / 40, rounds);
         line("PDF export", ours, "ms");
         line("cairo program", theirs, "ms");
         line("ratio PDF export / cairo", ratio, "(goal 1.2)");
@@ -246,6 +297,8 @@ int main(int argc, char** argv)
             line("PDF job peak memory", jobMb, "MB");
             line("CSV job peak memory (same rows)", csvJobMb, "MB");
             line("ratio PDF job / CSV job memory", jobToCsvMb, "(goal 2)");
+            line("CSV job from the first tick", csvJobTick, "ms");
+            line("ratio PDF job / CSV job from tick", jobToCsvTick, "(goal 4)");
             std::printf("  sizes: job PDF %lld, job CSV %lld bytes\n", qlonglong(QFileInfo(jobPdf).size()),
                         qlonglong(QFileInfo(jobCsv).size()));
         }

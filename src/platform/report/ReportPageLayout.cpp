@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QRawFont>
 #include <QPageSize>
 #include <QPainter>
@@ -58,12 +59,29 @@ QStringList cellLines(const QString& text)
 // Texts of one font, measured and drawn from cached glyphs: shaping every cell of a long report
 // costs more than everything else the page needs. A text of characters below kFastLimit that the
 // font itself holds is set glyph by glyph at the font's advances (no kerning, which a table does
-// not need), so its width is known exactly without laying it out, and the glyphs of a whole page
-// go to the painter in one run; any other text (other scripts, combining marks, characters taken
-// from a fallback font) is shaped and drawn at once.
+// not need), so its width is known exactly without laying it out, a text too wide for its cell is
+// cut from the same advances, and the glyphs of a whole page go to the painter in one run; any
+// other text (other scripts, combining marks, characters taken from a fallback font) is shaped
+// and drawn at once, its cut and width kept for the texts that come again.
 class FastText
 {
 public:
+    // What a cell shows of a text that needs no shaping: its first `kept` characters, then an
+    // ellipsis when `ellipsis`, `advance` wide.
+    struct Cut
+    {
+        qsizetype kept = 0;
+        double advance = 0;
+        bool ellipsis = false;
+    };
+    // The same for a text that needs shaping: the text shown in a box `box` wide.
+    struct Shaped
+    {
+        double box = 0;
+        QString shown;
+        double advance = 0;
+    };
+
     explicit FastText(const QFont& font) : m_font(font), m_metrics(font), m_raw(QRawFont::fromFont(font))
     {
         m_table.fill(Glyph{});
@@ -127,23 +145,79 @@ public:
         return widest / double(lines.size());
     }
 
-    // Draws the text with its left end of the baseline at `origin`: kept for the page's glyph
-    // run when it can be, else drawn now (always when `now`, as under a painter's transform).
-    void draw(QPainter& painter, const QPointF& origin, const QString& text, bool now = false)
+    // The part of a text that its glyphs here show in `width`: the whole text when it fits, else
+    // the longest start that leaves room for an ellipsis (none when not even that fits), cut as
+    // QFontMetricsF::elidedText cuts. False when the text needs shaping (see fits()).
+    bool cut(QStringView text, double width, Cut* result)
     {
-        double advance = 0;
-        if (now || !fits(text, &advance)) {
-            painter.setFont(m_font);
-            painter.drawText(origin, text);
-            return;
+        double whole = 0;
+        if (!fits(text, &whole))
+            return false;
+        if (whole <= width) {
+            *result = {text.size(), whole, false};
+            return true;
         }
-        double x = origin.x();
+        const Glyph& ellipsis = ellipsisGlyph();
+        if (ellipsis.index <= 0)
+            return false;
+        const double available = width - ellipsis.advance;
+        if (available < 0) {
+            *result = {0, 0, false};
+            return true;
+        }
+        qsizetype kept = 0;
+        double x = 0;
         for (const QChar ch : text) {
+            const double next = x + glyph(ch.unicode()).advance;
+            if (next >= available)
+                break;
+            x = next;
+            ++kept;
+        }
+        *result = {kept, x + ellipsis.advance, true};
+        return true;
+    }
+
+    // Keeps the glyphs of a cut text for the page's glyph run, the left end of its baseline at
+    // `origin`.
+    void place(const QPointF& origin, QStringView text, const Cut& part)
+    {
+        double x = origin.x();
+        for (const QChar ch : text.left(part.kept)) {
             const Glyph& g = glyph(ch.unicode());
             m_glyphs.append(quint32(g.index));
             m_positions.append(QPointF(x, origin.y()));
             x += g.advance;
         }
+        if (part.ellipsis) {
+            m_glyphs.append(quint32(ellipsisGlyph().index));
+            m_positions.append(QPointF(x, origin.y()));
+        }
+    }
+
+    // A text that needs shaping as it shows in `width` (cut with an ellipsis when wider) and its
+    // width. Shaping costs more than the rest of a cell, and a column often repeats its texts: the
+    // latest texts' answers are kept.
+    const Shaped& shaped(const QString& text, double width)
+    {
+        auto found = m_shaped.constFind(text);
+        if (found != m_shaped.cend() && found->box == width)
+            return *found;
+        if (m_shaped.size() >= kShapedTexts)
+            m_shaped.clear();
+        Shaped result{width, text, m_metrics.horizontalAdvance(text)};
+        if (result.advance > width) {
+            result.shown = m_metrics.elidedText(text, Qt::ElideRight, width);
+            result.advance = m_metrics.horizontalAdvance(result.shown);
+        }
+        return *m_shaped.insert(text, result);
+    }
+
+    // Draws a text now, shaped, with the left end of its baseline at `origin`.
+    void drawShaped(QPainter& painter, const QPointF& origin, const QString& text)
+    {
+        painter.setFont(m_font);
+        painter.drawText(origin, text);
     }
 
     // Draws the glyphs kept since the last flush.
@@ -160,14 +234,11 @@ public:
         m_positions.resize(0);
     }
 
-    QString elided(const QString& text, double width) const
-    {
-        return m_metrics.elidedText(text, Qt::ElideRight, width);
-    }
     const QFontMetricsF& metrics() const { return m_metrics; }
 
 private:
     static constexpr char16_t kFastLimit = 0x0300; // Latin letters; combining marks start here
+    static constexpr qsizetype kShapedTexts = 4096;
 
     struct Glyph
     {
@@ -185,6 +256,17 @@ private:
                 g.advance = m_raw.advancesForGlyphIndexes(indexes).value(0).x();
         }
         return g;
+    }
+
+    const Glyph& ellipsisGlyph()
+    {
+        if (m_ellipsis.index < 0) {
+            const QList<quint32> indexes = m_raw.glyphIndexesForString(QString(kEllipsis));
+            m_ellipsis.index = indexes.size() == 1 ? qint64(indexes.front()) : 0;
+            if (m_ellipsis.index > 0)
+                m_ellipsis.advance = m_raw.advancesForGlyphIndexes(indexes).value(0).x();
+        }
+        return m_ellipsis;
     }
 
     // True when every character of the text has its glyph here; *width is then the text's width.
@@ -210,6 +292,8 @@ private:
     QFontMetricsF m_metrics;
     QRawFont m_raw;
     std::array<Glyph, kFastLimit> m_table;
+    Glyph m_ellipsis;
+    QHash<QString, Shaped> m_shaped;
     QList<quint32> m_glyphs;
     QList<QPointF> m_positions;
 };
@@ -550,20 +634,30 @@ void ReportPageLayout::Private::drawLine(QPainter& painter, FastText& text, doub
 {
     if (value.isEmpty())
         return;
-    QString shown = value;
-    double advance = text.width(value);
-    if (advance > width) {
-        shown = text.elided(value, width);
-        advance = text.width(shown);
-    }
-    double x = left;
-    if (align & Qt::AlignRight)
-        x = left + width - advance;
-    else if (align & Qt::AlignHCenter)
-        x = left + (width - advance) / 2;
     const QFontMetricsF& metrics = text.metrics();
     const double baseline = y + (lineHeight + metrics.ascent() - metrics.descent()) / 2;
-    text.draw(painter, QPointF(x, baseline), shown, now);
+    auto originOf = [&](double advance) {
+        double x = left;
+        if (align & Qt::AlignRight)
+            x = left + width - advance;
+        else if (align & Qt::AlignHCenter)
+            x = left + (width - advance) / 2;
+        return QPointF(x, baseline);
+    };
+    // Kept for the page's glyph run when it can be, else drawn now (always when `now`, as under a
+    // painter's transform).
+    FastText::Cut part;
+    if (text.cut(value, width, &part)) {
+        if (!now)
+            text.place(originOf(part.advance), value, part);
+        else if (part.kept > 0 || part.ellipsis)
+            text.drawShaped(painter, originOf(part.advance),
+                            value.left(part.kept) + (part.ellipsis ? QString(kEllipsis) : QString()));
+        return;
+    }
+    const FastText::Shaped& shaped = text.shaped(value, width);
+    if (!shaped.shown.isEmpty())
+        text.drawShaped(painter, originOf(shaped.advance), shaped.shown);
 }
 
 void ReportPageLayout::drawPage(QPainter& painter, int number) const
