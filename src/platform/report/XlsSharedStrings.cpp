@@ -24,6 +24,7 @@ SharedStrings::SharedStrings() : m_entries(std::make_unique<Spool>(kEntriesKeptB
 {
     static_assert(std::size(kFilterMix) == kFilterProbes);
     m_heads.assign(kFirstHeads, 0);
+    m_hits.assign(kHits, Hit{0, 0, 0});
     m_filter.assign(kFirstHeads * kFilterBitsPerHead / 64, 0);
     m_filterShift = 64 - std::countr_zero(kFirstHeads * kFilterBitsPerHead);
     // The count of every use and the count of distinct strings come first; both are filled in
@@ -36,16 +37,23 @@ quint32 SharedStrings::indexOf(const QString& text)
 {
     ++m_total;
     const quint32 hash = quint32(qHash(QStringView(text), kHashSeed));
+    Hit& hit = m_hits[hash % kHits];
+    if (hit.index != 0 && hit.hash == hash && sameText(hit.pos, text))
+        return hit.index - 1;
     if (mayHold(hash)) {
         for (quint32 at = m_heads[hash & (m_heads.size() - 1)]; at != 0;) {
             const Entry e = entry(at - 1);
-            if (e.hash == hash && sameText(e.pos, text))
+            if (e.hash == hash && sameText(e.pos, text)) {
+                hit = {hash, at, e.pos};
                 return at - 1;
+            }
             at = e.next;
         }
     }
     const quint32 index = m_unique++;
-    link(*m_entries, index, hash, append(text));
+    const quint32 pos = append(text);
+    link(*m_entries, index, hash, pos);
+    hit = {hash, index + 1, pos};
     if (m_unique > m_heads.size() && m_heads.size() < kMaxHeads)
         grow();
     return index;

@@ -42,11 +42,21 @@ private:
         quint32 next; // the chain's previous string + 1, 0 for none
     };
 
+    // A text found or added lately, by hash: a text met again and again is found with no read
+    // of the entries.
+    struct Hit
+    {
+        quint32 hash;
+        quint32 index; // + 1, 0 for none
+        quint32 pos;
+    };
+
     static constexpr size_t kFirstHeads = 1024;
     // The chains' heads stop growing at 8 MB; past it the chains grow longer instead.
     static constexpr size_t kMaxHeads = size_t(1) << 21;
     static constexpr size_t kFilterBitsPerHead = 16;
     static constexpr int kFilterProbes = 3;
+    static constexpr size_t kHits = 1 << 15;
     static constexpr size_t kHashSeed = 0x5157;
     static constexpr int kCountsBytes = 8;
     static constexpr int kStringHeader = 3; // length and flags
@@ -56,7 +66,7 @@ private:
     // again and again (a region, a state), and all of a smaller report's.
     static constexpr qint64 kTableKeptBytes = 8 << 20;
     // The same for the entries: the first strings' entries, as often read again.
-    static constexpr qint64 kEntriesKeptBytes = 1 << 20;
+    static constexpr qint64 kEntriesKeptBytes = 256 << 10;
 
     quint32 recordStartOf(quint32 pos) const;
 
@@ -100,6 +110,7 @@ private:
     std::vector<quint32> m_heads;     // by hash: the chain's last string + 1, 0 when none
     std::vector<quint64> m_filter;    // bits set by each linked hash
     int m_filterShift = 0;            // 64 less the bits of a place in the filter
+    std::vector<Hit> m_hits;
     QByteArray m_compare;
 };
 
