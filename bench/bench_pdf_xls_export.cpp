@@ -7,7 +7,8 @@
 // writing CSV, for its peak memory; and the same two jobs writing an Excel workbook and CSV at
 // 100,000 and 1,000,000 rows, for their peak memory side by side. Then the Excel workbook export against the
 // CSV export of the same rows by a trivial writer, and, with --office when LibreOffice is installed,
-// LibreOffice converting that CSV to the same two formats (minutes).
+// LibreOffice converting that CSV to the same two formats (minutes). With --texts distinct the
+// scheduled jobs read four columns of texts that never repeat instead of the usual table.
 #include "BenchJob.h"
 #include "BenchProcess.h"
 #include "BenchSupport.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
     const bool smoke = Bench::smoke(argc, argv);
     const int rounds = Bench::rounds(argc, argv);
     const int rows = smoke ? kSmokeRows : kRows;
+    const Bench::Table jobTable = Bench::tableOf(argc, argv);
     QTemporaryDir dir;
     Bench::pinToOneProcessor();
     Bench::printLoad();
@@ -161,8 +163,8 @@ int main(int argc, char** argv)
     const QString jobLog = home + QStringLiteral("/QuilvexLog.XML");
     Bench::useOwnSettings(dir.path());
     const bool jobs = QFileInfo(program).isExecutable() &&
-                      Bench::makeTableDatabase(dir.filePath(QStringLiteral("bench.db")), rows) &&
-                      Bench::writeTableReport(jobReport, dir.filePath(QStringLiteral("bench.db")));
+                      Bench::makeTableDatabase(dir.filePath(QStringLiteral("bench.db")), rows, jobTable) &&
+                      Bench::writeTableReport(jobReport, dir.filePath(QStringLiteral("bench.db")), jobTable);
     const QByteArray programPath = QFile::encodeName(QFileInfo(program).canonicalFilePath());
     auto pdfJob = [&] {
         QFile::remove(jobPdf);
@@ -270,7 +272,8 @@ int main(int argc, char** argv)
             if (scale != 1) {
                 const QString db = dir.filePath(QStringLiteral("bench-larger.db"));
                 report = dir.filePath(QStringLiteral("bench-larger.rpt"));
-                if (!Bench::makeTableDatabase(db, n) || !Bench::writeTableReport(report, db)) {
+                if (!Bench::makeTableDatabase(db, n, jobTable) ||
+                    !Bench::writeTableReport(report, db, jobTable)) {
                     ok = false;
                     break;
                 }
