@@ -15,18 +15,19 @@ namespace Xls {
 
 namespace {
 
-// Odd multipliers spreading a hash over the filter, one for each probe.
-constexpr quint64 kFilterMix[] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+// Odd multipliers spreading a hash over the filter's words and over the bits of a word.
+constexpr quint64 kWordMix = 0x9E3779B97F4A7C15ull;
+constexpr quint64 kBitMix = 0xC2B2AE3D27D4EB4Full;
+constexpr int kBitPlaceBits = 6; // a bit's place in a 64-bit word
 
 } // namespace
 
 SharedStrings::SharedStrings() : m_entries(std::make_unique<Spool>(kEntriesKeptBytes))
 {
-    static_assert(std::size(kFilterMix) == kFilterProbes);
     m_heads.assign(kFirstHeads, 0);
     m_hits.assign(kHits, Hit{0, 0, 0});
     m_filter.assign(kFirstHeads * kFilterBitsPerHead / 64, 0);
-    m_filterShift = 64 - std::countr_zero(kFirstHeads * kFilterBitsPerHead);
+    m_filterShift = 64 - std::countr_zero(kFirstHeads * kFilterBitsPerHead / 64);
     // The count of every use and the count of distinct strings come first; both are filled in
     // at the end.
     m_record.append(kCountsBytes, '\0');
@@ -150,22 +151,24 @@ void SharedStrings::link(Spool& entries, quint32 index, quint32 hash, quint32 po
     qToLittleEndian(pos, bytes + 4);
     qToLittleEndian(head, bytes + 8);
     head = index + 1;
-    for (const quint64 mix : kFilterMix) {
-        const quint64 bit = (hash * mix) >> m_filterShift;
-        m_filter[bit / 64] |= quint64(1) << (bit % 64);
-    }
+    m_filter[(hash * kWordMix) >> m_filterShift] |= filterBits(hash);
     entries.buffer().append(bytes, kEntryBytes);
     entries.flushIfFull();
 }
 
 bool SharedStrings::mayHold(quint32 hash) const
 {
-    for (const quint64 mix : kFilterMix) {
-        const quint64 bit = (hash * mix) >> m_filterShift;
-        if ((m_filter[bit / 64] & (quint64(1) << (bit % 64))) == 0)
-            return false;
-    }
-    return true;
+    const quint64 bits = filterBits(hash);
+    return (m_filter[(hash * kWordMix) >> m_filterShift] & bits) == bits;
+}
+
+quint64 SharedStrings::filterBits(quint32 hash)
+{
+    const quint64 mixed = hash * kBitMix;
+    quint64 bits = 0;
+    for (int probe = 1; probe <= kFilterProbes; ++probe)
+        bits |= quint64(1) << ((mixed >> (64 - probe * kBitPlaceBits)) % 64);
+    return bits;
 }
 
 void SharedStrings::grow()
@@ -176,7 +179,7 @@ void SharedStrings::grow()
     m_heads.assign(size, 0);
     m_filter = std::vector<quint64>();
     m_filter.assign(size * kFilterBitsPerHead / 64, 0);
-    m_filterShift = 64 - std::countr_zero(size * kFilterBitsPerHead);
+    m_filterShift = 64 - std::countr_zero(size * kFilterBitsPerHead / 64);
     auto relinked = std::make_unique<Spool>(kEntriesKeptBytes);
     QByteArray chunk;
     for (quint32 first = 0; first < m_unique; first += kEntriesReadAtOnce) {

@@ -88,6 +88,9 @@ private:
     // False when no string of that hash was linked (true may also be a false alarm).
     bool mayHold(quint32 hash) const;
 
+    // The bits a hash sets, all in one word of the filter (one read of memory for each text).
+    static quint64 filterBits(quint32 hash);
+
     // Twice the heads and the filter, every chain linked again from the entries.
     void grow();
 
@@ -109,7 +112,7 @@ private:
     std::unique_ptr<Spool> m_entries; // an Entry for each string, in index order
     std::vector<quint32> m_heads;     // by hash: the chain's last string + 1, 0 when none
     std::vector<quint64> m_filter;    // bits set by each linked hash
-    int m_filterShift = 0;            // 64 less the bits of a place in the filter
+    int m_filterShift = 0;            // 64 less the bits of a word's place in the filter
     std::vector<Hit> m_hits;
     QByteArray m_compare;
 };
