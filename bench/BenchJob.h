@@ -73,30 +73,76 @@ inline bool makeHome(const QString& home, const QString& report, const QString& 
                            .arg(output.toHtmlEscaped(), format));
 }
 
+// The tables a bench can read: the usual one, whose texts repeat (a region), or four columns
+// of texts that never repeat, the worst case for a workbook's shared strings.
+enum class Table { Mixed, DistinctTexts };
+
+// The table asked for by --texts distinct among the arguments.
+inline Table tableOf(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--texts" && QByteArray(argv[i + 1]) == "distinct")
+            return Table::DistinctTexts;
+    return Table::Mixed;
+}
+
 // A SQLite database of one table, Bench, of the rows given: a text name, a whole number, an
-// amount, a date and a text region.
-inline bool makeTableDatabase(const QString& db, int rows)
+// amount, a date and a text region; or four texts, each a word and a number in hexadecimal
+// distinct in its column (an odd multiplier modulo a power of two repeats no value).
+inline bool makeTableDatabase(const QString& db, int rows, Table table = Table::Mixed)
 {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {db});
-    process.write(
-        QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name TEXT, Units INTEGER, "
-                       "Amount REAL, Day DATE, Region TEXT);\n"
-                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
-                       "INSERT INTO Bench SELECT i, 'Customer ' || i, i % 977, i * 1.25,\n"
-                       "  date('2020-01-01', '+' || (i % 2000) || ' days'),\n"
-                       "  CASE i % 4 WHEN 0 THEN 'North' WHEN 1 THEN 'South' WHEN 2 THEN 'East' "
-                       "ELSE 'West' END FROM n;\n")
-            .arg(rows - 1)
-            .toUtf8());
+    if (table == Table::DistinctTexts)
+        process.write(
+            (QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, A TEXT, B TEXT, C TEXT, D TEXT);\n"
+                            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
+             QString::number(rows - 1) + // not by arg(): the hexadecimal formats hold "%01"
+             QStringLiteral(")\nINSERT INTO Bench SELECT i,\n"
+                            "  'Alpha ' || printf('%010X', (i * 2654435761) % 1099511627776),\n"
+                            "  'Beta ' || printf('%010X', (i * 2246822519) % 1099511627776),\n"
+                            "  'Gamma ' || printf('%012X', (i * 11400714819) % 281474976710656),\n"
+                            "  'Delta ' || printf('%012X', (i * 3266489917) % 281474976710656) FROM n;\n"))
+                .toUtf8());
+    else
+        process.write(
+            QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name TEXT, Units INTEGER, "
+                           "Amount REAL, Day DATE, Region TEXT);\n"
+                           "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+                           "INSERT INTO Bench SELECT i, 'Customer ' || i, i % 977, i * 1.25,\n"
+                           "  date('2020-01-01', '+' || (i % 2000) || ' days'),\n"
+                           "  CASE i % 4 WHEN 0 THEN 'North' WHEN 1 THEN 'South' WHEN 2 THEN 'East' "
+                           "ELSE 'West' END FROM n;\n")
+                .arg(rows - 1)
+                .toUtf8());
     process.closeWriteChannel();
     return process.waitForFinished(kJobTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
 
 // The report of that table: its title, columns and 40 rows a page.
-inline bool writeTableReport(const QString& path, const QString& db)
+inline bool writeTableReport(const QString& path, const QString& db, Table table = Table::Mixed)
 {
+    if (table == Table::DistinctTexts)
+        return writeFile(path, QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<QuilvexReport version="2">
+  <Title>Bench report</Title>
+  <PaperOrientation>Portrait</PaperOrientation>
+  <RowsPerPage>40</RowsPerPage>
+  <Table name="Bench" dll="odbc" location="Bench">
+    <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
+    <Property name="Database">%1</Property>
+  </Table>
+  <Query>
+    <Field name="A" heading="A" source="Bench.A" type="Text" width="18"/>
+    <Field name="B" heading="B" source="Bench.B" type="Text" width="18"/>
+    <Field name="C" heading="C" source="Bench.C" type="Text" width="18"/>
+    <Field name="D" heading="D" source="Bench.D" type="Text" width="18"/>
+  </Query>
+</QuilvexReport>
+)")
+                                   .arg(db.toHtmlEscaped())
+                                   .toUtf8());
     return writeFile(path, QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <QuilvexReport version="2">
   <Title>Bench report</Title>

@@ -10,7 +10,8 @@
 // test SMTP server), else to a sink in this process on a free loopback port.
 // Arguments: --smoke (400 rows, a few jobs, no figures worth reading), --rounds N (default 3),
 // --rows N (the larger result; the smaller is a tenth of it), --job NAME (only that job beside the
-// CSV job; may be given more than once).
+// CSV job; may be given more than once), --texts distinct (four columns of texts that never
+// repeat instead of the usual table).
 #include "BenchJob.h"
 #include "BenchProcess.h"
 #include "BenchSupport.h"
@@ -236,6 +237,7 @@ int main(int argc, char** argv)
     const bool smoke = Bench::smoke(argc, argv);
     const int rounds = smoke ? 1 : argumentAfter(argc, argv, "--rounds", kRounds);
     const int larger = smoke ? kSmokeRows : argumentAfter(argc, argv, "--rows", kRows);
+    const Bench::Table table = Bench::tableOf(argc, argv);
     const std::vector<int> sizes = smoke ? std::vector<int>{larger} : std::vector<int>{larger / 10, larger};
     QTemporaryDir dir;
     QString program = qEnvironmentVariable("QX_BENCH_PROGRAM");
@@ -282,7 +284,8 @@ int main(int argc, char** argv)
     for (size_t s = 0; s < sizes.size(); ++s) {
         const QString db = dir.filePath(QStringLiteral("bench-%1.db").arg(sizes[s]));
         setup.report = dir.filePath(QStringLiteral("bench-%1.rpt").arg(sizes[s]));
-        if (!Bench::makeTableDatabase(db, sizes[s]) || !Bench::writeTableReport(setup.report, db)) {
+        if (!Bench::makeTableDatabase(db, sizes[s], table) ||
+            !Bench::writeTableReport(setup.report, db, table)) {
             std::printf("sqlite3 missing or failed: nothing to measure\n");
             return 1;
         }

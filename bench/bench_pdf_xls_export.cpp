@@ -10,7 +10,8 @@
 // 100,000 and 1,000,000 rows, for their peak memory side by side. Then the Excel workbook export against the
 // CSV export of the same rows by a trivial writer, and, with --office when LibreOffice is installed,
 // LibreOffice converting that CSV to the same two formats (minutes). --pdf-rows N draws N rows of
-// the PDF table instead, --rounds N takes N paired runs instead of 7.
+// the PDF table instead, --rounds N takes N paired runs instead of 7. With --texts distinct the
+// workbook and CSV jobs read four columns of texts that never repeat instead of the usual table.
 #include "BenchJob.h"
 #include "BenchProcess.h"
 #include "BenchSupport.h"
@@ -181,6 +182,7 @@ int main(int argc, char** argv)
     const int rounds = smoke ? 1 : argumentAfter(argc, argv, "--rounds", Bench::rounds(argc, argv));
     const int rows = smoke ? kSmokeRows : kRows;
     const int pdfRows = smoke ? kSmokeRows : argumentAfter(argc, argv, "--pdf-rows", kRows);
+    const Bench::Table jobTable = Bench::tableOf(argc, argv);
     QTemporaryDir dir;
     Bench::pinToOneProcessor();
     Bench::printLoad();
@@ -204,11 +206,12 @@ int main(int argc, char** argv)
     const QString mixedReport = dir.filePath(QStringLiteral("mixed.rpt"));
     const QString jobLog = home + QStringLiteral("/QuilvexLog.XML");
     Bench::useOwnSettings(dir.path());
-    const bool jobs = QFileInfo(program).isExecutable() &&
-                      Bench::makeTableDatabase(dir.filePath(QStringLiteral("bench.db")), rows) &&
-                      Bench::writeTableReport(jobReport, dir.filePath(QStringLiteral("bench.db"))) &&
-                      Bench::makeMixedTableDatabase(dir.filePath(QStringLiteral("mixed.db")), pdfRows) &&
-                      Bench::writeMixedTableReport(mixedReport, dir.filePath(QStringLiteral("mixed.db")));
+    const bool jobs =
+        QFileInfo(program).isExecutable() &&
+        Bench::makeTableDatabase(dir.filePath(QStringLiteral("bench.db")), rows, jobTable) &&
+        Bench::writeTableReport(jobReport, dir.filePath(QStringLiteral("bench.db")), jobTable) &&
+        Bench::makeMixedTableDatabase(dir.filePath(QStringLiteral("mixed.db")), pdfRows) &&
+        Bench::writeMixedTableReport(mixedReport, dir.filePath(QStringLiteral("mixed.db")));
     const QByteArray programPath = QFile::encodeName(QFileInfo(program).canonicalFilePath());
     auto pdfJob = [&] {
         QFile::remove(jobPdf);
@@ -323,7 +326,8 @@ int main(int argc, char** argv)
             if (scale != 1) {
                 const QString db = dir.filePath(QStringLiteral("bench-larger.db"));
                 report = dir.filePath(QStringLiteral("bench-larger.rpt"));
-                if (!Bench::makeTableDatabase(db, n) || !Bench::writeTableReport(report, db)) {
+                if (!Bench::makeTableDatabase(db, n, jobTable) ||
+                    !Bench::writeTableReport(report, db, jobTable)) {
                     ok = false;
                     break;
                 }

@@ -3,6 +3,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExport.h"
 
+#include "PeakMemory.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
@@ -194,6 +195,40 @@ TEST_F(XlsStreamTest, ScratchFilesGoWhateverTheEnd)
     EXPECT_THROW(ReportExport::write(table, options), ReportError);
     EXPECT_TRUE(scratchLeft().isEmpty());
     qputenv("TMPDIR", oldTemp);
+}
+
+// Texts that never repeat take bounded memory however many there are: the index of the shared
+// strings stays within a fixed size, where an index in memory of some sixteen bytes a text would
+// take near 60 MB for these 2.4 million.
+TEST_F(XlsStreamTest, DistinctTextsTakeBoundedMemory)
+{
+    constexpr int kRows = 600000;
+    constexpr int kShare = 500;
+    constexpr long long kMostGrowth = 48ll << 20;
+    ReportTable header;
+    header.title = QStringLiteral("Distinct");
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"})
+        header.columns.append({QLatin1String(name), QLatin1String(name), QMetaType::QString, 18});
+    const QString path = pathOf(QStringLiteral("distinct.xls"));
+    const long long growth = peakMemoryGrowth([&] {
+        const std::unique_ptr<ReportExport::RowStream> stream =
+            ReportExport::openStream(optionsFor(kFormats[0], path));
+        stream->begin(header);
+        QList<QList<QVariant>> rows;
+        for (int first = 0; first < kRows; first += kShare) {
+            rows.clear();
+            for (int i = first; i < first + kShare; ++i) {
+                QList<QVariant> row;
+                for (const ReportColumn& column : header.columns)
+                    row.append(QStringLiteral("%1 %2").arg(column.name).arg(i, 10, 16, QLatin1Char('0')));
+                rows.append(row);
+            }
+            stream->write(header, rows);
+        }
+        stream->finish(header);
+    });
+    ASSERT_GE(growth, 0) << "the child failed";
+    EXPECT_LT(growth, kMostGrowth) << "peak growth " << growth;
 }
 
 // The document around a stream written in parts has the bytes of the document built whole before
