@@ -86,15 +86,46 @@ inline Table tableOf(int argc, char** argv)
     return Table::Mixed;
 }
 
+// The sqlite3 shell run on the database with the script; true when it ran it without an error.
+inline bool runSqlite(const QString& db, const QByteArray& script)
+{
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {db});
+    process.write(script);
+    process.closeWriteChannel();
+    return process.waitForFinished(kJobTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// A report of one SQLite table: its title, the table, the fields' lines and 40 rows a page.
+inline bool writeSqliteReport(const QString& path, const QString& db, const QString& title,
+                              const QString& table, const QString& fields)
+{
+    return writeFile(path, QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<QuilvexReport version="2">
+  <Title>%1</Title>
+  <PaperOrientation>Portrait</PaperOrientation>
+  <RowsPerPage>40</RowsPerPage>
+  <Table name="%2" dll="odbc" location="%2">
+    <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
+    <Property name="Database">%3</Property>
+  </Table>
+  <Query>
+%4  </Query>
+</QuilvexReport>
+)")
+                               .arg(title, table, db.toHtmlEscaped(), fields)
+                               .toUtf8());
+}
+
 // A SQLite database of one table, Bench, of the rows given: a text name, a whole number, an
 // amount, a date and a text region; or four texts, each a word and a number in hexadecimal
 // distinct in its column (an odd multiplier modulo a power of two repeats no value).
 inline bool makeTableDatabase(const QString& db, int rows, Table table = Table::Mixed)
 {
-    QProcess process;
-    process.start(QStringLiteral("sqlite3"), {db});
     if (table == Table::DistinctTexts)
-        process.write(
+        return runSqlite(
+            db,
             (QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, A TEXT, B TEXT, C TEXT, D TEXT);\n"
                             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
              QString::number(rows - 1) + // not by arg(): the hexadecimal formats hold "%01"
@@ -104,9 +135,8 @@ inline bool makeTableDatabase(const QString& db, int rows, Table table = Table::
                             "  'Gamma ' || printf('%012X', (i * 11400714819) % 281474976710656),\n"
                             "  'Delta ' || printf('%012X', (i * 3266489917) % 281474976710656) FROM n;\n"))
                 .toUtf8());
-    else
-        process.write(
-            QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name TEXT, Units INTEGER, "
+    return runSqlite(
+        db, QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name TEXT, Units INTEGER, "
                            "Amount REAL, Day DATE, Region TEXT);\n"
                            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
                            "INSERT INTO Bench SELECT i, 'Customer ' || i, i % 977, i * 1.25,\n"
@@ -115,54 +145,27 @@ inline bool makeTableDatabase(const QString& db, int rows, Table table = Table::
                            "ELSE 'West' END FROM n;\n")
                 .arg(rows - 1)
                 .toUtf8());
-    process.closeWriteChannel();
-    return process.waitForFinished(kJobTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
 }
 
 // The report of that table: its title, columns and 40 rows a page.
 inline bool writeTableReport(const QString& path, const QString& db, Table table = Table::Mixed)
 {
     if (table == Table::DistinctTexts)
-        return writeFile(path, QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<QuilvexReport version="2">
-  <Title>Bench report</Title>
-  <PaperOrientation>Portrait</PaperOrientation>
-  <RowsPerPage>40</RowsPerPage>
-  <Table name="Bench" dll="odbc" location="Bench">
-    <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
-    <Property name="Database">%1</Property>
-  </Table>
-  <Query>
-    <Field name="A" heading="A" source="Bench.A" type="Text" width="18"/>
+        return writeSqliteReport(
+            path, db, QStringLiteral("Bench report"), QStringLiteral("Bench"),
+            QStringLiteral(R"(    <Field name="A" heading="A" source="Bench.A" type="Text" width="18"/>
     <Field name="B" heading="B" source="Bench.B" type="Text" width="18"/>
     <Field name="C" heading="C" source="Bench.C" type="Text" width="18"/>
     <Field name="D" heading="D" source="Bench.D" type="Text" width="18"/>
-  </Query>
-</QuilvexReport>
-)")
-                                   .arg(db.toHtmlEscaped())
-                                   .toUtf8());
-    return writeFile(path, QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<QuilvexReport version="2">
-  <Title>Bench report</Title>
-  <PaperOrientation>Portrait</PaperOrientation>
-  <RowsPerPage>40</RowsPerPage>
-  <Table name="Bench" dll="odbc" location="Bench">
-    <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
-    <Property name="Database">%1</Property>
-  </Table>
-  <Query>
-    <Field name="Name" heading="Name" source="Bench.Name" type="Text" width="16"/>
+)"));
+    return writeSqliteReport(
+        path, db, QStringLiteral("Bench report"), QStringLiteral("Bench"),
+        QStringLiteral(R"(    <Field name="Name" heading="Name" source="Bench.Name" type="Text" width="16"/>
     <Field name="Units" heading="Units" source="Bench.Units" type="Integer" width="8"/>
     <Field name="Amount" heading="Amount" source="Bench.Amount" type="Number" width="12"/>
     <Field name="Day" heading="Day" source="Bench.Day" type="Date" width="11"/>
     <Field name="Region" heading="Region" source="Bench.Region" type="Text" width="10"/>
-  </Query>
-</QuilvexReport>
-)")
-                               .arg(db.toHtmlEscaped())
-                               .toUtf8());
+)"));
 }
 
 // A SQLite database of one table, Mixed, of nine columns: whole numbers, an amount, a date and
@@ -171,9 +174,8 @@ inline bool writeTableReport(const QString& path, const QString& db, Table table
 // rows.
 inline bool makeMixedTableDatabase(const QString& db, int rows)
 {
-    QProcess process;
-    process.start(QStringLiteral("sqlite3"), {db});
-    process.write(
+    return runSqlite(
+        db,
         QStringLiteral(
             "CREATE TABLE Mixed (Id INTEGER PRIMARY KEY, Name TEXT, Units INTEGER, Amount REAL, Day DATE, "
             "Region TEXT, Product TEXT, Note TEXT, Status TEXT);\n"
@@ -189,25 +191,14 @@ inline bool makeMixedTableDatabase(const QString& db, int rows)
             "credit note' END FROM n;\n")
             .arg(rows - 1)
             .toUtf8());
-    process.closeWriteChannel();
-    return process.waitForFinished(kJobTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
 }
 
 // The report of that table: its title, columns and 40 rows a page.
 inline bool writeMixedTableReport(const QString& path, const QString& db)
 {
-    return writeFile(path, QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<QuilvexReport version="2">
-  <Title>Mixed report</Title>
-  <PaperOrientation>Portrait</PaperOrientation>
-  <RowsPerPage>40</RowsPerPage>
-  <Table name="Mixed" dll="odbc" location="Mixed">
-    <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
-    <Property name="Database">%1</Property>
-  </Table>
-  <Query>
-    <Field name="Id" heading="Id" source="Mixed.Id" type="Integer" width="8"/>
+    return writeSqliteReport(
+        path, db, QStringLiteral("Mixed report"), QStringLiteral("Mixed"),
+        QStringLiteral(R"(    <Field name="Id" heading="Id" source="Mixed.Id" type="Integer" width="8"/>
     <Field name="Name" heading="Name" source="Mixed.Name" type="Text" width="16"/>
     <Field name="Units" heading="Units" source="Mixed.Units" type="Integer" width="8"/>
     <Field name="Amount" heading="Amount" source="Mixed.Amount" type="Number" width="12"/>
@@ -216,11 +207,7 @@ inline bool writeMixedTableReport(const QString& path, const QString& db)
     <Field name="Product" heading="Product" source="Mixed.Product" type="Text" width="12"/>
     <Field name="Note" heading="Note" source="Mixed.Note" type="Text" width="40"/>
     <Field name="Status" heading="Status" source="Mixed.Status" type="Text" width="30"/>
-  </Query>
-</QuilvexReport>
-)")
-                               .arg(db.toHtmlEscaped())
-                               .toUtf8());
+)"));
 }
 
 // The programs started from here keep their settings and runtime files under scratch.
