@@ -2,22 +2,10 @@
 
 #include "TestSupport.h"
 
-#include <QTemporaryDir>
-
 namespace {
 
-class SettingsStoreTest : public ::testing::Test
+class SettingsStoreTest : public ConfigHomeTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_configHome.set(m_dir.path());
-    }
-    void TearDown() override { m_configHome.restore(); }
-
-    QTemporaryDir m_dir;
-    ConfigHome m_configHome;
 };
 
 TEST_F(SettingsStoreTest, SetGetRemove)

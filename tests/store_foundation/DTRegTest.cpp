@@ -5,22 +5,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
-class DTRegTest : public ::testing::Test
+class DTRegTest : public ConfigHomeTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_configHome.set(m_dir.path());
-    }
-    void TearDown() override { m_configHome.restore(); }
-
-    QTemporaryDir m_dir;
-    ConfigHome m_configHome;
 };
 
 TEST_F(DTRegTest, TextValuesAreTrimmedAndEmptyIsABlank)

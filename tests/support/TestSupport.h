@@ -87,3 +87,18 @@ private:
     bool m_hadOld = false;
     QByteArray m_old;
 };
+
+// A test whose per-user settings live in a temporary folder of its own (m_dir).
+class ConfigHomeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_configHome.set(m_dir.path());
+    }
+    void TearDown() override { m_configHome.restore(); }
+
+    QTemporaryDir m_dir;
+    ConfigHome m_configHome;
+};

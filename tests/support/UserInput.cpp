@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -187,6 +188,18 @@ void FileDialogAnswer::pressEnter(QLineEdit* name)
     if (QWidget* list = QApplication::activePopupWidget())
         QTest::keyClick(list, Qt::Key_Escape);
     QTest::keyClick(name, Qt::Key_Return);
+}
+
+void checkListOpensWithinTheScreen(QComboBox* list)
+{
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_F4);
+    QWidget* popup = list->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
+    const QRect screen = list->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(popup->frameGeometry())) << popup->height() << " of " << screen.height();
+    EXPECT_LT(list->view()->height(), screen.height() / 2);
+    QTest::keyClick(list->view(), Qt::Key_Escape);
 }
 
 void clickButton(const QObject* window, const char* name)

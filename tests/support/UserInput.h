@@ -55,6 +55,10 @@ void trigger(const QObject& window, const char* name);
 // it. The test fails when the menu does not open or the entry is not reached.
 void chooseMenuEntry(QWidget& window, const char* menu, const char* entry);
 
+// Opens the drop-down list by F4 as a user does, checks that it opens within the screen and
+// scrolls rather than filling it (under half its height), and closes it with Escape.
+void checkListOpensWithinTheScreen(QComboBox* list);
+
 // Answers the file dialog the program shows while it lives, as a user does: the name typed into
 // its file name box by keys, then Enter. Made before the command that shows the dialog; when it
 // goes out of scope it answers nothing more, and the test fails if no dialog came.

@@ -618,14 +618,7 @@ TEST_F(JobEditorTest, TheTimeListsOpenWithinTheScreen)
     QApplication::setActiveWindow(&w);
     for (const char* name : {"cmbHour", "cmbMin"}) {
         SCOPED_TRACE(name);
-        QComboBox* list = child<QComboBox>(w, name);
-        QTest::keyClick(list, Qt::Key_F4);
-        QWidget* popup = list->view()->window();
-        ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
-        const QRect screen = list->screen()->availableGeometry();
-        EXPECT_TRUE(screen.contains(popup->frameGeometry())) << popup->height() << " of " << screen.height();
-        EXPECT_LT(list->view()->height(), screen.height() / 2);
-        QTest::keyClick(list->view(), Qt::Key_Escape);
+        UserInput::checkListOpensWithinTheScreen(child<QComboBox>(w, name));
     }
 }
 

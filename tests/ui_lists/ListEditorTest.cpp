@@ -448,13 +448,7 @@ TEST_F(ListEditorTest, TheTimeListsOpenWithinTheScreen)
         SCOPED_TRACE(name);
         auto* list = child<QComboBox>(name);
         ASSERT_TRUE(list->isVisible());
-        QTest::keyClick(list, Qt::Key_F4);
-        QWidget* popup = list->view()->window();
-        ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
-        const QRect screen = list->screen()->availableGeometry();
-        EXPECT_TRUE(screen.contains(popup->frameGeometry())) << popup->height() << " of " << screen.height();
-        EXPECT_LT(list->view()->height(), screen.height() / 2);
-        QTest::keyClick(list->view(), Qt::Key_Escape);
+        UserInput::checkListOpensWithinTheScreen(list);
     }
     EXPECT_EQ(cell(0), QStringLiteral("05-Mar-2006 07:05"));
 }
