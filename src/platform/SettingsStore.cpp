@@ -144,9 +144,24 @@ QString get(const QString& application, const QString& section, const QString& k
 
 void set(const QString& application, const QString& section, const QString& key, const QString& value)
 {
+    set(application, section, {{key, value}});
+}
+
+void set(const QString& application, const QString& section, const QList<std::pair<QString, QString>>& values)
+{
     QSettings settings(filePath(application), QSettings::IniFormat);
-    settings.setValue(settingsKey(section, key), value);
-    syncOrThrow(settings);
+    bool changed = false;
+    for (const auto& [key, value] : values) {
+        const QString name = settingsKey(section, key);
+        // Only a stored text counts as the same value: a list ("a, b" unquoted) is written anew.
+        const QVariant stored = settings.value(name);
+        if (stored.typeId() == QMetaType::QString && stored.toString() == value)
+            continue;
+        settings.setValue(name, value);
+        changed = true;
+    }
+    if (changed)
+        syncOrThrow(settings);
 }
 
 void remove(const QString& application, const QString& section, const QString& key)

@@ -65,6 +65,15 @@ void SaveAppSettingNumber(const QString& section, const QString& key, int32_t va
     SaveAppSetting(section, key, NumberText::signedText(value));
 }
 
+void SaveAppSettingNumbers(const QString& section, const QList<std::pair<QString, int32_t>>& values)
+{
+    QList<std::pair<QString, QString>> texts;
+    for (const auto& [key, value] : values)
+        texts.append({key, NumberText::signedText(value)});
+    const StoreKey key = storeKey(programKeyPath(section));
+    SettingsStore::set(key.application, key.section, texts);
+}
+
 int32_t GetAppSettingNumber(const QString& section, const QString& key, int32_t defaultValue)
 {
     const QString text = GetAppSetting(section, key, QString());

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 // The program's per-user settings (application "QuilvexMANAGER", one section per window or
 // dialog) and the values shared with the maker's other programs (application "Applications").
@@ -24,6 +26,8 @@ QString GetAppSetting(const QString& section, const QString& key, const QString&
 void SaveAppSetting(const QString& section, const QString& key, const QString& text);
 // Numbers are stored as " 120" / "-5"; read leniently and rounded halves to even.
 void SaveAppSettingNumber(const QString& section, const QString& key, int32_t value);
+// Several numbers of one section (key, value) in one save of the settings file.
+void SaveAppSettingNumbers(const QString& section, const QList<std::pair<QString, int32_t>>& values);
 int32_t GetAppSettingNumber(const QString& section, const QString& key, int32_t defaultValue);
 // The same, where only lowest to highest is a value the reader can use: anything else gives the
 // default.

@@ -4,6 +4,7 @@
 #include "UserInput.h"
 #include "platform/report/ExportText.h"
 #include "platform/report/OdbcPool.h"
+#include "platform/SettingsStore.h"
 #include "platform/report/Report.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
@@ -14,8 +15,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
@@ -27,6 +30,7 @@
 #include <QStandardPaths>
 #include <QSettings>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -320,17 +324,49 @@ TEST_F(ViewerTest, TheViewerRemembersStateAndSizeOneResizeAfterTheOther)
             values << ini.value(QStringLiteral("Viewer/") + QLatin1String(key)).toString().trimmed();
         return values.join(u',');
     };
+    // A resize only remembers; the save stores.
     geometry.resized(ViewerGeometry::Normal, QRect(10, 20, 800, 600));
+    EXPECT_EQ(stored(), ",,,,");
+    geometry.save();
     EXPECT_EQ(stored(), "0,,,,");
     geometry.resized(ViewerGeometry::Normal, QRect(10, 20, 800, 600));
+    geometry.save();
     EXPECT_EQ(stored(), "0,12000,9000,300,150");
     geometry.resized(ViewerGeometry::Minimised, QRect(0, 0, 10, 10));
+    geometry.save();
     EXPECT_EQ(stored(), "0,12000,9000,300,150");
 
     ViewerGeometry again;
     again.load();
     EXPECT_EQ(again.state(), ViewerGeometry::Normal);
     EXPECT_EQ(again.pixels(), QRect(10, 20, 800, 600));
+}
+
+// Opening and viewing write no setting: the place the window took is stored when it goes, and a
+// viewer that takes the stored place again leaves the settings file as it was.
+TEST_F(ViewerTest, TheViewerStoresItsPlaceWhenItGoesAndOnlyWhenItChanged)
+{
+    const QString ini = SettingsStore::filePath(QStringLiteral("QuilvexMANAGER"));
+    QPointer<frmCrystal> viewer = frmCrystal::open(QStringLiteral("Reports/OrdersByRegion.rpt"));
+    ASSERT_TRUE(viewer);
+    settle();
+    EXPECT_FALSE(QFile::exists(ini));
+    viewer->close();
+    settle();
+    ASSERT_TRUE(QFile::exists(ini));
+    const QDateTime longAgo(QDate(2000, 1, 1), QTime(0, 0), QTimeZone::utc());
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+
+    viewer = frmCrystal::open(QStringLiteral("Reports/OrdersByRegion.rpt"));
+    ASSERT_TRUE(viewer);
+    settle();
+    viewer->close();
+    settle();
+    EXPECT_EQ(QFileInfo(ini).lastModified(), longAgo);
 }
 
 TEST_F(ViewerTest, AnUntitledReportIsCaptionedByItsFileAndNoAlertsListsNone)

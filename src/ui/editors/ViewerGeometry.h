@@ -5,8 +5,9 @@
 
 // The report viewer's remembered place, size and state in the per-user settings (section
 // "Viewer": "Height", "Width", "Left", "Top" in twips, "WindowState" 0 normal, 1 minimised,
-// 2 maximised), and the rule of what a resize stores: a change of state is stored by one
-// resize and the new size by the next; a resize while minimised stores nothing.
+// 2 maximised), and the rule of what a resize remembers: a change of state is remembered by one
+// resize and the new size by the next; a resize while minimised remembers nothing. What a resize
+// remembers is stored by the next save, in one write of the settings file.
 class ViewerGeometry
 {
 public:
@@ -19,17 +20,25 @@ public:
     // Reads the five values (defaults 4545 high, 9210 wide at 840, 840, maximised).
     void load();
 
-    int state() const { return m_state; }
+    int state() const { return m_now.state; }
     // The remembered place and size in pixels.
     QRect pixels() const;
 
-    // A resize of the window to that state and place (pixels): stores what changed.
+    // A resize of the window to that state and place (pixels): remembers what changed.
     void resized(int state, const QRect& pixels);
+    // Stores the values remembered since the load or the last save that differ from them; a
+    // failure is told (WindowSupport::saveSettings) and the values are tried again by the next save.
+    void save();
 
 private:
-    int m_height = 0;
-    int m_width = 0;
-    int m_top = 0;
-    int m_left = 0;
-    int m_state = Maximised;
+    struct Values
+    {
+        int height = 0;
+        int width = 0;
+        int top = 0;
+        int left = 0;
+        int state = Maximised;
+    };
+    Values m_now;
+    Values m_stored;
 };

@@ -85,11 +85,15 @@ frmCrystal::frmCrystal(QWidget* parent) : QxWidget(parent, QString(), Qt::Window
             setWindowState(Qt::WindowMinimized);
     }
     ViewerError.clear();
+    // The place and size the window took are stored when it goes (or the program ends), in one
+    // write of the settings file: opening and viewing wait for no disk.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_geometry.save(); });
 }
 
 frmCrystal::~frmCrystal()
 {
     m_view->setReportSource(nullptr);
+    m_geometry.save();
 }
 
 QxDate frmCrystal::StringToDate(const QString& text)
