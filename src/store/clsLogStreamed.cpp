@@ -45,10 +45,14 @@ QString valueOf(QByteArrayView line)
     return XMLCode::XMLValueOf(QString::fromLatin1(line));
 }
 
-// Hands each record of the bytes from..to of the file, lines as a save writes them, to record
-// (its lines between "<QuilvexLog>" and "</QuilvexLog>"), reading the file in pieces; false when
-// the bytes are not such records or could not be read.
-bool forEachRecord(QFile& file, qint64 from, qint64 to, const std::function<void(QByteArrayView)>& record)
+constexpr QByteArrayView kFinishTag = "<LogFinish>";
+
+// Hands each record of the bytes from..to of the file, lines as a save writes them, to record:
+// its lines between "<QuilvexLog>" and "</QuilvexLog>", and its finish line (empty when it has
+// none), reading the file in pieces; false when the bytes are not such records or could not be
+// read.
+bool forEachRecord(QFile& file, qint64 from, qint64 to,
+                   const std::function<void(QByteArrayView, QByteArrayView)>& record)
 {
     if (!file.seek(from))
         return false;
@@ -74,23 +78,29 @@ bool forEachRecord(QFile& file, qint64 from, qint64 to, const std::function<void
             left -= got;
         }
         // Every whole record now in the buffer.
-        const QByteArrayView bytes(buffer.constData(), used);
+        const char* const bytes = buffer.constData();
         bool cut = false;
         while (start < used && !cut) {
-            if (!bytes.sliced(start).startsWith(kRecordStart)) {
+            if (used - start < kRecordStart.size() ||
+                std::memcmp(bytes + start, kRecordStart.data(), size_t(kRecordStart.size())) != 0) {
                 if (used - start >= kRecordStart.size() || left == 0)
                     return false;
                 break;
             }
-            qsizetype line = start + kRecordStart.size();
+            const qsizetype first = start + kRecordStart.size();
+            QByteArrayView finish;
             cut = true;
-            while (line < used) {
-                const void* found = std::memchr(bytes.data() + line, '\n', size_t(used - line));
+            for (qsizetype line = first; line < used;) {
+                const void* found = std::memchr(bytes + line, '\n', size_t(used - line));
                 if (!found)
                     break;
-                const qsizetype next = static_cast<const char*>(found) - bytes.data() + 1;
-                if (bytes.sliced(line, next - line) == kRecordEnd) {
-                    record(bytes.sliced(start + kRecordStart.size(), line - start - kRecordStart.size()));
+                const qsizetype next = static_cast<const char*>(found) - bytes + 1;
+                const QByteArrayView text(bytes + line, next - line);
+                if (text.size() > kFinishTag.size() && bytes[line + 4] == 'F' &&
+                    text.startsWith(kFinishTag)) {
+                    finish = text;
+                } else if (text == kRecordEnd) {
+                    record(QByteArrayView(bytes + first, line - first), finish);
                     start = next;
                     cut = false;
                     break;
@@ -102,6 +112,18 @@ bool forEachRecord(QFile& file, qint64 from, qint64 to, const std::function<void
             return false;
     }
     return true;
+}
+
+// A field's value as a load reads it from its line ("<Tag>value</Tag>" and its line end).
+QString fieldValue(QByteArrayView line, QByteArrayView tag)
+{
+    line.chop(kLineEnd.size());
+    const qsizetype end = line.size() - tag.size() - 1;
+    // Without a reference to resolve, the bytes between the tags are the value.
+    if (end >= tag.size() && line[end] == '<' && line[end + 1] == '/' &&
+        !line.sliced(tag.size(), end - tag.size()).contains('&'))
+        return QString::fromLatin1(line.sliced(tag.size(), end - tag.size()));
+    return valueOf(line);
 }
 
 } // namespace
@@ -282,44 +304,42 @@ bool clsLog::streamedPageRecords(const std::vector<Record>& added, const PageSho
     static constexpr std::pair<QByteArrayView, Column> kTags[] = {
         {"<LogReportID>", kReportID}, {"<LogDate>", kStart},   {"<LogFinish>", kFinish},
         {"<LogNextDate>", kNextRun},  {"<LogText>", kMessage}, {"<LogPages>", kPages}};
-    constexpr QByteArrayView kFinishTag = "<LogFinish>";
     char16_t finishText[64];
     Record shownRecord;
     // Only a record with a finish can be shown: its other fields are read when it is.
-    auto record = [&](QByteArrayView lines) {
-        const qsizetype at = lines.indexOf(kFinishTag);
-        if (at < 0)
+    auto record = [&](QByteArrayView lines, QByteArrayView finishLine) {
+        if (finishLine.isEmpty())
             return;
-        const qsizetype end = lines.indexOf(kLineEnd, at);
-        const QByteArrayView line = lines.sliced(at, (end < 0 ? lines.size() : end) - at);
-        const qsizetype valueEnd = line.lastIndexOf("</");
-        const QByteArrayView value =
-            line.sliced(kFinishTag.size(), std::max(valueEnd, kFinishTag.size()) - kFinishTag.size());
+        // The finish as its text: without a reference, the bytes between the tags.
+        constexpr QByteArrayView kFinishEnd = "</LogFinish>\r\n";
+        const qsizetype valueSize = finishLine.size() - kFinishTag.size() - kFinishEnd.size();
         QString decoded;
         QStringView finish;
-        if (!value.contains('&') && value.size() <= qsizetype(std::size(finishText))) {
-            for (qsizetype i = 0; i < value.size(); ++i)
-                finishText[i] = char16_t(uchar(value[i]));
-            finish = QStringView(finishText, value.size());
+        if (valueSize >= 0 && valueSize <= qsizetype(std::size(finishText)) &&
+            finishLine.endsWith(kFinishEnd) &&
+            !finishLine.sliced(kFinishTag.size(), valueSize).contains('&')) {
+            for (qsizetype i = 0; i < valueSize; ++i)
+                finishText[i] = char16_t(uchar(finishLine[kFinishTag.size() + i]));
+            finish = QStringView(finishText, valueSize);
         } else {
-            decoded = valueOf(line);
+            decoded = fieldValue(finishLine, kFinishTag);
             finish = decoded;
         }
         if (!shown(finish))
             return;
         shownRecord.fill(QString());
         for (qsizetype from = 0; from < lines.size();) {
-            qsizetype to = lines.indexOf(kLineEnd, from);
-            if (to < 0)
+            qsizetype to = lines.indexOf('\n', from) + 1;
+            if (to <= 0)
                 to = lines.size();
             const QByteArrayView field = lines.sliced(from, to - from);
             for (const auto& [tag, column] : kTags) {
                 if (field.startsWith(tag)) {
-                    shownRecord.set(column, valueOf(field));
+                    shownRecord.set(column, fieldValue(field, tag));
                     break;
                 }
             }
-            from = to + kLineEnd.size();
+            from = to;
         }
         row(shownRecord);
     };
