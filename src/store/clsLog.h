@@ -69,8 +69,9 @@ public:
     void Load(const QString& fileName); // adds the file's records to the store
     // What start-up needs of the file: its header settings, whether it holds records and the
     // start of its last one, read without keeping its records (a full log is a few megabytes
-    // that nothing reads until a job writes its record or the log window opens). The store is
-    // then empty; the first record added or Save reads the file's records first.
+    // that nothing needs until the log window opens; a job's record reads them only when the
+    // file is not as the last record left it). The store is then empty; AddNew or Save reads
+    // the file's records first.
     void LoadHeader(const QString& fileName);
     // After LoadHeader: reads the file's records, the settings kept as they are here; nothing
     // once the records are read.

@@ -194,11 +194,12 @@ void clsLog::Release()
 
 bool clsLog::appendStreamed(const QString& fileName, const NewRecord& record)
 {
-    // The retention rule due, the full-log rule, or a record the save would leave out: the records
-    // are read.
+    // The retention rule due, the full-log rule, a record the save would leave out, or a file a
+    // read since failed on: the records are read.
     if (!m_headerOnly || !m_streamed.valid || m_streamed.revision != m_revision ||
         !(qxToday() < m_dtDeleteLog.dateOnly()) || m_fileRecords + 1 >= kMaxRecords ||
-        record.reportId == kDeletedMark || stampOf(fileName) != m_streamed.stamp)
+        record.reportId == kDeletedMark || stampOf(fileName) != m_streamed.stamp ||
+        XMLCode::isUnreadable(fileName))
         return false;
     const Record added = newRecord(record);
     const StreamedFile base = std::move(m_streamed);
