@@ -126,6 +126,15 @@ private:
         QString text(int column) const { return (*this)[column].toString(); }
         void set(int column, QStringView value);
         void fill(const QString& value); // every field that text (RecordRows empties rows so)
+        // Every field from the texts in column order, the room of the record's text kept.
+        void assign(const std::array<QString, kFieldCount>& values)
+        {
+            m_text.resize(0);
+            for (int column = 0; column < kFieldCount; ++column) {
+                m_text.append(values[column]);
+                m_ends[column] = m_text.size();
+            }
+        }
 
     private:
         qsizetype startOf(int column) const { return column == 0 ? 0 : m_ends[column - 1]; }

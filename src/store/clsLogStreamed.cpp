@@ -88,24 +88,39 @@ bool forEachRecord(QFile& file, qint64 from, qint64 to,
                 break;
             }
             const qsizetype first = start + kRecordStart.size();
+            // A save writes the report id and the start first: the finish, when there is one,
+            // is the third line. The record ends at the line "</QuilvexLog>", the only place a
+            // "<" stands before the letter Q (texts hold "<" as "&lt;").
+            auto lineEnd = [&](qsizetype line) -> qsizetype {
+                const void* found =
+                    line < used ? std::memchr(bytes + line, '\n', size_t(used - line)) : nullptr;
+                return found ? static_cast<const char*>(found) - bytes + 1 : -1;
+            };
+            const qsizetype second = lineEnd(first);
+            const qsizetype third = second < 0 ? -1 : lineEnd(second);
+            const qsizetype afterThird = third < 0 ? -1 : lineEnd(third);
+            if (afterThird < 0) {
+                cut = true;
+                break;
+            }
             QByteArrayView finish;
+            if (QByteArrayView(bytes + third, afterThird - third).startsWith(kFinishTag))
+                finish = QByteArrayView(bytes + third, afterThird - third);
             cut = true;
-            for (qsizetype line = first; line < used;) {
-                const void* found = std::memchr(bytes + line, '\n', size_t(used - line));
+            for (qsizetype at = third; at < used;) {
+                const void* found = std::memchr(bytes + at, 'Q', size_t(used - at));
                 if (!found)
                     break;
-                const qsizetype next = static_cast<const char*>(found) - bytes + 1;
-                const QByteArrayView text(bytes + line, next - line);
-                if (text.size() > kFinishTag.size() && bytes[line + 4] == 'F' &&
-                    text.startsWith(kFinishTag)) {
-                    finish = text;
-                } else if (text == kRecordEnd) {
+                const qsizetype q = static_cast<const char*>(found) - bytes;
+                const qsizetype line = q - 2;
+                if (line > third && bytes[line - 1] == '\n' && used - line >= kRecordEnd.size() &&
+                    std::memcmp(bytes + line, kRecordEnd.data(), size_t(kRecordEnd.size())) == 0) {
                     record(QByteArrayView(bytes + first, line - first), finish);
-                    start = next;
+                    start = line + kRecordEnd.size();
                     cut = false;
                     break;
                 }
-                line = next;
+                at = q + 1;
             }
         }
         if (cut && left == 0)
@@ -114,16 +129,20 @@ bool forEachRecord(QFile& file, qint64 from, qint64 to,
     return true;
 }
 
-// A field's value as a load reads it from its line ("<Tag>value</Tag>" and its line end).
-QString fieldValue(QByteArrayView line, QByteArrayView tag)
+// A field's value as a load reads it from its line ("<Tag>value</Tag>" and its line end), into
+// a text whose room is kept from record to record.
+void readField(QByteArrayView line, QByteArrayView tag, QString& value)
 {
     line.chop(kLineEnd.size());
     const qsizetype end = line.size() - tag.size() - 1;
     // Without a reference to resolve, the bytes between the tags are the value.
     if (end >= tag.size() && line[end] == '<' && line[end + 1] == '/' &&
-        !line.sliced(tag.size(), end - tag.size()).contains('&'))
-        return QString::fromLatin1(line.sliced(tag.size(), end - tag.size()));
-    return valueOf(line);
+        !line.sliced(tag.size(), end - tag.size()).contains('&')) {
+        value.resize(0);
+        value.append(QLatin1StringView(line.sliced(tag.size(), end - tag.size())));
+        return;
+    }
+    value = valueOf(line);
 }
 
 } // namespace
@@ -306,6 +325,7 @@ bool clsLog::streamedPageRecords(const std::vector<Record>& added, const PageSho
         {"<LogReportID>", kReportID}, {"<LogDate>", kStart},   {"<LogFinish>", kFinish},
         {"<LogNextDate>", kNextRun},  {"<LogText>", kMessage}, {"<LogPages>", kPages}};
     char16_t finishText[64];
+    std::array<QString, kFieldCount> fields;
     Record shownRecord;
     // Only a record with a finish can be shown: its other fields are read when it is.
     auto record = [&](QByteArrayView lines, QByteArrayView finishLine) {
@@ -314,7 +334,6 @@ bool clsLog::streamedPageRecords(const std::vector<Record>& added, const PageSho
         // The finish as its text: without a reference, the bytes between the tags.
         constexpr QByteArrayView kFinishEnd = "</LogFinish>\r\n";
         const qsizetype valueSize = finishLine.size() - kFinishTag.size() - kFinishEnd.size();
-        QString decoded;
         QStringView finish;
         if (valueSize >= 0 && valueSize <= qsizetype(std::size(finishText)) &&
             finishLine.endsWith(kFinishEnd) &&
@@ -323,12 +342,13 @@ bool clsLog::streamedPageRecords(const std::vector<Record>& added, const PageSho
                 finishText[i] = char16_t(uchar(finishLine[kFinishTag.size() + i]));
             finish = QStringView(finishText, valueSize);
         } else {
-            decoded = fieldValue(finishLine, kFinishTag);
-            finish = decoded;
+            readField(finishLine, kFinishTag, fields[kFinish]);
+            finish = fields[kFinish];
         }
         if (!shown(finish))
             return;
-        shownRecord.fill(QString());
+        for (QString& field : fields)
+            field.resize(0);
         for (qsizetype from = 0; from < lines.size();) {
             qsizetype to = lines.indexOf('\n', from) + 1;
             if (to <= 0)
@@ -336,12 +356,13 @@ bool clsLog::streamedPageRecords(const std::vector<Record>& added, const PageSho
             const QByteArrayView field = lines.sliced(from, to - from);
             for (const auto& [tag, column] : kTags) {
                 if (field.startsWith(tag)) {
-                    shownRecord.set(column, fieldValue(field, tag));
+                    readField(field, tag, fields[column]);
                     break;
                 }
             }
             from = to;
         }
+        shownRecord.assign(fields);
         row(shownRecord);
     };
     if (!forEachRecord(file, m_streamed.recordsFrom, m_streamed.copiedTo, record))
