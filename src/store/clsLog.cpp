@@ -798,8 +798,10 @@ QxDate clsLog::WebStartDate() const
     return today;
 }
 
-clsLog::PageOutcome clsLog::writePage(const PageRecords& records, QString* error)
+clsLog::PageOutcome clsLog::writePage(const PageRecords& records, QString* error, bool keepRows,
+                                      const PageRows* copy)
 {
+    m_pageRows = PageRows();
     using CommonFile::HtmlEscape;
     // Written as it is built: a full log's page is a few hundred kilobytes.
     CommonFile::StatusPage page(kLogPageName);
@@ -823,7 +825,11 @@ clsLog::PageOutcome clsLog::writePage(const PageRecords& records, QString* error
          {QLatin1StringView("15%"), kFinish},
          {QLatin1StringView("35%"), kReportID},
          {QLatin1StringView("35%"), kMessage}}};
-    ShownDays shownDays(WebStartDate());
+    const QxDate firstDay = WebStartDate();
+    ShownDays shownDays(firstDay);
+    const qint64 rowsFrom = page.written();
+    if (copy && (copy->firstDay != firstDay || !copyPageRows(*copy, page)))
+        return PageOutcome::RecordsUnread;
     const bool read =
         records([&shownDays](QStringView finish) { return shownDays.shown(finish); },
                 [&](const Record& r) {
@@ -840,8 +846,19 @@ clsLog::PageOutcome clsLog::writePage(const PageRecords& records, QString* error
                 });
     if (!read)
         return PageOutcome::RecordsUnread;
+    const qint64 rowsTo = page.written();
     page << QStringLiteral("</table></p>") << QStringLiteral("</font></p>") << QStringLiteral("</html>");
-    return page.finish(error) ? PageOutcome::Written : PageOutcome::NotWritten;
+    if (!page.finish(error))
+        return PageOutcome::NotWritten;
+    if (keepRows) {
+        m_pageRows.stamp =
+            stampOf(ProgramFolder::file(QLatin1String(CommonFile::kWebFolder) + u'/' + kLogPageName));
+        m_pageRows.valid = m_pageRows.stamp.size >= 0;
+        m_pageRows.from = rowsFrom;
+        m_pageRows.to = rowsTo;
+        m_pageRows.firstDay = firstDay;
+    }
+    return PageOutcome::Written;
 }
 
 void clsLog::SaveWeb()
@@ -856,7 +873,8 @@ void clsLog::SaveWeb()
         }
         return true;
     };
-    if (writePage(records, &error) != PageOutcome::Written)
+    // Once the records are let go, the page's rows are no longer the file's.
+    if (writePage(records, &error, !m_headerOnly) != PageOutcome::Written)
         recordPageFailure(error);
 }
 

@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+namespace CommonFile {
+class StatusPage;
+}
+
 // The run log: one record per job run, inbox file and housekeeping event, kept in
 // QuilvexLog.XML in the program folder. Writers clear the store, load the file, add their record
 // and save (basQuilvex7::WriteLogEntry, through AppendRecord); every Save rewrites the log status
@@ -166,7 +170,13 @@ private:
     using PageRow = std::function<void(const Record&)>;
     using PageRecords = std::function<bool(const PageShown&, const PageRow&)>;
     enum class PageOutcome { Written, NotWritten, RecordsUnread };
-    PageOutcome writePage(const PageRecords& records, QString* error);
+    // keepRows: the records are those of the file, so a page made again for a record added can
+    // take the rows this one writes; copy: the rows of such an earlier page, written before
+    // those of `records`.
+    struct PageRows;
+    PageOutcome writePage(const PageRecords& records, QString* error, bool keepRows,
+                          const PageRows* copy = nullptr);
+    static bool copyPageRows(const PageRows& rows, CommonFile::StatusPage& page);
     void recordPageFailure(const QString& error); // SaveWeb's record of a page not written
 
     // What the file a load or save left whole looks like, to know it unchanged.
@@ -210,6 +220,17 @@ private:
         std::vector<Record> rest;
     };
     StreamedFile m_streamed;
+    // The rows of the log page written last for the file's records: where they are in that page
+    // and the first day it shows.
+    struct PageRows
+    {
+        bool valid = false;
+        FileStamp stamp;
+        qint64 from = 0;
+        qint64 to = 0;
+        QxDate firstDay;
+    };
+    PageRows m_pageRows;
     bool appendStreamed(const QString& fileName, const NewRecord& record);
     // The file of `base` written again with `added` after its records; nothing when that file is
     // no longer as `base` tells (nothing is then put in place). Throws as Save does.

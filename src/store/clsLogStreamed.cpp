@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
 #include "store/SharedStores.h"
+#include "store/StatusPages.h"
 #include "store/XMLCode.h"
 
 #include <QFile>
@@ -190,6 +191,8 @@ void clsLog::Release()
         }
         ++records;
     }
+    if (!matchesFile)
+        m_pageRows = PageRows();
     if (matchesFile) {
         streamed.valid = true;
         streamed.stamp = m_written.stamp;
@@ -237,11 +240,29 @@ bool clsLog::appendStreamed(const QString& fileName, const NewRecord& record)
     };
     took(std::move(*written), added, 1);
 
+    // The page: the rows of the last one when it showed the same days, else the file's records
+    // read for it, then the record added.
     QString error;
-    const PageOutcome page =
-        writePage([this, &added](const PageShown& shown,
-                                 const PageRow& row) { return streamedPageRecords({added}, shown, row); },
-                  &error);
+    const PageRows previous = m_pageRows;
+    const bool copyRows = previous.valid && previous.firstDay == WebStartDate() &&
+                          stampOf(ProgramFolder::file(QLatin1String(CommonFile::kWebFolder) +
+                                                      QStringLiteral("/logstat.htm"))) == previous.stamp;
+    PageOutcome page = PageOutcome::RecordsUnread;
+    if (copyRows) {
+        page = writePage(
+            [&added](const PageShown& shown, const PageRow& row) {
+                if (shown(added[kFinish]))
+                    row(added);
+                return true;
+            },
+            &error, true, &previous);
+    }
+    if (page == PageOutcome::RecordsUnread) {
+        page =
+            writePage([this, &added](const PageShown& shown,
+                                     const PageRow& row) { return streamedPageRecords({added}, shown, row); },
+                      &error, true);
+    }
     if (page == PageOutcome::Written)
         return true;
     if (page == PageOutcome::RecordsUnread) {
@@ -312,6 +333,22 @@ std::optional<clsLog::StreamedFile> clsLog::writeStreamed(const StreamedFile& ba
         next.rest.push_back(std::move(r));
     }
     return next;
+}
+
+bool clsLog::copyPageRows(const PageRows& rows, CommonFile::StatusPage& page)
+{
+    QFile file(rows.stamp.path);
+    if (!openStamped(file, rows.stamp.size, rows.stamp.inode, rows.stamp.device) || !file.seek(rows.from))
+        return false;
+    QByteArray piece;
+    for (qint64 left = rows.to - rows.from; left > 0;) {
+        piece.resize(qsizetype(std::min<qint64>(left, XMLCode::kDataFilePiece)));
+        if (file.read(piece.data(), piece.size()) != piece.size())
+            return false;
+        page.appendBytes(piece);
+        left -= piece.size();
+    }
+    return true;
 }
 
 bool clsLog::streamedPageRecords(const std::vector<Record>& added, const PageShown& shown,

@@ -32,11 +32,12 @@ protected:
     // The starting log, written as the program writes it, with the retention rule due on Sunday.
     void writeStart(Start start)
     {
+        const bool today = start == Start::OneRecord || start == Start::SpecialTexts;
         clsLog log;
         log.setVDeleteLog(3);
         log.setSCheckRetain(QStringLiteral("W"));
         log.setDtDeleteLog(QxDate::fromParts(2026, 12, 20));
-        log.setWebLogSetting(QStringLiteral("This Week"));
+        log.setWebLogSetting(today ? QStringLiteral("Today") : QStringLiteral("This Week"));
         const int records = start == Start::Empty              ? 0
                             : start == Start::OneRecord        ? 1
                             : start == Start::AtTheRecordLimit ? clsLog::kMaxRecords - 2
@@ -60,14 +61,14 @@ protected:
 // A record added without reading the records (the file copied, the page made from it) writes the
 // same run log and log page as Clear, Load, AddNew and Save, from every starting log and through
 // what may happen between two records: a page that cannot be written, a file damaged by another
-// hand (kept in Backup/ first), the retention rule due, the full-log rule.
+// hand (kept in Backup/ first), the next day (the page shows other days), the retention rule
+// due, the full-log rule.
 TEST_F(clsLogAppendTest, AddWithoutTheRecordsWritesWhatAWholeSaveWrites)
 {
-    enum class Between { Nothing, PageUnwritable, FileCut, FileChanged, RetentionDue };
-    const Between steps[] = {Between::Nothing,     Between::Nothing, Between::PageUnwritable,
-                             Between::Nothing,     Between::FileCut, Between::Nothing,
-                             Between::FileChanged, Between::Nothing, Between::RetentionDue,
-                             Between::Nothing};
+    enum class Between { Nothing, PageUnwritable, FileCut, FileChanged, NextDay, RetentionDue };
+    const Between steps[] = {Between::Nothing, Between::Nothing, Between::PageUnwritable, Between::Nothing,
+                             Between::FileCut, Between::Nothing, Between::FileChanged,    Between::Nothing,
+                             Between::NextDay, Between::Nothing, Between::RetentionDue,   Between::Nothing};
     const QString logPath = pathOf("QuilvexLog.XML");
     auto run = [&](Start start, bool whole) {
         QDir(pathOf("Backup")).removeRecursively();
@@ -90,6 +91,8 @@ TEST_F(clsLogAppendTest, AddWithoutTheRecordsWritesWhatAWholeSaveWrites)
                 writeText("QuilvexLog.XML", onDisk.left(onDisk.size() - 40));
             } else if (between == Between::FileChanged) {
                 writeText("QuilvexLog.XML", QByteArray(onDisk).replace("LogPages>0<", "LogPages>5<"));
+            } else if (between == Between::NextDay) {
+                setNow(2026, 12, qxNow().day() + 1, 9, 0);
             } else if (between == Between::RetentionDue) {
                 setNow(2026, 12, 20, 8, 0);
             }
