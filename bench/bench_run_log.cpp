@@ -4,7 +4,9 @@
 // kept in its own program folder as the running program keeps it from job to job. Prints min and
 // median of both, of what the full log adds (goal: under 10 ms), and the peak memory the full
 // log adds to a process that writes one record (goal: under 4 MB), each side in a child process
-// of its own started afresh. Beside them, the program's start-up read of the full log: the
+// of its own started afresh. Then what the running program keeps between jobs: the heap in use
+// after a child that read the log as start-up does has written two records (the full log's
+// against the empty log's). Beside them, the program's start-up read of the full log: the
 // header-only read it makes against a whole load (time, in process), and the peak memory the full
 // log adds to a process that has read it either way and written no record yet.
 #include "BenchProcess.h"
@@ -23,6 +25,8 @@
 
 #include <cstdio>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -77,6 +81,18 @@ int appendChild(const QString& folder)
     return 0;
 }
 
+// A fresh process that reads the run log as start-up does and writes two job records, then
+// prints the bytes of heap it still has in use: what the running program keeps between jobs.
+int heldChild(const QString& folder)
+{
+    ProgramFolder::setPath(folder);
+    qxShared::Log().LoadHeader(ProgramFolder::file(kLogName));
+    appendOne();
+    appendOne();
+    std::printf("%zu\n", mallinfo2().uordblks);
+    return 0;
+}
+
 // A fresh process that reads the run log as start-up does ("header") or whole ("whole").
 int startChild(const QString& folder, bool whole)
 {
@@ -96,6 +112,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--append-child")
         return appendChild(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--held-child")
+        return heldChild(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && QByteArray(argv[1]) == "--start-child")
         return startChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "whole");
     const bool smoke = Bench::smoke(argc, argv);
@@ -131,6 +149,17 @@ int main(int argc, char** argv)
         return Bench::spawn({self, "--append-child", QFile::encodeName(child)}, QString(), scratch.path())
             .peakMb;
     };
+    auto heldMb = [&](const QTemporaryDir& folder) {
+        const QString child = scratch.filePath(QStringLiteral("held"));
+        QDir(child).removeRecursively();
+        QDir().mkpath(child + QStringLiteral("/Web"));
+        QFile::copy(folder.filePath(kLogName), child + u'/' + kLogName);
+        const QString output = scratch.filePath(QStringLiteral("held.txt"));
+        Bench::spawn({self, "--held-child", QFile::encodeName(child)}, output, scratch.path());
+        QFile printed(output);
+        return printed.open(QIODevice::ReadOnly) ? printed.readAll().trimmed().toDouble() / (1024.0 * 1024.0)
+                                                 : 0.0;
+    };
     auto startPeak = [&](const QTemporaryDir& folder, const char* how) {
         return Bench::spawn({self, "--start-child", QFile::encodeName(folder.path()), how}, QString(),
                             scratch.path())
@@ -150,7 +179,7 @@ int main(int argc, char** argv)
     Bench::pinToOneProcessor();
     Bench::printLoad();
     std::vector<double> fullMs, emptyMs, addedMs, fullMb, emptyMb, addedMb;
-    std::vector<double> wholeReadMs, headerReadMs, wholeAddedMb, headerAddedMb;
+    std::vector<double> wholeReadMs, headerReadMs, wholeAddedMb, headerAddedMb, heldAddedMb;
     for (int round = 0; round < rounds; ++round) {
         fullMs.push_back(appendIn(fullFolder, fullLog));
         emptyMs.push_back(appendIn(emptyFolder, emptyLog));
@@ -162,6 +191,7 @@ int main(int argc, char** argv)
         headerReadMs.push_back(readMs(false));
         wholeAddedMb.push_back(startPeak(fullFolder, "whole") - startPeak(emptyFolder, "whole"));
         headerAddedMb.push_back(startPeak(fullFolder, "header") - startPeak(emptyFolder, "header"));
+        heldAddedMb.push_back(heldMb(fullFolder) - heldMb(emptyFolder));
     }
     std::printf("One run-log record, %d-record log against an empty log, %d paired runs taken in turn\n",
                 records, rounds);
@@ -176,6 +206,7 @@ int main(int argc, char** argv)
     line("start-up read, header", headerReadMs, "ms");
     line("start-up memory added, whole", wholeAddedMb, "MB");
     line("start-up memory added, header", headerAddedMb, "MB");
+    line("heap kept after two records, added", heldAddedMb, "MB");
     ProgramFolder::setPath(fullFolder.path());
     QFile log(ProgramFolder::file(kLogName));
     return log.open(QIODevice::ReadOnly) && log.readAll().contains("<LogReportID>1<") ? 0 : 1;

@@ -49,6 +49,7 @@ QString wentBack(const QxDate& from, const QxDate& now)
     if (logBack) {
         log.setDtDeleteLog(*logBack);
         basQuilvex7::SaveOrRecord(label, [&log] { log.Save(); });
+        log.Release(); // the save read the records; nothing needs them now
     }
     if (!moved.isEmpty() || !backup.isEmpty())
         basQuilvex7::SaveSchedule(label);

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <functional>
 
-// The run-log records of the scheduler. Each record reloads and rewrites the whole run-log file
-// (and with it the log status page), so records written by a nested timer tick are kept.
+// The run-log records of the scheduler. Each record rewrites the whole run-log file (and with it
+// the log status page) with the records the file holds, so records written by a nested timer
+// tick are kept (RunLogFile::Append).
 namespace basQuilvex7 {
 
 // One record: start and finish stored to the minute.

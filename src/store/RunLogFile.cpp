@@ -40,25 +40,13 @@ QString RunLogFile::lastFailure()
 void RunLogFile::Append(const QString& reportId, const QxDate& start, const QxDate& finish,
                         const QString& nextRun, const QString& text, int32_t pages)
 {
-    clsLog& log = qxShared::Log();
+    // The store holds no records once the record is written: the next one copies the file's.
     try {
-        log.Reload(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
+        qxShared::Log().AppendRecord(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)),
+                                     {reportId, start, finish, nextRun, text, pages});
     } catch (const QxError& error) {
         // A run log that cannot be read is never replaced by this one record: the record goes
-        // to standard error instead.
-        reportUnwritten(error.description(), reportId, text);
-        return;
-    }
-    log.AddNew();
-    log.setReportID(reportId);
-    log.setLogDate(start);
-    log.setFinishDate(finish);
-    log.setNextDate(nextRun);
-    log.setLogText(text);
-    log.setPages(pages);
-    try {
-        log.Save();
-    } catch (const QxError& error) {
+        // to standard error instead, as does one the log file could not take.
         reportUnwritten(error.description(), reportId, text);
         return;
     }

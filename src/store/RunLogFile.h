@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-// Writes run-log records. Each record reloads (clsLog::Reload: without reading the file again
-// while it is as the last record left it) and rewrites the whole run-log file (and with it the
-// log status page), so records written by a nested timer tick are kept.
+// Writes run-log records. Each record rewrites the whole run-log file (and with it the log status
+// page) with the records the file holds, so records written by a nested timer tick are kept; the
+// running program holds none of them between records (clsLog::AppendRecord).
 namespace RunLogFile {
 
 // One record: start and finish stored to the minute.

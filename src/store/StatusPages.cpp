@@ -127,10 +127,18 @@ void StatusPage::endLine()
         writePending();
 }
 
+void StatusPage::appendBytes(QByteArrayView bytes)
+{
+    m_pending.append(bytes);
+    if (m_pending.size() >= kPagePiece)
+        writePending();
+}
+
 void StatusPage::writePending()
 {
     // A failed write is kept for finish().
     m_file.write(m_pending);
+    m_flushed += m_pending.size();
     m_pending.resize(0);
 }
 

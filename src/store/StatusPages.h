@@ -35,6 +35,10 @@ public:
     void appendMarkup(QLatin1StringView markup);
     void appendEscaped(QStringView text);
     void endLine();
+    // Bytes as they are: lines an earlier page holds.
+    void appendBytes(QByteArrayView bytes);
+    // The bytes of the page so far.
+    qint64 written() const { return m_flushed + m_pending.size(); }
     // Puts the page in place; false with the reason when it could not be written (the old page
     // then stays).
     bool finish(QString* error);
@@ -46,6 +50,7 @@ private:
     QString m_folderError;
     SaveFile m_file;
     QByteArray m_pending; // lines not yet written, handed to the file in pieces
+    qint64 m_flushed = 0; // bytes handed to the file before the pending ones
 };
 
 } // namespace CommonFile

@@ -220,6 +220,7 @@ void clsLog::Clear()
     m_asLoadedCount = 0;
     m_writtenKept = 0;
     m_position = -1;
+    m_streamed = StreamedFile();
 }
 
 void clsLog::Record::set(int column, QStringView value)
@@ -475,27 +476,11 @@ void clsLog::writeFile()
         }
         copied = 0;
     }
-    const QString recordTag = QStringLiteral("QuilvexLog");
-    const QString reportTag = QStringLiteral("LogReportID");
-    const QString startTag = QStringLiteral("LogDate");
-    const QString finishTag = QStringLiteral("LogFinish");
-    const QString nextTag = QStringLiteral("LogNextDate");
-    const QString textTag = QStringLiteral("LogText");
-    const QString pagesTag = QStringLiteral("LogPages");
     for (int row = copied; row < m_count; ++row) {
         const Record& r = m_records[row];
         if (r[kReportID] == kDeletedMark)
             continue;
-        writer.putOpenTag(recordTag);
-        writer.putElement(reportTag, r.text(kReportID));
-        writer.putElement(startTag, r.text(kStart));
-        if (!r[kFinish].isEmpty())
-            writer.putElement(finishTag, r.text(kFinish));
-        if (!r[kNextRun].isEmpty())
-            writer.putElement(nextTag, r.text(kNextRun));
-        writer.putElement(textTag, r.text(kMessage));
-        writer.putElement(pagesTag, r.text(kPages));
-        writer.putCloseTag(recordTag);
+        putRecord(r);
         // A record not as loaded may read back otherwise (a load writes its dates and page
         // count in the loaded form): its lines and those after it are written again next time.
         if (row < m_asLoadedCount)
@@ -507,6 +492,48 @@ void clsLog::writeFile()
     m_written.stamp = stampOf(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
     m_written.recordsFrom = recordsFrom;
     m_written.recordEnds = std::move(recordEnds);
+}
+
+void clsLog::putRecord(const Record& r)
+{
+    static const QString recordTag = QStringLiteral("QuilvexLog");
+    static const QString reportTag = QStringLiteral("LogReportID");
+    static const QString startTag = QStringLiteral("LogDate");
+    static const QString finishTag = QStringLiteral("LogFinish");
+    static const QString nextTag = QStringLiteral("LogNextDate");
+    static const QString textTag = QStringLiteral("LogText");
+    static const QString pagesTag = QStringLiteral("LogPages");
+    XMLCode::Writer& writer = XMLCode::sharedWriter();
+    writer.putOpenTag(recordTag);
+    writer.putElement(reportTag, r.text(kReportID));
+    writer.putElement(startTag, r.text(kStart));
+    if (!r[kFinish].isEmpty())
+        writer.putElement(finishTag, r.text(kFinish));
+    if (!r[kNextRun].isEmpty())
+        writer.putElement(nextTag, r.text(kNextRun));
+    writer.putElement(textTag, r.text(kMessage));
+    writer.putElement(pagesTag, r.text(kPages));
+    writer.putCloseTag(recordTag);
+}
+
+clsLog::Record clsLog::newRecord(const NewRecord& record)
+{
+    Record r;
+    r.fill(QString());
+    r.set(kReportID, record.reportId);
+    r.set(kStart, CommonFile::FormatDateTimeText(record.start));
+    r.set(kFinish, CommonFile::FormatDateTimeText(record.finish));
+    r.set(kNextRun, record.nextRun);
+    r.set(kMessage, record.text);
+    r.set(kPages, hashNumber(record.pages));
+    return r;
+}
+
+void clsLog::asLoaded(Record& record)
+{
+    record.set(kStart, loadedDate(record.text(kStart)));
+    record.set(kFinish, loadedDate(record.text(kFinish)));
+    record.set(kPages, loadedPages(record.text(kPages)));
 }
 
 bool clsLog::copyWrittenRecords(int records)
@@ -692,9 +719,7 @@ void clsLog::Reload(const QString& fileName)
         // Records a load or reload left as they are need no second look.
         if (row < m_asLoadedCount)
             continue;
-        moved.set(kStart, loadedDate(moved.text(kStart)));
-        moved.set(kFinish, loadedDate(moved.text(kFinish)));
-        moved.set(kPages, loadedPages(moved.text(kPages)));
+        asLoaded(moved);
     }
     m_count = int16_t(to);
     m_fileCount = m_count;
@@ -773,8 +798,10 @@ QxDate clsLog::WebStartDate() const
     return today;
 }
 
-void clsLog::SaveWeb()
+clsLog::PageOutcome clsLog::writePage(const PageRecords& records, QString* error, bool keepRows,
+                                      const PageRows* copy)
 {
+    m_pageRows = PageRows();
     using CommonFile::HtmlEscape;
     // Written as it is built: a full log's page is a few hundred kilobytes.
     CommonFile::StatusPage page(kLogPageName);
@@ -798,28 +825,61 @@ void clsLog::SaveWeb()
          {QLatin1StringView("15%"), kFinish},
          {QLatin1StringView("35%"), kReportID},
          {QLatin1StringView("35%"), kMessage}}};
-    ShownDays shownDays(WebStartDate());
-    for (int row = 0; row < m_count; ++row) {
-        const Record& r = m_records[row];
-        // Records the retention rule removed are gone from the file already.
-        if (r[kReportID] == kDeletedMark || !shownDays.shown(r[kFinish]))
-            continue;
-        page << QStringLiteral("<tr>");
-        for (const auto& [width, column] : cells) {
-            page.appendMarkup(QLatin1StringView("<td width=\""));
-            page.appendMarkup(width);
-            page.appendMarkup(QLatin1StringView("\"><font size=\"2\" face=\"Arial\">"));
-            page.appendEscaped(r[column]);
-            page.appendMarkup(QLatin1StringView("</font></td>"));
-            page.endLine();
-        }
-        page << QStringLiteral("</tr>");
-    }
+    const QxDate firstDay = WebStartDate();
+    ShownDays shownDays(firstDay);
+    const qint64 rowsFrom = page.written();
+    if (copy && (copy->firstDay != firstDay || !copyPageRows(*copy, page)))
+        return PageOutcome::RecordsUnread;
+    const bool read =
+        records([&shownDays](QStringView finish) { return shownDays.shown(finish); },
+                [&](const Record& r) {
+                    page << QStringLiteral("<tr>");
+                    for (const auto& [width, column] : cells) {
+                        page.appendMarkup(QLatin1StringView("<td width=\""));
+                        page.appendMarkup(width);
+                        page.appendMarkup(QLatin1StringView("\"><font size=\"2\" face=\"Arial\">"));
+                        page.appendEscaped(r[column]);
+                        page.appendMarkup(QLatin1StringView("</font></td>"));
+                        page.endLine();
+                    }
+                    page << QStringLiteral("</tr>");
+                });
+    if (!read)
+        return PageOutcome::RecordsUnread;
+    const qint64 rowsTo = page.written();
     page << QStringLiteral("</table></p>") << QStringLiteral("</font></p>") << QStringLiteral("</html>");
+    if (!page.finish(error))
+        return PageOutcome::NotWritten;
+    if (keepRows) {
+        m_pageRows.stamp =
+            stampOf(ProgramFolder::file(QLatin1String(CommonFile::kWebFolder) + u'/' + kLogPageName));
+        m_pageRows.valid = m_pageRows.stamp.size >= 0;
+        m_pageRows.from = rowsFrom;
+        m_pageRows.to = rowsTo;
+        m_pageRows.firstDay = firstDay;
+    }
+    return PageOutcome::Written;
+}
 
+void clsLog::SaveWeb()
+{
     QString error;
-    if (page.finish(&error))
-        return;
+    const PageRecords records = [this](const PageShown& shown, const PageRow& row) {
+        for (int index = 0; index < m_count; ++index) {
+            const Record& r = m_records[index];
+            // Records the retention rule removed are gone from the file already.
+            if (r[kReportID] != kDeletedMark && shown(r[kFinish]))
+                row(r);
+        }
+        return true;
+    };
+    // Once the records are let go, the page's rows are no longer the file's.
+    if (writePage(records, &error, !m_headerOnly) != PageOutcome::Written)
+        recordPageFailure(error);
+}
+
+void clsLog::recordPageFailure(const QString& error)
+{
     // Recorded in the log itself; the file is rewritten without another try at the page.
     AddNew();
     const QxDate now = qxNow();

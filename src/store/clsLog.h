@@ -6,12 +6,18 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
+namespace CommonFile {
+class StatusPage;
+}
+
 // The run log: one record per job run, inbox file and housekeeping event, kept in
 // QuilvexLog.XML in the program folder. Writers clear the store, load the file, add their record
-// and save (basQuilvex7::WriteLogEntry); every Save rewrites the log status page.
+// and save (basQuilvex7::WriteLogEntry, through AppendRecord); every Save rewrites the log status
+// page. Between records the running program holds none of them: they stay in the file.
 //
 // Field members work on the current record and throw QxError::outOfRange() when there is none.
 class clsLog
@@ -67,8 +73,9 @@ public:
     void Load(const QString& fileName); // adds the file's records to the store
     // What start-up needs of the file: its header settings, whether it holds records and the
     // start of its last one, read without keeping its records (a full log is a few megabytes
-    // that nothing reads until a job writes its record or the log window opens). The store is
-    // then empty; the first record added or Save reads the file's records first.
+    // that nothing needs until the log window opens; a job's record reads them only when the
+    // file is not as the last record left it). The store is then empty; AddNew or Save reads
+    // the file's records first.
     void LoadHeader(const QString& fileName);
     // After LoadHeader: reads the file's records, the settings kept as they are here; nothing
     // once the records are read.
@@ -87,6 +94,25 @@ public:
     // that cannot be written throws QxError::fileSave (the file as it was stays).
     void Save();
 
+    // One record as a writer adds it.
+    struct NewRecord
+    {
+        QString reportId;
+        QxDate start;
+        QxDate finish;
+        QString nextRun;
+        QString text;
+        int32_t pages = 0;
+    };
+    // Reload, AddNew with the record's fields and Save, writing the same files; then Release.
+    // When the file is as the last such add left it, the records are not read: the file's lines
+    // are copied into the new file and the page is made from it, so the add costs no memory that
+    // grows with the log. Throws as Reload and Save do (the file as it was then stays).
+    void AppendRecord(const QString& fileName, const NewRecord& record);
+    // Drops the records from the store, which then stands as after LoadHeader (the settings kept,
+    // the records read from the file when something needs them: LoadHeldBack).
+    void Release();
+
     // The first date whose records the log page shows.
     QxDate WebStartDate() const;
 
@@ -104,6 +130,15 @@ private:
         QString text(int column) const { return (*this)[column].toString(); }
         void set(int column, QStringView value);
         void fill(const QString& value); // every field that text (RecordRows empties rows so)
+        // Every field from the texts in column order, the room of the record's text kept.
+        void assign(const std::array<QString, kFieldCount>& values)
+        {
+            m_text.resize(0);
+            for (int column = 0; column < kFieldCount; ++column) {
+                m_text.append(values[column]);
+                m_ends[column] = m_text.size();
+            }
+        }
 
     private:
         qsizetype startOf(int column) const { return column == 0 ? 0 : m_ends[column - 1]; }
@@ -125,6 +160,24 @@ private:
     // Writes the first records' lines as the last save wrote them, from that file; false (nothing
     // written) when the file is no longer as that save left it.
     bool copyWrittenRecords(int records);
+    static void putRecord(const Record& record);      // a record's lines, as a save writes them
+    static Record newRecord(const NewRecord& record); // as AddNew and the field writes make it
+    static void asLoaded(Record& record);             // the dates and page count as a load reads them
+
+    // The log status page: `records` hands each record whose finish `shown` accepts to `row`,
+    // false when it could not read them (the page is then not written).
+    using PageShown = std::function<bool(QStringView finish)>;
+    using PageRow = std::function<void(const Record&)>;
+    using PageRecords = std::function<bool(const PageShown&, const PageRow&)>;
+    enum class PageOutcome { Written, NotWritten, RecordsUnread };
+    // keepRows: the records are those of the file, so a page made again for a record added can
+    // take the rows this one writes; copy: the rows of such an earlier page, written before
+    // those of `records`.
+    struct PageRows;
+    PageOutcome writePage(const PageRecords& records, QString* error, bool keepRows,
+                          const PageRows* copy = nullptr);
+    static bool copyPageRows(const PageRows& rows, CommonFile::StatusPage& page);
+    void recordPageFailure(const QString& error); // SaveWeb's record of a page not written
 
     // What the file a load or save left whole looks like, to know it unchanged.
     struct FileStamp
@@ -154,6 +207,37 @@ private:
         std::vector<qint64> recordEnds;
     };
     WrittenFile m_written;
+    // After Release of a store that matched the file its last save wrote, what an add copies:
+    // the file's records from recordsFrom, those to copiedTo as a save writes them after a load,
+    // then `rest`, a few records that a save writes otherwise (kept here as a load reads them).
+    struct StreamedFile
+    {
+        bool valid = false;
+        FileStamp stamp;
+        quint64 revision = 0; // the store's, which must not change for the file to be taken so
+        qint64 recordsFrom = 0;
+        qint64 copiedTo = 0;
+        std::vector<Record> rest;
+    };
+    StreamedFile m_streamed;
+    // The rows of the log page written last for the file's records: where they are in that page
+    // and the first day it shows.
+    struct PageRows
+    {
+        bool valid = false;
+        FileStamp stamp;
+        qint64 from = 0;
+        qint64 to = 0;
+        QxDate firstDay;
+    };
+    PageRows m_pageRows;
+    bool appendStreamed(const QString& fileName, const NewRecord& record);
+    // The file of `base` written again with `added` after its records; nothing when that file is
+    // no longer as `base` tells (nothing is then put in place). Throws as Save does.
+    std::optional<StreamedFile> writeStreamed(const StreamedFile& base, const std::vector<Record>& added);
+    // The page's records read from the streamed file, then `added`.
+    bool streamedPageRecords(const std::vector<Record>& added, const PageShown& shown,
+                             const PageRow& row) const;
     // The first records of the store that are those of m_written, read back without reading
     // the file (a reload of the file as that save left it); none otherwise.
     int m_writtenKept = 0;

@@ -29,25 +29,14 @@ QString footer()
 // A page that cannot be written must not stop the scheduler: it costs one run-log record.
 void logPageFailure(const QString& error)
 {
-    clsLog& log = qxShared::Log();
-    log.Clear();
-    try {
-        log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
-    } catch (const QxError& failure) {
-        // The run log that cannot be read is kept as it is.
-        qWarning().noquote() << failure.description() << error;
-        return;
-    }
-    log.AddNew();
     const QxDate now = qxNow();
-    log.setReportID(kPageFailureLabel);
-    log.setLogDate(now);
-    log.setFinishDate(now);
-    log.setLogText(QStringLiteral("ERROR: The live status page could not be written: ") + error);
     try {
-        log.Save();
+        qxShared::Log().AppendRecord(
+            ProgramFolder::file(QLatin1String(qxShared::kLogFileName)),
+            {kPageFailureLabel, now, now, QString(),
+             QStringLiteral("ERROR: The live status page could not be written: ") + error, 0});
     } catch (const QxError& failure) {
-        // Neither the page nor the run log can be written: standard error is left.
+        // The run log cannot be read (it is kept as it is) or written: standard error is left.
         qWarning().noquote() << failure.description() << error;
     }
 }

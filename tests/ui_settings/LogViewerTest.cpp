@@ -4,6 +4,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
 #include "store/DTReg.h"
+#include "store/RunLogFile.h"
 #include "store/SharedStores.h"
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
@@ -209,7 +210,8 @@ TEST_F(LogViewerTest, ListsTheFieldsOfEachEntryInLogOrder)
     w.resize(900, 400);
 }
 
-// The running program reads the log's records only when the window opens.
+// The running program reads the log's records only when the window opens, and again for a
+// view after a job's record let them go.
 TEST_F(LogViewerTest, OpeningReadsTheRecordsStartUpLeftInTheFile)
 {
     loadEntries({{"1", "first", "2"}, {"2", "second", ""}});
@@ -220,6 +222,11 @@ TEST_F(LogViewerTest, OpeningReadsTheRecordsStartUpLeftInTheFile)
     ASSERT_EQ(rows(grid), 2);
     EXPECT_EQ(cell(grid, 0, 3), QStringLiteral("first"));
     EXPECT_EQ(cell(grid, 1, 0), QStringLiteral("2"));
+    RunLogFile::Append(QStringLiteral("3"), qxNow(), qxNow(), QString(), QStringLiteral("third"), 0);
+    EXPECT_EQ(qxShared::Log().Count(), 0);
+    w.ViewLog(0);
+    ASSERT_EQ(rows(grid), 3);
+    EXPECT_EQ(cell(grid, 2, 3), QStringLiteral("third"));
 }
 
 // A page count stored past the range of a count is shown as stored; it stops no window.

@@ -138,14 +138,21 @@ void frmLog::Form_Load()
     if (DTReg::GetAppSetting(kSection, QStringLiteral("State"), QStringLiteral("Normal")) ==
         QLatin1String("Max"))
         setWindowState(windowState() | Qt::WindowMaximized);
-    // The running program holds no records until something needs them.
+    ViewLog(int16_t(
+        DTReg::GetAppSettingNumber(kSection, QStringLiteral("Filter"), 0, 0, LogFilter::kFilterCount - 1)));
+}
+
+clsLog& frmLog::readLog()
+{
+    // The running program holds no records until something needs them, and lets them go again
+    // once a job has written its record.
+    clsLog& log = qxShared::Log();
     try {
-        qxShared::Log().LoadHeldBack();
+        log.LoadHeldBack();
     } catch (const QxError& error) {
         Messages::show(QStringLiteral("Log File"), error.description(), MessageService::Warning);
     }
-    ViewLog(int16_t(
-        DTReg::GetAppSettingNumber(kSection, QStringLiteral("Filter"), 0, 0, LogFilter::kFilterCount - 1)));
+    return log;
 }
 
 void frmLog::ViewLog(int16_t filter)
@@ -161,7 +168,7 @@ void frmLog::ViewLog(int16_t filter)
         m_mnuFilter[n]->setChecked(n == filter);
 
     m_rows->clear();
-    clsLog& log = qxShared::Log();
+    clsLog& log = readLog();
     if (log.Count() < 1) {
         Messages::show(QStringLiteral("Empty log File"), QStringLiteral("No Entries in Log"));
         return;
@@ -221,7 +228,7 @@ void frmLog::mnuFileClear_Click()
 void frmLog::mnuFileExport_Click()
 {
     const QString title = QStringLiteral("Log File Export");
-    clsLog& log = qxShared::Log();
+    clsLog& log = readLog();
     if (log.Count() < 1) {
         Messages::show(title, QStringLiteral("No log entries to display"), MessageService::Warning);
         return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class FrozenColumnTable;
+class clsLog;
 class LogListModel;
 class QAction;
 
@@ -46,6 +47,7 @@ protected:
 private:
     void buildMenus();
     void Form_Load();
+    clsLog& readLog(); // the run log with its records read
     void storeWindowState();
     void storePlaceAndState();
 
