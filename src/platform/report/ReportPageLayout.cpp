@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -220,16 +221,37 @@ public:
         painter.drawText(origin, text);
     }
 
-    // Draws the glyphs kept since the last flush.
+    // Draws the glyphs kept since the last flush. Qt keeps a glyph's position in 1/64 of a unit
+    // (cut off towards zero), and its PDF engine writes each position it moves to as a decimal
+    // number, nine digits and the division of each for a fraction. Into a PDF the glyphs go at
+    // 64 times the font's size under a scale of 1/64: each position is then the whole number of
+    // 1/64 dots the engine would have cut it to, the same place on the page, written in a few
+    // digits, which leaves a third less to write and to compress.
     void flush(QPainter& painter)
     {
         if (m_glyphs.isEmpty())
             return;
         QGlyphRun run;
-        run.setRawFont(m_raw);
         run.setGlyphIndexes(m_glyphs);
-        run.setPositions(m_positions);
-        painter.drawGlyphRun(QPointF(0, 0), run);
+        const QPaintEngine* engine = painter.paintEngine();
+        if (engine && engine->type() == QPaintEngine::Pdf) {
+            if (!m_fine.isValid()) {
+                m_fine = m_raw;
+                m_fine.setPixelSize(m_raw.pixelSize() * kFineSteps);
+            }
+            for (QPointF& p : m_positions)
+                p = QPointF(std::trunc(p.x() * kFineSteps), std::trunc(p.y() * kFineSteps));
+            run.setRawFont(m_fine);
+            run.setPositions(m_positions);
+            painter.save();
+            painter.scale(1.0 / kFineSteps, 1.0 / kFineSteps);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+            painter.restore();
+        } else {
+            run.setRawFont(m_raw);
+            run.setPositions(m_positions);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
         m_glyphs.resize(0);
         m_positions.resize(0);
     }
@@ -239,6 +261,7 @@ public:
 private:
     static constexpr char16_t kFastLimit = 0x0300; // Latin letters; combining marks start here
     static constexpr qsizetype kShapedTexts = 4096;
+    static constexpr double kFineSteps = 64; // Qt's steps of a unit in a glyph's position
 
     struct Glyph
     {
@@ -291,6 +314,7 @@ private:
     QFont m_font;
     QFontMetricsF m_metrics;
     QRawFont m_raw;
+    QRawFont m_fine; // m_raw at kFineSteps times its size, made for the first PDF page
     std::array<Glyph, kFastLimit> m_table;
     Glyph m_ellipsis;
     QHash<QString, Shaped> m_shaped;
