@@ -83,7 +83,9 @@ public:
         double advance = 0;
     };
 
-    explicit FastText(const QFont& font) : m_font(font), m_metrics(font), m_raw(QRawFont::fromFont(font))
+    explicit FastText(const QFont& font)
+        : m_font(font), m_metrics(font), m_ascent(m_metrics.ascent()), m_descent(m_metrics.descent()),
+          m_raw(QRawFont::fromFont(font))
     {
         m_table.fill(Glyph{});
     }
@@ -256,7 +258,9 @@ public:
         m_positions.resize(0);
     }
 
-    const QFontMetricsF& metrics() const { return m_metrics; }
+    // The font's ascent and descent, asked of the font once: every cell needs them.
+    double ascent() const { return m_ascent; }
+    double descent() const { return m_descent; }
 
 private:
     static constexpr char16_t kFastLimit = 0x0300; // Latin letters; combining marks start here
@@ -269,16 +273,22 @@ private:
         double advance = 0;
     };
 
+    // Called for every character of every cell: the lookup of a character not seen yet stays
+    // out of line.
     const Glyph& glyph(char16_t code)
     {
         Glyph& g = m_table[code];
-        if (g.index < 0) {
-            const QList<quint32> indexes = m_raw.glyphIndexesForString(QString(QChar(code)));
-            g.index = indexes.isEmpty() ? 0 : qint64(indexes.front());
-            if (g.index > 0)
-                g.advance = m_raw.advancesForGlyphIndexes(indexes).value(0).x();
-        }
+        if (g.index < 0) [[unlikely]]
+            lookUp(code, &g);
         return g;
+    }
+
+    Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void lookUp(char16_t code, Glyph* g) const
+    {
+        const QList<quint32> indexes = m_raw.glyphIndexesForString(QString(QChar(code)));
+        g->index = indexes.isEmpty() ? 0 : qint64(indexes.front());
+        if (g->index > 0)
+            g->advance = m_raw.advancesForGlyphIndexes(indexes).value(0).x();
     }
 
     const Glyph& ellipsisGlyph()
@@ -313,6 +323,8 @@ private:
 
     QFont m_font;
     QFontMetricsF m_metrics;
+    double m_ascent = 0;
+    double m_descent = 0;
     QRawFont m_raw;
     QRawFont m_fine; // m_raw at kFineSteps times its size, made for the first PDF page
     std::array<Glyph, kFastLimit> m_table;
@@ -658,8 +670,7 @@ void ReportPageLayout::Private::drawLine(QPainter& painter, FastText& text, doub
 {
     if (value.isEmpty())
         return;
-    const QFontMetricsF& metrics = text.metrics();
-    const double baseline = y + (lineHeight + metrics.ascent() - metrics.descent()) / 2;
+    const double baseline = y + (lineHeight + text.ascent() - text.descent()) / 2;
     auto originOf = [&](double advance) {
         double x = left;
         if (align & Qt::AlignRight)
