@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -82,7 +83,9 @@ public:
         double advance = 0;
     };
 
-    explicit FastText(const QFont& font) : m_font(font), m_metrics(font), m_raw(QRawFont::fromFont(font))
+    explicit FastText(const QFont& font)
+        : m_font(font), m_metrics(font), m_ascent(m_metrics.ascent()), m_descent(m_metrics.descent()),
+          m_raw(QRawFont::fromFont(font))
     {
         m_table.fill(Glyph{});
     }
@@ -220,25 +223,49 @@ public:
         painter.drawText(origin, text);
     }
 
-    // Draws the glyphs kept since the last flush.
+    // Draws the glyphs kept since the last flush. Qt keeps a glyph's position in 1/64 of a unit
+    // (cut off towards zero), and its PDF engine writes each position it moves to as a decimal
+    // number, nine digits and the division of each for a fraction. Into a PDF the glyphs go at
+    // 64 times the font's size under a scale of 1/64: each position is then the whole number of
+    // 1/64 dots the engine would have cut it to, the same place on the page, written in a few
+    // digits, which leaves a third less to write and to compress.
     void flush(QPainter& painter)
     {
         if (m_glyphs.isEmpty())
             return;
         QGlyphRun run;
-        run.setRawFont(m_raw);
         run.setGlyphIndexes(m_glyphs);
-        run.setPositions(m_positions);
-        painter.drawGlyphRun(QPointF(0, 0), run);
+        const QPaintEngine* engine = painter.paintEngine();
+        if (engine && engine->type() == QPaintEngine::Pdf) {
+            if (!m_fine.isValid()) {
+                m_fine = m_raw;
+                m_fine.setPixelSize(m_raw.pixelSize() * kFineSteps);
+            }
+            for (QPointF& p : m_positions)
+                p = QPointF(std::trunc(p.x() * kFineSteps), std::trunc(p.y() * kFineSteps));
+            run.setRawFont(m_fine);
+            run.setPositions(m_positions);
+            painter.save();
+            painter.scale(1.0 / kFineSteps, 1.0 / kFineSteps);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+            painter.restore();
+        } else {
+            run.setRawFont(m_raw);
+            run.setPositions(m_positions);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
         m_glyphs.resize(0);
         m_positions.resize(0);
     }
 
-    const QFontMetricsF& metrics() const { return m_metrics; }
+    // The font's ascent and descent, asked of the font once: every cell needs them.
+    double ascent() const { return m_ascent; }
+    double descent() const { return m_descent; }
 
 private:
     static constexpr char16_t kFastLimit = 0x0300; // Latin letters; combining marks start here
     static constexpr qsizetype kShapedTexts = 4096;
+    static constexpr double kFineSteps = 64; // Qt's steps of a unit in a glyph's position
 
     struct Glyph
     {
@@ -246,16 +273,22 @@ private:
         double advance = 0;
     };
 
+    // Called for every character of every cell: the lookup of a character not seen yet stays
+    // out of line.
     const Glyph& glyph(char16_t code)
     {
         Glyph& g = m_table[code];
-        if (g.index < 0) {
-            const QList<quint32> indexes = m_raw.glyphIndexesForString(QString(QChar(code)));
-            g.index = indexes.isEmpty() ? 0 : qint64(indexes.front());
-            if (g.index > 0)
-                g.advance = m_raw.advancesForGlyphIndexes(indexes).value(0).x();
-        }
+        if (g.index < 0) [[unlikely]]
+            lookUp(code, &g);
         return g;
+    }
+
+    Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void lookUp(char16_t code, Glyph* g) const
+    {
+        const QList<quint32> indexes = m_raw.glyphIndexesForString(QString(QChar(code)));
+        g->index = indexes.isEmpty() ? 0 : qint64(indexes.front());
+        if (g->index > 0)
+            g->advance = m_raw.advancesForGlyphIndexes(indexes).value(0).x();
     }
 
     const Glyph& ellipsisGlyph()
@@ -290,7 +323,10 @@ private:
 
     QFont m_font;
     QFontMetricsF m_metrics;
+    double m_ascent = 0;
+    double m_descent = 0;
     QRawFont m_raw;
+    QRawFont m_fine; // m_raw at kFineSteps times its size, made for the first PDF page
     std::array<Glyph, kFastLimit> m_table;
     Glyph m_ellipsis;
     QHash<QString, Shaped> m_shaped;
@@ -634,8 +670,7 @@ void ReportPageLayout::Private::drawLine(QPainter& painter, FastText& text, doub
 {
     if (value.isEmpty())
         return;
-    const QFontMetricsF& metrics = text.metrics();
-    const double baseline = y + (lineHeight + metrics.ascent() - metrics.descent()) / 2;
+    const double baseline = y + (lineHeight + text.ascent() - text.descent()) / 2;
     auto originOf = [&](double advance) {
         double x = left;
         if (align & Qt::AlignRight)
