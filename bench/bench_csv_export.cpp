@@ -13,6 +13,7 @@
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
+#include "platform/ProcessTuning.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
@@ -156,6 +157,7 @@ bool makeDatabase(const QString& db, int rows, bool numeric)
 
 int main(int argc, char** argv)
 {
+    ProcessTuning::apply(); // as the program sets its process
     if (argc == 4 && QByteArray(argv[1]) == "--engine-child") {
         QCoreApplication app(argc, argv);
         return engineChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

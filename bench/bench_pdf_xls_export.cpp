@@ -16,6 +16,7 @@
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
+#include "platform/ProcessTuning.h"
 #include "platform/report/ExportText.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/ReportError.h"
@@ -169,6 +170,7 @@ bool pdfComplete(const QString& path)
 
 int main(int argc, char** argv)
 {
+    ProcessTuning::apply(); // as the program sets its process
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -10,6 +10,7 @@
 // and how each grows from 100,000 to 1,000,000 rows. `--rows N` views N rows only.
 #include "BenchSupport.h"
 
+#include "platform/ProcessTuning.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/report/PrintingStatus.h"
 #include "platform/report/Report.h"
@@ -242,6 +243,7 @@ double median(const std::vector<double>& values)
 
 int main(int argc, char** argv)
 {
+    ProcessTuning::apply(); // as the program sets its process
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;

@@ -12,6 +12,7 @@
 
 #include "core/Clock.h"
 #include "platform/MessageService.h"
+#include "platform/ProcessTuning.h"
 #include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
 #include "store/clsLog.h"
@@ -210,6 +211,7 @@ double startUp(int sortKey)
 
 int main(int argc, char** argv)
 {
+    ProcessTuning::apply(); // as the program sets its process
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
