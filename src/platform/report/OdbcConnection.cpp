@@ -228,7 +228,8 @@ QVariant readText(Statement& statement, SQLUSMALLINT column, std::vector<SQLWCHA
 // A column the report reads as a number, date, time or truth value comes as narrow text, which
 // spares the driver a conversion to UTF-16 for every value: such values are ASCII in any code
 // page. A value with any other byte, or one that does not convert, is read again as UTF-16, so
-// a driver's code page never changes what the report sees. Text columns come narrow too from a
+// a driver's code page never changes what the report sees, unless the connection's narrow text
+// is UTF-8: then such a value is that text. Text columns come narrow too from a
 // connection whose narrow text is UTF-8 (see OdbcConnection::narrowTextIsUtf8); a value that is
 // not valid UTF-8 is read again as UTF-16.
 constexpr SQLULEN kMaxBoundChars = 256;
@@ -268,6 +269,7 @@ public:
             return nullptr;
         std::unique_ptr<BoundRows> rows(new BoundRows());
         rows->m_blockRows = std::max<SQLULEN>(blockRows, 1);
+        rows->m_utf8 = utf8;
         rows->m_columns.resize(sizes.size());
         for (size_t c = 0; c < sizes.size(); ++c) {
             Column& column = rows->m_columns[c];
@@ -386,7 +388,7 @@ private:
                 if (column.utf8)
                     *value = fromUtf8(bytes, units);
                 else if (column.narrow)
-                    *value = fromNarrow(column, bytes, units);
+                    *value = fromNarrow(column, bytes, units, m_utf8);
                 else
                     *value = fromWide(reinterpret_cast<const SQLWCHAR*>(bytes), units);
                 if (value->isValid())
@@ -435,9 +437,19 @@ private:
             throw ReportError(ReportError::ReadFailed, QStringLiteral("The data changed while it was read"));
     }
 
-    // The typed value of a narrow text, or an invalid QVariant when the text is not plain ASCII
-    // or does not convert.
-    static QVariant fromNarrow(const Column& column, const char* bytes, qsizetype length)
+    // The typed value of a narrow text; on a connection whose narrow text is UTF-8 a text that
+    // is no such value stays the text, as the UTF-16 read would leave it. Else an invalid
+    // QVariant when the text is not plain ASCII or does not convert.
+    static QVariant fromNarrow(const Column& column, const char* bytes, qsizetype length, bool utf8)
+    {
+        const QVariant value = fromAscii(column, bytes, length);
+        if (value.isValid() || !utf8)
+            return value;
+        const QVariant text = fromUtf8(bytes, length);
+        return text.isValid() ? ReportValue::fromText(text.toString(), column.type) : QVariant();
+    }
+
+    static QVariant fromAscii(const Column& column, const char* bytes, qsizetype length)
     {
         if (column.number) // read from the driver's bytes, without a UTF-16 copy of them
             return ReportValue::numberFromAscii(std::string_view(bytes, size_t(length)), column.type);
@@ -471,6 +483,7 @@ private:
     }
 
     std::vector<Column> m_columns;
+    bool m_utf8 = false; // the connection's narrow texts are UTF-8
     SQLULEN m_blockRows = 1;
     std::vector<SQLUSMALLINT> m_status; // of each row of the block
     SQLULEN m_fetched = 0;              // rows in the block
