@@ -606,13 +606,16 @@ TEST_P(EngineTest, AValueLongerThanItsBufferComesWholeAtTheEdgeOfABlock)
     // Rows come in blocks of 256 where the driver allows; a value to read again whole is the
     // last row of the first block or the first of the second, with short rows and a text
     // holding a NUL (SQLite) after it.
-    const QString longText(2000, u'\u00e9');
+    const QString longText = QStringLiteral("\U0001F600").repeated(400); // 1600 bytes in UTF-8
     const QString longNumber(300, u'7');
     const bool sqlite = GetParam() == Backend::SQLite;
+    // Made by the database: the driver would have to pass it in a statement.
+    const QString makeLongText = sqlite ? QStringLiteral("replace(printf('%.400c', 'x'), 'x', char(128512))")
+                                        : QStringLiteral("repeat(chr(128512), 400)");
     for (const int before : {255, 256}) {
         SCOPED_TRACE(before);
         QStringList extra = {
-            QStringLiteral("%1, '%2', '2026-12-15', '%3'").arg(before + 1).arg(longNumber, longText),
+            QStringLiteral("%1, '%2', '2026-12-15', %3").arg(before + 1).arg(longNumber, makeLongText),
             QStringLiteral("%1, '1.5', '2026-12-16', 'after'").arg(before + 2)};
         if (sqlite)
             extra << QStringLiteral("%1, '2.5', '2026-12-17', 'a' || char(0) || 'b'").arg(before + 3);
