@@ -105,6 +105,7 @@ bool SaveFile::open()
         fail(QStringLiteral("%1: %2").arg(m_path, systemError(errno)));
         return false;
     }
+    m_writebackFrom = 0;
     if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         fail(m_file.errorString());
@@ -130,7 +131,25 @@ bool SaveFile::write(const char* data, qint64 size)
         return false;
     if (!m_file.isOpen() || m_file.write(data, size) != size)
         fail(m_file.errorString());
+    else
+        startWriteback();
     return !m_failed;
+}
+
+void SaveFile::startWriteback()
+{
+    // Every megabyte written starts going to the disk at once, while the next ones are made, so
+    // commit()'s sync waits only for the last of them. Only a start: whether the bytes reached
+    // the disk is still commit()'s sync to tell.
+    const qint64 written = m_file.pos();
+    if (written - m_writebackFrom < kWritebackBytes)
+        return;
+    if (!m_file.flush()) {
+        fail(m_file.errorString());
+        return;
+    }
+    ::sync_file_range(m_file.handle(), m_writebackFrom, written - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+    m_writebackFrom = written;
 }
 
 bool SaveFile::commit()

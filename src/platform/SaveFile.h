@@ -43,6 +43,9 @@ public:
 private:
     void fail(const QString& reason);
     void dropTemporary();
+    void startWriteback();
+
+    static constexpr qint64 kWritebackBytes = 1 << 20;
 
     QString m_path;
     QFile m_file;
@@ -51,6 +54,7 @@ private:
     mode_t m_mode = 0;
     QString m_error;
     bool m_failed = false;
+    qint64 m_writebackFrom = 0; // the first byte whose way to the disk has not been started
 };
 
 namespace SaveFiles {

@@ -601,6 +601,43 @@ TEST_P(EngineTest, TextColumnsKeepEveryCharacter)
     }
 }
 
+TEST_P(EngineTest, AValueLongerThanItsBufferComesWholeAtTheEdgeOfABlock)
+{
+    // Rows come in blocks of 256 where the driver allows; a value to read again whole is the
+    // last row of the first block or the first of the second, with short rows and a text
+    // holding a NUL (SQLite) after it.
+    const QString longText = QStringLiteral("\U0001F600").repeated(400); // 1600 bytes in UTF-8
+    const QString longNumber(300, u'7');
+    const bool sqlite = GetParam() == Backend::SQLite;
+    // Made by the database: the driver would have to pass it in a statement.
+    const QString makeLongText = sqlite ? QStringLiteral("replace(printf('%.400c', 'x'), 'x', char(128512))")
+                                        : QStringLiteral("repeat(chr(128512), 400)");
+    for (const int before : {255, 256}) {
+        SCOPED_TRACE(before);
+        QStringList extra = {
+            QStringLiteral("%1, '%2', '2026-12-15', %3").arg(before + 1).arg(longNumber, makeLongText),
+            QStringLiteral("%1, '1.5', '2026-12-16', 'after'").arg(before + 2)};
+        if (sqlite)
+            extra << QStringLiteral("%1, '2.5', '2026-12-17', 'a' || char(0) || 'b'").arg(before + 3);
+        OwnTable table(directConnectionString(), m_dir.path(),
+                       m_dir.path() + QStringLiteral("/Data/sample.db"), before, extra);
+        auto report = m_app.openReport(table.reportPath());
+        pointAtBackend(*report, testEnv("QX_PG_PASSWORD"));
+        report->readRecords();
+        const QList<QVariantList>& rows = report->data().rows;
+        ASSERT_EQ(rows.size(), before + extra.size());
+        EXPECT_EQ(rows.at(before - 1).at(3), QVariant(QStringLiteral("Row %1, \"quoted\"").arg(before)));
+        EXPECT_DOUBLE_EQ(rows.at(before).at(1).toDouble(), longNumber.toDouble());
+        EXPECT_EQ(rows.at(before).at(3), QVariant(longText));
+        EXPECT_EQ(rows.at(before + 1).at(1), QVariant(1.5));
+        EXPECT_EQ(rows.at(before + 1).at(3), QVariant(QStringLiteral("after")));
+        if (sqlite) {
+            EXPECT_EQ(rows.at(before + 2).at(3),
+                      QVariant(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
+        }
+    }
+}
+
 TEST_P(EngineTest, AStreamedExportWritesWhatTheWholeReadWrites)
 {
     // More rows than one share of a read, so the file is written in several steps.

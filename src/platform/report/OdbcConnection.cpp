@@ -212,21 +212,29 @@ QVariant readText(Statement& statement, SQLUSMALLINT column, std::vector<SQLWCHA
     return value;
 }
 
-// Bound columns: the driver fills every column of the row in one call, instead of one call per
-// value. A value longer than its buffer (a column of unknown or large declared size, or a value
-// beyond its declared size, which SQLite allows) is read again whole from the driver, which
-// needs a driver that reads bound columns in any order; false leaves the statement to reading
-// one value at a time. One row a fetch: rereading a value of another row of a block needs
-// positioning that not every driver allows on a forward-only cursor.
+// Bound columns: the driver fills every column of a block of rows in one call, instead of one
+// call per value. A value longer than its buffer (a column of unknown or large declared size, or
+// a value beyond its declared size, which SQLite allows) is read again whole from the driver,
+// which needs a driver that reads bound columns in any order; false leaves the statement to
+// reading one value at a time.
+//
+// Reading a value of a row inside a block again needs positioning that neither the SQLite nor
+// the PostgreSQL driver allows on a forward-only cursor. So a block of many rows is fetched only
+// from a statement that can run again from its start and give the same rows in the same order
+// (see OdbcResult::Private::runAgain); the first row of a block that holds a value to read again
+// has the statement run again, passed over up to that row and read from there one row a fetch.
+// Other drivers fetch one row at a time.
 //
 // A column the report reads as a number, date, time or truth value comes as narrow text, which
 // spares the driver a conversion to UTF-16 for every value: such values are ASCII in any code
 // page. A value with any other byte, or one that does not convert, is read again as UTF-16, so
-// a driver's code page never changes what the report sees. Text columns come narrow too from a
+// a driver's code page never changes what the report sees, unless the connection's narrow text
+// is UTF-8: then such a value is that text. Text columns come narrow too from a
 // connection whose narrow text is UTF-8 (see OdbcConnection::narrowTextIsUtf8); a value that is
 // not valid UTF-8 is read again as UTF-16.
 constexpr SQLULEN kMaxBoundChars = 256;
 constexpr SQLLEN kMaxUtf8Bytes = 4; // bytes of one character in UTF-8
+constexpr SQLULEN kBlockRows = 256; // rows a block fetch brings, where the statement can run again
 
 bool isTyped(QMetaType::Type type)
 {
@@ -236,14 +244,22 @@ bool isTyped(QMetaType::Type type)
 class BoundRows
 {
 public:
+    // Runs the statement again from its start, with its parameters bound as before; unchanged
+    // tells, once the rows read again have come, that they are those of the first run.
+    struct RunAgain
+    {
+        std::function<std::unique_ptr<Statement>()> run;
+        std::function<bool()> unchanged;
+    };
+
     // Binds every result column, or returns nullptr when the driver cannot reread a bound
-    // value; the statement then reads one value at a time.
+    // value; the statement then reads one value at a time. blockRows: rows a fetch brings, more
+    // than one only for a statement that can run again (RunAgain).
     // utf8: the connection's narrow text is UTF-8, so text columns are bound narrow as well.
     static std::unique_ptr<BoundRows> bind(SQLHDBC dbc, Statement& statement,
                                            const std::vector<SQLULEN>& sizes,
-                                           const QList<QMetaType::Type>& types, bool utf8)
+                                           const QList<QMetaType::Type>& types, bool utf8, SQLULEN blockRows)
     {
-        const SQLHSTMT stmt = statement.handle();
         SQLUINTEGER extensions = 0;
         if (!SQL_SUCCEEDED(
                 SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr)))
@@ -252,15 +268,8 @@ public:
         if ((extensions & needed) != needed)
             return nullptr;
         std::unique_ptr<BoundRows> rows(new BoundRows());
-        if (SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN),
-                           0) != SQL_SUCCESS ||
-            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0) !=
-                SQL_SUCCESS ||
-            SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &rows->m_fetched, 0) != SQL_SUCCESS) {
-            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
-            SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-            return nullptr;
-        }
+        rows->m_blockRows = std::max<SQLULEN>(blockRows, 1);
+        rows->m_utf8 = utf8;
         rows->m_columns.resize(sizes.size());
         for (size_t c = 0; c < sizes.size(); ++c) {
             Column& column = rows->m_columns[c];
@@ -272,61 +281,34 @@ public:
             const SQLLEN characters =
                 SQLLEN(sizes[c] == 0 ? kMaxBoundChars : std::min(sizes[c], kMaxBoundChars));
             column.width = (column.utf8 ? characters * kMaxUtf8Bytes : characters) + 1;
-            const SQLLEN unit = column.narrow ? SQLLEN(sizeof(SQLCHAR)) : SQLLEN(sizeof(SQLWCHAR));
-            column.bytes.resize(size_t(column.width * unit) * kBlockRows);
-            column.lengths.resize(kBlockRows);
-            statement.check(SQLBindCol(stmt, SQLUSMALLINT(c + 1), column.narrow ? SQL_C_CHAR : SQL_C_WCHAR,
-                                       column.bytes.data(), column.width * unit, column.lengths.data()));
+            column.unit = column.narrow ? SQLLEN(sizeof(SQLCHAR)) : SQLLEN(sizeof(SQLWCHAR));
+        }
+        if (!rows->attach(statement)) {
+            if (rows->m_blockRows == 1)
+                return nullptr;
+            rows->m_blockRows = 1;
+            if (!rows->attach(statement))
+                return nullptr;
         }
         return rows;
     }
 
-    // Fetches the next row into *row; false when there is none left.
-    bool next(Statement& statement, std::vector<SQLWCHAR>& chunk, QList<QVariant>* row)
+    // Fetches the next row into *row; false when there is none left. A block that holds a value
+    // to read again has *statement replaced by the same statement run again (runAgain).
+    bool next(std::unique_ptr<Statement>& statement, std::vector<SQLWCHAR>& chunk, QList<QVariant>* row,
+              const RunAgain& runAgain)
     {
-        const SQLRETURN rc = SQLFetch(statement.handle());
-        if (rc == SQL_NO_DATA)
-            return false;
-        statement.check(rc);
-        // The row is made at its full size once; every value is then moved into its place.
-        *row = QList<QVariant>(qsizetype(m_columns.size()));
-        QVariant* values = row->data();
-        for (size_t c = 0; c < m_columns.size(); ++c) {
-            const Column& column = m_columns[c];
-            const SQLLEN length = column.lengths[0];
-            if (length == SQL_NULL_DATA)
-                continue;
-            const qsizetype units =
-                length == SQL_NO_TOTAL
-                    ? column.width
-                    : length / (column.narrow ? qsizetype(sizeof(SQLCHAR)) : qsizetype(sizeof(SQLWCHAR)));
-            if (units >= column.width) {
-                // Longer than its buffer: read this value whole.
-                values[c] = readText(statement, SQLUSMALLINT(c + 1), chunk, column.type);
-                continue;
-            }
-            if (column.utf8) {
-                values[c] = fromUtf8(column, units);
-                if (!values[c].isValid())
-                    values[c] = readText(statement, SQLUSMALLINT(c + 1), chunk, column.type);
-                continue;
-            }
-            if (column.narrow) {
-                values[c] = fromNarrow(column, units);
-                if (!values[c].isValid())
-                    values[c] = readText(statement, SQLUSMALLINT(c + 1), chunk, column.type);
-                continue;
-            }
-            values[c] = fromWide(reinterpret_cast<const SQLWCHAR*>(column.bytes.data()), units);
+        for (;;) {
+            if (m_next >= m_fetched && !fetchBlock(*statement))
+                return false;
+            if (readRow(*statement, chunk, row))
+                return true;
+            // A value of a row inside a block must be read again: from here on one row a fetch.
+            continueOneRowAt(statement, runAgain);
         }
-        return true;
     }
 
 private:
-    // One row a fetch: rereading a value of another row of a block needs positioning that not
-    // every driver allows on a forward-only cursor.
-    static constexpr SQLULEN kBlockRows = 1;
-
     struct Column
     {
         QMetaType::Type type = QMetaType::QString;
@@ -334,23 +316,151 @@ private:
         bool utf8 = false;   // a text column bound narrow: its bytes are UTF-8
         bool number = false; // an Integer or Number column: its texts are read as ASCII numbers
         SQLLEN width = 0;    // units (bytes when narrow) a value holds, its terminator included
+        SQLLEN unit = 1;     // bytes of one unit
         std::vector<char> bytes;
         std::vector<SQLLEN> lengths;
     };
 
-    // The typed value of a narrow text, or an invalid QVariant when the text is not plain ASCII
-    // or does not convert.
-    static QVariant fromNarrow(const Column& column, qsizetype length)
+    BoundRows() = default;
+
+    // Sets the statement to fetch blocks of m_blockRows rows into the columns' buffers.
+    bool attach(Statement& statement)
+    {
+        const SQLHSTMT stmt = statement.handle();
+        m_status.assign(m_blockRows, SQL_ROW_SUCCESS);
+        if (SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN),
+                           0) != SQL_SUCCESS ||
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_blockRows), 0) !=
+                SQL_SUCCESS ||
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0) != SQL_SUCCESS ||
+            // One row a fetch fails whole on an error in its row; a block marks the row.
+            (m_blockRows > 1 &&
+             SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, m_status.data(), 0) != SQL_SUCCESS)) {
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+            return false;
+        }
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            Column& column = m_columns[c];
+            if (column.lengths.size() < m_blockRows) {
+                column.bytes.resize(size_t(column.width * column.unit) * m_blockRows);
+                column.lengths.resize(m_blockRows);
+            }
+            statement.check(SQLBindCol(stmt, SQLUSMALLINT(c + 1), column.narrow ? SQL_C_CHAR : SQL_C_WCHAR,
+                                       column.bytes.data(), column.width * column.unit,
+                                       column.lengths.data()));
+        }
+        return true;
+    }
+
+    // Fetches the next block; false when no row is left.
+    bool fetchBlock(Statement& statement)
+    {
+        m_passed += m_fetched;
+        m_fetched = 0;
+        m_next = 0;
+        const SQLRETURN rc = SQLFetch(statement.handle());
+        if (rc == SQL_NO_DATA)
+            return false;
+        statement.check(rc);
+        for (SQLULEN r = 0; r < m_fetched; ++r) {
+            if (m_status[r] == SQL_ROW_ERROR)
+                throw ReportError(ReportError::ReadFailed, diagnostics(SQL_HANDLE_STMT, statement.handle()));
+        }
+        return m_fetched > 0;
+    }
+
+    // Reads row m_next of the block into *row; false, the row left unread, when a value of it
+    // must be read again and the block holds more than one row.
+    bool readRow(Statement& statement, std::vector<SQLWCHAR>& chunk, QList<QVariant>* row)
+    {
+        const size_t r = size_t(m_next);
+        // The row is made at its full size once; every value is then moved into its place.
+        QList<QVariant> values(qsizetype(m_columns.size()));
+        QVariant* value = values.data();
+        for (size_t c = 0; c < m_columns.size(); ++c, ++value) {
+            const Column& column = m_columns[c];
+            const SQLLEN length = column.lengths[r];
+            if (length == SQL_NULL_DATA)
+                continue;
+            const qsizetype units = length == SQL_NO_TOTAL ? column.width : length / column.unit;
+            if (units < column.width) {
+                const char* bytes = column.bytes.data() + r * size_t(column.width * column.unit);
+                if (column.utf8)
+                    *value = fromUtf8(bytes, units);
+                else if (column.narrow)
+                    *value = fromNarrow(column, bytes, units, m_utf8);
+                else
+                    *value = fromWide(reinterpret_cast<const SQLWCHAR*>(bytes), units);
+                if (value->isValid())
+                    continue;
+            }
+            // Longer than its buffer, not UTF-8, or not converted: this value is read again whole.
+            if (m_blockRows > 1)
+                return false;
+            *value = readText(statement, SQLUSMALLINT(c + 1), chunk, column.type);
+        }
+        *row = std::move(values);
+        ++m_next;
+        return true;
+    }
+
+    // Runs the statement again, passes over the rows already read and goes on from the next one,
+    // one row a fetch. The row's lengths must come again as they came in the block.
+    void continueOneRowAt(std::unique_ptr<Statement>& statement, const RunAgain& runAgain)
+    {
+        const SQLULEN r = m_next;
+        const SQLULEN done = m_passed + r;
+        std::vector<SQLLEN> lengths;
+        for (const Column& column : m_columns)
+            lengths.push_back(column.lengths[r]);
+        std::unique_ptr<Statement> again = runAgain.run();
+        for (SQLULEN skipped = 0; skipped < done; ++skipped) {
+            const SQLRETURN rc = SQLFetch(again->handle());
+            if (rc == SQL_NO_DATA)
+                throw ReportError(ReportError::ReadFailed,
+                                  QStringLiteral("The data changed while it was read"));
+            again->check(rc);
+        }
+        m_blockRows = 1;
+        if (!attach(*again))
+            throw ReportError(ReportError::ReadFailed, diagnostics(SQL_HANDLE_STMT, again->handle()));
+        statement = std::move(again);
+        m_passed = done;
+        m_fetched = 0;
+        m_next = 0;
+        if (!fetchBlock(*statement))
+            throw ReportError(ReportError::ReadFailed, QStringLiteral("The data changed while it was read"));
+        bool same = runAgain.unchanged();
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            same = same && m_columns[c].lengths[0] == lengths[c];
+        if (!same)
+            throw ReportError(ReportError::ReadFailed, QStringLiteral("The data changed while it was read"));
+    }
+
+    // The typed value of a narrow text; on a connection whose narrow text is UTF-8 a text that
+    // is no such value stays the text, as the UTF-16 read would leave it. Else an invalid
+    // QVariant when the text is not plain ASCII or does not convert.
+    static QVariant fromNarrow(const Column& column, const char* bytes, qsizetype length, bool utf8)
+    {
+        const QVariant value = fromAscii(column, bytes, length);
+        if (value.isValid() || !utf8)
+            return value;
+        const QVariant text = fromUtf8(bytes, length);
+        return text.isValid() ? ReportValue::fromText(text.toString(), column.type) : QVariant();
+    }
+
+    static QVariant fromAscii(const Column& column, const char* bytes, qsizetype length)
     {
         if (column.number) // read from the driver's bytes, without a UTF-16 copy of them
-            return ReportValue::numberFromAscii(std::string_view(column.bytes.data(), size_t(length)),
-                                                column.type);
+            return ReportValue::numberFromAscii(std::string_view(bytes, size_t(length)), column.type);
         char16_t text[kMaxBoundChars + 1];
-        const auto* bytes = reinterpret_cast<const unsigned char*>(column.bytes.data());
+        const auto* ascii = reinterpret_cast<const unsigned char*>(bytes);
         for (qsizetype i = 0; i < length; ++i) {
-            if (bytes[i] >= 0x80)
+            if (ascii[i] >= 0x80)
                 return QVariant();
-            text[i] = bytes[i];
+            text[i] = ascii[i];
         }
         QVariant converted = ReportValue::fromText(
             QString::fromRawData(reinterpret_cast<const QChar*>(text), length), column.type);
@@ -359,9 +469,8 @@ private:
     }
 
     // The text of a narrow text column, or an invalid QVariant when its bytes are not UTF-8.
-    static QVariant fromUtf8(const Column& column, qsizetype length)
+    static QVariant fromUtf8(const char* bytes, qsizetype length)
     {
-        const char* bytes = column.bytes.data();
         const auto* end = reinterpret_cast<const unsigned char*>(bytes) + length;
         if (std::all_of(reinterpret_cast<const unsigned char*>(bytes), end,
                         [](unsigned char b) { return b < 0x80; }))
@@ -375,9 +484,13 @@ private:
         return text;
     }
 
-    BoundRows() = default;
     std::vector<Column> m_columns;
-    SQLULEN m_fetched = 0;
+    bool m_utf8 = false; // the connection's narrow texts are UTF-8
+    SQLULEN m_blockRows = 1;
+    std::vector<SQLUSMALLINT> m_status; // of each row of the block
+    SQLULEN m_fetched = 0;              // rows in the block
+    SQLULEN m_next = 0;                 // the block's next row to read
+    SQLULEN m_passed = 0;               // rows of the statement before the block
 };
 
 } // namespace
@@ -572,6 +685,23 @@ bool OdbcConnection::readsZeroSigns()
     return m_zeroSigns;
 }
 
+qint64 OdbcConnection::dataVersion()
+{
+    if (!m_dbc)
+        return -1;
+    SQLHSTMT stmt = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
+        return -1;
+    std::vector<SQLWCHAR> probe = wide(QStringLiteral("PRAGMA data_version"));
+    SQLBIGINT version = -1;
+    SQLLEN length = 0;
+    if (!SQL_SUCCEEDED(SQLExecDirectW(stmt, probe.data(), SQL_NTS)) || !SQL_SUCCEEDED(SQLFetch(stmt)) ||
+        !SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_SBIGINT, &version, 0, &length)) || length == SQL_NULL_DATA)
+        version = -1;
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return version;
+}
+
 QList<OdbcColumn> OdbcConnection::describe(const QString& sql)
 {
     if (!m_dbc)
@@ -657,6 +787,27 @@ struct OdbcResult::Private
     std::vector<SQLWCHAR> buffer;
     std::unique_ptr<BoundRows> boundRows; // null: one value at a time
     bool done = false;
+
+    // What running the statement again needs (see BoundRows): its connection, text and
+    // parameters, and the connection's data version before the first run.
+    OdbcConnection* connection = nullptr;
+    SQLHDBC dbc = nullptr;
+    std::vector<SQLWCHAR> sql;
+    QList<QVariant> parameters;
+    std::vector<BoundValue> boundAgain;
+    qint64 dataVersion = -1;
+
+    std::unique_ptr<Statement> runAgain()
+    {
+        auto again = std::make_unique<Statement>(dbc);
+        again->check(SQLPrepareW(again->handle(), sql.data(), SQL_NTS));
+        boundAgain.clear();
+        boundAgain.resize(size_t(parameters.size()));
+        for (qsizetype i = 0; i < parameters.size(); ++i)
+            bindValue(*again, SQLUSMALLINT(i + 1), parameters.at(i), boundAgain[size_t(i)]);
+        again->check(SQLExecute(again->handle()));
+        return again;
+    }
 };
 
 OdbcResult::OdbcResult() : d(std::make_unique<Private>()) {}
@@ -670,10 +821,12 @@ const QList<OdbcColumn>& OdbcResult::columns() const
 bool OdbcResult::fetch(qsizetype maxRows, QList<QList<QVariant>>* rows)
 {
     const qsizetype columnCount = d->columns.size();
+    const BoundRows::RunAgain rerun{[this] { return d->runAgain(); },
+                                    [this] { return d->connection->dataVersion() == d->dataVersion; }};
     for (qsizetype fetched = 0; !d->done && (maxRows < 0 || fetched < maxRows); ++fetched) {
         if (d->boundRows) {
             QList<QVariant> row;
-            if (!d->boundRows->next(*d->statement, d->buffer, &row)) {
+            if (!d->boundRows->next(d->statement, d->buffer, &row, rerun)) {
                 d->done = true;
                 break;
             }
@@ -706,10 +859,18 @@ std::unique_ptr<OdbcResult> OdbcConnection::execute(const QString& sql, const QL
     const bool utf8 = narrowTextIsUtf8();
     std::unique_ptr<OdbcResult> result(new OdbcResult());
     OdbcResult::Private& r = *result->d;
+    // The SQLite driver's statement, run again on the same connection, gives the same rows in the
+    // same order as long as no other connection changed the database in between, which its data
+    // version, asked before the first run, tells: so it fetches blocks of rows (see BoundRows).
+    if (driverName().contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive))
+        r.dataVersion = dataVersion();
+    r.connection = this;
+    r.dbc = m_dbc;
+    r.sql = wide(sql);
+    r.parameters = parameters;
     r.statement = std::make_unique<Statement>(m_dbc);
     Statement& statement = *r.statement;
-    std::vector<SQLWCHAR> text = wide(sql);
-    statement.check(SQLPrepareW(statement.handle(), text.data(), SQL_NTS));
+    statement.check(SQLPrepareW(statement.handle(), r.sql.data(), SQL_NTS));
     r.bound.resize(size_t(parameters.size()));
     for (qsizetype i = 0; i < parameters.size(); ++i)
         bindValue(statement, SQLUSMALLINT(i + 1), parameters.at(i), r.bound[size_t(i)]);
@@ -721,7 +882,8 @@ std::unique_ptr<OdbcResult> OdbcConnection::execute(const QString& sql, const QL
     r.buffer.resize(size_t(kChunkChars) + 1);
     r.done = r.columns.isEmpty(); // a statement without a result set
     if (!r.done)
-        r.boundRows = BoundRows::bind(m_dbc, statement, sizes, types, utf8);
+        r.boundRows =
+            BoundRows::bind(m_dbc, statement, sizes, types, utf8, r.dataVersion < 0 ? 1 : kBlockRows);
     return result;
 }
 

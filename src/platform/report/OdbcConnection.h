@@ -83,6 +83,10 @@ public:
     // once per connection.
     bool readsZeroSigns();
 
+    // SQLite's data version of the database (PRAGMA data_version): it changes when another
+    // connection has changed the database; -1 when the connection cannot tell.
+    qint64 dataVersion();
+
     // Runs a statement as query() does and leaves its rows to be fetched a share at a time.
     std::unique_ptr<OdbcResult> execute(const QString& sql, const QList<QVariant>& parameters,
                                         const QList<QMetaType::Type>& types = {});
