@@ -78,12 +78,14 @@ const char* const kNumericReport = R"(<?xml version="1.0" encoding="UTF-8"?>
 </QuilvexReport>
 )";
 
-// The floor's query for the numeric table asks SQLite for each REAL as the engine's query does
-// (18 significant digits, which read back as the same double), so both write the same bytes.
+// The floor's queries ask SQLite for each REAL as the engine's query does (18 significant
+// digits, which read back as the same double, and a zero with the sign atan2 sees), so both
+// write the same bytes.
 QByteArray exactReal(const char* column)
 {
-    return QByteArray("CASE WHEN typeof(%1) <> 'real' THEN %1 WHEN abs(%1) < 9e999 THEN printf('%!.18g', %1) "
-                      "WHEN %1 > 0 THEN '1e999' ELSE '-1e999' END AS %1")
+    return QByteArray("CASE WHEN typeof(%1) <> 'real' THEN %1 WHEN abs(%1) < 9e999 AND %1 <> 0 THEN "
+                      "printf('%!.18g', %1) WHEN %1 = 0 THEN CASE WHEN atan2(%1, -1.0) < 0 THEN '-0.0' "
+                      "ELSE '0.0' END WHEN %1 > 0 THEN '1e999' ELSE '-1e999' END AS %1")
         .replace("%1", column);
 }
 
@@ -91,6 +93,13 @@ QByteArray numericFloorQuery()
 {
     return "SELECT ID, Quantity, " + exactReal("Price") + ", " + exactReal("Amount") + ", " +
            exactReal("Ratio") + ", Stock FROM Measures ORDER BY ID";
+}
+
+// The text table's amounts too: the engine reads every Number field's REALs in 18 digits.
+QByteArray textFloorQuery()
+{
+    return "SELECT OrderID, OrderDate, Customer, " + exactReal("Amount") +
+           ", Status FROM Orders ORDER BY OrderID";
 }
 
 // The shell writes SQLite's own 15-digit texts of the doubles.
@@ -168,7 +177,7 @@ int main(int argc, char** argv)
     const int rows = smoke ? kSmokeRows : kRows;
     const bool numeric = QCoreApplication::arguments().contains(QStringLiteral("--numeric"));
     const char* const kReport = numeric ? kNumericReport : ::kReport;
-    const QByteArray query = numeric ? numericFloorQuery() : QByteArray(kQuery);
+    const QByteArray query = numeric ? numericFloorQuery() : textFloorQuery();
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bench.db"));
     if (!makeDatabase(db, rows, numeric))
@@ -224,7 +233,7 @@ int main(int argc, char** argv)
                                                QFile::encodeName(engineCsv)};
     const std::vector<QByteArray> floorRun = {
         QFile::encodeName(floor), "Driver=SQLite3;Database=" + QFile::encodeName(db) + ";StepAPI=1", query,
-        QFile::encodeName(floorCsv), numeric ? "3,4,5" : ""};
+        QFile::encodeName(floorCsv), numeric ? "3,4,5" : "4"};
     // The shell writes SQLite's own 15-digit texts of the doubles.
     const std::vector<QByteArray> shellRun = {"sqlite3", "-csv", "-header", QFile::encodeName(db),
                                               numeric ? kNumericShellQuery : kQuery};
