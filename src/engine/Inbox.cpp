@@ -172,9 +172,9 @@ QString keepInBackup(int folder, const QByteArray& name, const QString& path)
 constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
 
 // The inbox folder, opened as a folder and never through a link, relative to the program folder
-// held by descriptor, and checked on that descriptor: private to the program's user. The reason
-// when it is not; empty, with *opened left closed, when it is not there at all.
-QString openPrivate(const QString& folder, SafeOpen::Descriptor* opened)
+// held by descriptor, and checked on that descriptor: the program's user's, *info its state. The
+// reason when it is not; empty, with *opened left closed, when it is not there at all.
+QString openOwn(const QString& folder, SafeOpen::Descriptor* opened, struct stat* info)
 {
     const QFileInfo where(folder);
     QString problem;
@@ -198,12 +198,23 @@ QString openPrivate(const QString& folder, SafeOpen::Descriptor* opened)
         return QStringLiteral("%1 cannot be examined: %2")
             .arg(folder, QString::fromLocal8Bit(strerror(error)));
     }
-    struct stat info = {};
-    if (::fstat(dir.get(), &info) != 0)
+    if (::fstat(dir.get(), info) != 0)
         return QStringLiteral("%1 cannot be examined: %2")
             .arg(folder, QString::fromLocal8Bit(strerror(errno)));
-    if (info.st_uid != geteuid())
+    if (info->st_uid != geteuid())
         return QStringLiteral("%1 belongs to another user").arg(folder);
+    *opened = std::move(dir);
+    return QString();
+}
+
+// The inbox folder as openOwn opens it, and private to the program's user.
+QString openPrivate(const QString& folder, SafeOpen::Descriptor* opened)
+{
+    SafeOpen::Descriptor dir;
+    struct stat info = {};
+    const QString problem = openOwn(folder, &dir, &info);
+    if (!problem.isEmpty() || !dir.valid())
+        return problem;
     // Start-up made it owner-only; reading it gives nobody a way in, writing to it does.
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return QStringLiteral("%1 is writable by other users").arg(folder);
@@ -320,21 +331,22 @@ bool waitForWriter(const QString& path, const struct stat& info, Outcome* outcom
 
 QString Inbox::makePrivate(const QString& folder)
 {
-    const QByteArray name = QFile::encodeName(folder);
-    struct stat info;
-    if (lstat(name.constData(), &info) != 0)
+    // Changed through the descriptor the check was made on: the folder cannot be swapped for a
+    // link between the two.
+    SafeOpen::Descriptor dir;
+    struct stat info = {};
+    const QString problem = openOwn(folder, &dir, &info);
+    if (!problem.isEmpty())
+        return problem;
+    if (!dir.valid())
         return QStringLiteral("%1 cannot be examined: %2")
-            .arg(folder, QString::fromLocal8Bit(strerror(errno)));
-    if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("%1 is not a folder").arg(folder);
-    if (info.st_uid != geteuid())
-        return QStringLiteral("%1 belongs to another user").arg(folder);
+            .arg(folder, QString::fromLocal8Bit(strerror(ENOENT)));
     if ((info.st_mode & kOthersBits) == 0)
         return QString();
-    if (chmod(name.constData(), S_IRWXU) != 0)
+    if (::fchmod(dir.get(), S_IRWXU) != 0)
         return QStringLiteral("%1 cannot be made private: %2")
             .arg(folder, QString::fromLocal8Bit(strerror(errno)));
-    if (lstat(name.constData(), &info) != 0 || (info.st_mode & kOthersBits) != 0)
+    if (::fstat(dir.get(), &info) != 0 || (info.st_mode & kOthersBits) != 0)
         return QStringLiteral("%1 cannot be made private").arg(folder);
     return QString();
 }
