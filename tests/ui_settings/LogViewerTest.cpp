@@ -589,4 +589,23 @@ TEST_F(LogViewerTest, RefreshShowsWhatOthersWroteAndTheWindowStateIsKept)
               QStringLiteral("Normal"));
 }
 
+// A log that cannot be read when the user refreshes: the window says so and stays, the program
+// goes on, and the file is not saved over.
+TEST_F(LogViewerTest, RefreshOfALogThatCannotBeReadSaysSo)
+{
+    makeLog();
+    frmLog w;
+    w.show();
+    w.ViewLog(0);
+    const QString file = pathOf(QStringLiteral("QuilvexLog.XML"));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file)); // root reads any file: a folder in its place cannot be read
+    UserInput::trigger(w, "mnuRefresh");
+    const QStringList messages = takeMessages();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Log File: "))) << messages.first().toStdString();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(QFileInfo(file).isDir());
+}
+
 } // namespace

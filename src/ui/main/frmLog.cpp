@@ -258,7 +258,12 @@ void frmLog::mnuRefresh_Click()
 {
     clsLog& log = qxShared::Log();
     log.Clear();
-    log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
+    try {
+        log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
+    } catch (const QxError& error) {
+        // The file is kept as it is: a log that cannot be read is never saved over.
+        Messages::show(QStringLiteral("Log File"), error.description(), MessageService::Warning);
+    }
     ViewLog(m_filter);
 }
 
