@@ -94,7 +94,13 @@ for round in $(seq "$ROUNDS"); do
   theirs_tick+=("$(wait_for "$start" "$WORK/marker")")
 done
 
-stats() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "min %d median %d ms", a[1], m}'; }
+# A round whose window or tick was not seen gives no figure: it is counted apart, never as 0 ms.
+stats() {
+  printf '%s\n' "$@" | awk 'NF' | sort -n |
+    awk -v all=$# '{a[NR]=$1} END {if (NR == 0) {printf "no round seen"; exit}
+      m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "min %d median %d ms", a[1], m
+      if (NR < all) printf " (%d of %d rounds not seen)", all - NR, all}'
+}
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(getconf _NPROCESSORS_ONLN) processors"
 echo "process start to the main window shown (Xvfb), $ROUNDS runs taken in turn"
 echo "  QuilvexMANAGER on the sample: $(stats "${ours_shown[@]}")"
