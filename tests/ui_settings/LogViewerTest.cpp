@@ -224,7 +224,7 @@ TEST_F(LogViewerTest, OpeningReadsTheRecordsStartUpLeftInTheFile)
     EXPECT_EQ(cell(grid, 1, 0), QStringLiteral("2"));
     RunLogFile::Append(QStringLiteral("3"), qxNow(), qxNow(), QString(), QStringLiteral("third"), 0);
     EXPECT_EQ(qxShared::Log().Count(), 0);
-    w.ViewLog(0);
+    UserInput::trigger(w, "mnuFilterAll");
     ASSERT_EQ(rows(grid), 3);
     EXPECT_EQ(cell(grid, 2, 3), QStringLiteral("third"));
 }
@@ -596,7 +596,6 @@ TEST_F(LogViewerTest, RefreshOfALogThatCannotBeReadSaysSo)
     makeLog();
     frmLog w;
     w.show();
-    w.ViewLog(0);
     const QString file = pathOf(QStringLiteral("QuilvexLog.XML"));
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkdir(file)); // root reads any file: a folder in its place cannot be read
