@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev
   unixodbc unixodbc-dev odbc-postgresql libsqliteodbc sqlite3
-  libcups2-dev libexpat1-dev
+  libcups2-dev libexpat1-dev zlib1g-dev
   xvfb xauth xdg-utils shared-mime-info tzdata
 )
 for list in "$(dirname "$0")"/packages.d/*.txt; do

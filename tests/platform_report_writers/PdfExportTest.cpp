@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <zlib.h>
+
 using namespace WriterTest;
 
 namespace {
@@ -81,6 +83,32 @@ TEST_F(PdfExportTest, ValuesOfEveryKindAndFailures)
     error.clear();
     EXPECT_FALSE(PdfExport::write(table, pathOf(QStringLiteral("no/such/folder/x.pdf")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Every compressed stream of the document (pages and fonts) is written at zlib's level 3, which
+// its header names as a fast level, and inflates whole.
+TEST_F(PdfExportTest, StreamsAreCompressedAtTheFasterLevel)
+{
+    const QString path = pathOf(QStringLiteral("levels.pdf"));
+    QString error;
+    ASSERT_TRUE(PdfExport::write(numberedTable(95, 40, false), path, &error)) << qPrintable(error);
+    const QByteArray bytes = readFile(QStringLiteral("levels.pdf"));
+    int streams = 0;
+    for (qsizetype at = bytes.indexOf("/FlateDecode"); at >= 0; at = bytes.indexOf("/FlateDecode", at + 1)) {
+        const qsizetype start = bytes.indexOf("stream\n", at) + 7;
+        const qsizetype end = bytes.indexOf("\nendstream", start);
+        ASSERT_TRUE(start >= 7 && end > start + 2);
+        const QByteArray data = bytes.mid(start, end - start);
+        EXPECT_EQ(quint8(data.at(0)), 0x78);
+        EXPECT_EQ(quint8(data.at(1)) >> 6, 1) << "FLEVEL of stream " << streams;
+        QByteArray inflated(1 << 22, Qt::Uninitialized);
+        uLongf size = uLongf(inflated.size());
+        EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                             reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size())),
+                  Z_OK);
+        ++streams;
+    }
+    EXPECT_GE(streams, 4); // three pages and a font at least
 }
 
 // The document without its creation time, which differs between two writes.

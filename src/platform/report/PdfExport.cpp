@@ -10,6 +10,22 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <zlib.h>
+
+// Qt's PDF engine compresses every page's content and every font at zlib's default level (6) and
+// has no setting for it; for a report's pages of text that is a fifth of the export's time. Its
+// one way into zlib is deflateInit(), whose default level is taken here for level 3: on a
+// 100,000-row table a PDF written at it took 22% less time for 19% more bytes. The program's
+// definition of the function comes before the library's for every caller (the executable's
+// symbols are looked up first); a caller naming its own level keeps it.
+extern "C" int deflateInit_(z_streamp stream, int level, const char* version, int streamSize)
+{
+    constexpr int kPageLevel = 3;
+    constexpr int kMemoryLevel = 8; // zlib's own default, as deflateInit() uses
+    return deflateInit2_(stream, level == Z_DEFAULT_COMPRESSION ? kPageLevel : level, Z_DEFLATED, MAX_WBITS,
+                         kMemoryLevel, Z_DEFAULT_STRATEGY, version, streamSize);
+}
+
 namespace {
 
 const QString kNoFontSystem = QStringLiteral("PDF output needs the application's font system");
