@@ -3,11 +3,10 @@
 #include "platform/SafeOpen.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <functional>
-#include <memory>
+#include <string>
 #include <vector>
 
 // Files of one folder written as one set (the pages of an export): each goes to a temporary file
@@ -42,6 +41,7 @@ private:
     QByteArray nameOf(int number) const;                   // the file's name in the folder
     QByteArray temporaryOf(int number) const;              // its temporary name there
     void putBack(const std::vector<Placed>& placed) const; // the old set back, as far as it can
+    void flush();                                          // the current file's buffered bytes, written out
     void closeCurrent();
     [[noreturn]] static void fail(const QString& file, const QString& why);
 
@@ -50,6 +50,8 @@ private:
     SafeOpen::Descriptor m_folder; // the set's folder, opened with its first file
     QString m_mark;                // the set's own ending of its temporary files' names
     int m_count = 0;
-    int m_placed = 0; // the files already put in place
-    std::unique_ptr<QFile> m_current;
+    int m_placed = 0;               // the files already put in place
+    SafeOpen::Descriptor m_current; // the file being written
+    std::string m_buffer;           // its bytes not yet written
+    std::vector<bool> m_wasNew;     // by number: no file had the file's name when it was made
 };
