@@ -241,7 +241,8 @@ TEST_F(MarkupStreamTest, StreamedRowsMakeTheWholeTablesFiles)
 
 // Each value's cell holds its text as a reader must find it, whether the value is written
 // straight as bytes or through its text: each character HTML marks or shows otherwise on its own
-// in an ASCII text, dates outside the four-digit years, values of the other types.
+// in an ASCII text, dates outside the four-digit years, values of the other types, texts longer
+// than the blocks the separated pages keep their rows' cells in.
 TEST_F(MarkupStreamTest, EachValueIsWrittenAsItsEscapedText)
 {
     ReportTable table;
@@ -279,7 +280,10 @@ TEST_F(MarkupStreamTest, EachValueIsWrittenAsItsEscapedText)
                                QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)),
                                QVariant(QMetaType(QMetaType::Int)),
                                QVariant(QMetaType(QMetaType::Double)),
-                               QVariant()};
+                               QVariant(),
+                               QStringLiteral("long text ").repeated(20000),
+                               QStringLiteral("<\u00e9>\r").repeated(30000),
+                               QStringLiteral("after the long texts")};
     for (const QVariant& value : values)
         table.rows.append({value});
     for (bool separated : {false, true}) {
@@ -295,7 +299,7 @@ TEST_F(MarkupStreamTest, EachValueIsWrittenAsItsEscapedText)
             written += file;
         for (qsizetype r = 0; r < table.rows.size(); ++r)
             EXPECT_TRUE(written.contains(rowsHtml(table, r, 1)))
-                << "value " << r << ": " << rowsHtml(table, r, 1).constData();
+                << "value " << r << ": " << rowsHtml(table, r, 1).left(200).constData();
     }
 }
 

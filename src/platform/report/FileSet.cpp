@@ -17,8 +17,7 @@
 namespace {
 
 constexpr int kMarkTries = 16;
-constexpr mode_t kNewFileMode = 0666;    // less the umask, as any new file
-constexpr size_t kBufferBytes = 1 << 16; // a file's bytes are written this many at a time
+constexpr mode_t kNewFileMode = 0666; // less the umask, as any new file
 
 QString newMark()
 {
@@ -96,8 +95,7 @@ void FileSet::write(const char* data, qint64 size)
     if (!m_current.valid())
         fail(m_fileName(m_count), QStringLiteral("no file is open"));
     m_buffer.append(data, size_t(size));
-    if (m_buffer.size() >= kBufferBytes)
-        flush();
+    flushIfFull();
 }
 
 void FileSet::flush()

@@ -29,6 +29,14 @@ public:
     // Appends to the current file; throws ReportError (ExportFailed).
     void write(const char* data, qint64 size);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+    // The current file's bytes not yet written, to append to; flushIfFull() writes them out once
+    // they are many.
+    std::string& buffer() { return m_buffer; }
+    void flushIfFull()
+    {
+        if (m_buffer.size() >= kBufferBytes)
+            flush();
+    }
     // Syncs the set, puts every file in place, then removes the old set's files past the new
     // set's last, each in turn until one is not there. Throws ReportError (ExportFailed).
     void commit();
@@ -37,6 +45,7 @@ private:
     // How a file of the set took its place: traded names with the old file, took a name no file
     // had, or replaced the old file with no way back.
     enum class Placed : quint8 { Traded, New, Replaced };
+    static constexpr size_t kBufferBytes = 1 << 16; // a file's bytes are written this many at a time
 
     QByteArray nameOf(int number) const;                   // the file's name in the folder
     QByteArray temporaryOf(int number) const;              // its temporary name there

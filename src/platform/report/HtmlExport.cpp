@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -101,20 +102,49 @@ QString tableHead(const ReportTable& table)
 
 constexpr std::string_view kTableTail = "</tbody>\n</table>\n";
 
+// A row's markup: kRowStart, each column's cell as its start, its value's text and kCellEnd,
+// then kRowEnd.
+constexpr std::string_view kRowStart = "<tr>";
+constexpr std::string_view kCellEnd = "</td>";
+constexpr std::string_view kRowEnd = "</tr>\n";
+
+std::string_view cellStart(const ReportColumn& column)
+{
+    return ExportText::isNumeric(column.type) ? "<td class=\"n\">" : "<td>";
+}
+
 // The rows' markup as UTF-8, appended to out.
 void appendRowsHtml(std::string& out, const ReportTable& table, const QList<QVariantList>& rows,
                     qsizetype firstRow, qsizetype rowCount)
 {
     for (qsizetype r = firstRow; r < firstRow + rowCount; ++r) {
         const QVariantList& row = rows.at(r);
-        out += "<tr>";
+        out += kRowStart;
         for (qsizetype c = 0; c < table.columns.size(); ++c) {
-            out += ExportText::isNumeric(table.columns.at(c).type) ? "<td class=\"n\">" : "<td>";
+            out += cellStart(table.columns.at(c));
             if (c < row.size())
                 appendValueHtml(out, row.at(c));
-            out += "</td>";
+            out += kCellEnd;
         }
-        out += "</tr>\n";
+        out += kRowEnd;
+    }
+}
+
+// Ends each cell's text where the separated pages keep only the texts of the rows' cells: no
+// cell's text holds it, as a control character is shown as U+FFFD.
+constexpr char kCellMark = '\x01';
+
+// The texts of the rows' cells, each followed by kCellMark, appended to out.
+void appendRowCells(std::string& out, const ReportTable& table, const QList<QVariantList>& rows,
+                    qsizetype firstRow, qsizetype rowCount)
+{
+    for (qsizetype r = firstRow; r < firstRow + rowCount; ++r) {
+        const QVariantList& row = rows.at(r);
+        for (qsizetype c = 0; c < table.columns.size(); ++c) {
+            if (c < row.size())
+                appendValueHtml(out, row.at(c));
+            out += kCellMark;
+        }
     }
 }
 
@@ -216,11 +246,12 @@ void appendPageTail(std::string& out, const ReportTable& table, const QString& p
 }
 
 // Separated pages written as the rows are read. Every page names the page count, known only
-// after the last row, so the rows' markup waits in a scratch file with the place where each page
-// ends, and the pages are written from it at the end, a block at a time, as one set: the old
-// pages stay as they were until every new one is written, and the old set's pages past the new
-// set's last are then removed. The first page's file is made at the start, so a target that
-// cannot be written fails before any row is read.
+// after the last row, so the texts of the rows' cells wait in a scratch file (the markup around
+// them is the same for every row) with the count of each page's rows, and the pages are written
+// from it at the end, a block at a time, as one set: the old pages stay as they were until every
+// new one is written, and the old set's pages past the new set's last are then removed. The first
+// page's file is made at the start, so a target that cannot be written fails before any row is
+// read.
 class HtmlPagesStream final : public ReportExport::RowStream
 {
 public:
@@ -240,39 +271,46 @@ public:
         const qsizetype perPage = std::max(1, table.rowsPerPage);
         for (qsizetype first = 0; first < rows.size();) {
             const qsizetype count = std::min({kRowsAtOnce, perPage - m_rowsOnPage, rows.size() - first});
-            appendRowsHtml(m_rows, table, rows, first, count);
+            appendRowCells(m_cells, table, rows, first, count);
             first += count;
             m_rowsOnPage += count;
             if (m_rowsOnPage == perPage)
                 endPage();
-            if (qsizetype(m_rows.size()) >= kBlockBytes)
-                spoolRows();
+            if (qsizetype(m_cells.size()) >= kBlockBytes)
+                spoolCells();
         }
     }
 
     void finish(const ReportTable& table) override
     {
-        if (m_rowsOnPage > 0 || m_pageEnds.isEmpty())
+        if (m_rowsOnPage > 0 || m_pageRows.isEmpty())
             endPage(); // the last page's rows, or the one page of no rows
-        // The rows still held are read from here, those before them from the scratch file.
+        // The cells still held are read from here, those before them from the scratch file.
         if (m_spooled > 0 && (!m_spool.flush() || !m_spool.seek(0)))
             failSpool();
         const QByteArray head = documentHead(table, m_options.formatType == ExportOptions::DHtml).toUtf8();
-        const int count = int(m_pageEnds.size());
-        qint64 start = 0;
-        std::string tail;
+        const int count = int(m_pageRows.size());
+        std::vector<std::string_view> cellStarts;
+        for (const ReportColumn& column : table.columns)
+            cellStarts.push_back(cellStart(column));
         for (int number = 1; number <= count; ++number) {
-            const qint64 end = m_pageEnds.at(number - 1);
             if (number > 1)
                 m_pages.add();
             m_pages.write(head);
             m_pages.write(pageHead(table, number, count).toUtf8());
-            copyRows(end - start);
-            tail.clear();
-            appendPageTail(tail, table, m_path, m_options, number, count);
-            tail += kDocumentTail;
-            m_pages.write(tail.data(), qint64(tail.size()));
-            start = end;
+            std::string& out = m_pages.buffer();
+            for (qsizetype r = 0; r < m_pageRows.at(number - 1); ++r) {
+                out += kRowStart;
+                for (const std::string_view start : cellStarts) {
+                    out += start;
+                    copyCellText(out);
+                    out += kCellEnd;
+                }
+                out += kRowEnd;
+                m_pages.flushIfFull();
+            }
+            appendPageTail(out, table, m_path, m_options, number, count);
+            out += kDocumentTail;
         }
         // The scratch file goes first: the pages' one sync would also write out its bytes.
         m_spool.close(); // an unnamed file: gone when closed
@@ -285,42 +323,51 @@ private:
 
     void endPage()
     {
-        m_pageEnds.append(m_spooled + qint64(m_rows.size()));
+        m_pageRows.append(m_rowsOnPage);
         m_rowsOnPage = 0;
     }
 
-    void spoolRows()
+    void spoolCells()
     {
-        if (m_spool.write(m_rows.data(), qint64(m_rows.size())) != qint64(m_rows.size()))
+        if (m_spool.write(m_cells.data(), qint64(m_cells.size())) != qint64(m_cells.size()))
             failSpool();
-        m_spooled += qint64(m_rows.size());
-        m_rows.clear(); // keeps the room for the next rows
+        m_spooled += qint64(m_cells.size());
+        m_cells.clear(); // keeps the room for the next rows
     }
 
-    // The next `size` bytes of the rows' markup: those of the scratch file a block at a time,
-    // then the rows still held.
-    void copyRows(qint64 size)
+    // The next cell's text, appended to out: from the scratch file a block at a time, then from
+    // the cells still held.
+    void copyCellText(std::string& out)
     {
-        while (size > 0) {
-            if (m_unread.empty()) {
-                if (m_read < m_spooled) {
-                    m_block.resize(size_t(std::min<qint64>(kBlockBytes, m_spooled - m_read)));
-                    if (m_spool.read(m_block.data(), qint64(m_block.size())) != qint64(m_block.size()))
-                        failSpool();
-                    m_read += qint64(m_block.size());
-                    m_unread = m_block;
-                } else if (m_read == m_spooled) {
-                    m_unread = m_rows;
-                    m_read += qint64(m_rows.size());
-                }
-                if (m_unread.empty())
-                    failSpool(); // fewer bytes than the pages' ends say: never written so
+        for (;;) {
+            if (m_unread.empty())
+                takeMoreCells();
+            const size_t mark = m_unread.find(kCellMark);
+            if (mark != std::string_view::npos) {
+                out += m_unread.substr(0, mark);
+                m_unread.remove_prefix(mark + 1);
+                return;
             }
-            const size_t piece = size_t(std::min<qint64>(size, qint64(m_unread.size())));
-            m_pages.write(m_unread.data(), qint64(piece));
-            m_unread.remove_prefix(piece);
-            size -= qint64(piece);
+            out += m_unread;
+            m_unread = {};
+            m_pages.flushIfFull();
         }
+    }
+
+    void takeMoreCells()
+    {
+        if (m_read < m_spooled) {
+            m_block.resize(size_t(std::min<qint64>(kBlockBytes, m_spooled - m_read)));
+            if (m_spool.read(m_block.data(), qint64(m_block.size())) != qint64(m_block.size()))
+                failSpool();
+            m_read += qint64(m_block.size());
+            m_unread = m_block;
+        } else if (m_read == m_spooled) {
+            m_unread = m_cells;
+            m_read += qint64(m_cells.size());
+        }
+        if (m_unread.empty())
+            failSpool(); // fewer cells than the pages' rows: never written so
     }
 
     [[noreturn]] void failSpool() const
@@ -334,13 +381,13 @@ private:
     ExportOptions m_options;
     FileSet m_pages;
     SafeOpen::ScratchFile m_spool;
-    std::string m_rows;       // the rows' markup not yet in the scratch file
-    qint64 m_spooled = 0;     // the bytes in the scratch file
-    QList<qint64> m_pageEnds; // where each page's rows end in the rows' markup
+    std::string m_cells;         // the rows' cells not yet in the scratch file
+    qint64 m_spooled = 0;        // the bytes in the scratch file
+    QList<qsizetype> m_pageRows; // the rows of each page
     qsizetype m_rowsOnPage = 0;
     std::string m_block;       // a block read back from the scratch file
-    std::string_view m_unread; // the part of the block, or of the rows held, not yet copied
-    qint64 m_read = 0;         // the bytes of the rows' markup taken into m_unread
+    std::string_view m_unread; // the part of the block, or of the cells held, not yet copied
+    qint64 m_read = 0;         // the bytes of the cells taken into m_unread
 };
 
 } // namespace
