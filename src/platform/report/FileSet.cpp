@@ -39,12 +39,14 @@ FileSet::~FileSet()
 
 QByteArray FileSet::nameOf(int number) const
 {
+    if (number >= 1 && size_t(number) <= m_names.size())
+        return m_names[size_t(number - 1)];
     return QFile::encodeName(QFileInfo(m_fileName(number)).fileName());
 }
 
 QByteArray FileSet::temporaryOf(int number) const
 {
-    return nameOf(number) + QFile::encodeName(m_mark);
+    return nameOf(number) + m_mark;
 }
 
 void FileSet::add()
@@ -63,11 +65,12 @@ void FileSet::add()
     }
     // A file made for this set alone, never one already there; the first file picks the set's
     // mark.
+    const QByteArray name = QFile::encodeName(QFileInfo(target).fileName());
     int fd = -1;
     for (int i = 0; i < (m_count == 0 ? kMarkTries : 1) && fd < 0; ++i) {
         if (m_count == 0)
-            m_mark = newMark();
-        fd = ::openat(m_folder.get(), (nameOf(m_count + 1) + QFile::encodeName(m_mark)).constData(),
+            m_mark = QFile::encodeName(newMark());
+        fd = ::openat(m_folder.get(), (name + m_mark).constData(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -75,12 +78,13 @@ void FileSet::add()
     if (fd < 0)
         fail(target, qt_error_string(errno));
     ++m_count;
+    m_names.push_back(name);
     m_current = SafeOpen::Descriptor(fd);
     m_buffer.clear();
     // The old file's permissions, as a save keeps them. Another user's link by the file's name
     // is refused, as every writer refuses it, though the trade would only replace the link.
     struct stat old;
-    const bool found = ::fstatat(m_folder.get(), nameOf(m_count).constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool found = ::fstatat(m_folder.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     m_wasNew.push_back(!found && errno == ENOENT);
     if (found) {
         if (S_ISLNK(old.st_mode) && !SafeOpen::trustedOwner(old.st_uid))

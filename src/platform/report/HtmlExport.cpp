@@ -218,10 +218,10 @@ QString pageFile(const QString& path, int number)
     return info.path() + u'/' + info.completeBaseName() + u'-' + QString::number(number) + suffix;
 }
 
-// What a page shows above its rows: "Page n of m" and the table's head.
-QString pageHead(const ReportTable& table, int number, int count)
+// What a page shows above its rows: "Page n of m", then the table's head.
+QString pageNumberLine(int number, int count)
 {
-    return QStringLiteral("<p>Page %1 of %2</p>\n").arg(number).arg(count) + tableHead(table);
+    return QStringLiteral("<p>Page %1 of %2</p>\n").arg(number).arg(count);
 }
 
 // What a page shows below its rows, appended to out: the subreports on the last page, then the
@@ -289,6 +289,7 @@ public:
         if (m_spooled > 0 && (!m_spool.flush() || !m_spool.seek(0)))
             failSpool();
         const QByteArray head = documentHead(table, m_options.formatType == ExportOptions::DHtml).toUtf8();
+        const QByteArray headings = tableHead(table).toUtf8();
         const int count = int(m_pageRows.size());
         std::vector<std::string_view> cellStarts;
         for (const ReportColumn& column : table.columns)
@@ -297,7 +298,8 @@ public:
             if (number > 1)
                 m_pages.add();
             m_pages.write(head);
-            m_pages.write(pageHead(table, number, count).toUtf8());
+            m_pages.write(pageNumberLine(number, count).toUtf8());
+            m_pages.write(headings);
             std::string& out = m_pages.buffer();
             for (qsizetype r = 0; r < m_pageRows.at(number - 1); ++r) {
                 out += kRowStart;
