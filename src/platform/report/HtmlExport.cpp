@@ -11,9 +11,9 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -218,7 +218,7 @@ QString pageFile(const QString& path, int number)
     return info.path() + u'/' + info.completeBaseName() + u'-' + QString::number(number) + suffix;
 }
 
-// What a page shows above its rows: "Page n of m", then the table's head.
+// What a page shows above the table's head: "Page n of m".
 QString pageNumberLine(int number, int count)
 {
     return QStringLiteral("<p>Page %1 of %2</p>\n").arg(number).arg(count);
