@@ -39,8 +39,6 @@ FileSet::~FileSet()
 
 QByteArray FileSet::nameOf(int number) const
 {
-    if (number >= 1 && size_t(number) <= m_names.size())
-        return m_names[size_t(number - 1)];
     return QFile::encodeName(QFileInfo(m_fileName(number)).fileName());
 }
 
@@ -78,7 +76,6 @@ void FileSet::add()
     if (fd < 0)
         fail(target, qt_error_string(errno));
     ++m_count;
-    m_names.push_back(name);
     m_current = SafeOpen::Descriptor(fd);
     m_buffer.clear();
     // The old file's permissions, as a save keeps them. Another user's link by the file's name
@@ -145,8 +142,8 @@ void FileSet::commit()
     std::vector<Placed> placed;
     placed.reserve(size_t(m_count));
     for (int n = 1; n <= m_count; ++n) {
-        const QByteArray from = temporaryOf(n);
         const QByteArray to = nameOf(n);
+        const QByteArray from = to + m_mark;
         int error = 0;
         // A name no file had when the file was made: taken in one step unless one came since.
         if (m_wasNew[size_t(n - 1)] &&

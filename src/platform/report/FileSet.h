@@ -59,9 +59,8 @@ private:
     SafeOpen::Descriptor m_folder; // the set's folder, opened with its first file
     QByteArray m_mark;             // the set's own ending of its temporary files' names
     int m_count = 0;
-    int m_placed = 0;                // the files already put in place
-    SafeOpen::Descriptor m_current;  // the file being written
-    std::string m_buffer;            // its bytes not yet written
-    std::vector<QByteArray> m_names; // by number: the file's name in the folder
-    std::vector<bool> m_wasNew;      // by number: no file had the file's name when it was made
+    int m_placed = 0;               // the files already put in place
+    SafeOpen::Descriptor m_current; // the file being written
+    std::string m_buffer;           // its bytes not yet written
+    std::vector<bool> m_wasNew;     // by number: no file had the file's name when it was made
 };
