@@ -388,7 +388,7 @@ private:
     QList<qsizetype> m_pageRows; // the rows of each page
     qsizetype m_rowsOnPage = 0;
     std::string m_block;       // a block read back from the scratch file
-    std::string_view m_unread; // the part of the block, or of the cells held, not yet copied
+    std::string_view m_unread; // what of the block, or of the cells held, is not yet copied
     qint64 m_read = 0;         // the bytes of the cells taken into m_unread
 };
 
