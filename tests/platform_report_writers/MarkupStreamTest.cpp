@@ -239,6 +239,70 @@ TEST_F(MarkupStreamTest, StreamedRowsMakeTheWholeTablesFiles)
     }
 }
 
+// Each value's cell holds its text as a reader must find it, whether the value is written
+// straight as bytes or through its text: each character HTML marks or shows otherwise on its own
+// in an ASCII text, dates outside the four-digit years, values of the other types, texts longer
+// than the blocks the separated pages keep their rows' cells in.
+TEST_F(MarkupStreamTest, EachValueIsWrittenAsItsEscapedText)
+{
+    ReportTable table;
+    table.title = QStringLiteral("Values");
+    table.rowsPerPage = 3;
+    table.columns = {{QStringLiteral("Value"), QStringLiteral("Value"), QMetaType::QString, 20}};
+    const QVariant values[] = {QStringLiteral("plain ASCII, tab\tand LF\n"),
+                               QStringLiteral("a<b"),
+                               QStringLiteral("a>b"),
+                               QStringLiteral("a&b"),
+                               QStringLiteral("a\"b"),
+                               QStringLiteral("a\rb"),
+                               QStringLiteral("a\x1f b"),
+                               QStringLiteral("del\x7f"),
+                               QString(QChar(0)),
+                               QStringLiteral("caf\u00e9"),
+                               QString(QChar(0x85)),
+                               QString(),
+                               QDate(999, 12, 31),
+                               QDate(-44, 3, 15),
+                               QDate(10000, 1, 1),
+                               QDate(1000, 1, 1),
+                               QDate(),
+                               int(-2147483647 - 1),
+                               qlonglong(-1),
+                               uint(4000000000U),
+                               qulonglong(18446744073709551615ULL),
+                               0.1f,
+                               -0.0,
+                               1e-5,
+                               1e15,
+                               true,
+                               false,
+                               QTime(1, 2, 3, 4),
+                               QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)),
+                               QVariant(QMetaType(QMetaType::Int)),
+                               QVariant(QMetaType(QMetaType::Double)),
+                               QVariant(),
+                               QStringLiteral("long text ").repeated(20000),
+                               QStringLiteral("<\u00e9>\r").repeated(30000),
+                               QStringLiteral("after the long texts")};
+    for (const QVariant& value : values)
+        table.rows.append({value});
+    for (bool separated : {false, true}) {
+        SCOPED_TRACE(separated ? "separated pages" : "one file");
+        ExportOptions options;
+        options.formatType = ExportOptions::Html;
+        options.htmlEnableSeparatedPages = separated;
+        const QString folder = pathOf(separated ? QStringLiteral("pages") : QStringLiteral("one"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeWhole(table, options, folder);
+        QByteArray written;
+        for (const QByteArray& file : filesIn(folder))
+            written += file;
+        for (qsizetype r = 0; r < table.rows.size(); ++r)
+            EXPECT_TRUE(written.contains(rowsHtml(table, r, 1)))
+                << "value " << r << ": " << rowsHtml(table, r, 1).left(200).constData();
+    }
+}
+
 // A stream that cannot make its file fails when it opens, before any row is read; one dropped
 // before its end leaves the old files as they were, every page of them.
 TEST_F(MarkupStreamTest, FailedOrDroppedStreamsLeaveTheOldFiles)

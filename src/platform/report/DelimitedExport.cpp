@@ -6,7 +6,6 @@
 
 #include <QDate>
 
-#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -29,32 +28,6 @@ QString flattened(QString text)
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     return text;
-}
-
-// Appends UTF-16 text to the UTF-8 output without a temporary byte array per cell.
-void appendUtf8(std::string& out, QStringView text)
-{
-    const qsizetype size = text.size();
-    const char16_t* data = text.utf16();
-    qsizetype i = 0;
-    while (i < size && data[i] < 0x80)
-        ++i;
-    if (i == size) {
-        const size_t at = out.size();
-        out.resize(at + size_t(size));
-        char* target = out.data() + at;
-        for (qsizetype k = 0; k < size; ++k)
-            target[k] = char(data[k]);
-        return;
-    }
-    const QByteArray bytes = text.toUtf8();
-    out.append(bytes.constData(), size_t(bytes.size()));
-}
-
-template <typename Integer> void appendInteger(std::string& out, Integer value)
-{
-    char text[24];
-    out.append(text, size_t(std::to_chars(text, text + sizeof(text), value).ptr - text));
 }
 
 // The common case of a one-character delimiter and ASCII text, quoted and doubled in one pass;
@@ -88,7 +61,7 @@ void appendQuoted(std::string& out, const QString& text, const QString& delimite
                   const std::string& delimiterUtf8)
 {
     if (delimiter.isEmpty()) {
-        appendUtf8(out, text);
+        ExportText::appendUtf8(out, text);
         return;
     }
     if (delimiter.size() == 1 && delimiter.front().unicode() < 0x80 &&
@@ -96,9 +69,9 @@ void appendQuoted(std::string& out, const QString& text, const QString& delimite
         return;
     out += delimiterUtf8;
     if (text.contains(delimiter))
-        appendUtf8(out, QString(text).replace(delimiter, delimiter + delimiter));
+        ExportText::appendUtf8(out, QString(text).replace(delimiter, delimiter + delimiter));
     else
-        appendUtf8(out, text);
+        ExportText::appendUtf8(out, text);
     out += delimiterUtf8;
 }
 
@@ -111,10 +84,10 @@ void appendField(std::string& out, const QVariant& value, const QString& textDel
         return;
     switch (type) {
     case QMetaType::LongLong:
-        appendInteger(out, *static_cast<const qlonglong*>(value.constData()));
+        ExportText::appendInteger(out, *static_cast<const qlonglong*>(value.constData()));
         return;
     case QMetaType::Int:
-        appendInteger(out, *static_cast<const int*>(value.constData()));
+        ExportText::appendInteger(out, *static_cast<const int*>(value.constData()));
         return;
     case QMetaType::Double: // the same digits as the text form, without the UTF-16 detour
         ReportValue::appendDoubleText(out, *static_cast<const double*>(value.constData()));
@@ -143,7 +116,7 @@ void appendField(std::string& out, const QVariant& value, const QString& textDel
     }
     const QString text = ReportValue::toText(value);
     if (ExportText::isNumeric(QMetaType::Type(value.typeId())))
-        appendUtf8(out, text);
+        ExportText::appendUtf8(out, text);
     else
         appendQuoted(out, text, textDelimiter, delimiterUtf8);
 }
@@ -165,7 +138,7 @@ public:
             if (c > 0)
                 out += m_separator;
             const QString& heading = table.columns.at(c).heading;
-            appendUtf8(out, m_flatten ? flattened(heading) : quoted(heading, m_textDelimiter));
+            ExportText::appendUtf8(out, m_flatten ? flattened(heading) : quoted(heading, m_textDelimiter));
         }
         out += kLineEnd;
         m_file.flushIfFull();
@@ -179,7 +152,7 @@ public:
                 if (c > 0)
                     out += m_separator;
                 if (m_flatten)
-                    appendUtf8(out, flattened(ReportValue::toText(row.at(c))));
+                    ExportText::appendUtf8(out, flattened(ReportValue::toText(row.at(c))));
                 else
                     appendField(out, row.at(c), m_textDelimiter, m_delimiterUtf8);
             }

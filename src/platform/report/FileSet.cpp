@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -29,7 +30,7 @@ FileSet::FileSet(std::function<QString(int)> fileName) : m_fileName(std::move(fi
 
 FileSet::~FileSet()
 {
-    m_current.reset();
+    m_current = SafeOpen::Descriptor();
     if (!m_folder.valid())
         return;
     for (int n = m_placed + 1; n <= m_count; ++n)
@@ -43,7 +44,7 @@ QByteArray FileSet::nameOf(int number) const
 
 QByteArray FileSet::temporaryOf(int number) const
 {
-    return nameOf(number) + QFile::encodeName(m_mark);
+    return nameOf(number) + m_mark;
 }
 
 void FileSet::add()
@@ -62,29 +63,27 @@ void FileSet::add()
     }
     // A file made for this set alone, never one already there; the first file picks the set's
     // mark.
+    const QByteArray name = QFile::encodeName(QFileInfo(target).fileName());
     int fd = -1;
     for (int i = 0; i < (m_count == 0 ? kMarkTries : 1) && fd < 0; ++i) {
         if (m_count == 0)
-            m_mark = newMark();
-        fd = ::openat(m_folder.get(), (nameOf(m_count + 1) + QFile::encodeName(m_mark)).constData(),
+            m_mark = QFile::encodeName(newMark());
+        fd = ::openat(m_folder.get(), (name + m_mark).constData(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0)
         fail(target, qt_error_string(errno));
-    auto file = std::make_unique<QFile>();
-    const bool opened = file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-    if (!opened)
-        ::close(fd);
     ++m_count;
-    m_current = std::move(file);
-    if (!opened)
-        fail(target, m_current->errorString());
+    m_current = SafeOpen::Descriptor(fd);
+    m_buffer.clear();
     // The old file's permissions, as a save keeps them. Another user's link by the file's name
     // is refused, as every writer refuses it, though the trade would only replace the link.
     struct stat old;
-    if (::fstatat(m_folder.get(), nameOf(m_count).constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool found = ::fstatat(m_folder.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    m_wasNew.push_back(!found && errno == ENOENT);
+    if (found) {
         if (S_ISLNK(old.st_mode) && !SafeOpen::trustedOwner(old.st_uid))
             fail(target, QStringLiteral("%1 is a symbolic link of another user").arg(target));
         if (S_ISREG(old.st_mode))
@@ -94,21 +93,36 @@ void FileSet::add()
 
 void FileSet::write(const char* data, qint64 size)
 {
-    if (!m_current || m_current->write(data, size) != size)
-        fail(m_fileName(m_count), m_current ? m_current->errorString() : QString());
+    if (!m_current.valid())
+        fail(m_fileName(m_count), QStringLiteral("no file is open"));
+    m_buffer.append(data, size_t(size));
+    flushIfFull();
+}
+
+void FileSet::flush()
+{
+    const char* at = m_buffer.data();
+    size_t left = m_buffer.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_current.get(), at, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail(m_fileName(m_count), qt_error_string(written < 0 ? errno : ENOSPC));
+        at += written;
+        left -= size_t(written);
+    }
+    m_buffer.clear();
 }
 
 void FileSet::closeCurrent()
 {
-    if (!m_current)
+    if (!m_current.valid())
         return;
     // The last buffered bytes go out here, where a full disk is still seen.
-    const bool flushed = m_current->flush();
-    const QString why = m_current->errorString();
-    m_current->close();
-    if (!flushed || m_current->error() != QFileDevice::NoError)
-        fail(m_fileName(m_count), why);
-    m_current.reset();
+    flush();
+    if (::close(m_current.release()) != 0 && errno != EINTR)
+        fail(m_fileName(m_count), qt_error_string(errno));
 }
 
 void FileSet::commit()
@@ -128,9 +142,15 @@ void FileSet::commit()
     std::vector<Placed> placed;
     placed.reserve(size_t(m_count));
     for (int n = 1; n <= m_count; ++n) {
-        const QByteArray from = temporaryOf(n);
         const QByteArray to = nameOf(n);
+        const QByteArray from = to + m_mark;
         int error = 0;
+        // A name no file had when the file was made: taken in one step unless one came since.
+        if (m_wasNew[size_t(n - 1)] &&
+            ::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0) {
+            placed.push_back(Placed::New);
+            continue;
+        }
         if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_EXCHANGE) == 0) {
             struct stat old;
             if (::fstatat(folder, from.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||

@@ -3,11 +3,10 @@
 #include "platform/SafeOpen.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <functional>
-#include <memory>
+#include <string>
 #include <vector>
 
 // Files of one folder written as one set (the pages of an export): each goes to a temporary file
@@ -30,6 +29,14 @@ public:
     // Appends to the current file; throws ReportError (ExportFailed).
     void write(const char* data, qint64 size);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+    // The current file's bytes not yet written, to append to; flushIfFull() writes them out once
+    // they are many.
+    std::string& buffer() { return m_buffer; }
+    void flushIfFull()
+    {
+        if (m_buffer.size() >= kBufferBytes)
+            flush();
+    }
     // Syncs the set, puts every file in place, then removes the old set's files past the new
     // set's last, each in turn until one is not there. Throws ReportError (ExportFailed).
     void commit();
@@ -38,18 +45,22 @@ private:
     // How a file of the set took its place: traded names with the old file, took a name no file
     // had, or replaced the old file with no way back.
     enum class Placed : quint8 { Traded, New, Replaced };
+    static constexpr size_t kBufferBytes = 1 << 16; // a file's bytes are written this many at a time
 
     QByteArray nameOf(int number) const;                   // the file's name in the folder
     QByteArray temporaryOf(int number) const;              // its temporary name there
     void putBack(const std::vector<Placed>& placed) const; // the old set back, as far as it can
+    void flush();                                          // the current file's buffered bytes, written out
     void closeCurrent();
     [[noreturn]] static void fail(const QString& file, const QString& why);
 
     std::function<QString(int)> m_fileName;
     QString m_folderPath;
     SafeOpen::Descriptor m_folder; // the set's folder, opened with its first file
-    QString m_mark;                // the set's own ending of its temporary files' names
+    QByteArray m_mark;             // the set's own ending of its temporary files' names
     int m_count = 0;
-    int m_placed = 0; // the files already put in place
-    std::unique_ptr<QFile> m_current;
+    int m_placed = 0;               // the files already put in place
+    SafeOpen::Descriptor m_current; // the file being written
+    std::string m_buffer;           // its bytes not yet written
+    std::vector<bool> m_wasNew;     // by number: no file had the file's name when it was made
 };

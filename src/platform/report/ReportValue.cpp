@@ -463,11 +463,6 @@ QString xmlSafe(const QString& text)
     return out;
 }
 
-bool isControl(char16_t c)
-{
-    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || (c >= 0x7F && c <= 0x9F);
-}
-
 QString shownText(const QString& text)
 {
     if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isControl(c.unicode()); }))

@@ -50,7 +50,10 @@ bool appendDateText(std::string& out, const QDate& date);
 QString xmlSafe(const QString& text);
 
 // Control characters other than tab, LF and CR: U+0000-U+001F, U+007F and U+0080-U+009F.
-bool isControl(char16_t c);
+inline bool isControl(char16_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || (c >= 0x7F && c <= 0x9F);
+}
 // The text for outputs that show it: each control character (isControl) becomes U+FFFD.
 QString shownText(const QString& text);
 // The text on one line, for fixed-width outputs: a tab and a line break (CR LF, CR or LF) become
