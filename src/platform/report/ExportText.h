@@ -7,7 +7,8 @@
 #include <string>
 
 // How the paged and word-processor outputs (PDF, printing, RTF) write one value of a report: the
-// texts of every other output (dates yyyy-MM-dd, numbers without grouping), empty for null.
+// texts of every other output (dates yyyy-MM-dd, numbers without grouping), empty for null; and
+// the pieces the delimited and HTML writers append those texts with as UTF-8.
 namespace ExportText {
 QString cellText(const QVariant& value);
 // Columns of these types are set flush right, and their values are written bare in delimited text.
