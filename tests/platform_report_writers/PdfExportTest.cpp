@@ -1,10 +1,15 @@
 #include "WriterTestSupport.h"
 
+#include "platform/report/PdfDocument.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportPageLayout.h"
 
 #include "TestSupport.h"
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 
 #include <zlib.h>
@@ -116,6 +121,53 @@ QByteArray withoutDates(QByteArray bytes)
 {
     static const QRegularExpression date(QStringLiteral("D:\\d{14}[^)<]*"));
     return QString::fromLatin1(bytes).replace(date, QString()).toLatin1();
+}
+
+// The document is the one Qt's own PDF writer makes of the same pages, byte for byte: texts of
+// every kind (fitting, cut short, shaped, from a second font) and every page.
+TEST_F(PdfExportTest, PagesAreTheBytesOfQtsOwnWriter)
+{
+    ReportTable table = numberedTable(95, 40, false);
+    ReportTable mixed = mixedTable();
+    mixed.rows.append({QStringLiteral("A region whose name is far wider than its column"), 1, 2.5, QVariant(),
+                       QVariant(), QVariant()});
+    mixed.rows.append({QStringLiteral("Cafe\u0301 \u0645\u0631\u062D\u0628\u0627"), 2, 1e-7, QVariant(),
+                       QVariant(), QVariant()});
+    table.subreports << mixed;
+    const ReportPageLayout layout(table);
+    const QString title = table.title;
+    const QString creator = QStringLiteral("QuilvexMANAGER");
+
+    QByteArray qts;
+    {
+        QBuffer out(&qts);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        QPdfWriter writer(&out);
+        writer.setResolution(ReportPageLayout::kResolutionDpi);
+        writer.setTitle(title);
+        writer.setCreator(creator);
+        writer.setPageLayout(layout.pageLayout());
+        QPainter painter(&writer);
+        for (int number = 1; number <= layout.pageCount(); ++number) {
+            if (number > 1)
+                writer.newPage();
+            layout.drawPage(painter, number);
+        }
+    }
+    QByteArray ours;
+    {
+        QBuffer out(&ours);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        PdfDocument document(&out, title, creator, layout.pageLayout(), ReportPageLayout::kResolutionDpi);
+        QPainter painter(&document);
+        for (int number = 1; number <= layout.pageCount(); ++number) {
+            if (number > 1)
+                document.newPage();
+            layout.drawPage(painter, number);
+        }
+    }
+    ASSERT_GE(layout.pageCount(), 4);
+    EXPECT_EQ(withoutDates(ours), withoutDates(qts));
 }
 
 // Rows written as they are read make the same document as the whole table, subreports after

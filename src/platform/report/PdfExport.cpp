@@ -2,13 +2,13 @@
 
 #include "platform/SafeOpen.h"
 #include "platform/SaveFile.h"
+#include "platform/report/PdfDocument.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPageLayout.h"
 
 #include <QDataStream>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include <zlib.h>
 
@@ -36,12 +36,11 @@ bool hasFontSystem()
 }
 
 // The document's resolution, title, creator and pages, the same however it is written.
-void setUp(QPdfWriter& writer, const ReportTable& table, const ReportPageLayout& layout)
+std::unique_ptr<PdfDocument> document(QIODevice* out, const ReportTable& table,
+                                      const ReportPageLayout& layout)
 {
-    writer.setResolution(ReportPageLayout::kResolutionDpi);
-    writer.setTitle(table.title);
-    writer.setCreator(QStringLiteral("QuilvexMANAGER"));
-    writer.setPageLayout(layout.pageLayout());
+    return std::make_unique<PdfDocument>(out, table.title, QStringLiteral("QuilvexMANAGER"),
+                                         layout.pageLayout(), ReportPageLayout::kResolutionDpi);
 }
 
 // The document written row by row: the page count and the column widths are known only once
@@ -82,15 +81,14 @@ public:
         QList<QVariantList> pageRows;
         {
             const ReportPageLayout layout(table, m_rows, m_measure);
-            QPdfWriter writer(&m_file.device());
-            setUp(writer, table, layout);
+            const auto pdf = document(&m_file.device(), table, layout);
             QPainter painter;
-            if (!painter.begin(&writer))
+            if (!painter.begin(pdf.get()))
                 throw ReportError(ReportError::ExportFailed,
                                   QStringLiteral("Cannot start the PDF document %1").arg(m_path));
             for (int number = 1; number <= layout.pageCount(); ++number) {
                 if (number > 1)
-                    writer.newPage();
+                    pdf->newPage();
                 const ReportPage& page = layout.pages().at(number - 1);
                 if (page.subreport >= 0) {
                     layout.drawPage(painter, number);
@@ -154,14 +152,13 @@ bool write(const ReportTable& table, const QString& path, QString* error)
         return fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     {
         const ReportPageLayout layout(table);
-        QPdfWriter writer(&file.device());
-        setUp(writer, table, layout);
+        const auto pdf = document(&file.device(), table, layout);
         QPainter painter;
-        if (!painter.begin(&writer))
+        if (!painter.begin(pdf.get()))
             return fail(QStringLiteral("Cannot start the PDF document %1").arg(path));
         for (int number = 1; number <= layout.pageCount(); ++number) {
             if (number > 1)
-                writer.newPage();
+                pdf->newPage();
             layout.drawPage(painter, number);
         }
         painter.end();
