@@ -164,7 +164,8 @@ private:
             return false;
         QFontEngine* fontEngine = item.fontEngine;
         if (!fontEngine || fontEngine->type() == QFontEngine::Multi || fontEngine->synthesized() != 0 ||
-            item.charFormat.isAnchor() || (fontEngine->fsType & 0x200) != 0 || fontEngine->fsType == 2)
+            item.charFormat.isAnchor() || (fontEngine->fsType & kBitmapEmbeddingOnly) != 0 ||
+            fontEngine->fsType == kNoEmbedding)
             return false;
         const QFontEngine::FaceId face = fontEngine->faceId();
         if (face.filename.isEmpty())
@@ -267,6 +268,9 @@ private:
         return subset.places[glyph];
     }
 
+    // A font's embedding rights (its OS/2 table's fsType) that keep it out of the document.
+    static constexpr uint kNoEmbedding = 2;
+    static constexpr uint kBitmapEmbeddingOnly = 0x200;
     static constexpr qsizetype kMatrixSize = 6 * ContentWriter::kRealSize + 64;
     static constexpr qsizetype kGlyphSize = 2 * ContentWriter::kRealSize + 16;
 
