@@ -196,11 +196,14 @@ bool makeFolder(const QString& path, QString* error)
     Place place;
     if (!openPlace(path, &place, error))
         return false;
-    if (::mkdirat(place.folder.get(), place.name.constData(), S_IRWXU | S_IRWXG | S_IRWXO) == 0 ||
-        errno == EEXIST)
+    if (::mkdirat(place.folder.get(), place.name.constData(), S_IRWXU | S_IRWXG | S_IRWXO) == 0)
         return true;
-    *error = systemError(path, errno);
-    return false;
+    if (errno != EEXIST) {
+        *error = systemError(path, errno);
+        return false;
+    }
+    // Made meanwhile, or something else stands there: only a folder will do.
+    return openFolder(path, error).valid();
 }
 
 bool makeFolders(const QString& path, QString* error)
@@ -227,11 +230,14 @@ bool clearFolder(const QString& path, QString* error)
         folder = openFolder(path, error);
         return folder.valid();
     }
-    DIR* dir = ::fdopendir(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    // The listing closes a descriptor of its own when it ends; until it has taken it, it is ours.
+    Descriptor listed(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    DIR* dir = listed.valid() ? ::fdopendir(listed.get()) : nullptr;
     if (!dir) {
         *error = systemError(path, errno);
         return false;
     }
+    listed.release();
     bool cleared = true;
     while (const dirent* entry = ::readdir(dir)) {
         struct stat info = {};

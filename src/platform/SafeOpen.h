@@ -51,7 +51,7 @@ struct Place
 bool openPlace(const QString& path, Place* place, QString* error);
 
 // Makes the folder at path when it is not there, in its parent opened as openPlace() does (the
-// parent must be there). False with *error naming the path.
+// parent must be there). False with *error naming the path, also when what is there is no folder.
 bool makeFolder(const QString& path, QString* error);
 
 // Makes the folder at path and every folder on the way that is not there, each as makeFolder().
