@@ -52,8 +52,8 @@ Descriptor openStart(bool absolute, QString* shown, QString* error)
 }
 
 // Walks path part by part. With wantPlace, the last part is not entered: *place gets its folder
-// and its name (a trusted link there is followed on). Otherwise the whole path must be a folder,
-// left in *place->folder.
+// and its name (a link there that refusedLink() lets through is followed on). Otherwise the
+// whole path must be a folder, left in *place->folder.
 bool walk(const QString& path, bool wantPlace, Place* place, QString* error)
 {
     const QByteArray encoded = QFile::encodeName(path);
@@ -89,8 +89,8 @@ bool walk(const QString& path, bool wantPlace, Place* place, QString* error)
             return false;
         }
         if (S_ISLNK(info.st_mode)) {
-            if (!trustedOwner(info.st_uid)) {
-                *error = QStringLiteral("%1 is a symbolic link of another user").arg(here);
+            if (const QString refused = refusedLink(folder.get(), info.st_uid, here); !refused.isEmpty()) {
+                *error = refused;
                 return false;
             }
             if (++links > kMaxLinks) {
@@ -169,6 +169,19 @@ int Descriptor::release()
 bool trustedOwner(uid_t owner)
 {
     return owner == ::geteuid() || owner == 0;
+}
+
+QString refusedLink(int folder, uid_t linkOwner, const QString& path)
+{
+    if (!trustedOwner(linkOwner))
+        return QStringLiteral("%1 is a symbolic link of another user").arg(path);
+    struct stat holder = {};
+    if (::fstat(folder, &holder) != 0)
+        return systemError(path, errno);
+    const bool shared = !trustedOwner(holder.st_uid) || (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (!shared || ((holder.st_mode & S_ISVTX) != 0 && holder.st_uid == linkOwner))
+        return QString();
+    return QStringLiteral("%1 is a symbolic link in a folder other users can write").arg(path);
 }
 
 Descriptor openFolder(const QString& path, QString* error)

@@ -9,8 +9,8 @@
 // Every path the program writes to, or takes files from, is opened here, one part at a time,
 // each relative to the descriptor of the folder before it and never through a link another user
 // owns: such a link can be pointed anywhere, at any moment, by that user. Links of the program's
-// user or root are followed, read from the descriptor of the link itself, so what was checked is
-// what is used.
+// user or root are followed where no other user can have put them (refusedLink()), read from the
+// descriptor of the link itself, so what was checked is what is used.
 namespace SafeOpen {
 
 // A descriptor that is closed when it goes.
@@ -36,13 +36,22 @@ private:
 // Whether a link owned by this user may be followed: the program's user's and root's only.
 bool trustedOwner(uid_t owner);
 
+// Why the link at path, owned by linkOwner, in the folder open as the descriptor folder, is not
+// followed; empty when it is. The kernel's rule for links in shared folders, and no other user's
+// link anywhere: a link of the program's user or root is followed where no other user can put a
+// link in the folder (it is the program's user's or root's, and neither its group nor others may
+// write there), or where the folder is sticky and the link's owner is the folder's owner. Anywhere
+// else the link may have been moved there by another user, from wherever the program left it.
+QString refusedLink(int folder, uid_t linkOwner, const QString& path);
+
 // The folder at path, opened as a directory (O_DIRECTORY). Invalid, with *error naming the path,
-// when a part is missing, not a folder, or another user's link.
+// when a part is missing, not a folder, or a link refusedLink() refuses.
 Descriptor openFolder(const QString& path, QString* error);
 
 // Where the file at path is written: its folder, opened as openFolder() does, and its name there.
-// A last part that is a link of the program's user or root leads on to the link's target; one of
-// another user is refused. False with *error naming the path.
+// A last part that is a link is followed as a link on the way is (refusedLink() tells which are):
+// the place is then the link's target, and a link there is followed again. Any other link is
+// refused. False with *error naming the path.
 struct Place
 {
     Descriptor folder;
@@ -61,8 +70,9 @@ bool makeFolders(const QString& path, QString* error);
 // deleted relative to it; the folder is made (makeFolders) when it is not there.
 bool clearFolder(const QString& path, QString* error);
 
-// The file at path, opened with flags (O_WRONLY | O_CREAT | O_APPEND, say) in its place, the
-// last part never followed when it is a link. Invalid with *error naming the path.
+// The file at path, opened with flags (O_WRONLY | O_CREAT | O_APPEND, say) in its place as
+// openPlace() finds it: a link there is followed only as openPlace() follows one. Invalid with
+// *error naming the path.
 Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error);
 
 // A scratch file (a spool of pages, say): unnamed, in the temporary folder opened as openFolder()

@@ -137,7 +137,8 @@ TEST_F(SaveFailureTest, AReadOnlyFolderKeepsEveryFileAsItWas)
 
 // In folders another user can write (the program folder, its Web folder), a link that user
 // planted where a save goes is never followed: each save fails naming the link, and the root-only
-// file it points at stays as it was. The program user's own link is followed.
+// file it points at stays as it was. The program user's own link is followed where only that user
+// can write.
 TEST_F(SaveFailureTest, NoSaveFollowsALinkOfAnotherUser)
 {
     const QString vault = pathOf(QStringLiteral("vault"));
@@ -163,7 +164,9 @@ TEST_F(SaveFailureTest, NoSaveFollowsALinkOfAnotherUser)
         QFile::remove(pathOf(name));
     }
 
-    // The program user's own link is followed: the save lands in its target, the link stays.
+    // The program user's own link is followed where only that user can write: the save lands in
+    // its target, the link stays.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
     ASSERT_TRUE(QFile::link(vault + QStringLiteral("/own.xml"), pathOf(QStringLiteral("Quilvex.XML"))));
     EXPECT_EQ(saveError(kStores[0], QStringLiteral("own-link")), QString());
     EXPECT_TRUE(readFile(QStringLiteral("vault/own.xml")).contains("own-link"));
