@@ -81,15 +81,14 @@ bool SaveFile::open()
     }
     const int folder = m_place.folder.get();
     struct stat existing = {};
-    if (::fstatat(folder, m_place.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool found = ::fstatat(folder, m_place.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (found) {
         if (::faccessat(folder, m_place.name.constData(), W_OK, AT_EACCESS) != 0) {
             fail(QStringLiteral("Existing file %1 is not writable").arg(m_path));
             return false;
         }
-        m_mode = existing.st_mode & 07777;
-    } else {
-        m_mode = kNewFileMode & ~fileMask();
     }
+    m_mode = SaveFiles::keptMode(found ? &existing : nullptr, SaveFiles::newFileMode());
     // Owner-only until it takes the target's place: nobody opens it half written.
     int fd = -1;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
@@ -219,6 +218,18 @@ QString SaveFile::errorString() const
 }
 
 namespace SaveFiles {
+
+mode_t newFileMode()
+{
+    return kNewFileMode & ~fileMask();
+}
+
+mode_t keptMode(const struct stat* old, mode_t fresh)
+{
+    if (old && S_ISREG(old->st_mode) && old->st_uid == ::geteuid())
+        return old->st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    return fresh;
+}
 
 QString write(const QString& path, const QByteArray& bytes)
 {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/stat.h>
+
 // Every file this program writes goes through here: the bytes go to a temporary file beside the
 // target, which takes the target's place only once all of them are on disk. A save that fails on
 // the way leaves the old file as it was.
@@ -26,7 +28,7 @@ public:
     bool open();
     // For writers that take a device (the PDF writer); check commit() afterwards.
     QIODevice& device() { return m_file; }
-    // The new file's permissions; by default an existing file's are kept.
+    // The new file's permissions; by default as SaveFiles::keptMode() gives them.
     void setPermissions(QFileDevice::Permissions permissions);
     // False once any write has failed; the failure stays until commit() reports it.
     bool write(const QByteArray& bytes);
@@ -58,6 +60,14 @@ private:
 };
 
 namespace SaveFiles {
+
+// A new file's permissions: read and write for all, less the file mask.
+mode_t newFileMode();
+// The permissions a file written in place of old (nullptr when there is none) gets: the old
+// file's when it is the program user's own, without the set-user, set-group and sticky bits;
+// otherwise fresh (newFileMode()). Another user's file at the name passes on nothing: a mode it
+// was given would open the new file to that user.
+mode_t keptMode(const struct stat* old, mode_t fresh);
 
 // A whole file written through SaveFile: empty text when it is in place, else the system's
 // reason (the old file is then unchanged).
