@@ -1,5 +1,6 @@
 #include "platform/report/FileSet.h"
 
+#include "platform/SaveFile.h"
 #include "platform/report/ReportError.h"
 
 #include <QFile>
@@ -17,11 +18,13 @@
 namespace {
 
 constexpr int kMarkTries = 16;
-constexpr mode_t kNewFileMode = 0666; // less the umask, as any new file
+// A mark is a number of 64 bits in base 36, written with all its 13 digits.
+constexpr qsizetype kMarkDigits = 13;
 
-QString newMark()
+QByteArray newMark()
 {
-    return u'.' + QString::number(QRandomGenerator::global()->generate64(), 36);
+    return '.' +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 36).rightJustified(kMarkDigits, '0');
 }
 
 } // namespace
@@ -33,8 +36,10 @@ FileSet::~FileSet()
     m_current = SafeOpen::Descriptor();
     if (!m_folder.valid())
         return;
-    for (int n = m_placed + 1; n <= m_count; ++n)
-        ::unlinkat(m_folder.get(), temporaryOf(n).constData(), 0);
+    for (int n = m_placed + 1; n <= m_count; ++n) {
+        const Spot temporary = temporaryOf(n);
+        ::unlinkat(temporary.folder, temporary.name.constData(), 0);
+    }
 }
 
 QByteArray FileSet::nameOf(int number) const
@@ -42,15 +47,26 @@ QByteArray FileSet::nameOf(int number) const
     return QFile::encodeName(QFileInfo(m_fileName(number)).fileName());
 }
 
-QByteArray FileSet::temporaryOf(int number) const
+FileSet::Spot FileSet::spotOf(int number) const
 {
-    return nameOf(number) + m_mark;
+    const auto linked = m_linked.find(number);
+    if (linked != m_linked.end())
+        return {linked->second.folder.get(), linked->second.name};
+    return {m_folder.get(), nameOf(number)};
+}
+
+FileSet::Spot FileSet::temporaryOf(int number) const
+{
+    Spot spot = spotOf(number);
+    spot.name += m_mark;
+    return spot;
 }
 
 void FileSet::add()
 {
     closeCurrent();
-    const QString target = m_fileName(m_count + 1);
+    const int number = m_count + 1;
+    const QString target = m_fileName(number);
     if (!m_folder.valid()) {
         // Every file of the set lives in this one folder, opened once and never through another
         // user's link; each file is then made, traded and removed by its name in it.
@@ -60,35 +76,52 @@ void FileSet::add()
         if (!m_folder.valid())
             throw ReportError(ReportError::ExportFailed,
                               QStringLiteral("Cannot write %1: %2").arg(target, error));
+        m_newMode = SaveFiles::newFileMode();
     }
-    // A file made for this set alone, never one already there; the first file picks the set's
-    // mark.
-    const QByteArray name = QFile::encodeName(QFileInfo(target).fileName());
+    int folder = m_folder.get();
+    QByteArray name = QFile::encodeName(QFileInfo(target).fileName());
+    struct stat old = {};
+    bool found = ::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    int missing = found ? 0 : errno;
+    if (found && S_ISLNK(old.st_mode)) {
+        // A link by the file's name is followed where a save would follow it, and the file then
+        // written beside the link's target; anywhere else it is refused, as every writer refuses it.
+        SafeOpen::Place place;
+        QString error;
+        if (!SafeOpen::openPlace(m_folderPath + u'/' + QFile::decodeName(name), &place, &error))
+            fail(target, error);
+        folder = place.folder.get();
+        name = place.name;
+        m_linked.emplace(number, std::move(place));
+        found = ::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        missing = found ? 0 : errno;
+    }
+    // A file made for this set alone, never one already there, and the program user's alone
+    // until it is placed; the first file picks the set's mark.
     int fd = -1;
     for (int i = 0; i < (m_count == 0 ? kMarkTries : 1) && fd < 0; ++i) {
         if (m_count == 0)
-            m_mark = QFile::encodeName(newMark());
-        fd = ::openat(m_folder.get(), (name + m_mark).constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+            m_mark = newMark();
+        fd = ::openat(folder, (name + m_mark).constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
-        fail(target, qt_error_string(errno));
+    if (fd < 0) {
+        const int error = errno;
+        m_linked.erase(number);
+        fail(target, qt_error_string(error));
+    }
     ++m_count;
     m_current = SafeOpen::Descriptor(fd);
     m_buffer.clear();
-    // The old file's permissions, as a save keeps them. Another user's link by the file's name
-    // is refused, as every writer refuses it, though the trade would only replace the link.
-    struct stat old;
-    const bool found = ::fstatat(m_folder.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    m_wasNew.push_back(!found && errno == ENOENT);
-    if (found) {
-        if (S_ISLNK(old.st_mode) && !SafeOpen::trustedOwner(old.st_uid))
-            fail(target, QStringLiteral("%1 is a symbolic link of another user").arg(target));
-        if (S_ISREG(old.st_mode))
-            ::fchmod(fd, old.st_mode & 07777);
-    }
+    struct stat made = {};
+    if (::fstat(fd, &made) != 0)
+        fail(target, qt_error_string(errno));
+    m_inodes.push_back(made.st_ino);
+    m_wasNew.push_back(!found && missing == ENOENT);
+    // The old file's permissions, as a save keeps them.
+    m_modes.push_back(SaveFiles::keptMode(found ? &old : nullptr, m_newMode));
 }
 
 void FileSet::write(const char* data, qint64 size)
@@ -131,6 +164,7 @@ void FileSet::commit()
     if (m_count == 0)
         return;
     const int folder = m_folder.get();
+    givePermissions();
     // One sync of the file system for every file of the set: each file's bytes are on disk
     // before any of them takes a name of the old set.
     if (::syncfs(folder) != 0)
@@ -138,32 +172,34 @@ void FileSet::commit()
     // Each file takes its place by trading names with the old file, which then waits under the
     // temporary name: when one cannot take its place, those before it trade back and the old set
     // stays whole. Where the file system cannot trade names, the old file is replaced outright.
-    // A name is traded, never followed: a link there is replaced like a file.
+    // A name is traded, never followed: a link that came there since the file was made is
+    // replaced like a file.
     std::vector<Placed> placed;
     placed.reserve(size_t(m_count));
     for (int n = 1; n <= m_count; ++n) {
-        const QByteArray to = nameOf(n);
+        const Spot spot = spotOf(n);
+        const int at = spot.folder;
+        const QByteArray& to = spot.name;
         const QByteArray from = to + m_mark;
         int error = 0;
         // A name no file had when the file was made: taken in one step unless one came since.
         if (m_wasNew[size_t(n - 1)] &&
-            ::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0) {
+            ::renameat2(at, from.constData(), at, to.constData(), RENAME_NOREPLACE) == 0) {
             placed.push_back(Placed::New);
             continue;
         }
-        if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_EXCHANGE) == 0) {
+        if (::renameat2(at, from.constData(), at, to.constData(), RENAME_EXCHANGE) == 0) {
             struct stat old;
-            if (::fstatat(folder, from.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !S_ISDIR(old.st_mode)) {
+            if (::fstatat(at, from.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(old.st_mode)) {
                 placed.push_back(Placed::Traded);
                 continue;
             }
             // A folder by the file's name is no old file of the set: it keeps its name.
-            ::renameat2(folder, from.constData(), folder, to.constData(), RENAME_EXCHANGE);
+            ::renameat2(at, from.constData(), at, to.constData(), RENAME_EXCHANGE);
             error = EISDIR;
         } else if (const int refused = errno; refused == ENOENT || refused == EINVAL || refused == ENOSYS) {
             // No old file, or no trading on this file system.
-            if (::renameat(folder, from.constData(), folder, to.constData()) == 0) {
+            if (::renameat(at, from.constData(), at, to.constData()) == 0) {
                 placed.push_back(refused == ENOENT ? Placed::New : Placed::Replaced);
                 continue;
             }
@@ -176,9 +212,12 @@ void FileSet::commit()
     }
     m_placed = m_count;
     // The old files, under the temporary names now.
-    for (int n = 1; n <= m_count; ++n)
-        if (placed[size_t(n - 1)] == Placed::Traded)
-            ::unlinkat(folder, temporaryOf(n).constData(), 0);
+    for (int n = 1; n <= m_count; ++n) {
+        if (placed[size_t(n - 1)] == Placed::Traded) {
+            const Spot temporary = temporaryOf(n);
+            ::unlinkat(temporary.folder, temporary.name.constData(), 0);
+        }
+    }
     // The old set's files past the new set's last, until the first that is not there (or is a
     // folder, no file of a set). One that stays is a failure: it would read as part of the set.
     for (int n = m_count + 1;; ++n) {
@@ -188,21 +227,49 @@ void FileSet::commit()
             fail(m_fileName(n), qt_error_string(errno));
         break;
     }
-    // The new names and the removals, durable with one sync of the folder.
+    // The new names and the removals, durable with one sync of the folder (and one of each
+    // folder a followed link led to).
     if (::fsync(folder) != 0)
         fail(m_folderPath, qt_error_string(errno));
+    for (const auto& [number, place] : m_linked) {
+        const SafeOpen::Descriptor there(
+            ::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!there.valid() || ::fsync(there.get()) != 0)
+            fail(m_fileName(number), qt_error_string(errno));
+    }
+}
+
+void FileSet::givePermissions()
+{
+    // Each file opened again by its temporary name; another file put there meanwhile (by a user
+    // who may change the set's folder) is neither opened up nor placed.
+    for (int n = 1; n <= m_count; ++n) {
+        const Spot temporary = temporaryOf(n);
+        const SafeOpen::Descriptor file(::openat(temporary.folder, temporary.name.constData(),
+                                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info = {};
+        if (!file.valid() || ::fstat(file.get(), &info) != 0)
+            fail(m_fileName(n), qt_error_string(errno));
+        if (!S_ISREG(info.st_mode) || info.st_ino != m_inodes[size_t(n - 1)])
+            fail(m_fileName(n), QStringLiteral("its temporary file was replaced by another"));
+        if (::fchmod(file.get(), m_modes[size_t(n - 1)]) != 0)
+            fail(m_fileName(n), qt_error_string(errno));
+        // The set's one sync reaches only its own folder's file system.
+        if (m_linked.count(n) != 0 && ::fsync(file.get()) != 0)
+            fail(m_fileName(n), qt_error_string(errno));
+    }
 }
 
 void FileSet::putBack(const std::vector<Placed>& placed) const
 {
-    const int folder = m_folder.get();
     for (int n = int(placed.size()); n >= 1; --n) {
-        const QByteArray temporary = temporaryOf(n);
-        const QByteArray target = nameOf(n);
+        const Spot target = spotOf(n);
+        const int at = target.folder;
+        const QByteArray temporary = target.name + m_mark;
         if (placed[size_t(n - 1)] == Placed::Traded)
-            ::renameat2(folder, temporary.constData(), folder, target.constData(), RENAME_EXCHANGE);
+            ::renameat2(at, temporary.constData(), at, target.name.constData(), RENAME_EXCHANGE);
         else if (placed[size_t(n - 1)] == Placed::New)
-            ::renameat(folder, target.constData(), folder, temporary.constData());
+            ::renameat(at, target.name.constData(), at, temporary.constData());
     }
 }
 

@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,9 @@
 // beside its target, and only once every one of them is written are they made durable, with one
 // sync of the folder's file system for the whole set rather than one per file, and put in place.
 // Until then the old set stays as it was; a set dropped before commit() leaves no temporary file.
+// The temporary files are the program user's alone until they take their place.
+// A file's name that is a link is followed, or refused, as SaveFile treats it (SafeOpen); a file
+// gets its permissions as SaveFile gives them (SaveFiles::keptMode()).
 class FileSet
 {
 public:
@@ -47,8 +53,17 @@ private:
     enum class Placed : quint8 { Traded, New, Replaced };
     static constexpr size_t kBufferBytes = 1 << 16; // a file's bytes are written this many at a time
 
-    QByteArray nameOf(int number) const;                   // the file's name in the folder
-    QByteArray temporaryOf(int number) const;              // its temporary name there
+    // Where a file goes: a folder (a descriptor) and the file's name in it.
+    struct Spot
+    {
+        int folder;
+        QByteArray name;
+    };
+
+    QByteArray nameOf(int number) const;                   // the file's name in the set's folder
+    Spot spotOf(int number) const;                         // where it goes: there, or a link's target
+    Spot temporaryOf(int number) const;                    // its temporary file
+    void givePermissions();                                // each file's own, just before it is placed
     void putBack(const std::vector<Placed>& placed) const; // the old set back, as far as it can
     void flush();                                          // the current file's buffered bytes, written out
     void closeCurrent();
@@ -59,8 +74,12 @@ private:
     SafeOpen::Descriptor m_folder; // the set's folder, opened with its first file
     QByteArray m_mark;             // the set's own ending of its temporary files' names
     int m_count = 0;
-    int m_placed = 0;               // the files already put in place
-    SafeOpen::Descriptor m_current; // the file being written
-    std::string m_buffer;           // its bytes not yet written
-    std::vector<bool> m_wasNew;     // by number: no file had the file's name when it was made
+    int m_placed = 0;                        // the files already put in place
+    SafeOpen::Descriptor m_current;          // the file being written
+    std::string m_buffer;                    // its bytes not yet written
+    std::vector<bool> m_wasNew;              // by number: no file had the file's name when it was made
+    std::vector<mode_t> m_modes;             // by number: the permissions it takes when it is placed
+    std::vector<ino_t> m_inodes;             // by number: its temporary file
+    mode_t m_newMode = 0;                    // a new file's permissions
+    std::map<int, SafeOpen::Place> m_linked; // by number: the files whose name is a link, followed
 };
