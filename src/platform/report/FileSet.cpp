@@ -9,22 +9,39 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include <vector>
 
 namespace {
 
 constexpr int kMarkTries = 16;
-// A mark is a number of 64 bits in base 36, written with all its 13 digits.
+// A mark is a number of 64 bits in base 36, written with all its 13 digits; marks of 11 and 12
+// digits are those of earlier versions, which wrote no leading zeros (shorter ones are too rare to
+// be worth taking a file of the user's for one).
 constexpr qsizetype kMarkDigits = 13;
+constexpr size_t kShortestMark = 11;
 
 QByteArray newMark()
 {
     return '.' +
            QByteArray::number(QRandomGenerator::global()->generate64(), 36).rightJustified(kMarkDigits, '0');
+}
+
+bool isMark(std::string_view text)
+{
+    if (text.size() < kShortestMark || text.size() > size_t(kMarkDigits))
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -62,6 +79,44 @@ FileSet::Spot FileSet::temporaryOf(int number) const
     return spot;
 }
 
+void FileSet::removeLeftovers()
+{
+    const int folder = m_folder.get();
+    SafeOpen::Descriptor listed(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    DIR* dir = listed.valid() ? ::fdopendir(listed.get()) : nullptr;
+    if (!dir)
+        fail(m_folderPath, qt_error_string(errno));
+    listed.release();
+    // The names that end as a temporary file's, by the name before the mark.
+    std::unordered_map<std::string, std::vector<std::string>> leftovers;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        const size_t dot = name.rfind('.');
+        if (dot != std::string_view::npos && dot > 0 && isMark(name.substr(dot + 1)))
+            leftovers[std::string(name.substr(0, dot))].emplace_back(name);
+    }
+    ::closedir(dir);
+    // The set's files by number, while a file or a leftover of the number is there: a run ends
+    // its files in turn, so an unended one left them under numbers from the first on. Only the
+    // program user's own plain files go, each removed by its name in the set's folder.
+    for (int n = 1; !leftovers.empty(); ++n) {
+        const QByteArray name = nameOf(n);
+        const auto found = leftovers.find(name.toStdString());
+        struct stat info = {};
+        if (found == leftovers.end()) {
+            if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+                break;
+            continue;
+        }
+        for (const std::string& temporary : found->second) {
+            if (::fstatat(folder, temporary.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+                ::unlinkat(folder, temporary.c_str(), 0);
+        }
+        leftovers.erase(found);
+    }
+}
+
 void FileSet::add()
 {
     closeCurrent();
@@ -77,6 +132,7 @@ void FileSet::add()
             throw ReportError(ReportError::ExportFailed,
                               QStringLiteral("Cannot write %1: %2").arg(target, error));
         m_newMode = SaveFiles::newFileMode();
+        removeLeftovers();
     }
     int folder = m_folder.get();
     QByteArray name = QFile::encodeName(QFileInfo(target).fileName());

@@ -15,8 +15,9 @@
 // Files of one folder written as one set (the pages of an export): each goes to a temporary file
 // beside its target, and only once every one of them is written are they made durable, with one
 // sync of the folder's file system for the whole set rather than one per file, and put in place.
-// Until then the old set stays as it was; a set dropped before commit() leaves no temporary file.
-// The temporary files are the program user's alone until they take their place.
+// Until then the old set stays as it was; a set dropped before commit() leaves no temporary file,
+// and the temporary files of a run that never ended (the process killed) are removed when the set
+// is next written. The temporary files are the program user's alone until they take their place.
 // A file's name that is a link is followed, or refused, as SaveFile treats it (SafeOpen); a file
 // gets its permissions as SaveFile gives them (SaveFiles::keptMode()).
 class FileSet
@@ -63,6 +64,7 @@ private:
     QByteArray nameOf(int number) const;                   // the file's name in the set's folder
     Spot spotOf(int number) const;                         // where it goes: there, or a link's target
     Spot temporaryOf(int number) const;                    // its temporary file
+    void removeLeftovers();                                // an unended earlier run's temporary files
     void givePermissions();                                // each file's own, just before it is placed
     void putBack(const std::vector<Placed>& placed) const; // the old set back, as far as it can
     void flush();                                          // the current file's buffered bytes, written out
