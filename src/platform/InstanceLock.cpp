@@ -1,6 +1,10 @@
 #include "platform/InstanceLock.h"
 
+#include "platform/SafeOpen.h"
+
 #include <QFile>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,23 +27,31 @@ InstanceLock::~InstanceLock()
 
 int InstanceLock::lockFolder() const
 {
-    const int fd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    QString error;
+    const SafeOpen::Descriptor home = SafeOpen::openFolder(m_folder, &error);
+    if (!home.valid())
         return kCannotOpen;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    if (::mkdirat(home.get(), kFolderName, S_IRWXU) != 0 && errno != EEXIST)
+        return kCannotOpen;
+    SafeOpen::Descriptor lock(
+        ::openat(home.get(), kFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // Another user's folder by the name, or one others may open, may be held by another user.
+    struct stat info = {};
+    if (!lock.valid() || ::fstat(lock.get(), &info) != 0 || info.st_uid != ::geteuid() ||
+        (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return kCannotOpen;
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
         return kHeldByOther;
-    }
-    return fd;
+    return lock.release();
 }
 
 bool InstanceLock::tryLock(const QString& folder)
 {
     if (m_fd >= 0)
         return true;
-    m_path = QFile::encodeName(folder);
+    m_folder = folder;
     const int fd = lockFolder();
-    // A folder the program cannot open cannot be spoilt by a second instance either: start
+    // A folder the program cannot lock cannot be spoilt by a second instance either: start
     // without a lock rather than claim another instance is running.
     if (fd == kCannotOpen)
         return true;
@@ -57,7 +69,8 @@ InstanceLock::Recheck InstanceLock::recheck()
         return Recheck::Held;
     struct stat locked = {};
     struct stat current = {};
-    if (::fstat(m_fd, &locked) == 0 && ::stat(m_path.constData(), &current) == 0 &&
+    const QByteArray path = QFile::encodeName(m_folder) + '/' + kFolderName;
+    if (::fstat(m_fd, &locked) == 0 && ::lstat(path.constData(), &current) == 0 &&
         locked.st_dev == current.st_dev && locked.st_ino == current.st_ino)
         return Recheck::Held;
     const int fd = lockFolder();

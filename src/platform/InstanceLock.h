@@ -3,42 +3,48 @@
 #include <QByteArray>
 #include <QString>
 
-// One running program per program folder: an exclusive lock on the folder itself, held for the
-// life of the object. No file in the folder can be deleted to take it away; the operating system
+// One running program per program folder: an exclusive lock on a folder of its own in the program
+// folder (kFolderName), held for the life of the object. The folder is the program user's alone
+// (mode 0700): no other user can open it, so no other user can take its lock and keep the program
+// from starting. No file in it can be deleted to take the lock away; the operating system
 // releases it when the process ends, however it ends, and started programs do not inherit it.
 class InstanceLock
 {
 public:
+    static constexpr const char* kFolderName = "Lock";
+
     InstanceLock() = default;
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // False when another process holds the folder's lock; true when this process now holds it,
-    // already held it, or cannot open the folder at all (isLocked() then stays false).
+    // already held it, or cannot make or open the lock folder at all, or finds there a folder that
+    // is not the program user's alone (isLocked() then stays false).
     bool tryLock(const QString& folder);
     bool isLocked() const { return m_fd >= 0; }
     void unlock();
 
     enum class Recheck {
-        Held,        // the locked folder is still the one at the folder's path (or no lock is held)
+        Held,        // the locked folder is still the one at the lock folder's path (or no lock is held)
         Relocked,    // it was moved or replaced: the folder now at the path is locked instead
         HeldByOther, // it was replaced and another process holds the new folder
         Lost,        // it was moved away and nothing at the path can be locked
     };
-    // Whether the folder this lock holds is still the one at the program folder's path: a folder
-    // put in its place would let a second instance start. The folder now there is locked instead
-    // when it can be.
+    // Whether the folder this lock holds is still the one at the lock folder's path in the program
+    // folder: a program folder or lock folder put in its place would let a second instance start.
+    // The lock folder now there is locked instead when it can be.
     Recheck recheck();
 
     // The lock this process took first and still holds, or nullptr.
     static InstanceLock* held();
 
 private:
-    // Opens and locks the folder; the descriptor, -1 when it cannot be opened, -2 when another
-    // process holds it.
+    // Makes (when it is not there), opens and locks the lock folder; the descriptor, -1 when it
+    // cannot be made or opened or is not the program user's alone, -2 when another process holds
+    // it.
     int lockFolder() const;
 
     int m_fd = -1;
-    QByteArray m_path;
+    QString m_folder; // the program folder
 };
