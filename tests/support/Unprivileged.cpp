@@ -27,8 +27,6 @@ bool runsUnprivileged()
     return false;
 }
 
-namespace {
-
 QStringList asOtherUser(const QStringList& run)
 {
     if (::geteuid() != 0)
@@ -38,8 +36,6 @@ QStringList asOtherUser(const QStringList& run)
                        QStringLiteral("--")} +
            run;
 }
-
-} // namespace
 
 ChildRun::ChildRun(const QList<QPair<QString, QString>>& environment)
 {

@@ -44,5 +44,9 @@ private:
 // when it ran and ended with 0; a failure of the test otherwise.
 bool runAsOtherUser(const QStringList& command);
 
+// The command line that runs command as runAsOtherUser() runs it, for a program of the other user
+// that the test keeps running beside it (one holding a lock, say).
+QStringList asOtherUser(const QStringList& command);
+
 // True inside the child process.
 bool isUnprivilegedChild();
