@@ -32,6 +32,41 @@ QByteArray line(const QString& text)
     return text.toUtf8() + kCrLf;
 }
 
+// Whether a line of the text (lines end with CR LF) is longer than a message line may be.
+bool hasLongLine(const QString& text)
+{
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(u'\n'); start < text.size(); end = text.indexOf(u'\n', start)) {
+        const qsizetype stop = end < 0 ? text.size() : end;
+        const qsizetype length = stop - start - (stop > start && text.at(stop - 1) == u'\r' ? 1 : 0);
+        if (length > kMaxLineLength)
+            return true;
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The lines of a body sent without a transfer encoding, broken to 998 characters: after the
+// last blank at or before that length, or at it when there is none.
+QString breakLongLines(const QString& text)
+{
+    if (!hasLongLine(text))
+        return text;
+    QStringList out;
+    for (QString rest : text.split(QStringLiteral("\r\n"))) {
+        while (rest.size() > kMaxLineLength) {
+            qsizetype blank = rest.lastIndexOf(u' ', kMaxLineLength - 1);
+            qsizetype cut = blank >= 0 ? blank + 1 : kMaxLineLength;
+            out << rest.left(cut);
+            rest = rest.mid(cut);
+        }
+        out << rest;
+    }
+    return out.join(QStringLiteral("\r\n"));
+}
+
 QString hex8(qint64 value)
 {
     return QString::number(value, 16).toUpper().rightJustified(8, u'0');
@@ -58,8 +93,10 @@ bool MimeMessage::isRelated() const
 
 MimeMessage::BodyEncoding MimeMessage::bodyEncoding() const
 {
+    // A line too long for a message goes quoted-printable, whose soft line breaks leave the
+    // text as it was.
     if (!hasEightBit(body))
-        return SevenBit;
+        return hasLongLine(body) ? QuotedPrintable : SevenBit;
     QByteArray bytes = body.toUtf8();
     qsizetype high = 0;
     for (char c : bytes)
@@ -106,9 +143,9 @@ QByteArray MimeMessage::textPartHeaders() const
 
 QByteArray MimeMessage::bodyBytes() const
 {
-    QByteArray bytes = body.toUtf8();
     if (!isMime())
-        return bytes + kCrLf;
+        return breakLongLines(body).toUtf8() + kCrLf;
+    QByteArray bytes = body.toUtf8();
     switch (bodyEncoding()) {
     case QuotedPrintable:
         return MimeCodec::quotedPrintable(bytes) + kCrLf;
@@ -213,18 +250,7 @@ QString MimeMessage::applyBodyRules(const QString& text)
         return text;
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QStringList lines = normalized.split(u'\n');
-    QStringList out;
-    for (QString rest : lines) {
-        while (rest.size() > kMaxLineLength) {
-            qsizetype blank = rest.lastIndexOf(u' ', kMaxLineLength - 1);
-            qsizetype cut = blank >= 0 ? blank + 1 : kMaxLineLength;
-            out << rest.left(cut);
-            rest = rest.mid(cut);
-        }
-        out << rest;
-    }
-    return out.join(QStringLiteral("\r\n"));
+    return normalized.replace(u'\n', QStringLiteral("\r\n"));
 }
 
 QString MimeMessage::rewriteEmbedded(const QString& body, QList<MailAttachment>& attachments)

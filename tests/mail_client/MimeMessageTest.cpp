@@ -1,19 +1,23 @@
 #include "mail/MimeMessage.h"
 
+#include "MailTestSupport.h"
 #include "TestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <ctime>
 
-TEST(MimeMessageTest, BodyRulesMakeLinesFitForSmtp)
+using namespace Qt::StringLiterals;
+
+// The setter's rules only end every line with CR LF: a long line stays whole until the message
+// is written (see LongBodyLinesAreNeverHardBroken).
+TEST(MimeMessageTest, BodyRulesEndEveryLineWithCrLf)
 {
     const QString longWord(2000, u'x');
-    QString longWords;
-    for (int i = 0; i < 300; ++i)
-        longWords += QStringLiteral("word ");
     struct Case
     {
         const char* name;
@@ -26,20 +30,12 @@ TEST(MimeMessageTest, BodyRulesMakeLinesFitForSmtp)
         {"lone lf", QStringLiteral("a\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
         {"lone cr", QStringLiteral("a\rb"), {QStringLiteral("a"), QStringLiteral("b")}},
         {"dots untouched here", QStringLiteral(".\r\n.x"), {QStringLiteral("."), QStringLiteral(".x")}},
-        {"2000 characters without a blank",
-         longWord,
-         {longWord.left(998), longWord.mid(998, 998), longWord.right(4)}},
+        {"2000 characters without a blank", longWord, {longWord}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MimeMessage::applyBodyRules(c.in).split(QStringLiteral("\r\n")), c.lines);
     }
-    // Broken after the last blank at or before 998 characters, the blank kept on the first line.
-    QStringList lines = MimeMessage::applyBodyRules(longWords).split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines.at(0).size(), 995);
-    EXPECT_TRUE(lines.at(0).endsWith(u' '));
-    EXPECT_EQ(lines.join(QString()), longWords);
 }
 
 TEST(MimeMessageTest, TimeZoneSuffixes)
@@ -279,4 +275,59 @@ TEST_F(MimeLayoutTest, EncodedSubjectLinesStayWithin76Characters)
         }
         EXPECT_EQ(decoded, subject);
     }
+}
+
+// A body line longer than a message line may be: with MIME the body goes quoted-printable, whose
+// soft line breaks a reader takes out again, so no value gets a line break of its own; without
+// MIME (UU) nothing else can carry it, and it is broken after a blank, or at 998 characters.
+TEST_F(MimeLayoutTest, LongBodyLinesAreNeverHardBroken)
+{
+    QString html = QStringLiteral("<html><body><table>");
+    for (int row = 0; html.size() < 43000; ++row)
+        html += QStringLiteral("<tr><td>Region%1</td><td>%2</td><td>caf\u00e9</td></tr>")
+                    .arg(row)
+                    .arg(row * 1234.5);
+    html += QStringLiteral("</table></body></html>");
+    QString words;
+    for (int i = 0; i < 300; ++i)
+        words += QStringLiteral("word ");
+    struct Case
+    {
+        const char* name;
+        QString body;
+        bool asHtml;
+    };
+    const Case cases[] = {
+        {"html page of one line", html, true},
+        {"ascii html page of one line",
+         QString(html).replace(QStringLiteral("caf\u00e9"), QStringLiteral("cafe")), true},
+        {"plain text words", words, false},
+        {"2000 characters without a blank", QString(2000, u'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MimeMessage m = message();
+        m.asHtml = c.asHtml;
+        m.body = MimeMessage::applyBodyRules(c.body);
+        const QByteArray whole = m.wholeMessage();
+        EXPECT_TRUE(whole.contains("\r\nContent-Transfer-Encoding: quoted-printable\r\n"));
+        for (const QByteArray& line : whole.split('\n'))
+            EXPECT_LE(line.size(), 77) << line.left(80).constData();
+        writeText(QStringLiteral("m.eml"), whole);
+        const QJsonObject parsed = parseMessage(pathOf(QStringLiteral("m.eml")), folder());
+        EXPECT_EQ(parsed[QStringLiteral("text")].toString(), c.body + QStringLiteral("\r\n"));
+        EXPECT_TRUE(parsed[QStringLiteral("defects")].toArray().isEmpty());
+    }
+
+    MimeMessage m = message();
+    m.encodeType = 1;
+    m.body = MimeMessage::applyBodyRules(QString(2000, u'x') + QStringLiteral("\n") + words);
+    const QByteArray whole = m.wholeMessage();
+    const QByteArray body = whole.mid(whole.indexOf("\r\n\r\n") + 4);
+    QList<QByteArray> lines = body.split('\n');
+    for (QByteArray& line : lines)
+        line.chop(1);
+    const QByteArray wordBytes = words.toLatin1();
+    EXPECT_EQ(lines, (QList<QByteArray>{QByteArray(998, 'x'), QByteArray(998, 'x'), QByteArray(4, 'x'),
+                                        wordBytes.left(995), wordBytes.mid(995), QByteArray()}));
 }
