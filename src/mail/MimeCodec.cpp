@@ -180,7 +180,7 @@ QByteArray MimeCodec::quotedPrintable(const QByteArray& bytes)
 
 QString MimeCodec::headerWords(const QString& text, bool quote, int lineStart)
 {
-    if (isAscii(text)) {
+    if (isAscii(text) && !text.contains(QLatin1String("=?"))) {
         if (!quote)
             return text;
         QString escaped = text;

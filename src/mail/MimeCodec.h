@@ -32,9 +32,10 @@ public:
     static QByteArray quotedPrintable(const QByteArray& bytes);
 
     // RFC 2047 words for header text: plain ASCII stays as it is (in double quotes when quote is
-    // set); other text becomes "=?utf-8?B?...?=" words folded with CR LF and a tab. lineStart is
-    // the characters before the first word on its line ("Subject: "): the first word is shorter
-    // by as much, so that no line is longer than kHeaderWordLine.
+    // set); other text, and ASCII a reader would take for encoded words (it holds "=?"), becomes
+    // "=?utf-8?B?...?=" words folded with CR LF and a tab, so that readers show it as it was.
+    // lineStart is the characters before the first word on its line ("Subject: "): the first word
+    // is shorter by as much, so that no line is longer than kHeaderWordLine.
     static QString headerWords(const QString& text, bool quote, int lineStart = 0);
 
     // Doubles the dot at the start of every line, as the DATA phase needs.

@@ -331,3 +331,27 @@ TEST_F(MimeLayoutTest, LongBodyLinesAreNeverHardBroken)
     EXPECT_EQ(lines, (QList<QByteArray>{QByteArray(998, 'x'), QByteArray(998, 'x'), QByteArray(4, 'x'),
                                         wordBytes.left(995), wordBytes.mid(995), QByteArray()}));
 }
+
+// Header text a reader would decode as encoded words ("=?charset?Q?...?=") is itself encoded, so
+// that it reads as it was typed (RFC 2047 section 5): the subject and the display names.
+TEST_F(MimeLayoutTest, TextThatLooksEncodedIsEncoded)
+{
+    MimeMessage m = message();
+    m.subject = QStringLiteral("In-body =?iso-8859-1?Q?caf=E9?= plain");
+    m.fromDisplayName = QStringLiteral("=?utf-8?B?QW5uYQ==?=");
+    m.toNames = {QStringLiteral("Sales =?x?"), QStringLiteral("Bob")};
+    const QByteArray whole = m.wholeMessage();
+    EXPECT_TRUE(
+        whole.contains("\r\nSubject: =?utf-8?B?SW4tYm9keSA9P2lzby04ODU5LTE/UT9jYWY9RTk/PSBwbGFpbg==?=\r\n"))
+        << whole.constData();
+    EXPECT_TRUE(
+        whole.contains("\r\nFrom: =?utf-8?B?PT91dGYtOD9CP1FXNXVZUT09Pz0=?= <reports@example.com>\r\n"))
+        << whole.constData();
+    EXPECT_TRUE(whole.contains(",\r\n\t\"Bob\" <bob@example.com>\r\n")) << "plain names stay quoted";
+    writeText(QStringLiteral("m.eml"), whole);
+    const QJsonObject parsed = parseMessage(pathOf(QStringLiteral("m.eml")), folder());
+    EXPECT_EQ(parsed[QStringLiteral("headers")].toObject()[QStringLiteral("Subject")].toString(), m.subject);
+    EXPECT_EQ(parsed[QStringLiteral("from_name")].toString(), m.fromDisplayName);
+    EXPECT_EQ(parsed[QStringLiteral("to_names")].toArray().at(0).toString(), m.toNames.at(0));
+    EXPECT_EQ(parsed[QStringLiteral("to_names")].toArray().at(1).toString(), QStringLiteral("Bob"));
+}
