@@ -32,6 +32,12 @@ QByteArray line(const QString& text)
     return text.toUtf8() + kCrLf;
 }
 
+// A header line, folded where it is long.
+QByteArray header(const QString& text)
+{
+    return line(MimeCodec::foldHeader(text));
+}
+
 // Whether a line of the text (lines end with CR LF) is longer than a message line may be.
 bool hasLongLine(const QString& text)
 {
@@ -131,13 +137,13 @@ QString MimeMessage::addressList(const QStringList& addresses, const QStringList
 QByteArray MimeMessage::textPartHeaders() const
 {
     QByteArray out;
-    out += line(asHtml ? QStringLiteral("Content-Type: text/html;")
-                       : QStringLiteral("Content-Type: text/plain;"));
-    out += line(QStringLiteral("\tcharset=\"utf-8\""));
+    out += header(asHtml ? QStringLiteral("Content-Type: text/html;")
+                         : QStringLiteral("Content-Type: text/plain;"));
+    out += header(QStringLiteral("\tcharset=\"utf-8\""));
     static const char* const encodings[] = {"7bit", "quoted-printable", "base64"};
-    out += line(QStringLiteral("Content-Transfer-Encoding: ") + QLatin1String(encodings[bodyEncoding()]));
+    out += header(QStringLiteral("Content-Transfer-Encoding: ") + QLatin1String(encodings[bodyEncoding()]));
     if (asHtml && !contentBase.isEmpty())
-        out += line(QStringLiteral("Content-Base: ") + quoted(contentBase));
+        out += header(QStringLiteral("Content-Base: ") + quoted(contentBase));
     return out;
 }
 
@@ -159,28 +165,28 @@ QByteArray MimeMessage::bodyBytes() const
 QByteArray MimeMessage::headerBlock() const
 {
     QByteArray out;
-    out += line(QStringLiteral("Message-ID: <") + messageId + u'>');
-    out += line(QStringLiteral("From: ") + senderText());
-    out += line(QStringLiteral("To: ") + addressList(to, toNames));
+    out += header(QStringLiteral("Message-ID: <") + messageId + u'>');
+    out += header(QStringLiteral("From: ") + senderText());
+    out += header(QStringLiteral("To: ") + addressList(to, toNames));
     if (!cc.isEmpty())
-        out += line(QStringLiteral("Cc: ") + addressList(cc, ccNames));
+        out += header(QStringLiteral("Cc: ") + addressList(cc, ccNames));
     const QString subjectStart = QStringLiteral("Subject: ");
-    out += line(subjectStart + MimeCodec::headerWords(subject, false, int(subjectStart.size())));
+    out += header(subjectStart + MimeCodec::headerWords(subject, false, int(subjectStart.size())));
     if (!replyTo.isEmpty())
-        out += line(QStringLiteral("Reply-to: <") + replyTo + u'>');
-    out += line(QStringLiteral("Date: ") + dateText);
+        out += header(QStringLiteral("Reply-to: <") + replyTo + u'>');
+    out += header(QStringLiteral("Date: ") + dateText);
     if (isMime()) {
-        out += line(QStringLiteral("MIME-Version: 1.0"));
+        out += header(QStringLiteral("MIME-Version: 1.0"));
         if (priority != 3) {
-            out += line(QStringLiteral("X-Priority: ") + QString::number(priority));
-            out += line(QStringLiteral("X-MSMail-Priority: ") + priorityText);
+            out += header(QStringLiteral("X-Priority: ") + QString::number(priority));
+            out += header(QStringLiteral("X-MSMail-Priority: ") + priorityText);
         }
         if (receipt)
-            out += line(QStringLiteral("Disposition-Notification-To: ") + senderText());
+            out += header(QStringLiteral("Disposition-Notification-To: ") + senderText());
         if (isMultipart()) {
-            out += line(isRelated() ? QStringLiteral("Content-Type: multipart/related;")
-                                    : QStringLiteral("Content-Type: multipart/mixed;"));
-            out += line(QStringLiteral("\tboundary=\"") + boundary + u'"');
+            out += header(isRelated() ? QStringLiteral("Content-Type: multipart/related;")
+                                      : QStringLiteral("Content-Type: multipart/mixed;"));
+            out += header(QStringLiteral("\tboundary=\"") + boundary + u'"');
             out += kCrLf;
             out += line(QStringLiteral("This is a multi-part message in MIME format."));
             out += kCrLf;
@@ -200,14 +206,14 @@ QByteArray MimeMessage::attachmentHeader(int index) const
     const MailAttachment& a = attachments.at(index);
     QByteArray out;
     out += line(QStringLiteral("--") + boundary);
-    out += line(QStringLiteral("Content-Type: ") +
-                contentType(a.fileName, QStringLiteral("application/octet-stream")) + u';');
-    out += line(QStringLiteral("\tname=") + quoted(a.fileName));
-    out += line(QStringLiteral("Content-Transfer-Encoding: base64"));
-    out += line(QStringLiteral("Content-Disposition: attachment;"));
-    out += line(QStringLiteral("\tfilename=") + quoted(a.fileName));
+    out += header(QStringLiteral("Content-Type: ") +
+                  contentType(a.fileName, QStringLiteral("application/octet-stream")) + u';');
+    out += header(QStringLiteral("\tname=") + quoted(a.fileName));
+    out += header(QStringLiteral("Content-Transfer-Encoding: base64"));
+    out += header(QStringLiteral("Content-Disposition: attachment;"));
+    out += header(QStringLiteral("\tfilename=") + quoted(a.fileName));
     if (a.embedded && isRelated())
-        out += line(QStringLiteral("Content-ID: <") + a.fileName + u'>');
+        out += header(QStringLiteral("Content-ID: <") + a.fileName + u'>');
     out += kCrLf;
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "MailTestSupport.h"
 #include "TestSupport.h"
+#include "mail/MimeCodec.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -354,4 +355,76 @@ TEST_F(MimeLayoutTest, TextThatLooksEncodedIsEncoded)
     EXPECT_EQ(parsed[QStringLiteral("from_name")].toString(), m.fromDisplayName);
     EXPECT_EQ(parsed[QStringLiteral("to_names")].toArray().at(0).toString(), m.toNames.at(0));
     EXPECT_EQ(parsed[QStringLiteral("to_names")].toArray().at(1).toString(), QStringLiteral("Bob"));
+}
+
+// Header lines longer than 78 characters are folded at blanks (RFC 5322 2.2.3), and a reader
+// unfolds them to the same text.
+TEST_F(MimeLayoutTest, LongHeaderLinesAreFoldedAtBlanks)
+{
+    MimeMessage m = message();
+    m.subject =
+        QStringLiteral("Quarterly sales by region and product line for the northern, southern, eastern "
+                       "and western divisions, with returns, credits and notes by day");
+    ASSERT_EQ(m.subject.size(), 140);
+    m.fromDisplayName =
+        QStringLiteral("Reports of the Northern Region Sales Office at the Main Street Branch");
+    m.toNames = {QStringLiteral("Anna B\u00f6hm"),
+                 QStringLiteral("Robert Example, Head of Accounts Receivable and Payable, Northern Region")};
+    writeText(QStringLiteral("a report with a long name for the quarter.pdf"), "abc");
+    m.attachments = {{pathOf(QStringLiteral("a report with a long name for the quarter.pdf")),
+                      QStringLiteral("a report with a long name for the quarter.pdf"), false}};
+    const QByteArray whole = m.wholeMessage();
+    EXPECT_TRUE(
+        whole.contains("\r\nSubject: Quarterly sales by region and product line for the northern,\r\n"
+                       " southern, eastern and western divisions, with returns, credits and notes by\r\n"
+                       " day\r\n"))
+        << whole.constData();
+    EXPECT_TRUE(whole.contains(
+        "\r\nFrom: \"Reports of the Northern Region Sales Office at the Main Street Branch\"\r\n"
+        " <reports@example.com>\r\n"
+        "To: =?utf-8?B?QW5uYSBCw7ZobQ==?= <anna@example.com>,\r\n"
+        "\t\"Robert Example, Head of Accounts Receivable and Payable, Northern Region\"\r\n"
+        " <bob@example.com>\r\n"))
+        << whole.constData();
+    for (const QByteArray& line : whole.split('\n'))
+        EXPECT_LE(line.size(), 79) << line.constData();
+    writeText(QStringLiteral("m.eml"), whole);
+    const QJsonObject parsed = parseMessage(pathOf(QStringLiteral("m.eml")), folder());
+    EXPECT_EQ(parsed[QStringLiteral("headers")].toObject()[QStringLiteral("Subject")].toString(), m.subject);
+    EXPECT_EQ(parsed[QStringLiteral("from_name")].toString(), m.fromDisplayName);
+    EXPECT_EQ(parsed[QStringLiteral("to_names")].toArray().at(1).toString(), m.toNames.at(1));
+    EXPECT_EQ(parsed[QStringLiteral("attachments")].toArray().at(0)[QStringLiteral("filename")].toString(),
+              m.attachments.at(0).fileName);
+    EXPECT_TRUE(parsed[QStringLiteral("defects")].toArray().isEmpty());
+}
+
+TEST(MimeCodecFoldTest, FoldsBeforeTheLastBlankThatKeepsTheLineShort)
+{
+    const QString word40(40, u'w');
+    const QString word90(90, u'v');
+    struct Case
+    {
+        const char* name;
+        QString line;
+        QString folded;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("Subject: a b"), QStringLiteral("Subject: a b")},
+        {"no blank to fold at", QStringLiteral("Subject: ") + word90, QStringLiteral("Subject: ") + word90},
+        {"the name stays with its first word", QStringLiteral("Subject: ") + word90 + QStringLiteral(" x"),
+         QStringLiteral("Subject: ") + word90 + QStringLiteral("\r\n x")},
+        {"a run of blanks goes to the next line", u"X: "_s + word40 + u"    "_s + word40,
+         u"X: "_s + word40 + u"\r\n    "_s + word40},
+        {"blanks at the end stay", u"X: "_s + word40 + u" "_s + word40 + u"   "_s,
+         u"X: "_s + word40 + u"\r\n "_s + word40 + u"   "_s},
+        {"folded lines fold on their own", u"To: a,\r\n\t"_s + word40 + u" "_s + word40,
+         u"To: a,\r\n\t"_s + word40 + u"\r\n "_s + word40},
+        {"a continuation line", u"\t"_s + word40 + u" "_s + word40, u"\t"_s + word40 + u"\r\n "_s + word40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MimeCodec::foldHeader(c.line), c.folded);
+        EXPECT_EQ(MimeCodec::foldHeader(c.line).remove(QStringLiteral("\r\n")),
+                  QString(c.line).remove(QStringLiteral("\r\n")));
+    }
 }
