@@ -134,7 +134,7 @@ bool MultiRunFile::write(const QString& path, const QList<Row>& rows, bool* save
     TextFile::Encoding written = was.encoding;
     const QByteArray bytes = TextFile::encode(TextFile::compose(pieces, was), was.encoding, &written);
     if (savedAsUtf8)
-        *savedAsUtf8 = written != was.encoding && written == TextFile::Encoding::Utf8WithBom;
+        *savedAsUtf8 = TextFile::becameUtf8(was.encoding, written);
     return TextFile::write(path, bytes, error);
 }
 

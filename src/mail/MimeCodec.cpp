@@ -180,7 +180,7 @@ QByteArray MimeCodec::quotedPrintable(const QByteArray& bytes)
 
 QString MimeCodec::headerWords(const QString& text, bool quote, int lineStart)
 {
-    if (isAscii(text)) {
+    if (isAscii(text) && !text.contains(QLatin1String("=?"))) {
         if (!quote)
             return text;
         QString escaped = text;
@@ -216,6 +216,42 @@ QString MimeCodec::headerWords(const QString& text, bool quote, int lineStart)
     }
     flush();
     return words.join(QStringLiteral("\r\n\t"));
+}
+
+QString MimeCodec::foldHeader(const QString& line)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    QStringList out;
+    const QStringList pieces = line.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        QString rest = pieces.at(i);
+        // A header's name, its colon and the blank after it stay with the first word.
+        const qsizetype colon = i == 0 && !rest.isEmpty() && !blank(rest.at(0)) ? rest.indexOf(u':') : -1;
+        qsizetype from = colon >= 0 ? colon + 2 : 1;
+        while (rest.size() > kHeaderLineLength) {
+            qsizetype last = rest.size() - 1;
+            while (last >= 0 && blank(rest.at(last)))
+                --last;
+            // A fold goes before the first blank after a word, with a word after it too.
+            qsizetype fold = -1;
+            for (qsizetype at = std::max<qsizetype>(from, 1); at < last; ++at) {
+                if (!blank(rest.at(at)) || blank(rest.at(at - 1)))
+                    continue;
+                if (at > kHeaderLineLength && fold >= 0)
+                    break;
+                fold = at;
+                if (at > kHeaderLineLength)
+                    break;
+            }
+            if (fold < 0)
+                break;
+            out << rest.left(fold);
+            rest = rest.mid(fold);
+            from = 1;
+        }
+        out << rest;
+    }
+    return out.join(QStringLiteral("\r\n"));
 }
 
 QByteArray MimeCodec::dotStuff(const QByteArray& lines, bool atLineStart)

@@ -32,10 +32,20 @@ public:
     static QByteArray quotedPrintable(const QByteArray& bytes);
 
     // RFC 2047 words for header text: plain ASCII stays as it is (in double quotes when quote is
-    // set); other text becomes "=?utf-8?B?...?=" words folded with CR LF and a tab. lineStart is
-    // the characters before the first word on its line ("Subject: "): the first word is shorter
-    // by as much, so that no line is longer than kHeaderWordLine.
+    // set); other text, and ASCII a reader would take for encoded words (it holds "=?"), becomes
+    // "=?utf-8?B?...?=" words folded with CR LF and a tab, so that readers show it as it was.
+    // lineStart is the characters before the first word on its line ("Subject: "): the first word
+    // is shorter by as much, so that no line is longer than kHeaderWordLine.
     static QString headerWords(const QString& text, bool quote, int lineStart = 0);
+
+    static constexpr int kHeaderLineLength = 78; // characters of a header line, CR LF not counted
+    // A header line ("Name: value") or a continuation line (one starting with a blank or tab),
+    // CR LF and a tab inside it where it is folded already, folded further (RFC 5322 2.2.3): a
+    // line longer than kHeaderLineLength gets CR LF before the last blank or tab that ends a
+    // word and leaves it at most that long (before the first such one when none does). A line
+    // never starts or ends in blanks alone, the header's name stays with its first word, and
+    // unfolding (taking the CR LFs out) gives the line back.
+    static QString foldHeader(const QString& line);
 
     // Doubles the dot at the start of every line, as the DATA phase needs.
     static QByteArray dotStuff(const QByteArray& lines, bool atLineStart = true);

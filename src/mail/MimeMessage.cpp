@@ -32,6 +32,47 @@ QByteArray line(const QString& text)
     return text.toUtf8() + kCrLf;
 }
 
+// A header line, folded where it is long.
+QByteArray header(const QString& text)
+{
+    return line(MimeCodec::foldHeader(text));
+}
+
+// Whether a line of the text (lines end with CR LF) is longer than a message line may be.
+bool hasLongLine(const QString& text)
+{
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(u'\n'); start < text.size(); end = text.indexOf(u'\n', start)) {
+        const qsizetype stop = end < 0 ? text.size() : end;
+        const qsizetype length = stop - start - (stop > start && text.at(stop - 1) == u'\r' ? 1 : 0);
+        if (length > kMaxLineLength)
+            return true;
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The lines of a body sent without a transfer encoding, broken to 998 characters: after the
+// last blank at or before that length, or at it when there is none.
+QString breakLongLines(const QString& text)
+{
+    if (!hasLongLine(text))
+        return text;
+    QStringList out;
+    for (QString rest : text.split(QStringLiteral("\r\n"))) {
+        while (rest.size() > kMaxLineLength) {
+            qsizetype blank = rest.lastIndexOf(u' ', kMaxLineLength - 1);
+            qsizetype cut = blank >= 0 ? blank + 1 : kMaxLineLength;
+            out << rest.left(cut);
+            rest = rest.mid(cut);
+        }
+        out << rest;
+    }
+    return out.join(QStringLiteral("\r\n"));
+}
+
 QString hex8(qint64 value)
 {
     return QString::number(value, 16).toUpper().rightJustified(8, u'0');
@@ -58,8 +99,10 @@ bool MimeMessage::isRelated() const
 
 MimeMessage::BodyEncoding MimeMessage::bodyEncoding() const
 {
+    // A line too long for a message goes quoted-printable, whose soft line breaks leave the
+    // text as it was.
     if (!hasEightBit(body))
-        return SevenBit;
+        return hasLongLine(body) ? QuotedPrintable : SevenBit;
     QByteArray bytes = body.toUtf8();
     qsizetype high = 0;
     for (char c : bytes)
@@ -94,21 +137,21 @@ QString MimeMessage::addressList(const QStringList& addresses, const QStringList
 QByteArray MimeMessage::textPartHeaders() const
 {
     QByteArray out;
-    out += line(asHtml ? QStringLiteral("Content-Type: text/html;")
-                       : QStringLiteral("Content-Type: text/plain;"));
-    out += line(QStringLiteral("\tcharset=\"utf-8\""));
+    out += header(asHtml ? QStringLiteral("Content-Type: text/html;")
+                         : QStringLiteral("Content-Type: text/plain;"));
+    out += header(QStringLiteral("\tcharset=\"utf-8\""));
     static const char* const encodings[] = {"7bit", "quoted-printable", "base64"};
-    out += line(QStringLiteral("Content-Transfer-Encoding: ") + QLatin1String(encodings[bodyEncoding()]));
+    out += header(QStringLiteral("Content-Transfer-Encoding: ") + QLatin1String(encodings[bodyEncoding()]));
     if (asHtml && !contentBase.isEmpty())
-        out += line(QStringLiteral("Content-Base: ") + quoted(contentBase));
+        out += header(QStringLiteral("Content-Base: ") + quoted(contentBase));
     return out;
 }
 
 QByteArray MimeMessage::bodyBytes() const
 {
-    QByteArray bytes = body.toUtf8();
     if (!isMime())
-        return bytes + kCrLf;
+        return breakLongLines(body).toUtf8() + kCrLf;
+    QByteArray bytes = body.toUtf8();
     switch (bodyEncoding()) {
     case QuotedPrintable:
         return MimeCodec::quotedPrintable(bytes) + kCrLf;
@@ -122,28 +165,28 @@ QByteArray MimeMessage::bodyBytes() const
 QByteArray MimeMessage::headerBlock() const
 {
     QByteArray out;
-    out += line(QStringLiteral("Message-ID: <") + messageId + u'>');
-    out += line(QStringLiteral("From: ") + senderText());
-    out += line(QStringLiteral("To: ") + addressList(to, toNames));
+    out += header(QStringLiteral("Message-ID: <") + messageId + u'>');
+    out += header(QStringLiteral("From: ") + senderText());
+    out += header(QStringLiteral("To: ") + addressList(to, toNames));
     if (!cc.isEmpty())
-        out += line(QStringLiteral("Cc: ") + addressList(cc, ccNames));
+        out += header(QStringLiteral("Cc: ") + addressList(cc, ccNames));
     const QString subjectStart = QStringLiteral("Subject: ");
-    out += line(subjectStart + MimeCodec::headerWords(subject, false, int(subjectStart.size())));
+    out += header(subjectStart + MimeCodec::headerWords(subject, false, int(subjectStart.size())));
     if (!replyTo.isEmpty())
-        out += line(QStringLiteral("Reply-to: <") + replyTo + u'>');
-    out += line(QStringLiteral("Date: ") + dateText);
+        out += header(QStringLiteral("Reply-to: <") + replyTo + u'>');
+    out += header(QStringLiteral("Date: ") + dateText);
     if (isMime()) {
-        out += line(QStringLiteral("MIME-Version: 1.0"));
+        out += header(QStringLiteral("MIME-Version: 1.0"));
         if (priority != 3) {
-            out += line(QStringLiteral("X-Priority: ") + QString::number(priority));
-            out += line(QStringLiteral("X-MSMail-Priority: ") + priorityText);
+            out += header(QStringLiteral("X-Priority: ") + QString::number(priority));
+            out += header(QStringLiteral("X-MSMail-Priority: ") + priorityText);
         }
         if (receipt)
-            out += line(QStringLiteral("Disposition-Notification-To: ") + senderText());
+            out += header(QStringLiteral("Disposition-Notification-To: ") + senderText());
         if (isMultipart()) {
-            out += line(isRelated() ? QStringLiteral("Content-Type: multipart/related;")
-                                    : QStringLiteral("Content-Type: multipart/mixed;"));
-            out += line(QStringLiteral("\tboundary=\"") + boundary + u'"');
+            out += header(isRelated() ? QStringLiteral("Content-Type: multipart/related;")
+                                      : QStringLiteral("Content-Type: multipart/mixed;"));
+            out += header(QStringLiteral("\tboundary=\"") + boundary + u'"');
             out += kCrLf;
             out += line(QStringLiteral("This is a multi-part message in MIME format."));
             out += kCrLf;
@@ -163,14 +206,14 @@ QByteArray MimeMessage::attachmentHeader(int index) const
     const MailAttachment& a = attachments.at(index);
     QByteArray out;
     out += line(QStringLiteral("--") + boundary);
-    out += line(QStringLiteral("Content-Type: ") +
-                contentType(a.fileName, QStringLiteral("application/octet-stream")) + u';');
-    out += line(QStringLiteral("\tname=") + quoted(a.fileName));
-    out += line(QStringLiteral("Content-Transfer-Encoding: base64"));
-    out += line(QStringLiteral("Content-Disposition: attachment;"));
-    out += line(QStringLiteral("\tfilename=") + quoted(a.fileName));
+    out += header(QStringLiteral("Content-Type: ") +
+                  contentType(a.fileName, QStringLiteral("application/octet-stream")) + u';');
+    out += header(QStringLiteral("\tname=") + quoted(a.fileName));
+    out += header(QStringLiteral("Content-Transfer-Encoding: base64"));
+    out += header(QStringLiteral("Content-Disposition: attachment;"));
+    out += header(QStringLiteral("\tfilename=") + quoted(a.fileName));
     if (a.embedded && isRelated())
-        out += line(QStringLiteral("Content-ID: <") + a.fileName + u'>');
+        out += header(QStringLiteral("Content-ID: <") + a.fileName + u'>');
     out += kCrLf;
     return out;
 }
@@ -213,18 +256,7 @@ QString MimeMessage::applyBodyRules(const QString& text)
         return text;
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QStringList lines = normalized.split(u'\n');
-    QStringList out;
-    for (QString rest : lines) {
-        while (rest.size() > kMaxLineLength) {
-            qsizetype blank = rest.lastIndexOf(u' ', kMaxLineLength - 1);
-            qsizetype cut = blank >= 0 ? blank + 1 : kMaxLineLength;
-            out << rest.left(cut);
-            rest = rest.mid(cut);
-        }
-        out << rest;
-    }
-    return out.join(QStringLiteral("\r\n"));
+    return normalized.replace(u'\n', QStringLiteral("\r\n"));
 }
 
 QString MimeMessage::rewriteEmbedded(const QString& body, QList<MailAttachment>& attachments)

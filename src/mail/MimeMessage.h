@@ -59,7 +59,9 @@ public:
     // The whole message, files read at once (tests and benchmarks; the session streams).
     QByteArray wholeMessage() const;
 
-    // Lone CR and LF become CR LF; lines over 998 characters are broken at a blank.
+    // Lone CR and LF become CR LF. Nothing else: a MIME body with a line over 998 characters
+    // goes quoted-printable, whose soft line breaks keep the text whole; only a body sent without
+    // MIME has such lines broken (at a blank when there is one).
     static QString applyBodyRules(const QString& text);
     // Points HTML references to attached files at their parts ("cid:name"); sets their
     // embedded flags. Returns the new body.

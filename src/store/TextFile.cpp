@@ -246,24 +246,35 @@ bool fitsWindows1252(const QString& text)
 
 QByteArray encode(const QString& text, Encoding encoding, Encoding* written)
 {
-    if ((encoding == Encoding::Ascii || encoding == Encoding::Windows1252) && fitsWindows1252(text)) {
+    Encoding used = encoding;
+    QByteArray bytes;
+    if ((encoding == Encoding::New || encoding == Encoding::Windows1252) && fitsWindows1252(text)) {
         const QHash<char16_t, char>& map = windows1252Bytes();
-        QByteArray bytes(text.size(), Qt::Uninitialized);
+        bytes.resize(text.size());
         char* out = bytes.data();
-        for (const QChar c : text)
+        bool ascii = true;
+        for (const QChar c : text) {
+            ascii = ascii && c.unicode() < kFirstHighByte;
             *out++ = c.unicode() < kFirstHighByte ? char(c.unicode()) : map.value(c.unicode());
-        if (written)
-            *written = encoding;
-        return bytes;
-    }
-    if (encoding == Encoding::Utf8) {
-        if (written)
-            *written = encoding;
-        return text.toUtf8();
+        }
+        if (encoding == Encoding::New)
+            used = ascii ? Encoding::Ascii : Encoding::Windows1252;
+    } else if (encoding == Encoding::Ascii || encoding == Encoding::Utf8) {
+        bytes = text.toUtf8();
+        if (encoding == Encoding::Ascii && bytes.size() != text.size())
+            used = Encoding::Utf8;
+    } else {
+        used = Encoding::Utf8WithBom;
+        bytes = kUtf8Bom + text.toUtf8();
     }
     if (written)
-        *written = Encoding::Utf8WithBom;
-    return kUtf8Bom + text.toUtf8();
+        *written = used;
+    return bytes;
+}
+
+bool becameUtf8(Encoding was, Encoding written)
+{
+    return written == Encoding::Utf8WithBom && was != Encoding::Utf8WithBom;
 }
 
 QString compose(const QStringList& pieces, const Text& was)

@@ -9,13 +9,16 @@
 // valid UTF-8 is UTF-8 (a leading byte order mark is honoured and dropped), anything else is
 // Windows-1252, one character per byte, as the Windows program wrote them. Every byte has a
 // character, so reading loses nothing, and a file written back the way it was read keeps its
-// bytes: its encoding, its byte order mark and each line's own line end.
+// bytes: its encoding, its byte order mark and each line's own line end. A file read as UTF-8
+// (ASCII is UTF-8 too) stays UTF-8 whatever is added; only a file read as Windows-1252, or a new
+// one, is written as Windows-1252.
 namespace TextFile {
 
 enum class Encoding {
-    // Nothing beyond ASCII, or no file yet: nothing says how other characters are written, so
-    // they are written as a new file's are (Windows-1252 when they fit, else UTF-8 with a mark).
-    Ascii,
+    // No file yet: written as the Windows program wrote its files, Windows-1252 when every
+    // character fits, else UTF-8 with a byte order mark.
+    New,
+    Ascii,       // nothing beyond ASCII, which is valid UTF-8: other characters go in as UTF-8
     Utf8,        // valid UTF-8 holding a character beyond ASCII, without a byte order mark
     Utf8WithBom, // valid UTF-8 after a byte order mark
     Windows1252, // anything else
@@ -30,7 +33,7 @@ struct Text
     // empty file is one empty piece.
     QStringList pieces{QString()};
     QStringList breaks; // "\r\n", "\n" or "\r" after each piece but the last
-    Encoding encoding = Encoding::Ascii;
+    Encoding encoding = Encoding::New;
 
     // The lines, without line ends: the pieces less the empty one after a final line end (an
     // empty file has none; a file holding one line end has one empty line).
@@ -54,9 +57,14 @@ bool read(const QString& path, Text* text, QString* error = nullptr);
 
 // Whether every character has a Windows-1252 byte.
 bool fitsWindows1252(const QString& text);
-// The bytes of a text in an encoding. Windows-1252 and Ascii give Windows-1252 when every
-// character fits and UTF-8 with a byte order mark otherwise; *written says which was used.
+// The bytes of a text in an encoding. Windows-1252 and New give Windows-1252 when every
+// character fits and UTF-8 with a byte order mark otherwise; Ascii and Utf8 give UTF-8 without a
+// mark. *written says how the bytes read back (Ascii for a text of nothing beyond ASCII from a new
+// or ASCII file, Utf8 for more written as UTF-8, else the encoding used).
 QByteArray encode(const QString& text, Encoding encoding, Encoding* written = nullptr);
+// Whether a write turned a file into UTF-8 with a byte order mark because Windows-1252 could not
+// hold its text, which the user is told.
+bool becameUtf8(Encoding was, Encoding written);
 
 // The text of pieces written back over a file read as `was`: each piece the edit kept (the
 // longest sequence of pieces equal to old ones, in order) or changed in place (between two kept

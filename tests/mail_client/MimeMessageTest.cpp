@@ -1,19 +1,24 @@
 #include "mail/MimeMessage.h"
 
+#include "MailTestSupport.h"
 #include "TestSupport.h"
+#include "mail/MimeCodec.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <ctime>
 
-TEST(MimeMessageTest, BodyRulesMakeLinesFitForSmtp)
+using namespace Qt::StringLiterals;
+
+// The setter's rules only end every line with CR LF: a long line stays whole until the message
+// is written (see LongBodyLinesAreNeverHardBroken).
+TEST(MimeMessageTest, BodyRulesEndEveryLineWithCrLf)
 {
     const QString longWord(2000, u'x');
-    QString longWords;
-    for (int i = 0; i < 300; ++i)
-        longWords += QStringLiteral("word ");
     struct Case
     {
         const char* name;
@@ -26,20 +31,12 @@ TEST(MimeMessageTest, BodyRulesMakeLinesFitForSmtp)
         {"lone lf", QStringLiteral("a\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
         {"lone cr", QStringLiteral("a\rb"), {QStringLiteral("a"), QStringLiteral("b")}},
         {"dots untouched here", QStringLiteral(".\r\n.x"), {QStringLiteral("."), QStringLiteral(".x")}},
-        {"2000 characters without a blank",
-         longWord,
-         {longWord.left(998), longWord.mid(998, 998), longWord.right(4)}},
+        {"2000 characters without a blank", longWord, {longWord}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MimeMessage::applyBodyRules(c.in).split(QStringLiteral("\r\n")), c.lines);
     }
-    // Broken after the last blank at or before 998 characters, the blank kept on the first line.
-    QStringList lines = MimeMessage::applyBodyRules(longWords).split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines.at(0).size(), 995);
-    EXPECT_TRUE(lines.at(0).endsWith(u' '));
-    EXPECT_EQ(lines.join(QString()), longWords);
 }
 
 TEST(MimeMessageTest, TimeZoneSuffixes)
@@ -278,5 +275,156 @@ TEST_F(MimeLayoutTest, EncodedSubjectLinesStayWithin76Characters)
             decoded += QString::fromUtf8(QByteArray::fromBase64(word.mid(10, word.size() - 12)));
         }
         EXPECT_EQ(decoded, subject);
+    }
+}
+
+// A body line longer than a message line may be: with MIME the body goes quoted-printable, whose
+// soft line breaks a reader takes out again, so no value gets a line break of its own; without
+// MIME (UU) nothing else can carry it, and it is broken after a blank, or at 998 characters.
+TEST_F(MimeLayoutTest, LongBodyLinesAreNeverHardBroken)
+{
+    QString html = QStringLiteral("<html><body><table>");
+    for (int row = 0; html.size() < 43000; ++row)
+        html += QStringLiteral("<tr><td>Region%1</td><td>%2</td><td>caf\u00e9</td></tr>")
+                    .arg(row)
+                    .arg(row * 1234.5);
+    html += QStringLiteral("</table></body></html>");
+    QString words;
+    for (int i = 0; i < 300; ++i)
+        words += QStringLiteral("word ");
+    struct Case
+    {
+        const char* name;
+        QString body;
+        bool asHtml;
+    };
+    const Case cases[] = {
+        {"html page of one line", html, true},
+        {"ascii html page of one line",
+         QString(html).replace(QStringLiteral("caf\u00e9"), QStringLiteral("cafe")), true},
+        {"plain text words", words, false},
+        {"2000 characters without a blank", QString(2000, u'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MimeMessage m = message();
+        m.asHtml = c.asHtml;
+        m.body = MimeMessage::applyBodyRules(c.body);
+        const QByteArray whole = m.wholeMessage();
+        EXPECT_TRUE(whole.contains("\r\nContent-Transfer-Encoding: quoted-printable\r\n"));
+        for (const QByteArray& line : whole.split('\n'))
+            EXPECT_LE(line.size(), 77) << line.left(80).constData();
+        writeText(QStringLiteral("m.eml"), whole);
+        const QJsonObject parsed = parseMessage(pathOf(QStringLiteral("m.eml")), folder());
+        EXPECT_EQ(parsed[QStringLiteral("text")].toString(), c.body + QStringLiteral("\r\n"));
+        EXPECT_TRUE(parsed[QStringLiteral("defects")].toArray().isEmpty());
+    }
+
+    MimeMessage m = message();
+    m.encodeType = 1;
+    m.body = MimeMessage::applyBodyRules(QString(2000, u'x') + QStringLiteral("\n") + words);
+    const QByteArray whole = m.wholeMessage();
+    const QByteArray body = whole.mid(whole.indexOf("\r\n\r\n") + 4);
+    QList<QByteArray> lines = body.split('\n');
+    for (QByteArray& line : lines)
+        line.chop(1);
+    const QByteArray wordBytes = words.toLatin1();
+    EXPECT_EQ(lines, (QList<QByteArray>{QByteArray(998, 'x'), QByteArray(998, 'x'), QByteArray(4, 'x'),
+                                        wordBytes.left(995), wordBytes.mid(995), QByteArray()}));
+}
+
+// Header text a reader would decode as encoded words ("=?charset?Q?...?=") is itself encoded, so
+// that it reads as it was typed (RFC 2047 section 5): the subject and the display names.
+TEST_F(MimeLayoutTest, TextThatLooksEncodedIsEncoded)
+{
+    MimeMessage m = message();
+    m.subject = QStringLiteral("In-body =?iso-8859-1?Q?caf=E9?= plain");
+    m.fromDisplayName = QStringLiteral("=?utf-8?B?QW5uYQ==?=");
+    m.toNames = {QStringLiteral("Sales =?x?"), QStringLiteral("Bob")};
+    const QByteArray whole = m.wholeMessage();
+    EXPECT_TRUE(
+        whole.contains("\r\nSubject: =?utf-8?B?SW4tYm9keSA9P2lzby04ODU5LTE/UT9jYWY9RTk/PSBwbGFpbg==?=\r\n"))
+        << whole.constData();
+    EXPECT_TRUE(
+        whole.contains("\r\nFrom: =?utf-8?B?PT91dGYtOD9CP1FXNXVZUT09Pz0=?= <reports@example.com>\r\n"))
+        << whole.constData();
+    EXPECT_TRUE(whole.contains(",\r\n\t\"Bob\" <bob@example.com>\r\n")) << "plain names stay quoted";
+    writeText(QStringLiteral("m.eml"), whole);
+    const QJsonObject parsed = parseMessage(pathOf(QStringLiteral("m.eml")), folder());
+    EXPECT_EQ(parsed[QStringLiteral("headers")].toObject()[QStringLiteral("Subject")].toString(), m.subject);
+    EXPECT_EQ(parsed[QStringLiteral("from_name")].toString(), m.fromDisplayName);
+    EXPECT_EQ(parsed[QStringLiteral("to_names")].toArray().at(0).toString(), m.toNames.at(0));
+    EXPECT_EQ(parsed[QStringLiteral("to_names")].toArray().at(1).toString(), QStringLiteral("Bob"));
+}
+
+// Header lines longer than 78 characters are folded at blanks (RFC 5322 2.2.3), and a reader
+// unfolds them to the same text.
+TEST_F(MimeLayoutTest, LongHeaderLinesAreFoldedAtBlanks)
+{
+    MimeMessage m = message();
+    m.subject =
+        QStringLiteral("Quarterly sales by region and product line for the northern, southern, eastern "
+                       "and western divisions, with returns, credits and notes by day");
+    ASSERT_EQ(m.subject.size(), 140);
+    m.fromDisplayName =
+        QStringLiteral("Reports of the Northern Region Sales Office at the Main Street Branch");
+    m.toNames = {QStringLiteral("Anna B\u00f6hm"),
+                 QStringLiteral("Robert Example, Head of Accounts Receivable and Payable, Northern Region")};
+    writeText(QStringLiteral("a report with a long name for the quarter.pdf"), "abc");
+    m.attachments = {{pathOf(QStringLiteral("a report with a long name for the quarter.pdf")),
+                      QStringLiteral("a report with a long name for the quarter.pdf"), false}};
+    const QByteArray whole = m.wholeMessage();
+    EXPECT_TRUE(
+        whole.contains("\r\nSubject: Quarterly sales by region and product line for the northern,\r\n"
+                       " southern, eastern and western divisions, with returns, credits and notes by\r\n"
+                       " day\r\n"))
+        << whole.constData();
+    EXPECT_TRUE(whole.contains(
+        "\r\nFrom: \"Reports of the Northern Region Sales Office at the Main Street Branch\"\r\n"
+        " <reports@example.com>\r\n"
+        "To: =?utf-8?B?QW5uYSBCw7ZobQ==?= <anna@example.com>,\r\n"
+        "\t\"Robert Example, Head of Accounts Receivable and Payable, Northern Region\"\r\n"
+        " <bob@example.com>\r\n"))
+        << whole.constData();
+    for (const QByteArray& line : whole.split('\n'))
+        EXPECT_LE(line.size(), 79) << line.constData();
+    writeText(QStringLiteral("m.eml"), whole);
+    const QJsonObject parsed = parseMessage(pathOf(QStringLiteral("m.eml")), folder());
+    EXPECT_EQ(parsed[QStringLiteral("headers")].toObject()[QStringLiteral("Subject")].toString(), m.subject);
+    EXPECT_EQ(parsed[QStringLiteral("from_name")].toString(), m.fromDisplayName);
+    EXPECT_EQ(parsed[QStringLiteral("to_names")].toArray().at(1).toString(), m.toNames.at(1));
+    EXPECT_EQ(parsed[QStringLiteral("attachments")].toArray().at(0)[QStringLiteral("filename")].toString(),
+              m.attachments.at(0).fileName);
+    EXPECT_TRUE(parsed[QStringLiteral("defects")].toArray().isEmpty());
+}
+
+TEST(MimeCodecFoldTest, FoldsBeforeTheLastBlankThatKeepsTheLineShort)
+{
+    const QString word40(40, u'w');
+    const QString word90(90, u'v');
+    struct Case
+    {
+        const char* name;
+        QString line;
+        QString folded;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("Subject: a b"), QStringLiteral("Subject: a b")},
+        {"no blank to fold at", QStringLiteral("Subject: ") + word90, QStringLiteral("Subject: ") + word90},
+        {"the name stays with its first word", QStringLiteral("Subject: ") + word90 + QStringLiteral(" x"),
+         QStringLiteral("Subject: ") + word90 + QStringLiteral("\r\n x")},
+        {"a run of blanks goes to the next line", u"X: "_s + word40 + u"    "_s + word40,
+         u"X: "_s + word40 + u"\r\n    "_s + word40},
+        {"blanks at the end stay", u"X: "_s + word40 + u" "_s + word40 + u"   "_s,
+         u"X: "_s + word40 + u"\r\n "_s + word40 + u"   "_s},
+        {"folded lines fold on their own", u"To: a,\r\n\t"_s + word40 + u" "_s + word40,
+         u"To: a,\r\n\t"_s + word40 + u"\r\n "_s + word40},
+        {"a continuation line", u"\t"_s + word40 + u" "_s + word40, u"\t"_s + word40 + u"\r\n "_s + word40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MimeCodec::foldHeader(c.line), c.folded);
+        EXPECT_EQ(MimeCodec::foldHeader(c.line).remove(QStringLiteral("\r\n")),
+                  QString(c.line).remove(QStringLiteral("\r\n")));
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
 #include "platform/report/ReportPageLayout.h"
+#include "platform/report/TextExport.h"
 
 #include <QDate>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -127,6 +129,94 @@ TEST_F(ReportPageLayoutTest, ColumnsFitTheirWidestTextAndNeverOverlap)
                     .hasMatch())
                 << text.left(3000).toStdString();
         }
+    }
+}
+
+// A number or a date too wide for its column shows as "#" over the column, never cut into what
+// reads as another value ("-1.7976931348623157e+…"); a text is still cut with an ellipsis, and a
+// value that fits shows whole.
+TEST_F(ReportPageLayoutTest, ANumberTooWideForItsColumnIsNeverCut)
+{
+    ReportTable table;
+    table.title = QStringLiteral("Narrow numbers");
+    table.columns = {{QStringLiteral("Value"), QStringLiteral("Value"), QMetaType::Double, 12},
+                     {QStringLiteral("When"), QStringLiteral("When"), QMetaType::QDateTime, 12}};
+    for (int c = 0; c < 8; ++c)
+        table.columns.append(
+            {QStringLiteral("T%1").arg(c), QStringLiteral("T%1").arg(c), QMetaType::QString, 12});
+    const QString longText = QStringLiteral("a text far too long for its narrow column, cut at its end");
+    const QList<QVariant> values = {-1.7976931348623157e308, 12.5};
+    for (const QVariant& value : values) {
+        QVariantList row{value, value == 12.5 ? QVariant()
+                                              : QVariant(QDateTime(QDate(2026, 3, 28), QTime(10, 15, 30)))};
+        for (int c = 0; c < 8; ++c)
+            row.append(longText);
+        table.rows.append(row);
+    }
+    const ReportPageLayout layout(table);
+    ASSERT_LT(layout.columns().at(0).width, layout.columns().at(1).width * 2)
+        << "the number column is narrow";
+
+    const QString path = pathOf(QStringLiteral("narrow.pdf"));
+    QString error;
+    ASSERT_TRUE(PdfExport::write(table, path, &error)) << error.toStdString();
+    const QString text = pdfLayoutText(path);
+    ASSERT_TRUE(text.contains(QStringLiteral("Narrow numbers"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("1.79"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("2026"))) << text.toStdString();
+    // Each of the first row's two values is a run of "#" alone; the second row's number is whole.
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("(^|\\n)\\s*#{4,}\\s+#{4,}\\s+a text")).match(text).hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\n)\\s*12\\.5\\s+a text")).match(text).hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\u2026"))) << "texts are still cut with an ellipsis";
+}
+
+// The fixed-width texts the same way: a number or a date wider than its column, or cut by the
+// line's end, is "#" over what shows of its cell; texts are cut.
+TEST(TextExportTest, ANumberTooWideForItsColumnIsNeverCut)
+{
+    QTemporaryDir dir;
+    ReportTable table;
+    table.columns = {{QStringLiteral("Name"), QStringLiteral("Name"), QMetaType::QString, 5},
+                     {QStringLiteral("Value"), QStringLiteral("Value"), QMetaType::Double, 8},
+                     {QStringLiteral("Day"), QStringLiteral("Day"), QMetaType::QDate, 10}};
+    table.rows = {{QStringLiteral("abcdefgh"), -1.7976931348623157e308, QDate(2026, 3, 28)},
+                  {QStringLiteral("ab"), 12.5, QVariant()}};
+    ExportOptions options;
+    options.textUseDefaultCharactersPerInch = false;
+    options.textCharactersPerInch = 2; // lines of 16 characters: the Day column is cut
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<ReportExport::RowStream> (*open)(const QString&, const ExportOptions&);
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"record format",
+         [](const QString& path, const ExportOptions&) { return TextExport::openRecords(path); },
+         {"abcde########2026-03-28", "ab   " + QString(4, u' ') + "12.5" + QString(10, u' ')}},
+        {"text", TextExport::openText, {"abcde ######## #", "ab    " + QString(4, u' ') + "12.5"}},
+        {"paginated text",
+         TextExport::openPaginated,
+         {"abcde ######## #", "ab    " + QString(4, u' ') + "12.5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("out.txt"));
+        {
+            std::unique_ptr<ReportExport::RowStream> stream = c.open(path, options);
+            stream->begin(table);
+            stream->write(table, table.rows);
+            stream->finish(table);
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        const qsizetype first = lines.indexOf(c.rows.first());
+        ASSERT_GE(first, 0) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(lines.mid(first, 2), c.rows) << lines.join(u'\n').toStdString();
     }
 }
 

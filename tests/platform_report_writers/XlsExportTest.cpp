@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -245,6 +246,42 @@ TEST_F(XlsExportTest, LibreOfficeReadsTheWorkbook)
         QStringLiteral(",0,0,1900-01-15,2099-12-31 23:59:59,1"),
     };
     EXPECT_EQ(lines, expectedLines);
+}
+
+// Date-time and time cells holding a fraction of a second show it, as LibreOffice shows the
+// cells; whole seconds keep the format without one.
+TEST_F(XlsExportTest, CellsShowTheMillisecondsTheyHold)
+{
+    const QString office = tool(QStringLiteral("soffice"));
+    ASSERT_FALSE(office.isEmpty()) << "LibreOffice is not installed (scripts/packages.d/office.txt)";
+    ReportTable table;
+    table.columns = {{QStringLiteral("Stamp"), QStringLiteral("Stamp"), QMetaType::QDateTime, 24},
+                     {QStringLiteral("Clock"), QStringLiteral("Clock"), QMetaType::QTime, 12}};
+    table.rows = {{QDateTime(QDate(2026, 3, 5), QTime(9, 30, 15, 250)), QTime(23, 59, 59, 500)},
+                  {QDateTime(QDate(2026, 3, 5), QTime(9, 30, 15)), QTime(12, 0)},
+                  {QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)), QTime(0, 0, 0, 1)}};
+    const QString path = pathOf(QStringLiteral("stamps.xls"));
+    QString error;
+    ASSERT_TRUE(writeWorkbook(table, path, XlsOptions::forExcelData(), &error)) << qPrintable(error);
+    bool ok = false;
+    QByteArray errors;
+    run(office,
+        {QStringLiteral("-env:UserInstallation=file://") + QDir::tempPath() +
+             QStringLiteral("/quilvex-test-office"),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("html:HTML (StarCalc)"),
+         QStringLiteral("--outdir"), pathOf(QStringLiteral("html")), path},
+        &ok, &errors);
+    ASSERT_TRUE(ok) << errors.constData();
+    // Its HTML page holds each cell's text as the sheet shows it (its CSV writes a time alone in a
+    // format of its own).
+    const QString page = QString::fromUtf8(readFile(QStringLiteral("html/stamps.html")));
+    QStringList shown;
+    const QRegularExpression cell(QStringLiteral("<td[^>]*>(?:<[^>]+>)*([^<]*)"));
+    for (auto m = cell.globalMatch(page); m.hasNext();)
+        shown << m.next().captured(1).trimmed();
+    EXPECT_EQ(shown,
+              (QStringList{"Stamp", "Clock", "2026-03-05 09:30:15.250", "23:59:59.500", "2026-03-05 09:30:15",
+                           "12:00:00", "1999-12-31 23:59:59.999", "00:00:00.001"}));
 }
 
 // The container alone, read by xlrd's own compound-document reader: small streams padded to the

@@ -85,22 +85,22 @@ struct FormatCase
     bool headings;
     int constantWidth;
     int area;
-    const char* sha256; // of the workbook the whole-table writer wrote before rows were streamed
+    const char* sha256; // of the workbook, written whole and streamed alike
 };
 
 const FormatCase kFormats[] = {
     {"Excel 7.0", ExportOptions::Excel70, true, 0, 4,
-     "3d559837849a369613240062694eb42ea6b51a44d951da26ae91f46b1af1a324"},
+     "9085d9ec58986ece843a321fc0df596922dfa9b9bc1078542008da318350fe11"},
     {"Excel 7.0 extended, whole report", ExportOptions::Excel70Extended, true, 0, 0,
-     "3d559837849a369613240062694eb42ea6b51a44d951da26ae91f46b1af1a324"},
+     "9085d9ec58986ece843a321fc0df596922dfa9b9bc1078542008da318350fe11"},
     {"Excel 8.0", ExportOptions::Excel80, true, 0, 4,
-     "3d559837849a369613240062694eb42ea6b51a44d951da26ae91f46b1af1a324"},
+     "9085d9ec58986ece843a321fc0df596922dfa9b9bc1078542008da318350fe11"},
     {"Excel 8.0 extended", ExportOptions::Excel80Extended, true, 0, 4,
-     "a6b361cbc94da756968612272c968c4e2f2019e761d6098af34b1d086ad923ac"},
+     "203c8ac528e805a3fb515bf49ec0b25d623df2c5f599be31de718171bf56fe55"},
     {"Excel 8.0 extended, no headings, one width", ExportOptions::Excel80Extended, false, 20, 4,
-     "261e1a2d3e10b7fe7cc833af43bc8998742f60e132abbca158a8afd856f01216"},
+     "bc49c8606a32983cb27159f754b26b7bced0af8edef97fe18472713264fe623e"},
     {"Excel Data", ExportOptions::ExcelData, true, 0, 4,
-     "a6b361cbc94da756968612272c968c4e2f2019e761d6098af34b1d086ad923ac"},
+     "203c8ac528e805a3fb515bf49ec0b25d623df2c5f599be31de718171bf56fe55"},
 };
 
 ExportOptions optionsFor(const FormatCase& c, const QString& path)

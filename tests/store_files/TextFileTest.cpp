@@ -61,18 +61,40 @@ TEST(TextFileRuleTest, ValidUtf8IsUtf8AndAnythingElseWindows1252)
     EXPECT_EQ(TextFile::encode(text, encoding), all);
 }
 
+// A file read as Windows-1252, and a new one, stay Windows-1252 while their text fits it.
 TEST(TextFileRuleTest, CharactersWindows1252CannotHoldAreWrittenAsUtf8WithAMark)
 {
-    for (Encoding encoding : {Encoding::Ascii, Encoding::Windows1252}) {
+    for (Encoding encoding : {Encoding::New, Encoding::Windows1252}) {
         Encoding written = encoding;
         EXPECT_EQ(TextFile::encode(u"\u20ac caf\u00e9"_s, encoding, &written), QByteArray("\x80 caf\xe9"));
-        EXPECT_EQ(written, encoding);
+        EXPECT_EQ(written, Encoding::Windows1252);
+        EXPECT_FALSE(TextFile::becameUtf8(encoding, written));
         EXPECT_EQ(TextFile::encode(u"\u0100 \u00e9"_s, encoding, &written),
                   QByteArray("\xef\xbb\xbf\xc4\x80 \xc3\xa9"));
         EXPECT_EQ(written, Encoding::Utf8WithBom);
+        EXPECT_TRUE(TextFile::becameUtf8(encoding, written));
     }
+    Encoding written = Encoding::New;
+    EXPECT_EQ(TextFile::encode("plain", Encoding::New, &written), QByteArray("plain"));
+    EXPECT_EQ(written, Encoding::Ascii) << "as the file reads back";
     EXPECT_FALSE(TextFile::fitsWindows1252(u"\u0080"_s)) << "no byte stands for it";
     EXPECT_TRUE(TextFile::fitsWindows1252(u"\u0081\u00ff\u0178"_s));
+}
+
+// A file of nothing beyond ASCII is UTF-8 as well: what is added to it is written as UTF-8,
+// without a mark, and never turns it into Windows-1252.
+TEST(TextFileRuleTest, AnAsciiFileStaysUtf8)
+{
+    Encoding encoding = Encoding::New;
+    const QString text = TextFile::decode("plain\r\n", &encoding);
+    ASSERT_EQ(encoding, Encoding::Ascii);
+    Encoding written = encoding;
+    EXPECT_EQ(TextFile::encode(text + u" caf\u00e9 \u0141"_s, encoding, &written),
+              QByteArray("plain\r\n caf\xc3\xa9 \xc5\x81"));
+    EXPECT_EQ(written, Encoding::Utf8);
+    EXPECT_FALSE(TextFile::becameUtf8(encoding, written)) << "it was UTF-8 already";
+    EXPECT_EQ(TextFile::encode(text, encoding, &written), QByteArray("plain\r\n"));
+    EXPECT_EQ(written, Encoding::Ascii);
 }
 
 TEST(TextFileRuleTest, LinesAndTheirEnds)
@@ -159,9 +181,9 @@ TEST_F(TextFileTest, ListFilesRoundTripByteForByte)
         {"mixed, no final line end",
          "a\r\nb\nc\rd",
          {"a", "b", "c", "d"},
-         "Zo\xeb@x.de\r\nb\nc\rd\r\nnew\r\n"},
-        {"ascii, cr lf", "a\r\n\r\nb\r\n", {"a", "", "b"}, "Zo\xeb@x.de\r\n\r\nb\r\nnew\r\n"},
-        {"empty", "", {}, "Zo\xeb@x.de\r\nnew\r\n"},
+         "Zo\xc3\xab@x.de\r\nb\nc\rd\r\nnew\r\n"},
+        {"ascii, cr lf", "a\r\n\r\nb\r\n", {"a", "", "b"}, "Zo\xc3\xab@x.de\r\n\r\nb\r\nnew\r\n"},
+        {"empty", "", {}, "Zo\xc3\xab@x.de\r\nnew\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +214,11 @@ TEST_F(TextFileTest, NewListsAreWindows1252WithCrLfUnlessACharacterDoesNotFit)
     QString error;
     ASSERT_TRUE(ListFile::writeEntries(pathOf("n.lst"), {u"Fran\u00e7ois@x.fr"_s, ""}, &error, &form));
     EXPECT_EQ(readFile("n.lst"), QByteArray("Fran\xe7ois@x.fr\r\n\r\n"));
-    EXPECT_EQ(form.encoding, Encoding::Ascii);
+    EXPECT_EQ(form.encoding, Encoding::Windows1252);
+    // Saved again, it stays as it was written.
+    ASSERT_TRUE(
+        ListFile::writeEntries(pathOf("n.lst"), {u"Fran\u00e7ois@x.fr"_s, u"Zo\u00eb"_s}, &error, &form));
+    EXPECT_EQ(readFile("n.lst"), QByteArray("Fran\xe7ois@x.fr\r\nZo\xeb\r\n"));
 
     ASSERT_TRUE(ListFile::writeEntries(pathOf("n.lst"), {u"\u0141ukasz@x.pl"_s}, &error, &form));
     EXPECT_EQ(readFile("n.lst"), QByteArray("\xef\xbb\xbf\xc5\x81ukasz@x.pl\r\n"));

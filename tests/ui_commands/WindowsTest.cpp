@@ -3,6 +3,7 @@
 
 #include "store/DTReg.h"
 #include "store/RtfText.h"
+#include "store/SmtpLog.h"
 #include "ui/main/frmAbout.h"
 #include "ui/main/frmTextView.h"
 
@@ -15,6 +16,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -300,7 +303,46 @@ TEST_F(CommandsTest, TextViewerGivesNewLinesTheFilesLineEnd)
     QTest::keyClicks(box, "new");
     answer({MessageService::AnswerOk});
     textView()->close();
-    EXPECT_EQ(readFile(QStringLiteral("t.txt")), QByteArray("a\nb\r\nc\n\xe9\nnew"));
+    EXPECT_EQ(readFile(QStringLiteral("t.txt")), QByteArray("a\nb\r\nc\n\xc3\xa9\nnew"));
+}
+
+// A file of nothing beyond ASCII is UTF-8 too, and so is the SMTP log the program writes: what
+// the user types into them is saved as UTF-8, without a word, never as Windows-1252.
+TEST_F(CommandsTest, TextViewerKeepsAsciiAndUtf8FilesUtf8)
+{
+    writeText(QStringLiteral("t.txt"), "plain\r\nsecond\r\n");
+    qxShared::StartSmtpLog(QString());
+    qxShared::AddSmtpLog(QStringLiteral("Connected to mail.example.com"));
+    qxShared::SaveSmtpLog();
+    const QByteArray log = readFile(QStringLiteral("SMTP.Log"));
+    ASSERT_TRUE(log.contains("\r\n")) << log.constData();
+    windowWith({"1"});
+    struct Case
+    {
+        const char* name;
+        QString file;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"ascii", QStringLiteral("t.txt"), [this] { frmTextView::open(pathOf(QStringLiteral("t.txt"))); }},
+        {"the smtp log", QStringLiteral("SMTP.Log"), [this] { choose("mnuViewSMTP"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = readFile(c.file);
+        c.open();
+        ASSERT_NE(textView(), nullptr);
+        QTextEdit* box = textView()->box();
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_End);
+        type(box, u" caf\u00e9"_s);
+        answer({MessageService::AnswerOk});
+        textView()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qsizetype end = before.indexOf("\r\n");
+        EXPECT_EQ(readFile(c.file), before.left(end) + " caf\xc3\xa9" + before.mid(end));
+    }
+    EXPECT_EQ(shown(), (QStringList{"Text Edit|Save changes", "Text Edit|Save changes"}));
 }
 
 TEST_F(CommandsTest, TextViewerSavesAsUtf8OnlyWhenWindows1252CannotHoldTheText)

@@ -19,6 +19,18 @@ bool isNumeric(QMetaType::Type type)
     }
 }
 
+bool showsWhole(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return true;
+    default:
+        return isNumeric(QMetaType::Type(value.typeId()));
+    }
+}
+
 void appendUtf8(std::string& out, QStringView text)
 {
     const qsizetype size = text.size();

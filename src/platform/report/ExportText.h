@@ -13,6 +13,9 @@ namespace ExportText {
 QString cellText(const QVariant& value);
 // Columns of these types are set flush right, and their values are written bare in delimited text.
 bool isNumeric(QMetaType::Type type);
+// Values a column too narrow for them never shows in part, as a cut one would read as another
+// value: numbers, dates and times. Such a value is shown as "#" over the column's width.
+bool showsWhole(const QVariant& value);
 // Appends UTF-16 text to UTF-8 output without a temporary byte array when it is ASCII.
 void appendUtf8(std::string& out, QStringView text);
 // A whole number's text, as toText() writes it, appended to UTF-8 output without a QString.

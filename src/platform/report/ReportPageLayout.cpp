@@ -33,6 +33,9 @@ constexpr int kWidthSearchSteps = 60;
 // row's height; the last line shown ends in an ellipsis when more follow.
 constexpr int kMaxCellLines = 3;
 const QChar kEllipsis = QChar(0x2026);
+// What a number or a date too wide for its column shows instead, over the column's width, as
+// spreadsheets do: a cut one would read as another value.
+const QChar kNoRoom = u'#';
 
 bool hasLineBreakOrControl(QStringView text)
 {
@@ -214,6 +217,18 @@ public:
             result.advance = m_metrics.horizontalAdvance(result.shown);
         }
         return *m_shaped.insert(text, result);
+    }
+
+    // As many kNoRoom characters as `width` holds.
+    QString noRoom(double width)
+    {
+        const double one = this->width(QStringView(&kNoRoom, 1));
+        if (one <= 0)
+            return QString();
+        qsizetype count = qsizetype(std::floor(width / one));
+        while (count > 0 && this->width(QString(count, kNoRoom)) > width)
+            --count;
+        return QString(count, kNoRoom);
     }
 
     // Draws a text now, shaped, with the left end of its baseline at `origin`.
@@ -402,9 +417,9 @@ struct ReportPageLayout::Private
     }
 
     void drawText(QPainter& painter, FastText& text, double left, double width, double y, double line,
-                  const QString& value, Qt::Alignment align) const;
+                  const QString& value, Qt::Alignment align, bool whole = false) const;
     void drawLine(QPainter& painter, FastText& text, double left, double width, double y, double line,
-                  const QString& value, Qt::Alignment align, bool now) const;
+                  const QString& value, Qt::Alignment align, bool now, bool whole = false) const;
     QList<Column> measure(const ReportTable& shown);
     static QList<Column> place(const ReportTable& shown, const QList<double>& widths);
 
@@ -636,10 +651,11 @@ double ReportPageLayout::lineHeight() const
 }
 
 // A text in its box: each line cut with an ellipsis when it is wider than the box, the lines of a
-// text with line breaks one under the other.
+// text with line breaks one under the other. A `whole` value (a number, a date) is never cut: one
+// wider than the box fills it with kNoRoom characters.
 void ReportPageLayout::Private::drawText(QPainter& painter, FastText& text, double left, double width,
                                          double y, double lineHeight, const QString& value,
-                                         Qt::Alignment align) const
+                                         Qt::Alignment align, bool whole) const
 {
     if (value.isEmpty() || width <= 0)
         return;
@@ -660,13 +676,14 @@ void ReportPageLayout::Private::drawText(QPainter& painter, FastText& text, doub
         painter.restore();
         return;
     }
-    drawLine(painter, text, left, width, y, lineHeight, value, align, false);
+    drawLine(painter, text, left, width, y, lineHeight, value, align, false, whole);
 }
 
-// One line of text without line breaks in its box; `now` as for FastText::draw.
+// One line of text without line breaks in its box; `now` as for FastText::draw, `whole` as for
+// drawText.
 void ReportPageLayout::Private::drawLine(QPainter& painter, FastText& text, double left, double width,
                                          double y, double lineHeight, const QString& value,
-                                         Qt::Alignment align, bool now) const
+                                         Qt::Alignment align, bool now, bool whole) const
 {
     if (value.isEmpty())
         return;
@@ -683,6 +700,10 @@ void ReportPageLayout::Private::drawLine(QPainter& painter, FastText& text, doub
     // painter's transform).
     FastText::Cut part;
     if (text.cut(value, width, &part)) {
+        if (whole && part.kept < value.size()) {
+            drawLine(painter, text, left, width, y, lineHeight, text.noRoom(width), align, now);
+            return;
+        }
         if (!now)
             text.place(originOf(part.advance), value, part);
         else if (part.kept > 0 || part.ellipsis)
@@ -691,6 +712,10 @@ void ReportPageLayout::Private::drawLine(QPainter& painter, FastText& text, doub
         return;
     }
     const FastText::Shaped& shaped = text.shaped(value, width);
+    if (whole && shaped.shown != value) {
+        drawLine(painter, text, left, width, y, lineHeight, text.noRoom(width), align, now);
+        return;
+    }
     if (!shaped.shown.isEmpty())
         text.drawShaped(painter, originOf(shaped.advance), shaped.shown);
 }
@@ -727,13 +752,13 @@ void ReportPageLayout::draw(QPainter& painter, int number, const QList<QVariantL
     d->drawText(painter, d->titleText, 0, width, y, titleLine, table.title, Qt::AlignLeft);
     y += titleLine + line * kHeadingGap;
 
-    auto cell = [&](FastText& font, const Column& column, const QString& text) {
+    auto cell = [&](FastText& font, const Column& column, const QString& text, bool whole) {
         d->drawText(painter, font, column.left + pad / 2, std::max(0.0, column.width - pad), y, line, text,
-                    column.alignRight ? Qt::AlignRight : Qt::AlignLeft);
+                    column.alignRight ? Qt::AlignRight : Qt::AlignLeft, whole);
     };
     painter.setFont(d->boldFont);
     for (qsizetype c = 0; c < columns.size(); ++c)
-        cell(d->boldText, columns.at(c), headingOf(table.columns.at(c)));
+        cell(d->boldText, columns.at(c), headingOf(table.columns.at(c)), false);
     y += line;
     painter.drawLine(QPointF(0, y), QPointF(width, y));
     y += line * kHeadingGap;
@@ -742,7 +767,8 @@ void ReportPageLayout::draw(QPainter& painter, int number, const QList<QVariantL
     for (int r = page.firstRow; r < page.firstRow + page.rowCount && r - offset < rows.size(); ++r) {
         const QVariantList& row = rows.at(r - offset);
         for (qsizetype c = 0; c < columns.size() && c < row.size(); ++c)
-            cell(d->rowText, columns.at(c), ExportText::cellText(row.at(c)));
+            cell(d->rowText, columns.at(c), ExportText::cellText(row.at(c)),
+                 ExportText::showsWhole(row.at(c)));
         y += line;
     }
 

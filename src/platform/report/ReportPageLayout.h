@@ -19,7 +19,8 @@ class QPainter;
 // Column widths come from the widest text of each column (heading and values) over the whole
 // report, measured when the layout is made or as the rows arrive (ColumnMeasure); spare width is shared out
 // between the columns, and when the texts do not fit, the widest columns give way and their long texts are
-// cut with an ellipsis inside the column. Headings keep their whole width whenever all of them fit.
+// cut with an ellipsis inside the column; a number, date or time never is: one too wide for its column
+// fills it with "#", as spreadsheets show it. Headings keep their whole width whenever all of them fit.
 //
 // Lengths are dots of kResolutionDpi with the origin at the top left of the printable area
 // (inside the margins). A painter on another device scales by its own resolution first; one

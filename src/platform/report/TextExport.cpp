@@ -15,6 +15,7 @@ const double kPortraitInches = 8.0; // printable width of a letter or A4 page
 const double kLandscapeInches = 10.5;
 const int kHeaderLines = 4; // title, blank, headings, rule
 const QChar kFormFeed = u'\f';
+const QChar kNoRoom = u'#';
 
 // Widths count characters: a surrogate pair is one, and is never cut in two.
 qsizetype characterCount(QStringView text)
@@ -32,23 +33,38 @@ QString leftCharacters(const QString& text, qsizetype count)
     return text.left(end);
 }
 
-QString cell(const QString& text, int width, bool right)
+// A cell `width` characters wide; a text too long for it is cut, a `whole` value (ExportText::
+// showsWhole) fills it with "#" instead.
+QString cell(const QString& text, int width, bool right, bool whole = false)
 {
     const QString flat = ReportValue::oneLine(text);
     const qsizetype count = characterCount(flat);
     if (count > width)
-        return leftCharacters(flat, width);
+        return whole ? QString(width, kNoRoom) : leftCharacters(flat, width);
     const QString padding(width - count, u' ');
     return right ? padding + flat : flat + padding;
 }
 
-QString record(const ReportTable& table, const QVariantList& row, const QString& separator)
+// A row's cells side by side. With a line width, a whole value the line's end would cut fills
+// what shows of its cell with "#".
+QString record(const ReportTable& table, const QVariantList& row, const QString& separator,
+               int lineWidth = -1)
 {
     QStringList cells;
+    qsizetype at = 0;
     for (qsizetype c = 0; c < table.columns.size(); ++c) {
         const ReportColumn& column = table.columns.at(c);
-        const QString text = c < row.size() ? ReportValue::toText(row.at(c)) : QString();
-        cells << cell(text, std::max(1, column.width), ExportText::isNumeric(column.type));
+        const QVariant value = row.value(c);
+        const int width = std::max(1, column.width);
+        const bool whole = ExportText::showsWhole(value);
+        QString text = cell(c < row.size() ? ReportValue::toText(value) : QString(), width,
+                            ExportText::isNumeric(column.type), whole);
+        if (c > 0)
+            at += separator.size();
+        if (whole && lineWidth >= 0 && at < lineWidth && at + width > lineWidth && !text.trimmed().isEmpty())
+            text = QString(width, kNoRoom);
+        at += width;
+        cells << text;
     }
     return cells.join(separator);
 }
@@ -86,7 +102,7 @@ QStringList subreportLines(const ReportTable& table, int width)
     for (const ReportTable& subreport : table.subreports) {
         lines << QString() << header(subreport, QString(), width);
         for (const QVariantList& row : subreport.rows)
-            lines << clip(record(subreport, row, QStringLiteral(" ")), width);
+            lines << clip(record(subreport, row, QStringLiteral(" "), width), width);
     }
     return lines;
 }
@@ -142,7 +158,7 @@ public:
                 m_onPage = kHeaderLines;
             }
             m_anyRow = true;
-            putLines(m_file, {clip(record(table, row, QStringLiteral(" ")), m_width)});
+            putLines(m_file, {clip(record(table, row, QStringLiteral(" "), m_width), m_width)});
             if (++m_onPage >= m_perPage)
                 m_onPage = 0;
         }
@@ -181,7 +197,8 @@ public:
     void write(const ReportTable& table, const QList<QVariantList>& rows) override
     {
         for (const QVariantList& row : rows) {
-            const QByteArray line = clip(record(table, row, QStringLiteral(" ")), m_width).toUtf8() + '\n';
+            const QByteArray line =
+                clip(record(table, row, QStringLiteral(" "), m_width), m_width).toUtf8() + '\n';
             if (m_spool.write(line) != line.size())
                 fail(m_spool);
             ++m_rows;

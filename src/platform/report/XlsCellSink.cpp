@@ -93,9 +93,11 @@ void CellSink::value(int row, int col, const QVariant& v)
         const QxDate date = withTime ? QxDate::fromQDateTime(v.toDateTime()) : QxDate::fromQDate(v.toDate());
         // Dates before March 1900 have no faithful day number in the workbook: keep them as text.
         if (date.serial() >= kFirstUnambiguousSerial) {
-            // The day count holds whole seconds: the milliseconds are added as their fraction.
+            // The day count holds whole seconds: the milliseconds are added as their fraction,
+            // and shown by the cell's format.
             const int msec = withTime ? v.toDateTime().time().msec() : 0;
-            number(row, col, withTime ? kXfDateTime : kXfDate, date.serial() + msec / double(kMsecsPerDay));
+            const quint16 xf = !withTime ? kXfDate : msec != 0 ? kXfDateTimeMs : kXfDateTime;
+            number(row, col, xf, date.serial() + msec / double(kMsecsPerDay));
             return;
         }
         label(row, col, kXfGeneral, ExportText::cellText(v));
@@ -103,7 +105,8 @@ void CellSink::value(int row, int col, const QVariant& v)
     }
     case QMetaType::QTime: {
         const QTime time = v.toTime();
-        number(row, col, kXfTime, time.msecsSinceStartOfDay() / double(kMsecsPerDay));
+        number(row, col, time.msec() != 0 ? kXfTimeMs : kXfTime,
+               time.msecsSinceStartOfDay() / double(kMsecsPerDay));
         return;
     }
     default:

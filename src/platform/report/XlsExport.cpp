@@ -263,6 +263,9 @@ private:
         g.record(kFormat, Body().u16(kFormatDate).longString(QStringLiteral("yyyy-mm-dd")));
         g.record(kFormat, Body().u16(kFormatDateTime).longString(QStringLiteral("yyyy-mm-dd hh:mm:ss")));
         g.record(kFormat, Body().u16(kFormatTime).longString(QStringLiteral("hh:mm:ss")));
+        g.record(kFormat,
+                 Body().u16(kFormatDateTimeMs).longString(QStringLiteral("yyyy-mm-dd hh:mm:ss.000")));
+        g.record(kFormat, Body().u16(kFormatTimeMs).longString(QStringLiteral("hh:mm:ss.000")));
         for (int i = 0; i < kStyleXfCount; ++i)
             g.record(kXf, xfRecord(0, 0, true));
         g.record(kXf, xfRecord(0, 0, false));
@@ -271,6 +274,8 @@ private:
         g.record(kXf, xfRecord(kFontBold, 0, false));
         g.record(kXf, xfRecord(kFontTitle, 0, false));
         g.record(kXf, xfRecord(0, kFormatTime, false));
+        g.record(kXf, xfRecord(0, kFormatDateTimeMs, false));
+        g.record(kXf, xfRecord(0, kFormatTimeMs, false));
         constexpr quint16 kBuiltInNormal = 0x8000;
         g.record(kStyle, Body().u16(kBuiltInNormal).u8(0).u8(0xFF));
     }

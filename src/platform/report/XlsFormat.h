@@ -57,6 +57,8 @@ constexpr quint16 kTwipsPerPoint = 20;
 constexpr quint16 kFormatDate = 164;
 constexpr quint16 kFormatDateTime = 165;
 constexpr quint16 kFormatTime = 166;
+constexpr quint16 kFormatDateTimeMs = 167; // the two above with milliseconds
+constexpr quint16 kFormatTimeMs = 168;
 
 // Cell formats: 0-14 are the style formats every workbook has, 15 the default cell format.
 constexpr int kStyleXfCount = 15;
@@ -66,6 +68,8 @@ constexpr quint16 kXfDateTime = 17;
 constexpr quint16 kXfHeading = 18;
 constexpr quint16 kXfTitle = 19;
 constexpr quint16 kXfTime = 20;
+constexpr quint16 kXfDateTimeMs = 21; // for values with a fraction of a second
+constexpr quint16 kXfTimeMs = 22;
 
 constexpr quint16 kPaperA4 = 9;
 

@@ -320,7 +320,7 @@ bool frmList::SaveFile(const QString& fileName)
                        MessageService::Critical);
         return false;
     }
-    if (form.encoding != m_listForm.encoding)
+    if (TextFile::becameUtf8(m_listForm.encoding, form.encoding))
         Messages::show(kCaption,
                        QStringLiteral("The list holds characters that Windows-1252 cannot hold, so ") +
                            fileName + QStringLiteral(" was saved as UTF-8."),

@@ -171,7 +171,7 @@ bool frmTextView::saveFile()
             this, [this, &bytes] { SaveFiles::writeOrThrow(EditFile, bytes); },
             QStringLiteral("The file is as it was; the text stays in this window.")))
         return false;
-    if (written != m_form.encoding)
+    if (TextFile::becameUtf8(m_form.encoding, written))
         Messages::show(QLatin1String(kTitle),
                        QStringLiteral("The text holds characters that Windows-1252 cannot hold, so ") +
                            EditFile + QStringLiteral(" was saved as UTF-8."),
