@@ -197,8 +197,7 @@ const SettingElement kSettingElements[] = {
     {"SMTPApplication", asText<&S::SMTPApplication>, fromText<&S::setSMTPApplication>},
     {"SMTPAuthentication", asText<&S::SMTPAuthentication>, fromText<&S::setSMTPAuthentication>},
     {"SMTPUser", asText<&S::SMTPUser>, fromText<&S::setSMTPUser>},
-    {"SMTPPassword", [](const S& s) { return XMLCode::ScramblePassword(s.SMTPPassword()); },
-     [](S& s, const QString& value) { s.setSMTPPassword(XMLCode::UnscramblePassword(value)); }},
+    {"SMTPPassword", asText<&S::SMTPPasswordScrambled>, fromText<&S::setSMTPPasswordScrambled>},
     {"Today-Adjust", asHash<&S::AdjToday>, fromWholeNumber<&S::setAdjToday>},
     {"Week-Start", asHash<&S::WeekStart>, fromWholeNumber<&S::setWeekStart>},
     {"Month-Length", asHash<&S::MonthLen>, fromWholeNumber<&S::setMonthLen>},
@@ -252,6 +251,19 @@ std::span<const JobElement> ScheduleElements::jobElements()
 std::span<const SettingElement> ScheduleElements::settingElements()
 {
     return kSettingElements;
+}
+
+QString clsSchedule::SMTPPasswordScrambled() const
+{
+    if (!m_SMTPPasswordScrambled || XMLCode::UnscramblePassword(*m_SMTPPasswordScrambled) != m_SMTPPassword)
+        m_SMTPPasswordScrambled = XMLCode::ScramblePassword(m_SMTPPassword);
+    return *m_SMTPPasswordScrambled;
+}
+
+void clsSchedule::setSMTPPasswordScrambled(const QString& stored)
+{
+    m_SMTPPassword = XMLCode::UnscramblePassword(stored);
+    m_SMTPPasswordScrambled = stored;
 }
 
 const std::vector<QString>& clsSchedule::SettingElementNames()
