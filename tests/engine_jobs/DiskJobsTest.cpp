@@ -156,7 +156,8 @@ TEST_F(JobsTest, RefreshesItsOwnReportFileOnlyFromAReportFileExport)
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0], QStringLiteral("Own: Successful output to ") +
                           ProgramFolder::file(QStringLiteral("Output/Temp.ctl")));
-    EXPECT_TRUE(log[1].startsWith(QStringLiteral("ERROR: "))) << qPrintable(log[1]);
+    EXPECT_EQ(log[1], QStringLiteral("Own: ERROR: ") + own +
+                          QStringLiteral(" not refreshed: no report file was exported"));
 
     QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
     qxShared::Schedule().Find(id);

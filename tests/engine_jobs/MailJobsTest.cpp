@@ -12,10 +12,9 @@ TEST_F(JobsTest, MailJobWithoutServerIsAFailure)
     qxShared::Schedule().setEmail(QStringLiteral("boss@example.com"));
     basQuilvex7::RunScheduleItem(id);
     const QList<Record> log = records();
-    ASSERT_EQ(log.size(), 2);
+    ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(log[0].reportId, id);
-    EXPECT_EQ(log[0].text, QStringLiteral("ERROR: No mail server or sender specified"));
-    EXPECT_EQ(log[1].text, QStringLiteral("Mailed: ERROR: No mail server or sender specified"));
+    EXPECT_EQ(log[0].text, QStringLiteral("Mailed: ERROR: No mail server or sender specified"));
     EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("SMTP/OrdersByRegion.csv"))));
 }
 

@@ -36,9 +36,9 @@ TEST_F(JobsTest, NoSecondJobStartsWhileARunIsInProgress)
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].reportId, first);
     EXPECT_EQ(log[0].text, QStringLiteral("First: ERROR: logon refused"));
-    EXPECT_EQ(log[1].reportId, QString());
+    EXPECT_EQ(log[1].reportId, first);
     EXPECT_EQ(log[1].text,
-              QStringLiteral(": Successful output to ") + pathOf(QStringLiteral("Out/first.csv")));
+              QStringLiteral("First: Successful output to ") + pathOf(QStringLiteral("Out/first.csv")));
     EXPECT_EQ(qxShared::Schedule().ReportID(), first);
 }
 
@@ -198,7 +198,8 @@ TEST_F(JobsTest, PostgresReportRunsWithTheStoredPassword)
     ASSERT_GE(log.size(), 2);
     EXPECT_EQ(log[0].reportId, unknown);
     EXPECT_EQ(log[0].text, QStringLiteral("Nobody: Cannot connect to Orders"));
-    EXPECT_TRUE(log[1].text.startsWith(QStringLiteral(": ERROR: ("))) << qPrintable(log[1].text);
+    EXPECT_EQ(log[1].reportId, unknown);
+    EXPECT_TRUE(log[1].text.startsWith(QStringLiteral("Nobody: ERROR: ("))) << qPrintable(log[1].text);
     EXPECT_EQ(OdbcPool::openCount(), 0);
     store.Clear();
     store.Load(pathOf(QStringLiteral("Connect.XML")));
@@ -273,11 +274,11 @@ TEST_F(JobsTest, StartsProgramsAndHandsCommandFilesToTheSibling)
     QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
     const QString cmd = addJob(QStringLiteral("Cmd"), command, QStringLiteral("D"));
     basQuilvex7::RunScheduleItem(cmd);
-    EXPECT_EQ(
-        texts(),
-        (QStringList{
-            QStringLiteral("Error: Cannot run procedure until QuilvexGLOBAL application setting is entered"),
-            QStringLiteral("Cmd: ERROR: QuilvexGLOBAL not started for ") + command}));
+    EXPECT_EQ(texts(),
+              (QStringList{
+                  QStringLiteral(
+                      "Cmd: Error: Cannot run procedure until QuilvexGLOBAL application setting is entered"),
+                  QStringLiteral("Cmd: ERROR: QuilvexGLOBAL not started for ") + command}));
 
     QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
     DTReg::SaveSharedAppValue(QStringLiteral("QuilvexGLOBAL"), sibling);
@@ -286,8 +287,54 @@ TEST_F(JobsTest, StartsProgramsAndHandsCommandFilesToTheSibling)
     const QList<Record> log = records();
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].reportId, cmd);
-    EXPECT_EQ(log[0].text, QStringLiteral("QuilvexGLOBAL: ") + command);
+    EXPECT_EQ(log[0].text, QStringLiteral("Cmd: QuilvexGLOBAL: ") + command);
     EXPECT_EQ(log[1].text, QStringLiteral("Cmd: Successful QuilvexGLOBAL "));
     qxShared::Schedule().Find(cmd);
     EXPECT_EQ(qxShared::Schedule().LastRun(), QStringLiteral("14-Dec-2026 09:00"));
+}
+
+// With the report's database moved away, every record of the run names the job, and the read's
+// failure names the file the job asked for (the driver's message names none); a printer job asks
+// for no file.
+TEST_F(JobsTest, ALogonFailureNamesTheJobInEveryRecordAndTheFileItAskedFor)
+{
+    ASSERT_TRUE(
+        QFile::rename(pathOf(QStringLiteral("Data/sample.db")), pathOf(QStringLiteral("Data/moved.db"))));
+    struct Case
+    {
+        const char* dest;
+        const char* format;
+        QString location;
+        QString asked; // empty: none
+    };
+    const Case cases[] = {
+        {"D", "CSV File", pathOf(QStringLiteral("Out/sales.csv")), pathOf(QStringLiteral("Out/sales.csv"))},
+        {"D", "Acrobat File", pathOf(QStringLiteral("Out/sales.pdf")),
+         pathOf(QStringLiteral("Out/sales.pdf"))},
+        {"E", "CSV File", QString(), pathOf(QStringLiteral("SMTP/OrdersByRegion.csv"))},
+        {"P", "", QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dest) + " " + c.format);
+        QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        const QString id = addJob(QStringLiteral("Sales by region"), report(), QLatin1String(c.dest),
+                                  QLatin1String(c.format), c.location);
+        qxShared::Schedule().setEmail(QStringLiteral("boss@example.com"));
+        basQuilvex7::RunScheduleItem(id);
+        const QList<Record> log = records();
+        ASSERT_EQ(log.size(), 2);
+        for (const Record& record : log) {
+            EXPECT_EQ(record.reportId, id);
+            EXPECT_TRUE(record.text.startsWith(QStringLiteral("Sales by region: ")))
+                << qPrintable(record.text);
+        }
+        EXPECT_TRUE(log[0].text.startsWith(QStringLiteral("Sales by region: Cannot connect to ")));
+        EXPECT_TRUE(log[1].text.startsWith(QStringLiteral("Sales by region: ERROR: (20520) Logon failed. ")))
+            << qPrintable(log[1].text);
+        if (c.asked.isEmpty())
+            EXPECT_FALSE(log[1].text.contains(QStringLiteral("for disk file"))) << qPrintable(log[1].text);
+        else
+            EXPECT_TRUE(log[1].text.endsWith(QStringLiteral(" for disk file ") + c.asked))
+                << qPrintable(log[1].text);
+    }
 }
