@@ -422,8 +422,8 @@ void ReportRun::toPrinters()
         }
         const int pages = pageCountOf(*m_report);
         if (failure.isEmpty()) {
-            basQuilvex7::RecordJobResult(
-                m_start, job.Name() + QStringLiteral(": Successful print on ") + printerList, pages);
+            basQuilvex7::RecordJobResult(m_start, QStringLiteral("Successful print on ") + printerList,
+                                         pages);
             keepPageCount(job, pages);
             sendCompletedNotice(ReportJob::deliveryNoticeText(job.ReportID(), job.Name()));
         } else {

@@ -134,3 +134,31 @@ TEST_F(JobsTest, MultiRunGoesOnAfterALineThatCannotBeRead)
     EXPECT_TRUE(csv.contains(QStringLiteral("South")));
     EXPECT_EQ(m_status.messages.size(), 3);
 }
+
+// A line whose parameter names no parameter field of the report ("Cat" where the report has
+// "{?Region}") would run on the report's defaults: it is a failed line naming the parameter,
+// counted as an error, its output not written; the other lines run as before.
+TEST_F(JobsTest, AMultiRunLineWhoseParameterNamesNoFieldFails)
+{
+    const QString out = pathOf(QStringLiteral("Out"));
+    QByteArray definition = "\"Cat\",\"Beta\",\"D\",\"CSV File\",\"OUT/cat.csv\",\"\"\r\n"
+                            "\"{?region}\",\"North\",\"D\",\"CSV File\",\"OUT/case.csv\",\"\"\r\n"
+                            "\"{?Region}\",\"North\",\"D\",\"CSV File\",\"OUT/north.csv\",\"\"\r\n";
+    definition.replace("OUT", out.toUtf8());
+    writeText(QStringLiteral("Reports/cat-mr.txt"), definition);
+    const QString id = addJob(QStringLiteral("Lines"), report(), QStringLiteral("M"));
+    qxShared::Schedule().setPrompt(pathOf(QStringLiteral("Reports/cat-mr.txt")));
+
+    basQuilvex7::RunScheduleItem(id);
+
+    EXPECT_EQ(
+        texts(),
+        (QStringList{
+            QStringLiteral("Lines: Error - the report has no parameter field Cat on Cat = Beta"),
+            QStringLiteral("Lines: Error - the report has no parameter field {?region} on {?region} = North"),
+            QStringLiteral("Lines: Successful multirun output to ") + out +
+                QStringLiteral("/north.csv for {?Region} = North"),
+            QStringLiteral("Lines: MultiRun Completed (3 reports and  2 errors)")}));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/cat.csv")));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/case.csv")));
+}
