@@ -150,8 +150,7 @@ void basQuilvex7::RunScheduleItem(const QString& reportId)
             if (!store.CurrentlyProcessing().isEmpty())
                 RecordJobResult(start, QStringLiteral("ERROR: ") + failureText(error), 0);
             else
-                WriteLogEntry(reportId, start, qxNow(), QString(),
-                              QStringLiteral("ERROR: ") + failureText(error), 0);
+                RecordForJob(start, QStringLiteral("ERROR: ") + failureText(error));
         } catch (const std::exception&) {
             // The run log itself failed; nothing more can be recorded.
         }
@@ -216,9 +215,8 @@ void basQuilvex7::RunCollection()
                 runProgramJob(file, qxNow());
             }
         } catch (const std::exception& error) {
-            WriteLogEntry(
-                collectionId, qxNow(), qxNow(), QString(),
-                QStringLiteral("ERROR: ") + failureText(error) + QStringLiteral(" in member ") + memberId, 0);
+            RecordForJob(qxNow(), QStringLiteral("ERROR: ") + failureText(error) +
+                                      QStringLiteral(" in member ") + memberId);
         }
         clearMark();
     }
@@ -240,25 +238,20 @@ bool basQuilvex7::RunGlobalProcess(const QString& commandFile)
 {
     ScheduleJob job = RunningJob::current();
     const QString program = DTReg::GetSharedAppValue(kGlobalValue);
-    const QString reportId = schedule().CurrentlyProcessing();
     if (program.isEmpty()) {
-        WriteLogEntry(
-            reportId, qxNow(), qxNow(), QString(),
-            QStringLiteral("Error: Cannot run procedure until QuilvexGLOBAL application setting is entered"),
-            0);
+        RecordForJob(
+            qxNow(),
+            QStringLiteral("Error: Cannot run procedure until QuilvexGLOBAL application setting is entered"));
         return false;
     }
     if (!QFileInfo(ProgramFolder::locate(program)).isFile()) {
-        WriteLogEntry(reportId, qxNow(), qxNow(), QString(),
-                      QStringLiteral("Error: Cannot find QuilvexGLOBAL application=") + program, 0);
+        RecordForJob(qxNow(), QStringLiteral("Error: Cannot find QuilvexGLOBAL application=") + program);
         return false;
     }
-    WriteLogEntry(reportId, qxNow(), qxNow(), job.NextRun(), QStringLiteral("QuilvexGLOBAL: ") + commandFile,
-                  0);
+    RecordForJob(qxNow(), QStringLiteral("QuilvexGLOBAL: ") + commandFile, 0, job.NextRun());
     // The file goes as one argument, so blanks in either path need no quoting.
     if (!startProgram(program, {ProgramFolder::locate(commandFile)})) {
-        WriteLogEntry(reportId, qxNow(), qxNow(), QString(),
-                      QStringLiteral("Error: Cannot start QuilvexGLOBAL application=") + program, 0);
+        RecordForJob(qxNow(), QStringLiteral("Error: Cannot start QuilvexGLOBAL application=") + program);
         return false;
     }
     if (job.exists())

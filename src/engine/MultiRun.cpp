@@ -143,6 +143,7 @@ private:
     enum class Streamed { Nothing, Disk, Mail };
 
     void prepare();
+    bool setsAParameter() const;
     bool wantsDisk() const;
     bool wantsMail() const;
     Streamed streamOutput(bool sendEmpty);
@@ -236,6 +237,19 @@ void LineRun::prepare()
     basQuilvex7::SetExportFormat(*m_report, m_format);
 }
 
+// Whether the line's parameter names a parameter field of the report (or is one of the names
+// that set several fields or the table map).
+bool LineRun::setsAParameter() const
+{
+    if (m_parameter == kAll || m_parameter == kTableMap)
+        return true;
+    for (int i = 1; i <= m_report->parameterFieldCount(); ++i) {
+        if (m_report->parameterField(i).formulaName() == m_parameter)
+            return true;
+    }
+    return false;
+}
+
 bool LineRun::wantsDisk() const
 {
     return m_letter == u"D" || m_letter == u"B" || m_letter == u"Disk" || m_letter == u"Both";
@@ -288,6 +302,11 @@ void LineRun::execute()
 {
     ScheduleJob job = RunningJob::current();
     m_report = &m_run.openReport(job.File());
+    if (!setsAParameter()) {
+        // The line would run on the report's defaults and pass them off as its own result.
+        countError(QStringLiteral("the report has no parameter field ") + m_parameter);
+        return;
+    }
     prepare();
     const bool sendEmpty = job.NoRecords().toLower() == u"send empty report";
     try {

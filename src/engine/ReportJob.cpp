@@ -119,6 +119,7 @@ private:
     void sendMail(const QString& mailFile, QString failure);
     void toPrinters();
     void recordFailure(const QString& text, const QString& noticeFailure);
+    QString askedFile();
 
     RunContext& m_run;
     Report* m_report = nullptr;
@@ -185,7 +186,11 @@ void ReportRun::execute()
             m_reachedEnd = true;
             return;
         }
-        recordFailure(QStringLiteral("ERROR: ") + text + QStringLiteral(" for disk file "), text);
+        // The file the job asked for, which the engine's message does not name.
+        const QString asked = askedFile();
+        recordFailure(QStringLiteral("ERROR: ") + text +
+                          (asked.isEmpty() ? QString() : QStringLiteral(" for disk file ") + asked),
+                      text);
         return;
     }
     if (m_report->printingStatus().recordCount == 0 && job.NoRecords() != kSendEmptyReport) {
@@ -205,6 +210,25 @@ void ReportRun::execute()
     else if (dest == u"P")
         toPrinters();
     m_reachedEnd = true;
+}
+
+// The file a run that failed before its output was written would have written: a disk job's
+// output, a mailed job's file in the SMTP folder; none for printers.
+QString ReportRun::askedFile()
+{
+    if (!m_streamPath.isEmpty())
+        return m_streamPath;
+    if (!m_mailFile.isEmpty())
+        return m_mailFile;
+    const QString dest = RunningJob::current().Dest();
+    if (dest == u"D" || dest.isEmpty()) {
+        const QString location = diskOutputPath();
+        return location.isEmpty() ? QString()
+                                  : PathMacros::expandCodes(location, qxNow(), basQuilvex7::CollectionName);
+    }
+    if (dest == u"E")
+        return mailFileFor(m_report->exportOptions());
+    return QString();
 }
 
 // True when a disk job's output is its own report file, however its name is spelt.
@@ -357,9 +381,7 @@ void ReportRun::sendMail(const QString& mailFile, QString failure)
     const QString mailList = job.Email();
     if (failure.isEmpty()) {
         if (schedule().sSMTPServer().isEmpty() || schedule().sSMTPFrom().isEmpty()) {
-            // Without a server nothing went out: the run fails and says why.
-            basQuilvex7::WriteLogEntry(schedule().CurrentlyProcessing(), m_start, qxNow(), QString(),
-                                       QStringLiteral("ERROR: No mail server or sender specified"), 0);
+            // Without a server nothing went out: the run fails and its outcome record says why.
             failure = QStringLiteral("No mail server or sender specified");
         } else {
             QString reason;
@@ -400,8 +422,8 @@ void ReportRun::toPrinters()
         }
         const int pages = pageCountOf(*m_report);
         if (failure.isEmpty()) {
-            basQuilvex7::RecordJobResult(
-                m_start, job.Name() + QStringLiteral(": Successful print on ") + printerList, pages);
+            basQuilvex7::RecordJobResult(m_start, QStringLiteral("Successful print on ") + printerList,
+                                         pages);
             keepPageCount(job, pages);
             sendCompletedNotice(ReportJob::deliveryNoticeText(job.ReportID(), job.Name()));
         } else {
@@ -430,17 +452,14 @@ void ReportRun::finish()
         return;
     if (!m_tempCopyExported || !QFileInfo::exists(m_tempCopy)) {
         // Only a report file this run wrote may replace the job's report file.
-        basQuilvex7::WriteLogEntry(job.ReportID(), m_start, qxNow(), QString(),
-                                   QStringLiteral("ERROR: ") + job.File() +
-                                       QStringLiteral(" not refreshed: no report file was exported"),
-                                   0);
+        basQuilvex7::RecordForJob(m_start, QStringLiteral("ERROR: ") + job.File() +
+                                               QStringLiteral(" not refreshed: no report file was exported"));
         return;
     }
     const QString target = ProgramFolder::locate(job.Location());
     if (!SaveFiles::copy(m_tempCopy, target).isEmpty()) {
-        basQuilvex7::WriteLogEntry(
-            job.ReportID(), m_start, qxNow(), QString(),
-            QStringLiteral("ERROR: ") + job.File() + QStringLiteral(" could not be replaced"), 0);
+        basQuilvex7::RecordForJob(m_start, QStringLiteral("ERROR: ") + job.File() +
+                                               QStringLiteral(" could not be replaced"));
     }
 }
 } // namespace
@@ -483,8 +502,7 @@ void basQuilvex7::RunReportJob()
     try {
         job.finish();
     } catch (const std::exception& error) {
-        basQuilvex7::WriteLogEntry(RunningJob::current().ReportID(), start, qxNow(), QString(),
-                                   QStringLiteral("ERROR: ") + QString::fromLocal8Bit(error.what()), 0);
+        basQuilvex7::RecordForJob(start, QStringLiteral("ERROR: ") + QString::fromLocal8Bit(error.what()));
     }
 }
 

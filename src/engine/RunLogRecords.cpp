@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/QxError.h"
+#include "engine/JobDispatch.h"
 #include "engine/RunningJob.h"
 #include "store/clsSchedule.h"
 #include "store/RunLogFile.h"
@@ -14,15 +15,46 @@ void basQuilvex7::WriteLogEntry(const QString& reportId, const QxDate& start, co
     RunLogFile::Append(reportId, start, finish, nextRun, text, pages);
 }
 
+namespace {
+
+struct RunIdentity
+{
+    QString reportId;
+    QString name;
+};
+
+// The report id and name the run's first outcome record had, when it ended the mark.
+RunIdentity& endedMark()
+{
+    static RunIdentity identity;
+    return identity;
+}
+
+// Whom the run's records name: the in-progress mark, or, once a record of this run has ended
+// it, what the mark was.
+RunIdentity recordIdentity()
+{
+    const clsSchedule& schedule = qxShared::Schedule();
+    RunIdentity identity{schedule.CurrentlyProcessing(), schedule.CurrentlyProcessingName()};
+    if (identity.reportId.isEmpty() && identity.name.isEmpty() && basQuilvex7::JobRunActive())
+        return endedMark();
+    return identity;
+}
+
+} // namespace
+
 void basQuilvex7::RecordJobResult(const QxDate& start, const QString& text, int32_t pages)
 {
     clsSchedule& schedule = qxShared::Schedule();
-    const QString reportId = schedule.CurrentlyProcessing();
+    const RunIdentity identity = recordIdentity();
+    const QString& reportId = identity.reportId;
+    const QString& name = identity.name;
     // Without its job (removed while it ran) there is no next run to record; the outcome is
     // still written.
     const ScheduleJob job = RunningJob::current();
     const QString nextRun = job.exists() ? job.NextRun() : QString();
-    const QString name = schedule.CurrentlyProcessingName();
+    if (JobRunActive())
+        endedMark() = identity;
 
     WriteLogEntry(reportId, start, qxNow(), nextRun, name + QStringLiteral(": ") + text, pages);
 
@@ -33,6 +65,20 @@ void basQuilvex7::RecordJobResult(const QxDate& start, const QString& text, int3
     schedule.setCurrentlyProcessing(QString());
     schedule.setCurrentlyProcessingName(QString());
     schedule.SaveWeb(false);
+}
+
+void basQuilvex7::RecordForJob(const QxDate& start, const QString& text, int32_t pages,
+                               const QString& nextRun)
+{
+    RunIdentity identity = recordIdentity();
+    if (identity.reportId.isEmpty() && identity.name.isEmpty()) {
+        // A step run by itself, outside a run: its job.
+        const ScheduleJob job = RunningJob::current();
+        if (job.exists())
+            identity = {job.ReportID(), job.Name()};
+    }
+    WriteLogEntry(identity.reportId, start, qxNow(), nextRun, identity.name + QStringLiteral(": ") + text,
+                  pages);
 }
 
 bool basQuilvex7::SaveOrRecord(const QString& reportId, const std::function<void()>& save)

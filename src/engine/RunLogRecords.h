@@ -18,7 +18,12 @@ void WriteLogEntry(const QString& reportId, const QxDate& start, const QxDate& f
 
 // The outcome record of the job in progress ("name: text", finished now), which becomes the
 // live status page's most recent report; ends the job's in-progress mark and rewrites the page.
+// Once an earlier record has ended the mark, the later records of the same run keep its report
+// id and name: every record a run writes names its job.
 void RecordJobResult(const QxDate& start, const QString& text, int32_t pages);
+// Any other record of the job in progress ("name: text", finished now), under the report id and
+// name the outcome record has; the in-progress mark stays as it is.
+void RecordForJob(const QxDate& start, const QString& text, int32_t pages = 0, const QString& nextRun = {});
 
 // A save the scheduler makes: a file that cannot be written becomes a run-log record under
 // reportId ("ERROR: " and the file with the system's reason) instead of an exception. Returns

@@ -125,8 +125,11 @@ bool XMLSplitLine(QString& line, QString* tag, QString* value);
 // exists but cannot be read throws QxError::FileAccess (readDataFile). A line whose handler
 // throws a QxError (a value no field holds) is skipped and the rest is read. A file that did not
 // load whole (such a line, or one that fails wholeFileProblem) is kept in Backup/
-// (keepPartialFile) before anything can save over it; the result tells whether it loaded whole.
-bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine);
+// (keepPartialFile) before anything can save over it; the result tells whether it loaded whole,
+// and *kept, when given, names the copy and the reason of a file that did not.
+struct KeptFile;
+bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine,
+                  KeptFile* kept = nullptr);
 
 // The text of a data file: UTF-8 (a byte-order mark is dropped), UTF-16 with its byte-order mark,
 // or, for bytes that are not UTF-8, the single-byte code page other programs write. *note tells

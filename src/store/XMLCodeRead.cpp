@@ -269,7 +269,7 @@ bool readUtf8Lines(QFile& file, const std::function<void(QString&)>& handleLine)
 
 } // namespace
 
-bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine)
+bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& readLine, KeptFile* kept)
 {
     const std::unique_ptr<QFile> file = openDataFile(fileName);
     if (!file)
@@ -320,7 +320,9 @@ bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& 
         problem = lineProblem;
     if (problem.isEmpty())
         return true;
-    keepPartialFile(fileName, problem);
+    const QString copy = keepPartialFile(fileName, problem);
+    if (kept)
+        *kept = KeptFile{fileName, copy, problem};
     return false;
 }
 

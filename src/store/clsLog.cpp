@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -578,15 +579,19 @@ void clsLog::Load(const QString& fileName)
     m_loading = true;
     m_logFullWhileLoading = false;
     m_writtenKept = 0;
+    m_loadDamage.reset();
     bool whole = false;
+    XMLCode::KeptFile damage;
     try {
-        whole =
-            XMLCode::XMLReadLines(ProgramFolder::locate(fileName), [this](QString& line) { ReadTags(line); });
+        whole = XMLCode::XMLReadLines(
+            ProgramFolder::locate(fileName), [this](QString& line) { ReadTags(line); }, &damage);
     } catch (...) {
         m_loading = false;
         throw;
     }
     m_loading = false;
+    if (!whole)
+        m_loadDamage = damage;
     m_headerOnly = false;
     m_fileCount = m_count;
     if (intoEmpty)
@@ -594,6 +599,11 @@ void clsLog::Load(const QString& fileName)
     // A load into records already there, or one the full-log rule cut, is no copy of the file.
     if (whole && intoEmpty && !m_logFullWhileLoading)
         keepAsLoaded(fileName);
+}
+
+std::optional<XMLCode::KeptFile> clsLog::takeLoadDamage()
+{
+    return std::exchange(m_loadDamage, std::nullopt);
 }
 
 void clsLog::LoadHeader(const QString& fileName)

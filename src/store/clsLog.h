@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QxDate.h"
+#include "store/XMLCode.h"
 
 #include <QString>
 
@@ -71,6 +72,9 @@ public:
     // Rewrites Web/logstat.htm; a page that cannot be written costs one log record instead.
     void SaveWeb();
     void Load(const QString& fileName); // adds the file's records to the store
+    // After a Load (LoadHeldBack included) of a file that did not read whole: the file, why, and
+    // the copy kept of it in Backup/. The store holds the records read; taken once.
+    std::optional<XMLCode::KeptFile> takeLoadDamage();
     // What start-up needs of the file: its header settings, whether it holds records and the
     // start of its last one, read without keeping its records (a full log is a few megabytes
     // that nothing needs until the log window opens; a job's record reads them only when the
@@ -241,6 +245,7 @@ private:
     // The first records of the store that are those of m_written, read back without reading
     // the file (a reload of the file as that save left it); none otherwise.
     int m_writtenKept = 0;
+    std::optional<XMLCode::KeptFile> m_loadDamage; // of the last Load that did not read whole
     // The file's header elements as read or written, in order, so a reload without reading
     // takes them as a load would.
     std::vector<std::pair<QString, QString>> m_headerRead;

@@ -115,6 +115,11 @@ public:
     void setSMTPUser(const QString& v) { m_SMTPUser = v; }
     QString SMTPPassword() const { return m_SMTPPassword; } // plain in memory
     void setSMTPPassword(const QString& v) { m_SMTPPassword = v; }
+    // The password as the schedule file keeps it, scrambled. While the password is the one the
+    // file gave, the text read is written back as it was; a changed one is scrambled once, so
+    // saving again changes no byte.
+    QString SMTPPasswordScrambled() const;
+    void setSMTPPasswordScrambled(const QString& stored);
     QString TestMessageTo() const { return m_TestMessageTo; }
     void setTestMessageTo(const QString& v) { m_TestMessageTo = v; }
     QString ExcelFormat() const { return m_ExcelFormat; }
@@ -503,6 +508,7 @@ private:
     QString m_SMTPAuthentication;
     QString m_SMTPUser;
     QString m_SMTPPassword;
+    mutable std::optional<QString> m_SMTPPasswordScrambled; // the file's text for m_SMTPPassword
     QString m_TestMessageTo;
     QString m_ExcelFormat;
     QString m_TextFormatCPI;

@@ -1,11 +1,11 @@
 #include "store/clsSchedule.h"
 
-#include "core/DateText.h"
 #include "core/NumberText.h"
 #include "core/QxError.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
+#include "store/ScheduleElements.h"
 #include "store/XMLCode.h"
 
 #include <QDir>
@@ -24,16 +24,11 @@
 
 namespace {
 
-const QString kProductName = QStringLiteral("QuilvexMANAGER");
 const QString kRootName = QStringLiteral("Schedule");
-const QString kActiveState = QStringLiteral("Active");
-const QString kStoppedState = QStringLiteral("Stopped");
-const QString kAutoRunValue = QStringLiteral("Set");
 const QString kReportPattern = QStringLiteral("*.rpt");
 const QString kParameterLine = QStringLiteral("<Parameter>");
 const QString kParameterEndLine = QStringLiteral("</Parameter>");
 constexpr QStringView kRootLines[] = {u"<Schedule>", u"<Report_Schedule>"}; // sized once, not per line
-constexpr int kLastYearWithoutDate = 1900;
 
 // What a line of the file does: a setting, a default mail domain, a job or a command.
 enum class Element {
@@ -56,257 +51,6 @@ struct Action
     int number = 0; // field number, domain number
     bool block = false;
 };
-
-// Job fields in the order and under the names the file keeps them.
-struct JobElement
-{
-    const char* name;
-    clsSchedule::JobField field;
-    bool block;
-};
-
-const JobElement kJobElements[] = {
-    {"ReportID", clsSchedule::kReportID, false},
-    {"ReportName", clsSchedule::kName, false},
-    {"ReportFile", clsSchedule::kFile, false},
-    {"ReportSchedule", clsSchedule::kSchedule, false},
-    {"ReportFrequency", clsSchedule::kFrequency, false},
-    {"FreqTimes", clsSchedule::kFreqTimes, false},
-    {"ReportDest", clsSchedule::kDest, false},
-    {"ReportLocation", clsSchedule::kLocation, false},
-    {"ReportFormat", clsSchedule::kOutputFormat, false},
-    {"ReportPrompt", clsSchedule::kPrompt, false},
-    {"ReportPrinter", clsSchedule::kPrinter, false},
-    {"PrinterCopies", clsSchedule::kPrinterCopies, false},
-    {"PrinterOrientation", clsSchedule::kPrinterOrient, false},
-    {"ReportEmail", clsSchedule::kEmail, false},
-    {"ReportGroup", clsSchedule::kGroup, false},
-    {"ReportSelectionFormula", clsSchedule::kSelFormula, false},
-    {"NextRun", clsSchedule::kNextRun, false},
-    {"LastRun", clsSchedule::kLastRun, false},
-    {"NoRecords", clsSchedule::kNoRecords, false},
-    {"EMailAttach", clsSchedule::kEMailAttach, false},
-    {"HTMLPages", clsSchedule::kHTMLPages, false},
-    {"EMailDateStamp", clsSchedule::kDateStamp, false},
-    // From here on an element is written only when its field is not empty.
-    {"Custom-Calendar-File", clsSchedule::kCustomCalendarFile, false},
-    {"Report-ToCC", clsSchedule::kRptToCC, false},
-    {"Report-ToBCC", clsSchedule::kRptToBCC, false},
-    {"Report-Subject", clsSchedule::kRptSubject, false},
-    {"Report-Message", clsSchedule::kRptMessage, true},
-    {"Report-From", clsSchedule::kRptFrom, false},
-    {"Notify-To", clsSchedule::kNotifyTo, false},
-    {"Notify-Msg", clsSchedule::kNotifyMsg, true},
-    {"Error-To", clsSchedule::kErrorTo, false},
-    {"Error-Msg", clsSchedule::kErrorMsg, true},
-    {"ReportDescription", clsSchedule::kReportDescription, true},
-    {"RetainData", clsSchedule::kRetainData, false},
-    {"CollectionName", clsSchedule::kCollectionName, false},
-    {"MultiRunLineSuccessTo", clsSchedule::kMultiRunLineSuccessTo, false},
-    {"MultiRunLineSuccessMsg", clsSchedule::kMultiRunLineSuccessMsg, true},
-    {"MultiRunLineErrorTo", clsSchedule::kMultiRunLineErrorTo, false},
-    {"MultiRunLineErrorMsg", clsSchedule::kMultiRunLineErrorMsg, true},
-    {"MailAttach", clsSchedule::kMailAttach, true},
-};
-constexpr int kFirstOptionalJobElement = 22; // Custom-Calendar-File
-
-// "#####": digits without leading zeros, empty for 0.
-QString hashFormat(int64_t value)
-{
-    return value == 0 ? QString() : QString::number(value);
-}
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-std::optional<int16_t> wholeInt16(const QString& text)
-{
-    double value = 0;
-    if (!NumberText::wholeNumber(text, &value))
-        return std::nullopt;
-    return NumberText::toInt16(value);
-}
-
-std::optional<QxDate> dateOf(const QString& text)
-{
-    QxDate date;
-    if (!DateText::parse(text, &date))
-        return std::nullopt;
-    return date;
-}
-
-// ---- Program-wide settings ---------------------------------------------------------------------
-
-// When a settings element is written.
-enum class Written {
-    Always,
-    WhenGiven,      // only when its text is not empty
-    WithLastReport, // only when the store holds a last report
-};
-
-// A settings element: its text as the store gives it and how a text read goes back into the
-// store. A text that does not read as the setting's kind leaves the setting as it was, and so
-// does a number no 16- or 32-bit value holds (the reader throws QxError).
-struct SettingElement
-{
-    const char* name;
-    QString (*write)(const clsSchedule&);
-    void (*read)(clsSchedule&, const QString&); // none: written only
-    Written written = Written::Always;
-    bool block = false;
-};
-
-using S = clsSchedule;
-
-template <auto get> QString asText(const clsSchedule& s)
-{
-    return (s.*get)();
-}
-
-template <auto get> QString asHash(const clsSchedule& s)
-{
-    return hashFormat((s.*get)());
-}
-
-template <auto get> QString asNumber(const clsSchedule& s)
-{
-    return QString::number((s.*get)());
-}
-
-template <auto get> QString asDate(const clsSchedule& s)
-{
-    return DateText::formatDateTime((s.*get)());
-}
-
-// Empty for a date in 1900 or before: no date was set.
-template <auto get> QString asLaterDate(const clsSchedule& s)
-{
-    const QxDate date = (s.*get)();
-    return date.year() > kLastYearWithoutDate ? DateText::formatDateTime(date) : QString();
-}
-
-template <auto getHour, auto getMinute> QString asHourMinute(const clsSchedule& s)
-{
-    return twoDigits((s.*getHour)()) + u':' + twoDigits((s.*getMinute)());
-}
-
-template <auto set> void fromText(clsSchedule& s, const QString& value)
-{
-    (s.*set)(value);
-}
-
-// A text setting that holds a whole number.
-template <auto set> void fromNumberText(clsSchedule& s, const QString& value)
-{
-    if (NumberText::isWholeNumber(value))
-        (s.*set)(value);
-}
-
-template <auto set> void fromWholeNumber(clsSchedule& s, const QString& value)
-{
-    if (auto n = wholeInt16(value))
-        (s.*set)(*n);
-}
-
-template <auto set> void fromLeadingNumber(clsSchedule& s, const QString& value)
-{
-    (s.*set)(NumberText::toInt16(NumberText::leadingNumber(value)));
-}
-
-template <auto set> void fromDate(clsSchedule& s, const QString& value)
-{
-    if (auto d = dateOf(value))
-        (s.*set)(*d);
-}
-
-// "hh:mm" into hour and minute; without ":" nothing changes.
-template <auto setHour, auto setMinute> void fromHourMinute(clsSchedule& s, const QString& value)
-{
-    const int colon = value.indexOf(u':');
-    if (colon < 0)
-        return;
-    const int16_t h = NumberText::toInt16(NumberText::leadingNumber(value.left(colon)));
-    const int16_t m = NumberText::toInt16(NumberText::leadingNumber(value.mid(colon + 1)));
-    (s.*setHour)(h);
-    (s.*setMinute)(m);
-}
-
-// The settings in the order and under the names the file keeps them.
-const SettingElement kSettingElements[] = {
-    {"Application", [](const S&) { return kProductName; }, fromText<&S::setSAppName>},
-    {"ApplicationVersion",
-     [](const S&) {
-         return QStringLiteral("%1.%2 (%3)")
-             .arg(XMLCode::kVersionMajor)
-             .arg(XMLCode::kVersionMinor)
-             .arg(XMLCode::kVersionRevision);
-     },
-     nullptr},
-    {"AutoRun", [](const S& s) { return s.bAutoRun() ? kAutoRunValue : QString(); },
-     [](S& s, const QString&) { s.setBAutoRun(true); }, Written::WhenGiven},
-    {"Schedule_State", [](const S& s) { return s.bChosenActive() ? kActiveState : kStoppedState; },
-     [](S& s, const QString& value) { s.chooseRunning(value == kActiveState); }},
-    {"StartTime", asText<&S::StartTime>, fromText<&S::setStartTime>},
-    {"StopTime", asText<&S::StopTime>, fromText<&S::setStopTime>},
-    {"SMTP-Server", asText<&S::sSMTPServer>, fromText<&S::setSSMTPServer>, Written::WhenGiven},
-    // A port outside 1 to 65535 is not taken; the stored one stays.
-    {"SMTP-Port", asHash<&S::SMTPPort>,
-     [](S& s, const QString& value) { s.setSMTPPort(NumberText::toPort(value)); }},
-    {"SMTP-From", asText<&S::sSMTPFrom>, fromText<&S::setSSMTPFrom>, Written::WhenGiven},
-    // Written even when 0, so a delay of 0 reads back as 0 rather than as "unchanged".
-    {"SMTPDelay", asNumber<&S::SMTPDelay>, fromWholeNumber<&S::setSMTPDelay>},
-    {"TestMessageTo", asText<&S::TestMessageTo>, fromText<&S::setTestMessageTo>, Written::WhenGiven},
-    {"SMTP-StdMessage", asText<&S::sSMTPMessage>, fromText<&S::setSSMTPMessage>, Written::Always, true},
-    {"SMTPMethod", asText<&S::SMTPMethod>, fromText<&S::setSMTPMethod>},
-    {"SMTPApplication", asText<&S::SMTPApplication>, fromText<&S::setSMTPApplication>},
-    {"SMTPAuthentication", asText<&S::SMTPAuthentication>, fromText<&S::setSMTPAuthentication>},
-    {"SMTPUser", asText<&S::SMTPUser>, fromText<&S::setSMTPUser>},
-    {"SMTPPassword", [](const S& s) { return XMLCode::ScramblePassword(s.SMTPPassword()); },
-     [](S& s, const QString& value) { s.setSMTPPassword(XMLCode::UnscramblePassword(value)); }},
-    {"Today-Adjust", asHash<&S::AdjToday>, fromWholeNumber<&S::setAdjToday>},
-    {"Week-Start", asHash<&S::WeekStart>, fromWholeNumber<&S::setWeekStart>},
-    {"Month-Length", asHash<&S::MonthLen>, fromWholeNumber<&S::setMonthLen>},
-    {"Year-Start", asLaterDate<&S::YearStart>, fromDate<&S::setYearStart>, Written::WhenGiven},
-    {"Period-One", asLaterDate<&S::Period1>, fromDate<&S::setPeriod1>, Written::WhenGiven},
-    {"Excel-Format", asText<&S::ExcelFormat>, fromText<&S::setExcelFormat>},
-    {"Text-FormatCPI", asText<&S::TextFormatCPI>, fromNumberText<&S::setTextFormatCPI>},
-    {"Text-FormatPage", asText<&S::TextFormatPage>, fromNumberText<&S::setTextFormatPage>},
-    {"Crystal-Format", asText<&S::CrystalFormat>, fromText<&S::setCrystalFormat>},
-    {"Business-Week", asText<&S::BusinessWeek>, fromText<&S::setBusinessWeek>},
-    {"Business-Month", asText<&S::BusinessMonth>, fromText<&S::setBusinessMonth>},
-    {"BusinessHour-Start", asHourMinute<&S::BusinessStartHr, &S::BusinessStartMin>,
-     fromHourMinute<&S::setBusinessStartHr, &S::setBusinessStartMin>},
-    {"BusinessHour-End", asHourMinute<&S::BusinessEndHr, &S::BusinessEndMin>,
-     fromHourMinute<&S::setBusinessEndHr, &S::setBusinessEndMin>},
-    {"BusinessHour-Schedule", asNumber<&S::BusinessSchedule>, fromLeadingNumber<&S::setBusinessSchedule>},
-    {"Holiday-List", asText<&S::HolList>, fromText<&S::setHolList>},
-    {"LastReportID", asText<&S::LastReportID>, fromText<&S::setLastReportID>, Written::WithLastReport},
-    {"LastReport", asText<&S::LastReport>, fromText<&S::setLastReport>, Written::WithLastReport},
-    {"LastReportDate", asDate<&S::LastReportTime>, fromDate<&S::setLastReportTime>, Written::WithLastReport},
-    {"LastReportMsg", asText<&S::LastReportMsg>, fromText<&S::setLastReportMsg>, Written::WithLastReport},
-    {"BackupDate", asDate<&S::BackupDate>, fromDate<&S::setBackupDate>},
-    {"BackupFrequency", asText<&S::BackupFrequency>, fromText<&S::setBackupFrequency>},
-    {"BackupPrevious", asText<&S::BackupPrevious>, fromText<&S::setBackupPrevious>},
-    {"BackupPreviousFile", asText<&S::BackupPreviousFile>, fromText<&S::setBackupPreviousFile>},
-    {"BackupPurge", asNumber<&S::BackupPurge>, fromWholeNumber<&S::setBackupPurge>},
-    {"BackupLastPurge", asText<&S::BackupLastPurge>, fromText<&S::setBackupLastPurge>},
-    {"BackupManualDate", asText<&S::BackupManualDate>, fromText<&S::setBackupManualDate>},
-    {"BackupManualFile", asText<&S::BackupManualFile>, fromText<&S::setBackupManualFile>},
-};
-
-// The element names of a table as texts, made once rather than on every save.
-template <const auto& table> const std::vector<QString>& elementNames()
-{
-    static const std::vector<QString> names = [] {
-        std::vector<QString> v;
-        for (const auto& element : table)
-            v.push_back(QString::fromLatin1(element.name));
-        return v;
-    }();
-    return names;
-}
 
 enum ParmFieldNo { kParmReportID = 0, kParmName = 1, kParmValueType = 2, kParmValue = 3 };
 
@@ -377,8 +121,9 @@ const ActionTable& actions()
 {
     static const ActionTable table = [] {
         ActionTable t;
-        for (int i = 0; i < int(std::size(kSettingElements)); ++i) {
-            const SettingElement& setting = kSettingElements[i];
+        const auto settings = ScheduleElements::settingElements();
+        for (int i = 0; i < int(settings.size()); ++i) {
+            const ScheduleElements::SettingElement& setting = settings[i];
             if (setting.read)
                 t.insert(tagOf(setting.name), Action{Element::Setting, i, setting.block});
         }
@@ -391,7 +136,7 @@ const ActionTable& actions()
             t.insert(tagOf(name), Action{element});
         for (int n = 0; n < clsSchedule::kDomainCount; ++n)
             t.insert(QStringLiteral("<Domain_%1>").arg(n), Action{Element::Domain, n});
-        for (const JobElement& job : kJobElements) {
+        for (const ScheduleElements::JobElement& job : ScheduleElements::jobElements()) {
             if (job.field == clsSchedule::kReportID)
                 continue;
             const Element element =
@@ -502,16 +247,6 @@ struct clsSchedule::LoadState
     QString duplicateId;
 };
 
-const std::vector<QString>& clsSchedule::SettingElementNames()
-{
-    return elementNames<kSettingElements>();
-}
-
-const std::vector<QString>& clsSchedule::JobElementNames()
-{
-    return elementNames<kJobElements>();
-}
-
 // Here, where the load state is whole, so a store assigned over frees the one it held.
 clsSchedule& clsSchedule::operator=(clsSchedule&&) = default;
 
@@ -528,14 +263,15 @@ void clsSchedule::Save(const QString& fileName)
                                 XMLCode::FileAccess::Private);
 
     XMLCode::XMLOpenTag(QStringLiteral("Current_Version"));
-    for (int i = 0; i < int(std::size(kSettingElements)); ++i) {
-        const SettingElement& setting = kSettingElements[i];
-        if (setting.written == Written::WithLastReport && m_LastReport.isEmpty())
+    const auto settings = ScheduleElements::settingElements();
+    for (int i = 0; i < int(settings.size()); ++i) {
+        const ScheduleElements::SettingElement& setting = settings[i];
+        if (setting.written == ScheduleElements::Written::WithLastReport && m_LastReport.isEmpty())
             continue;
         const QString value = setting.write(*this);
-        if (setting.written == Written::WhenGiven && value.isEmpty())
+        if (setting.written == ScheduleElements::Written::WhenGiven && value.isEmpty())
             continue;
-        const QString& name = elementNames<kSettingElements>()[i];
+        const QString& name = SettingElementNames()[i];
         if (setting.block)
             XMLCode::XMLWriteBlockElement(name, value);
         else
@@ -590,16 +326,17 @@ void clsSchedule::WriteReport(int16_t row)
 {
     const JobRow& job = m_jobs[row];
     XMLCode::XMLPutOpenTag(QStringLiteral("Report"));
-    for (int i = 0; i < int(std::size(kJobElements)); ++i) {
-        const JobElement& element = kJobElements[i];
+    const auto jobElements = ScheduleElements::jobElements();
+    for (int i = 0; i < int(jobElements.size()); ++i) {
+        const ScheduleElements::JobElement& element = jobElements[i];
         const QString& value = job[element.field];
         if (element.field == kPrinterCopies) {
             if (NumberText::leadingNumber(value) <= 1)
                 continue;
-        } else if (i >= kFirstOptionalJobElement && value.isEmpty()) {
+        } else if (i >= ScheduleElements::kFirstOptionalJobElement && value.isEmpty()) {
             continue;
         }
-        const QString& name = elementNames<kJobElements>()[i];
+        const QString& name = JobElementNames()[i];
         if (element.block)
             XMLCode::XMLPutBlockElement(name, value);
         else
@@ -842,7 +579,7 @@ void clsSchedule::applyLine(QStringView rawLine)
         return;
     case Element::Setting:
         try {
-            kSettingElements[action.number].read(*this, value);
+            ScheduleElements::settingElements()[action.number].read(*this, value);
         } catch (const QxError&) {
             // A setting whose number no 16- or 32-bit value holds stays as it was.
         }

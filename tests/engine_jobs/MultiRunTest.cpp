@@ -269,11 +269,12 @@ TEST_F(MultiRunTest, PrintedReportJobWaitsForEachPrint)
 
     QStringList ids;
     const QStringList log = texts(&ids);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("Printed: Printed: Successful print on ") + printers,
-                                QStringLiteral(": ERROR: Could not find printer=NoSuchQueue"),
-                                QStringLiteral(": ERROR: printing to  ") + printers +
+    // Every record names the job, once.
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Printed: Successful print on ") + printers,
+                                QStringLiteral("Printed: ERROR: Could not find printer=NoSuchQueue"),
+                                QStringLiteral("Printed: ERROR: printing to  ") + printers +
                                     QStringLiteral(" - Printing timed out after 1 seconds")}));
-    EXPECT_EQ(ids.value(0), id);
+    EXPECT_EQ(ids, QStringList(3, id));
     EXPECT_EQ(int(printedJobs().size()), before + 1);
     EXPECT_EQ(waitForSpooledMails("Print " + m_token, 2).size(), 2);
     EXPECT_FALSE(waitForSpooledMails("Could not find printer=NoSuchQueue").isEmpty());

@@ -694,3 +694,45 @@ TEST_F(ScheduleFileTest, EverySettingReadsAndWritesBackByteForByte)
     s.Save(pathOf(QStringLiteral("again.xml")));
     EXPECT_EQ(withoutMachineLines(readFile(QStringLiteral("again.xml"))).toStdString(), bytes.toStdString());
 }
+
+// A password nobody changed is written as the file gave it, whatever the scrambler draws now; a
+// changed one is scrambled once and written the same way on every later save.
+TEST_F(ScheduleFileTest, AnUnchangedPasswordIsWrittenAsItWasRead)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray stored;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"empty, scrambled", "D"},
+        {"scrambled", "Ds=)=v=v=#=z=?=u=g=A="},
+    };
+    double draw = 0.9;
+    XMLCode::setRandomSource([&draw] { return draw; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray line = "<SMTPPassword>" + c.stored + "</SMTPPassword>";
+        writeText(QStringLiteral("Quilvex.XML"), schedulePrologue() + "<Current_Version>\r\n" + line +
+                                                     "\r\n</Current_Version>\r\n</Schedule>\r\n");
+        clsSchedule s;
+        s.Load(scheduleFile());
+        for (double next : {0.1, 0.5}) {
+            draw = next;
+            s.Save(scheduleFile());
+            EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("\r\n" + line + "\r\n"))
+                << readFile(QStringLiteral("Quilvex.XML")).constData();
+        }
+        s.setSMTPPassword(QStringLiteral("changed"));
+        s.Save(scheduleFile());
+        const QByteArray changed = readFile(QStringLiteral("Quilvex.XML"));
+        EXPECT_FALSE(changed.contains(line));
+        draw = 0.7;
+        s.Save(scheduleFile());
+        EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), changed);
+        clsSchedule back;
+        back.Load(scheduleFile());
+        EXPECT_EQ(back.SMTPPassword(), QStringLiteral("changed"));
+    }
+}

@@ -145,7 +145,8 @@ TEST_F(CommandsTest, ReadmeMenuPathsLeadToMenuEntries)
 {
     const QStringList paths{
         QStringLiteral("Insert > Insert Item into Schedule"), QStringLiteral("Edit > Edit Schedule Item"),
-        QStringLiteral("File > Settings > Dynamic Dates"), QStringLiteral("File > Settings > Backup")};
+        QStringLiteral("File > Settings > Dynamic Dates"), QStringLiteral("File > Settings > Backup"),
+        QStringLiteral("File > Settings > Business Calendar")};
     QFile readme(QStringLiteral(QX_SOURCE_DIR "/README.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(readme.readAll()).simplified();

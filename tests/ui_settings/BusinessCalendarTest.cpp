@@ -5,7 +5,11 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
+#include "ui/WindowSupport.h"
+#include "ui/editors/frmList.h"
 #include "ui/main/frmBusinessCal.h"
+
+#include "UserInput.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -260,11 +264,59 @@ TEST_F(BusinessCalendarTest, EditHolidaysWaitsForTheListEditor)
         EXPECT_FALSE(child<QPushButton>(w, "cmdEdit")->isEnabled());
     }
     QString opened;
-    frmBusinessCal::setHolidayEditor([&](const QString& file) { opened = file; });
+    frmBusinessCal::setHolidayEditor(
+        [&](const QString& file, frmBusinessCal::HolidaySaved) { opened = file; });
     frmBusinessCal w;
     ASSERT_TRUE(child<QPushButton>(w, "cmdEdit")->isEnabled());
     click(w, "cmdEdit");
     EXPECT_EQ(opened, QStringLiteral("holiday.lst"));
+    frmBusinessCal::setHolidayEditor({});
+}
+
+// A holiday list typed through "Edit Hols" and saved under a name of its own is shown and, with
+// the dialog's Save, is the calendar's list; saving the list shown changes nothing.
+TEST_F(BusinessCalendarTest, AHolidayListSavedFromEditHolsBecomesTheCalendarsList)
+{
+    struct Case
+    {
+        const char* name;
+        QString stored;
+        QByteArray existing; // holiday.lst, when there is one
+        QString answer;      // the name given when Save asks for one
+        QString expected;
+    };
+    const Case cases[] = {
+        {"no list", QString(), {}, pathOf(QStringLiteral("bank.lst")), QStringLiteral("bank.lst")},
+        {"a list not there yet",
+         QStringLiteral("holiday.lst"),
+         {},
+         pathOf(QStringLiteral("Lists/bank.lst")),
+         pathOf(QStringLiteral("Lists/bank.lst"))},
+        {"the list shown", QStringLiteral("HOLIDAY.lst"), "25-Dec-2026\r\n", QString(),
+         QStringLiteral("HOLIDAY.lst")},
+    };
+    frmBusinessCal::setHolidayEditor(&frmBusinessCal::openInListEditor);
+    QDir(folder()).mkpath(QStringLiteral("Lists"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pathOf(QStringLiteral("holiday.lst")));
+        if (!c.existing.isEmpty())
+            writeText(QStringLiteral("holiday.lst"), c.existing);
+        store(QStringLiteral("Monday-Friday"), QStringLiteral("Last Day"), 9, 0, 17, 30, 30, c.stored);
+        CommonDialog::setAnswer([&c](const CommonDialog::Request&) { return c.answer; });
+        frmBusinessCal w;
+        w.show();
+        click(w, "cmdEdit");
+        frmList* list = SingleWindow<frmList>::current();
+        ASSERT_NE(list, nullptr);
+        UserInput::trigger(*list, "mnuSave");
+        EXPECT_EQ(holidayLabel(w), c.expected);
+        click(w, "cmdSave");
+        EXPECT_EQ(qxShared::Schedule().HolList(), c.expected);
+        EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML"))
+                        .contains("<Holiday-List>" + c.expected.toUtf8() + "</Holiday-List>"));
+        list->close();
+    }
     frmBusinessCal::setHolidayEditor({});
 }
 

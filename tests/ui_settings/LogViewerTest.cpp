@@ -607,4 +607,59 @@ TEST_F(LogViewerTest, RefreshOfALogThatCannotBeReadSaysSo)
     EXPECT_TRUE(QFileInfo(file).isDir());
 }
 
+// A log file cut part-way with garbage after it is damaged, not empty: the window says it could
+// not be read whole, names the copy kept in Backup/ and shows the entries read; once the good
+// file is back, Refresh reads it again and shows it all.
+TEST_F(LogViewerTest, ADamagedLogIsCalledDamagedAndRefreshReadsItAgain)
+{
+    loadEntries({{"1", "First", "1"}, {"2", "Second", "2"}, {"3", "Third", "3"}});
+    const QByteArray good = readFile(QStringLiteral("QuilvexLog.XML"));
+    struct Case
+    {
+        const char* name;
+        const char* cutBefore;
+        QByteArray garbage;
+        int entriesRead;
+    };
+    const Case cases[] = {
+        {"cut in the third entry", "<LogText>Third", "\x01\x02garbage <<</\r\n", 3},
+        {"cut before the first entry, bytes no text holds", "<QuilvexLog>",
+         QByteArray("\xff\xfe\x00\x81zz", 6), 0},
+    };
+    frmLog w;
+    w.show();
+    ASSERT_EQ(rows(w.grid()), 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(pathOf(QStringLiteral("Backup"))).removeRecursively();
+        const QByteArray damaged = good.left(good.indexOf(c.cutBefore)) + c.garbage;
+        writeText(QStringLiteral("QuilvexLog.XML"), damaged);
+        UserInput::trigger(w, "mnuRefresh");
+        const QStringList messages = takeMessages();
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+        const QString prefix = QStringLiteral("Log File: ") + pathOf(QStringLiteral("QuilvexLog.XML")) +
+                               QStringLiteral(" could not be read whole (");
+        EXPECT_TRUE(messages[0].startsWith(prefix)) << messages[0].toStdString();
+        const QStringList kept = QDir(pathOf(QStringLiteral("Backup"))).entryList(QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        const QString copy = pathOf(QStringLiteral("Backup/") + kept[0]);
+        EXPECT_TRUE(messages[0].endsWith(
+            QStringLiteral("The file as it was is kept as ") + copy +
+            QStringLiteral(". Shown: the entries read before the damage (%1).").arg(c.entriesRead)))
+            << messages[0].toStdString();
+        EXPECT_EQ(readFile(QStringLiteral("Backup/") + kept[0]), damaged);
+        ASSERT_EQ(rows(w.grid()), c.entriesRead);
+        if (c.entriesRead > 0) {
+            EXPECT_EQ(cell(w.grid(), 0, 3), QStringLiteral("First"));
+            EXPECT_EQ(cell(w.grid(), 1, 3), QStringLiteral("Second"));
+        }
+
+        writeText(QStringLiteral("QuilvexLog.XML"), good);
+        UserInput::trigger(w, "mnuRefresh");
+        EXPECT_EQ(takeMessages(), QStringList());
+        ASSERT_EQ(rows(w.grid()), 3);
+        EXPECT_EQ(cell(w.grid(), 2, 3), QStringLiteral("Third"));
+    }
+}
+
 } // namespace

@@ -257,8 +257,14 @@ void frmList::setListFile(const QString& path, const TextFile::Text& form)
     setWindowTitle(path.isEmpty() ? kCaption : kCaption + QStringLiteral(" - ") + path);
 }
 
+void frmList::whenSaved(std::function<void(const QString& path)> saved)
+{
+    m_whenSaved = std::move(saved);
+}
+
 void frmList::NewList()
 {
+    m_whenSaved = nullptr;
     closeEditors();
     m_fgList->setRowCount(0);
     setListFile(QString(), TextFile::Text());
@@ -286,6 +292,7 @@ void frmList::LoadFile(QString& fileName)
 {
     if (fileName.isEmpty())
         return;
+    m_whenSaved = nullptr;
     const bool relative = ListFile::isRelativeName(fileName);
     const QString path = ListFile::completeName(fileName);
     if (relative)
@@ -326,6 +333,8 @@ bool frmList::SaveFile(const QString& fileName)
                            fileName + QStringLiteral(" was saved as UTF-8."),
                        MessageService::Information);
     m_listForm = form;
+    if (m_whenSaved)
+        m_whenSaved(fileName);
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class GridEditing;
 class QAction;
 class QComboBox;
@@ -40,6 +42,9 @@ public:
     // receives the completed name) and sets the mode. An empty name opens an empty list with no
     // file.
     static frmList& openListFile(QString& name, const QString& kind);
+    // Told the path of every save of the list now shown, under its name or another, until the
+    // window shows another list.
+    void whenSaved(std::function<void(const QString& path)> saved);
 
     // Sets the editing mode: "Std", "Date", "DateTime" or "Printer" (any other text checks no
     // mode). Hides the pickers; rows and the current file stay.
@@ -93,6 +98,7 @@ private:
     QString m_listFile;
     // How that file was written (its encoding and line ends), so a save writes it back the same way.
     TextFile::Text m_listForm;
+    std::function<void(const QString& path)> m_whenSaved;
 
     QTableWidget* m_fgList;
     QLineEdit* m_txtEdit;

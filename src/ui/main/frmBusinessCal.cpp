@@ -9,12 +9,15 @@
 #include "ui/WindowSupport.h"
 #include "ui/DialogParts.h"
 #include "store/SettingValues.h"
+#include "store/ListFile.h"
+#include "ui/editors/frmList.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -153,10 +156,29 @@ QString frmBusinessCal::holidayFile() const
     return m_lBCal[kFileNameLabel]->text();
 }
 
+void frmBusinessCal::openInListEditor(const QString& fileName, HolidaySaved saved)
+{
+    QString name = fileName;
+    frmList::openListFile(name, QStringLiteral("Date")).whenSaved(std::move(saved));
+}
+
 void frmBusinessCal::cmdEdit_Click()
 {
-    if (s_holidayEditor)
-        s_holidayEditor(holidayFile());
+    if (!s_holidayEditor)
+        return;
+    const QPointer<frmBusinessCal> self(this);
+    s_holidayEditor(holidayFile(), [self](const QString& path) {
+        if (self)
+            self->holidayListSaved(path);
+    });
+}
+
+void frmBusinessCal::holidayListSaved(const QString& path)
+{
+    const QString shown = holidayFile();
+    if (!shown.isEmpty() && ListFile::completeName(shown) == ListFile::completeName(path))
+        return;
+    m_lBCal[kFileNameLabel]->setText(SettingValues::holidayListName(path));
 }
 
 void frmBusinessCal::lBrowse_Click()

@@ -27,16 +27,22 @@ public:
     // Shows the one dialog, filled from the schedule's settings when it is created.
     static frmBusinessCal& showWindow();
 
-    // Opens the holiday list (the file name shown) in the list editor. "Edit Hols" stays
-    // disabled until the program sets it.
-    using HolidayEditor = std::function<void(const QString& fileName)>;
+    // Opens the holiday list (the file name shown) in the list editor, which tells `saved` the
+    // path of each save of that list. "Edit Hols" stays disabled until the program sets it.
+    using HolidaySaved = std::function<void(const QString& path)>;
+    using HolidayEditor = std::function<void(const QString& fileName, HolidaySaved saved)>;
     static void setHolidayEditor(HolidayEditor editor);
+    // The program's holiday editor: the list editor in "Date" mode.
+    static void openInListEditor(const QString& fileName, HolidaySaved saved);
 
     void LoadCalendar();
     void cmdEdit_Click();
     void lBrowse_Click();
     void cmdSave_Click();
     QString holidayFile() const;
+    // A list saved from "Edit Hols" under another name than the one shown becomes the one shown,
+    // and with the dialog's Save the calendar's list, as a list chosen with "..." does.
+    void holidayListSaved(const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -23,6 +23,9 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <optional>
 #include <numeric>
 #include <vector>
 
@@ -53,6 +56,36 @@ constexpr FilterItem kFilters[LogFilter::kFilterCount] = {
     {"mnuFilterToday", "&Today"},        {"mnuFilterYesterday", "&Yesterday"},
     {"mnuFilterThisWeek", "&This Week"}, {"mnuFilter7days", "&Prior 7 days"},
 };
+
+const QString kLogFileTitle = QStringLiteral("Log File");
+
+// Runs a read of the run-log file; see frmLog::reloadLogFile.
+bool readLogFile(const std::function<void()>& read)
+{
+    clsLog& log = qxShared::Log();
+    try {
+        read();
+    } catch (const QxError& error) {
+        Messages::show(kLogFileTitle, error.description(), MessageService::Warning);
+        return false;
+    } catch (const std::exception& error) {
+        Messages::show(kLogFileTitle, QString::fromLocal8Bit(error.what()), MessageService::Warning);
+        return false;
+    }
+    const std::optional<XMLCode::KeptFile> damage = log.takeLoadDamage();
+    if (!damage)
+        return true;
+    QString text =
+        damage->file + QStringLiteral(" could not be read whole (") + damage->reason + QStringLiteral("). ");
+    if (damage->copy.isEmpty())
+        text += QStringLiteral("It could not be copied to the Backup folder, so it is not saved over until "
+                               "it reads whole. ");
+    else
+        text += QStringLiteral("The file as it was is kept as ") + damage->copy + QStringLiteral(". ");
+    text += QStringLiteral("Shown: the entries read before the damage (%1).").arg(log.Count());
+    Messages::show(kLogFileTitle, text, MessageService::Warning);
+    return false;
+}
 
 QAction* action(QMenu* menu, const char* name, const QString& caption)
 {
@@ -147,11 +180,8 @@ clsLog& frmLog::readLog()
     // The running program holds no records until something needs them, and lets them go again
     // once a job has written its record.
     clsLog& log = qxShared::Log();
-    try {
-        log.LoadHeldBack();
-    } catch (const QxError& error) {
-        Messages::show(QStringLiteral("Log File"), error.description(), MessageService::Warning);
-    }
+    if (!readLogFile([&log] { log.LoadHeldBack(); }))
+        m_damaged = true;
     return log;
 }
 
@@ -170,7 +200,8 @@ void frmLog::ViewLog(int16_t filter)
     m_rows->clear();
     clsLog& log = readLog();
     if (log.Count() < 1) {
-        Messages::show(QStringLiteral("Empty log File"), QStringLiteral("No Entries in Log"));
+        if (!m_damaged) // a damaged file was said to be so, never empty
+            Messages::show(QStringLiteral("Empty log File"), QStringLiteral("No Entries in Log"));
         return;
     }
     std::vector<LogListModel::Row> rows;
@@ -218,8 +249,7 @@ void frmLog::mnuFileClear_Click()
         QStringLiteral("The log file could not be emptied; its entries are kept."));
     // The save replaces the file only when the new one is complete; reading it back shows what
     // the file holds, so a failed write never leaves an empty list over a full file.
-    log.Clear();
-    log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
+    m_damaged = !reloadLogFile();
     m_rows->clear();
     if (!saved)
         ViewLog(m_filter);
@@ -254,16 +284,17 @@ void frmLog::mnuSave_Click()
     ViewLog(m_filter);
 }
 
-void frmLog::mnuRefresh_Click()
+bool frmLog::reloadLogFile()
 {
     clsLog& log = qxShared::Log();
     log.Clear();
-    try {
-        log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
-    } catch (const QxError& error) {
-        // The file is kept as it is: a log that cannot be read is never saved over.
-        Messages::show(QStringLiteral("Log File"), error.description(), MessageService::Warning);
-    }
+    // The file is kept as it is: a log that cannot be read is never saved over.
+    return readLogFile([&log] { log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName))); });
+}
+
+void frmLog::mnuRefresh_Click()
+{
+    m_damaged = !reloadLogFile();
     ViewLog(m_filter);
 }
 

@@ -26,6 +26,10 @@ public:
     // Shows the one viewer, creating and filling it when it is not open; an open viewer only
     // comes to the front, its list as it was.
     static frmLog& showWindow();
+    // Reads the run-log file afresh into the shared store. A file that cannot be read, or that
+    // reads only in part, is said in a message (naming the copy kept of it) and never taken for
+    // an empty log; no failure of the reader leaves the caller. True when it read whole.
+    static bool reloadLogFile();
 
     // Makes the number the current filter (stored as "LogForm" "Filter"), checks its menu item
     // and refills the grid.
@@ -55,5 +59,6 @@ private:
     FrozenColumnTable* m_fgView;
     std::array<QAction*, 6> m_mnuFilter{};
     int16_t m_filter = 0;
-    int m_sortOrder = 0; // 0 log order, 1 ascending start, 2 descending start
+    int m_sortOrder = 0;    // 0 log order, 1 ascending start, 2 descending start
+    bool m_damaged = false; // the last read of the file was not whole, and the user was told
 };

@@ -7,6 +7,7 @@
 #include "store/clsLog.h"
 #include "ui/WindowSupport.h"
 #include "ui/DialogParts.h"
+#include "ui/main/frmLog.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -139,8 +140,7 @@ void frmLogSetting::cmdSave_Click()
                        "entries are kept in this window."));
     // The record set then matches the file: entries the check removed are gone, and settings
     // that could not be written are not in effect either.
-    log.Clear();
-    log.Load(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
+    frmLog::reloadLogFile();
     if (saved)
         m_shown.take({m_txtRetain, m_dtDelete, m_cmbReview, m_cmbWebLog});
 }

@@ -117,10 +117,7 @@ void frmMain::linkWindows()
         frmTableMap::showWindow(reportId, reportFile);
     };
     frmSchedule::setLinks(std::move(links));
-    frmBusinessCal::setHolidayEditor([](const QString& holidayFile) {
-        QString name = holidayFile;
-        frmList::openListFile(name, QStringLiteral("Date"));
-    });
+    frmBusinessCal::setHolidayEditor(&frmBusinessCal::openInListEditor);
     frmPack::setJobEditorOpener([](const QString& reportId) { frmSchedule::open(reportId); });
     frmConnect::setAboutOpener([] { frmAbout::showAbout(); });
 }
