@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kMinYear = 100;
 constexpr int kMaxYear = 9999;
-// A date at or before this year is no date to the run (the unreadable mark is 1200).
-constexpr int kLastUnreadableYear = 1500;
 
 // A number of a date literal: the leading number from position pos, as a 16-bit whole number.
 // A value outside 16 bits makes the whole literal unreadable.
@@ -225,7 +223,7 @@ RunValues runValues(const QString& text, int typeCode, const DateContext& contex
     case kDate:
     case kDateTime: {
         QxDate date = readDate(text, context);
-        if (date.year() > kLastUnreadableYear)
+        if (date.year() > kLastNoDateYear)
             result.values.append(FieldValue::ofDate(date));
         break;
     }

@@ -29,6 +29,8 @@ enum TypeCode {
 };
 
 inline constexpr QChar kListSeparator = u'|';
+// A run gives a parameter no date of this year or before (the unreadable mark is 1200).
+inline constexpr int kLastNoDateYear = 1500;
 
 // The keywords the editor offers, in its order (the editor puts a blank entry first).
 const QStringList& dateKeywords();

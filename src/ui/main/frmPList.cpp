@@ -70,7 +70,8 @@ QStringList numbersUpTo(int last)
 frmPList::frmPList(QWidget* parent)
     : QxDialog(parent), m_fgPList(named(new QTableWidget(this), "fgPList")),
       m_frPlist(named(new QGroupBox(kFrameCaption, this), "frPlist")),
-      m_txtPList(lineEdit(m_frPlist, "txtPList")), m_dtpPlist(datePicker(m_frPlist, "dtpPlist")),
+      m_txtPList(lineEdit(m_frPlist, "txtPList")),
+      m_dtpPlist(datePicker(m_frPlist, "dtpPlist", DateBox::parameterDates())),
       m_cmbDynDate(named(new QComboBox(m_frPlist), "cmbDynDate")),
       m_txtAdjDate(lineEdit(m_frPlist, "txtAdjDate")), m_cmbHour(named(new QComboBox(m_frPlist), "cmbHour")),
       m_cmbMin(named(new QComboBox(m_frPlist), "cmbMin")),
@@ -479,8 +480,9 @@ void frmPList::showValueEditor(const QString& value)
         m_cmbDynDate->show();
         if (shown.keywordIndex < 0) {
             // A text no date reader can read shows today; it is kept unless the user picks.
-            const QxDate date =
-                shown.date.year() > 1500 ? shown.date : ReportParameters::scheduleDateContext().today;
+            const QxDate date = shown.date.year() > kLastNoDateYear
+                                    ? shown.date
+                                    : ReportParameters::scheduleDateContext().today;
             m_dtpPlist->setDate(date.date());
             m_dtpPlist->show();
             if (type == kDateTime) {
