@@ -115,6 +115,24 @@ QString joinList(const QStringList& values)
     return values.join(kListSeparator);
 }
 
+QString valueTextOf(const QList<QVariant>& values, int typeCode)
+{
+    QStringList texts;
+    for (const QVariant& value : values) {
+        if (typeCode == kBoolean && value.typeId() == QMetaType::Bool)
+            texts << booleanText(value.toBool());
+        else if ((typeCode == kDate || typeCode == kDateTime) && value.typeId() == QMetaType::QDateTime)
+            texts << (typeCode == kDate
+                          ? fixedDate(value.toDate())
+                          : fixedDateTime(value.toDate(), value.toTime().hour(), value.toTime().minute()));
+        else if ((typeCode == kDate || typeCode == kDateTime) && value.typeId() == QMetaType::QDate)
+            texts << (typeCode == kDate ? fixedDate(value.toDate()) : fixedDateTime(value.toDate(), 0, 0));
+        else
+            texts << value.toString();
+    }
+    return joinList(texts);
+}
+
 QxDate readDateLiteral(const QString& text)
 {
     const QxDate unreadable = QxDates::unreadableParameterDate();
