@@ -2,13 +2,21 @@
 
 #include "engine/ParameterValueText.h"
 
-bool ParameterTable::addField(const QString& name, int typeCode, bool multiple, const QString& prompt)
+bool ParameterTable::addField(const QString& name, int typeCode, bool multiple, const QString& prompt,
+                              const std::optional<QString>& reportDefault)
 {
     for (const Row& row : m_rows) {
         if (row.name == name)
             return false;
     }
-    m_rows.append(Row{name, typeCode, multiple, prompt, QString()});
+    Row row;
+    row.name = name;
+    row.typeCode = typeCode;
+    row.multiple = multiple;
+    row.prompt = prompt;
+    row.reportDefault = reportDefault.value_or(QString());
+    row.hasDefault = reportDefault.has_value();
+    m_rows.append(row);
     return true;
 }
 
@@ -17,6 +25,7 @@ void ParameterTable::takeStoredValue(const QString& name, const QString& value)
     for (Row& row : m_rows) {
         if (row.name == name && row.value.isEmpty()) {
             row.value = value;
+            row.stored = true;
             return;
         }
     }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The parameter editor's working table: one row per report parameter field, in the report's
 // order (for a collection, the union of its members' fields), with the value text to store.
 class ParameterTable
@@ -17,6 +19,11 @@ public:
         QString prompt;
         QString value;
         bool changed = false; // the user changed the value; only such rows are saved
+        bool stored = false;  // the job holds a value for it, which a run gives the report
+        // The report's own default values as a value text, which a run uses when the job holds
+        // none; hasDefault is false when the report has none either.
+        QString reportDefault{};
+        bool hasDefault = false;
     };
 
     void clear() { m_rows.clear(); }
@@ -26,11 +33,13 @@ public:
     const QList<Row>& rows() const { return m_rows; }
 
     // Appends a field unless a row of exactly that name is listed already (a collection lists a
-    // name once, with the type and prompt of the first member that has it). True when appended.
-    bool addField(const QString& name, int typeCode, bool multiple, const QString& prompt);
+    // name once, with the type, prompt and default of the first member that has it). True when
+    // appended. The default is the report's, as a value text; none when the report has none.
+    bool addField(const QString& name, int typeCode, bool multiple, const QString& prompt,
+                  const std::optional<QString>& reportDefault = std::nullopt);
 
     // A stored value of the job: the first row of exactly that name whose value is still empty
-    // takes it; a name the table does not list is ignored.
+    // takes it and counts as stored; a name the table does not list is ignored.
     void takeStoredValue(const QString& name, const QString& value);
 
     // True when the window has an editor for the type (number, currency, string, Boolean, date,

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kMinYear = 100;
 constexpr int kMaxYear = 9999;
-// A date at or before this year is no date to the run (the unreadable mark is 1200).
-constexpr int kLastUnreadableYear = 1500;
 
 // A number of a date literal: the leading number from position pos, as a 16-bit whole number.
 // A value outside 16 bits makes the whole literal unreadable.
@@ -115,6 +113,24 @@ QString booleanText(bool value)
 QString joinList(const QStringList& values)
 {
     return values.join(kListSeparator);
+}
+
+QString valueTextOf(const QList<QVariant>& values, int typeCode)
+{
+    QStringList texts;
+    for (const QVariant& value : values) {
+        if (typeCode == kBoolean && value.typeId() == QMetaType::Bool)
+            texts << booleanText(value.toBool());
+        else if ((typeCode == kDate || typeCode == kDateTime) && value.typeId() == QMetaType::QDateTime)
+            texts << (typeCode == kDate
+                          ? fixedDate(value.toDate())
+                          : fixedDateTime(value.toDate(), value.toTime().hour(), value.toTime().minute()));
+        else if ((typeCode == kDate || typeCode == kDateTime) && value.typeId() == QMetaType::QDate)
+            texts << (typeCode == kDate ? fixedDate(value.toDate()) : fixedDateTime(value.toDate(), 0, 0));
+        else
+            texts << value.toString();
+    }
+    return joinList(texts);
 }
 
 QxDate readDateLiteral(const QString& text)
@@ -225,7 +241,7 @@ RunValues runValues(const QString& text, int typeCode, const DateContext& contex
     case kDate:
     case kDateTime: {
         QxDate date = readDate(text, context);
-        if (date.year() > kLastUnreadableYear)
+        if (date.year() > kLastNoDateYear)
             result.values.append(FieldValue::ofDate(date));
         break;
     }

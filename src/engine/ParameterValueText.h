@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -29,6 +30,8 @@ enum TypeCode {
 };
 
 inline constexpr QChar kListSeparator = u'|';
+// A run gives a parameter no date of this year or before (the unreadable mark is 1200).
+inline constexpr int kLastNoDateYear = 1500;
 
 // The keywords the editor offers, in its order (the editor puts a blank entry first).
 const QStringList& dateKeywords();
@@ -43,6 +46,10 @@ QString adjustmentText(const QString& boxText);
 QString dynamicDate(const QString& keyword, const QString& adjustmentBoxText);
 QString booleanText(bool value);
 QString joinList(const QStringList& values);
+// The value text of values a report holds itself (its defaults), in the form the editor writes
+// for the type: several values joined by "|", dates as Date(...) or DateTime(...). Empty for no
+// values.
+QString valueTextOf(const QList<QVariant>& values, int typeCode);
 
 // --- Reading ---
 // What a date reader needs besides the text: today's date, the program-wide today adjustment

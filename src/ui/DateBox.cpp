@@ -1,6 +1,7 @@
 #include "ui/DateBox.h"
 
 #include "core/DateText.h"
+#include "engine/ParameterValueText.h"
 #include "platform/MessageService.h"
 
 #include <QKeyEvent>
@@ -10,25 +11,66 @@
 namespace {
 
 const QString kDateForm = QStringLiteral("dd-MMM-yyyy");
+constexpr int kLastNoScheduleDateYear = 1900; // the schedule reads a date of it or before as none
+constexpr int kLastYear = 9999;               // the last year a date text writes in four digits
 
-bool typedDate(const QString& text, QDate* date)
+// A key that only holds a modifier for the next one (Shift for a capital) ends no typing.
+bool modifierOnly(int key)
 {
-    QxDate parsed;
-    if (!DateText::parse(text, &parsed))
-        return false;
-    *date = parsed.date();
-    return date->isValid();
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr ||
+           key == Qt::Key_Meta || key == Qt::Key_CapsLock;
 }
 
 } // namespace
 
-DateBox::DateBox(QWidget* parent) : QDateEdit(parent)
+DateBox::Range DateBox::scheduleDates()
+{
+    return {QDate(kLastNoScheduleDateYear + 1, 1, 1), QDate(kLastYear, 12, 31)};
+}
+
+DateBox::Range DateBox::parameterDates()
+{
+    return {QDate(ParameterValueText::kLastNoDateYear + 1, 1, 1), QDate(kLastYear, 12, 31)};
+}
+
+DateBox::DateBox(const Range& range, QWidget* parent) : QDateEdit(parent)
 {
     // The box's own section editing cannot take a whole typed date ("01-Feb-2026" came out as
     // "15-Feb--"): typing is handled here, the sections only step with the arrow keys.
     setLocale(QLocale::c());
     setDisplayFormat(kDateForm);
     setCalendarPopup(true);
+    setDateRange(range.first, range.last);
+}
+
+DateBox::Typed DateBox::typedDate(const QString& text, QDate* date) const
+{
+    QxDate parsed;
+    if (!DateText::parse(text, &parsed) || !parsed.date().isValid())
+        return Typed::NoDate;
+    *date = parsed.date();
+    return *date < minimumDate() || *date > maximumDate() ? Typed::OutOfRange : Typed::Taken;
+}
+
+bool DateBox::event(QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride || !m_typing)
+        return QDateEdit::event(event);
+    const bool handled = QDateEdit::event(event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (event->isAccepted() || modifierOnly(key->key()))
+        return handled; // a key of the typing itself
+    // A window shortcut is about to run (Alt+A, Alt+S, a menu's letter) and may read the date:
+    // the typing ends first, so it reads the date typed, and the next character starts anew.
+    QDate date;
+    if (typedDate(lineEdit()->text(), &date) == Typed::Taken) {
+        endTyping();
+        return handled;
+    }
+    // A text that is no date of the box: the key comes to the box instead, whose refusal keeps
+    // the date of before, and the shortcut does not run on a date the user did not see.
+    event->accept();
+    return true;
 }
 
 void DateBox::keyPressEvent(QKeyEvent* event)
@@ -46,10 +88,7 @@ void DateBox::keyPressEvent(QKeyEvent* event)
         QAbstractSpinBox::keyPressEvent(event);
         return;
     }
-    // A modifier held for the next character (Shift for a capital) does not end the typing.
-    const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
-                              key == Qt::Key_AltGr || key == Qt::Key_Meta || key == Qt::Key_CapsLock;
-    if (!modifierOnly)
+    if (!modifierOnly(key))
         endTyping();
     QDateEdit::keyPressEvent(event);
 }
@@ -65,7 +104,7 @@ QValidator::State DateBox::validate(QString& input, int& pos) const
     if (!m_typing)
         return QDateEdit::validate(input, pos);
     QDate date;
-    return typedDate(input, &date) ? QValidator::Acceptable : QValidator::Intermediate;
+    return typedDate(input, &date) == Typed::Taken ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 QDateTime DateBox::dateTimeFromText(const QString& text) const
@@ -73,7 +112,7 @@ QDateTime DateBox::dateTimeFromText(const QString& text) const
     if (!m_typing)
         return QDateEdit::dateTimeFromText(text);
     QDate date;
-    return typedDate(text, &date) ? QDateTime(date, time()) : dateTime();
+    return typedDate(text, &date) == Typed::Taken ? QDateTime(date, time()) : dateTime();
 }
 
 void DateBox::fixup(QString& input) const
@@ -96,8 +135,8 @@ void DateBox::endTyping()
         return;
     const QString typed = lineEdit()->text();
     QDate date;
-    const bool whole = typedDate(typed, &date);
-    if (!whole)
+    const Typed result = typedDate(typed, &date);
+    if (result != Typed::Taken)
         date = m_before;
     // Taken through the box's own reading of its text, still in typing mode, so that what the
     // sections held while the text was typed (a day of 30 over a February) is forgotten and never
@@ -107,9 +146,15 @@ void DateBox::endTyping()
         lineEdit()->setText(shown);
     interpretText();
     m_typing = false;
-    if (!whole)
-        Messages::show(QStringLiteral("Date"),
-                       QStringLiteral("\"%1\" is not a date. The date stays %2.")
-                           .arg(typed.trimmed(), textFromDateTime(QDateTime(m_before, time()))),
-                       MessageService::Warning);
+    if (result == Typed::Taken)
+        return;
+    const auto shownText = [this](const QDate& day) { return textFromDateTime(QDateTime(day, time())); };
+    const QString text =
+        result == Typed::NoDate
+            ? QStringLiteral("\"%1\" is not a date. The date stays %2.")
+                  .arg(typed.trimmed(), shownText(m_before))
+            : QStringLiteral("\"%1\" is outside the dates this box takes, %2 to %3. The date stays %4.")
+                  .arg(typed.trimmed(), shownText(minimumDate()), shownText(maximumDate()),
+                       shownText(m_before));
+    Messages::show(QStringLiteral("Date"), text, MessageService::Warning);
 }

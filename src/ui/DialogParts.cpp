@@ -54,9 +54,9 @@ void scrollingList(QComboBox* combo)
     combo->setMaxVisibleItems(kScrollingListEntries);
 }
 
-QDateEdit* datePicker(QWidget* parent, const QString& name)
+QDateEdit* datePicker(QWidget* parent, const QString& name, const DateBox::Range& range)
 {
-    return named(new DateBox(parent), name);
+    return named(new DateBox(range, parent), name);
 }
 
 void fillAndSelect(QComboBox* combo, const QStringList& entries, const QString& text, int fallback)

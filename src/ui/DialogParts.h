@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DateBox.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -33,8 +35,8 @@ QComboBox* editableCombo(QWidget* parent, const QString& name);
 // of twelve entries that scrolls, not one as high as the screen.
 void scrollingList(QComboBox* combo);
 // A date picker showing dates as 05-Mar-2007 whatever the machine's language; it also takes a
-// date typed in that form (DateBox).
-QDateEdit* datePicker(QWidget* parent, const QString& name);
+// date typed in that form (DateBox), and only dates of the range.
+QDateEdit* datePicker(QWidget* parent, const QString& name, const DateBox::Range& range);
 
 // Replaces the entries and selects the first one equal to the text (letter case included);
 // none equal: the entry at fallback, or, with fallback -1, the text itself as the box's text.

@@ -1,6 +1,9 @@
 // The rules of the parameter editor's working table and value lists, without a window.
 #include "engine/ParameterTable.h"
 #include "engine/ParameterValueList.h"
+#include "engine/ParameterValueText.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +125,41 @@ TEST(ParameterTableTest, EditorsByType)
     }
     EXPECT_EQ(ParameterTable::unsupportedTypeText(11),
               "Can't currently process a parameter with a type of 11");
+}
+
+// A report's default values in the value text the editor shows them by, one table row per type.
+TEST(ParameterTableTest, ReportDefaultsAsValueTexts)
+{
+    using namespace ParameterValueText;
+    struct Case
+    {
+        QList<QVariant> values;
+        int type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{QDate(2026, 9, 1)}, kDate, "Date(2026,09,01)"},
+        {{QDateTime(QDate(2026, 9, 1), QTime(7, 5))}, kDateTime, "DateTime(2026,09,01,7,5,0)"},
+        {{QDate(2026, 9, 1)}, kDateTime, "DateTime(2026,09,01,0,0,0)"},
+        {{true}, kBoolean, "True"},
+        {{false}, kBoolean, "False"},
+        {{50.0}, kNumber, "50"},
+        {{2.5}, kCurrency, "2.5"},
+        {{QStringLiteral("North"), QStringLiteral("South")}, kString, "North|South"},
+        {{}, kString, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(valueTextOf(c.values, c.type), QLatin1String(c.text));
+    }
+    ParameterTable table;
+    table.addField(QStringLiteral("From"), kDate, false, QString(), QStringLiteral("Date(2026,09,01)"));
+    table.addField(QStringLiteral("To"), kDate, false, QString());
+    table.takeStoredValue(QStringLiteral("To"), QString());
+    EXPECT_TRUE(table.row(0).hasDefault);
+    EXPECT_FALSE(table.row(0).stored);
+    EXPECT_FALSE(table.row(1).hasDefault);
+    EXPECT_TRUE(table.row(1).stored) << "an empty stored value is stored";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -116,8 +117,11 @@ void typeText(const QString& text)
 {
     for (const QChar c : text) {
         QWidget* target = QApplication::focusWidget();
-        if (!target)
+        if (!target) {
+            ADD_FAILURE() << "typeText(\"" << text.toStdString() << "\"): no widget has the focus for \""
+                          << QString(c).toStdString() << "\"";
             return;
+        }
         if (c.isUpper()) {
             QTest::keyPress(target, Qt::Key_Shift);
             QTest::keyClick(target, c.toLatin1(), Qt::ShiftModifier);
@@ -130,8 +134,13 @@ void typeText(const QString& text)
 
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    if (QWidget* target = QApplication::focusWidget())
-        QTest::keyClick(target, key, modifiers);
+    QWidget* target = QApplication::focusWidget();
+    if (!target) {
+        ADD_FAILURE() << "pressKey(" << QKeySequence(key | modifiers).toString().toStdString()
+                      << "): no widget has the focus";
+        return;
+    }
+    QTest::keyClick(target, key, modifiers);
 }
 
 FileDialogAnswer::FileDialogAnswer(const QString& typed) : m_typed(typed)
@@ -353,34 +362,6 @@ void trigger(const QObject& window, const char* name)
         }
         QTest::keyClick(menu, Qt::Key_Return);
     }
-}
-
-void chooseMenuEntry(QWidget& window, const char* menu, const char* entry)
-{
-    auto* list = child<QMenu>(window, QLatin1String(menu));
-    auto* item = child<QAction>(window, QLatin1String(entry));
-    ASSERT_TRUE(list && item);
-    const QString title = list->title();
-    const qsizetype mark = title.indexOf(u'&');
-    ASSERT_TRUE(mark >= 0 && mark + 1 < title.size()) << menu << " has no letter";
-    const auto letter = Qt::Key(title.at(mark + 1).toUpper().unicode());
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << menu;
-    // Menus that share the letter open in turn, as they do for a person pressing it again.
-    const qsizetype menus = window.findChildren<QMenu*>().size();
-    for (qsizetype tries = 0; !list->isVisible() && tries <= menus; ++tries) {
-        if (QWidget* other = QApplication::activePopupWidget()) {
-            QTest::keyClick(other, Qt::Key_Escape);
-            QTest::keyClick(&window, Qt::Key_Escape);
-        }
-        QTest::keyClick(&window, letter, Qt::AltModifier);
-        static_cast<void>(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-    }
-    ASSERT_TRUE(list->isVisible()) << menu;
-    for (qsizetype steps = 0; list->activeAction() != item && steps <= list->actions().size(); ++steps)
-        QTest::keyClick(list, Qt::Key_Down);
-    ASSERT_EQ(list->activeAction(), item) << entry;
-    QTest::keyClick(list, Qt::Key_Return);
 }
 
 } // namespace UserInput

@@ -37,9 +37,10 @@ void pickByKeys(QComboBox* combo, const QString& text);
 void clickCell(QAbstractItemView* view, int row, int column);
 void doubleClickCell(QAbstractItemView* view, int row, int column);
 // The keys of the text, each to the widget that has the focus when it is typed (a key that opens
-// an editor sends the next keys into it); a capital comes with Shift pressed first.
+// an editor sends the next keys into it); a capital comes with Shift pressed first. The test fails
+// when no widget has the focus: the keys would reach nothing.
 void typeText(const QString& text);
-// One key to the widget that has the focus.
+// One key to the widget that has the focus; the test fails when none has it.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 // A mouse click on the tab of that title, which brings its page up.
 void clickTab(QTabWidget* tabs, const QString& title);
@@ -50,10 +51,6 @@ void clickButton(const QObject* window, const char* name);
 // menu bar's menu, the arrows walk to the entry (through submenus), Enter chooses it. An entry in
 // no menu bar is run by its shortcut. A disabled or hidden entry cannot be chosen: nothing runs.
 void trigger(const QObject& window, const char* name);
-// The menu entry chosen by keys as a user does: the window made active, Alt and the letter of
-// the menu of that object name open it, Down reaches the entry of that object name, Enter runs
-// it. The test fails when the menu does not open or the entry is not reached.
-void chooseMenuEntry(QWidget& window, const char* menu, const char* entry);
 
 // Opens the drop-down list by F4 as a user does, checks that it opens within the screen and
 // scrolls rather than filling it (under half its height), and closes it with Escape.

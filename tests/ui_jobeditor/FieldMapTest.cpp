@@ -522,7 +522,8 @@ TEST_F(JobEditorTest, ComingBackFromAnotherWindowReloadsTheJobOnlyWhenItChangedU
     EXPECT_EQ(desc->toPlainText(), QStringLiteral("elsewhere"));
     EXPECT_TRUE(m_messages.shown.isEmpty());
 
-    // Changed underneath while the user typed: asked once; No keeps the typing, Yes loads.
+    // Changed underneath while the user typed: asked once; No keeps the typing and shows the
+    // stored job in the boxes not typed into, Yes loads.
     for (const bool load : {false, true}) {
         SCOPED_TRACE(load ? "Yes" : "No");
         m_messages.shown.clear();
@@ -538,7 +539,7 @@ TEST_F(JobEditorTest, ComingBackFromAnotherWindowReloadsTheJobOnlyWhenItChangedU
                   QStringLiteral("Schedule item %1 was changed in another window while you edited it here.\n"
                                  "Load the stored item? Your changes in this window are then lost.")
                       .arg(id));
-        EXPECT_EQ(desc->toPlainText(), load ? QStringLiteral("second") : QStringLiteral("elsewhere"));
+        EXPECT_EQ(desc->toPlainText(), load ? QStringLiteral("second") : QStringLiteral("first"));
         EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text().endsWith(QStringLiteral("Sub")), !load);
         ASSERT_TRUE(activate(other));
         ASSERT_TRUE(activate(w));

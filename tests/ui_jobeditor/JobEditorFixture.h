@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 
 #include <map>
 
@@ -82,6 +83,18 @@ public:
     }
     void click(frmSchedule& w, const char* name) { UserInput::clickButton(w, name); }
     void trigger(frmSchedule& w, const char* name) { UserInput::trigger(w, name); }
+    // Alt and the letter of one of the window's buttons, pressed where the focus is: true when the
+    // button took them. It is then held down and clicks a moment later, as for a person; that
+    // click is waited for.
+    bool pressAltLetter(frmSchedule& w, Qt::Key letter, const char* button)
+    {
+        auto* pressed = child<QPushButton>(w, button);
+        UserInput::pressKey(letter, Qt::AltModifier);
+        if (!pressed->isDown())
+            return false;
+        EXPECT_TRUE(QTest::qWaitFor([pressed] { return !pressed->isDown(); })) << button;
+        return true;
+    }
 
     QStringList messages() const { return shownTexts(m_messages, u": "); }
 };

@@ -62,7 +62,6 @@ protected:
 
     frmList& window() { return frmList::showWindow(); }
     void trigger(const char* name) { UserInput::trigger(window(), name); }
-    void choose(const char* menu, const char* entry) { UserInput::chooseMenuEntry(window(), menu, entry); }
     void click(int row) { UserInput::clickCell(window().grid(), row, 0); }
     QString cell(int row) const { return frmList::showWindow().grid()->item(row, 0)->text(); }
     // A double-click on the row's cell: the text box opens over it with the cell's text.
@@ -184,16 +183,16 @@ TEST_F(ListEditorTest, AWindowWithNoFileAsksRatherThanWritingTheListSavedBefore)
         QFile::remove(pathOf(QStringLiteral("team.lst")));
         QFile::remove(pathOf(QStringLiteral("hols.lst")));
         frmList::openNewList();
-        choose("mnuEdit", "mnuNewLine");
+        trigger("mnuNewLine");
         openTextBox(0);
         UserInput::typeText(QStringLiteral("ann@example.test"));
         answers.append(pathOf(QStringLiteral("team.lst")));
-        choose("mnuFile", "mnuSaveAs");
+        trigger("mnuSaveAs");
         ASSERT_EQ(readFile(QStringLiteral("team.lst")), team);
         EXPECT_EQ(window().windowTitle(),
                   caption + QStringLiteral(" - ") + pathOf(QStringLiteral("team.lst")));
         if (c.closeFirst) {
-            choose("mnuFile", "mnuExit");
+            trigger("mnuExit");
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ASSERT_EQ(SingleWindow<frmList>::current(), nullptr);
         }
@@ -202,11 +201,11 @@ TEST_F(ListEditorTest, AWindowWithNoFileAsksRatherThanWritingTheListSavedBefore)
         requests.clear();
         EXPECT_EQ(next.windowTitle(), caption);
         EXPECT_TRUE(next.rows().isEmpty());
-        choose("mnuEdit", "mnuNewLine");
+        trigger("mnuNewLine");
         openTextBox(next.grid()->rowCount() - 1);
         UserInput::typeText(QStringLiteral("16-Dec-2026"));
         answers.append(pathOf(QStringLiteral("hols.lst")));
-        choose("mnuFile", "mnuSave");
+        trigger("mnuSave");
         EXPECT_EQ(requests.size(), 1); // Save asked for a name
         EXPECT_EQ(readFile(QStringLiteral("team.lst")), team);
         EXPECT_EQ(readFile(QStringLiteral("hols.lst")), QByteArray("16-Dec-2026\r\n"));

@@ -165,6 +165,7 @@ TEST_F(ParameterEditorTest, SaveWithoutAnEditStoresNoRowForAParameterWithoutOne)
 TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
 {
     const QString id = addJob(params());
+    store(id, QStringLiteral("From"), QString(), 10);
     store(id, QStringLiteral("Stamp"), QStringLiteral("Today-3"), 16);
     frmPList w;
     w.LoadTables(id);
@@ -216,6 +217,7 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
 TEST_F(ParameterEditorTest, ADateTypedIntoTheDateBoxIsTakenOrRefused)
 {
     const QString id = addJob(params());
+    store(id, QStringLiteral("From"), QString(), 10); // empty: the run day shows
     frmPList w;
     w.LoadTables(id);
     w.show();

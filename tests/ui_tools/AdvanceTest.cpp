@@ -30,7 +30,7 @@ protected:
         return s.NextRun();
     }
 
-    static void choose(frmAdv& w, QDate day, const char* hour, const char* minute)
+    static void typePoint(frmAdv& w, QDate day, const char* hour, const char* minute)
     {
         w.show();
         UserInput::typeDate(child<QDateEdit>(w, "dtAdv"), day);
@@ -53,7 +53,7 @@ TEST_F(AdvanceTest, AFuturePointMovesEveryRuleFromThePoint)
     const QString businessMonth = addJob("Y", "Business Month", "1", "01-Feb-2027 07:00");
     const QString businessHour = addJob("Y", "Business Hour", "1", "01-Mar-2027 09:00");
     frmAdv w;
-    choose(w, QDate(2027, 3, 10), "9", "30");
+    typePoint(w, QDate(2027, 3, 10), "9", "30");
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
     click(w, "cmdProcess");
     EXPECT_EQ(takeMessages(), QStringList{"Advance Schedule: Confirm you wish to update the schedule times"});
@@ -93,7 +93,7 @@ TEST_F(AdvanceTest, OverdueJobsMoveOncePastTheChosenMomentAndNoneRuns)
         ids << addJob(j.state, j.frequency, j.times, j.nextRun);
 
     frmAdv w;
-    choose(w, QDate(2027, 1, 12), "9", "30");
+    typePoint(w, QDate(2027, 1, 12), "9", "30");
     click(w, "cmdAnalyse");
     EXPECT_EQ(w.status(),
               QStringLiteral("7 items in schedule will be advanced when you click the process button"));
@@ -141,7 +141,7 @@ TEST_F(AdvanceTest, TheWarningForManyJobsSwitchedOffFitsTheScreen)
         s.setName(QStringLiteral("Job %1").arg(i));
     }
     frmAdv w;
-    choose(w, QDate(2027, 1, 12), "9", "30");
+    typePoint(w, QDate(2027, 1, 12), "9", "30");
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
     click(w, "cmdProcess");
     const QStringList shown = takeMessages();
@@ -174,7 +174,7 @@ TEST_F(AdvanceTest, NoAndUnreadableTimesChangeNothing)
 
     for (auto [hour, minute] : {std::pair{"nine", "0"}, {"24", "0"}, {"9", "60"}, {"", "0"}}) {
         SCOPED_TRACE(std::string(hour) + ":" + minute);
-        choose(w, QDate(2026, 12, 14), hour, minute);
+        typePoint(w, QDate(2026, 12, 14), hour, minute);
         click(w, "cmdProcess");
         click(w, "cmdAnalyse");
         const QStringList messages = takeMessages();

@@ -51,8 +51,9 @@ public:
 } // namespace
 
 frmList::frmList(QWidget* parent)
-    : QxMainWindow(parent), m_fgList(new QTableWidget), m_txtEdit(new QLineEdit), m_dtList(new DateBox),
-      m_cmbHours(new QComboBox), m_cmbMins(new QComboBox), m_cmbPrinter(new QComboBox)
+    : QxMainWindow(parent), m_fgList(new QTableWidget), m_txtEdit(new QLineEdit),
+      m_dtList(new DateBox(DateBox::scheduleDates())), m_cmbHours(new QComboBox), m_cmbMins(new QComboBox),
+      m_cmbPrinter(new QComboBox)
 {
     setObjectName(QStringLiteral("frmList"));
     setWindowTitle(kCaption);

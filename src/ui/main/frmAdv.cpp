@@ -26,8 +26,8 @@ constexpr int kNamesListed = 10; // jobs named in the warning; the rest are coun
 } // namespace
 
 frmAdv::frmAdv(QWidget* parent)
-    : QxDialog(parent), m_dtAdv(datePicker(this, "dtAdv")), m_cmbHour(editableCombo(this, "cmbHour")),
-      m_cmbMin(editableCombo(this, "cmbMin")),
+    : QxDialog(parent), m_dtAdv(datePicker(this, "dtAdv", DateBox::scheduleDates())),
+      m_cmbHour(editableCombo(this, "cmbHour")), m_cmbMin(editableCombo(this, "cmbMin")),
       m_cmdAnalyse(button(this, "cmdAnalyse", QStringLiteral("Analyse Schedule"))),
       m_cmdProcess(button(this, "cmdProcess", QStringLiteral("&Process"))),
       m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit")))

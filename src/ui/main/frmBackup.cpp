@@ -36,7 +36,8 @@ const char* const kCaptions[frmBackup::kLabels] = {
 } // namespace
 
 frmBackup::frmBackup(QWidget* parent)
-    : QxDialog(parent), m_cmbFreq(editableCombo(this, "cmbFreq")), m_dtNext(datePicker(this, "dtNext")),
+    : QxDialog(parent), m_cmbFreq(editableCombo(this, "cmbFreq")),
+      m_dtNext(datePicker(this, "dtNext", DateBox::scheduleDates())),
       m_cmbNextHr(editableCombo(this, "cmbNextHr")), m_cmbNextMin(editableCombo(this, "cmbNextMin")),
       m_txtPurgeDays(lineEdit(this, "txtPurgeDays")),
       m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),

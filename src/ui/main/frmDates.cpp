@@ -73,7 +73,8 @@ const QList<frmDates::PreviewRow>& frmDates::previewRows()
 frmDates::frmDates(QWidget* parent)
     : QxDialog(parent), m_lToday(new QLabel(this)), m_txtDate(new QLineEdit(this)),
       m_cmbThisWeek(list(this, "cmbThisWeek", {})), m_cmbMonthLen(list(this, "cmbMonthLen", {})),
-      m_dtpYear(datePicker(this, "dtpYear")), m_dtpPeriod1(datePicker(this, "dtpPeriod1")),
+      m_dtpYear(datePicker(this, "dtpYear", DateBox::scheduleDates())),
+      m_dtpPeriod1(datePicker(this, "dtpPeriod1", DateBox::scheduleDates())),
       m_cmdAccept(button(this, QStringLiteral("cmdAccept"), QStringLiteral("&Apply"))),
       m_cmdSave(button(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"))),
       m_cmdExit(button(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit")))

@@ -21,7 +21,8 @@
 using namespace DialogParts;
 
 frmLogSetting::frmLogSetting(QWidget* parent)
-    : QxDialog(parent), m_txtRetain(lineEdit(this, "txtRetain")), m_dtDelete(datePicker(this, "dtDelete")),
+    : QxDialog(parent), m_txtRetain(lineEdit(this, "txtRetain")),
+      m_dtDelete(datePicker(this, "dtDelete", DateBox::scheduleDates())),
       m_cmbReview(editableCombo(this, "cmbReview")), m_cmbWebLog(editableCombo(this, "cmbWebLog")),
       m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),
       m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit")))

@@ -688,15 +688,19 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    bool cancelled = false;
     const QList<QWidget*> others = otherWindows();
-    if (!others.isEmpty())
-        cancelled = Messages::show(
-                        QStringLiteral("Close Schedule"),
-                        QStringLiteral("Confirm you want to close QuilvexMANAGER Report Scheduler?"),
-                        MessageService::Question, MessageService::OkCancel) == MessageService::AnswerCancel;
+    // Cancel keeps every window as it is, with what was typed into it: nothing closes and the
+    // status page does not report a shutdown.
+    if (!others.isEmpty() &&
+        Messages::show(QStringLiteral("Close Schedule"),
+                       QStringLiteral("Confirm you want to close QuilvexMANAGER Report Scheduler?"),
+                       MessageService::Question, MessageService::OkCancel) == MessageService::AnswerCancel) {
+        event->ignore();
+        return;
+    }
     // One after the other in opening order; a window that refuses to close (its own question was
     // cancelled) ends the closing there, and the main window stays open.
+    bool cancelled = false;
     for (QWidget* w : others) {
         if (!w->close()) {
             cancelled = true;

@@ -44,6 +44,12 @@ const QString kFrameCaption = QStringLiteral("Parameter Values");
 const QString kNothingLoaded = QStringLiteral("Cannot process paramater");
 const QString kControlled = QStringLiteral("Controlled by Multi-Run");
 const QString kCollectionFile = QStringLiteral("COLLECTION");
+// What the editors show when the job holds no value of its own for the parameter, or an empty
+// date: what a run gives the report then.
+const QString kReportDefault =
+    QStringLiteral("The report's default: a run uses it until a value is saved here");
+const QString kNoValue = QStringLiteral("No value: none is saved here and the report has no default");
+const QString kRunDay = QStringLiteral("Empty: a run uses the day it runs");
 const QColor kCurrentCell{0, 255, 255};
 const QColor kLeftCell{255, 255, 255};
 constexpr int kLastHour = 23;
@@ -70,7 +76,8 @@ QStringList numbersUpTo(int last)
 frmPList::frmPList(QWidget* parent)
     : QxDialog(parent), m_fgPList(named(new QTableWidget(this), "fgPList")),
       m_frPlist(named(new QGroupBox(kFrameCaption, this), "frPlist")),
-      m_txtPList(lineEdit(m_frPlist, "txtPList")), m_dtpPlist(datePicker(m_frPlist, "dtpPlist")),
+      m_txtPList(lineEdit(m_frPlist, "txtPList")),
+      m_dtpPlist(datePicker(m_frPlist, "dtpPlist", DateBox::parameterDates())),
       m_cmbDynDate(named(new QComboBox(m_frPlist), "cmbDynDate")),
       m_txtAdjDate(lineEdit(m_frPlist, "txtAdjDate")), m_cmbHour(named(new QComboBox(m_frPlist), "cmbHour")),
       m_cmbMin(named(new QComboBox(m_frPlist), "cmbMin")),
@@ -237,8 +244,10 @@ void frmPList::reject()
 
 void frmPList::markEdited()
 {
-    if (!m_showing)
-        m_edited = true;
+    if (m_showing)
+        return;
+    m_edited = true;
+    m_txtFrame->clear(); // the value shown is the one saved now, whatever it stood for before
 }
 
 void frmPList::LoadTables(const QString& reportId)
@@ -316,7 +325,12 @@ void frmPList::readFields(Report& report)
 {
     for (int i = 1; i <= report.parameterFieldCount(); ++i) {
         const ParameterField& field = report.parameterField(i);
-        if (!m_table.addField(field.name(), field.valueType(), field.enableMultipleValues(), field.prompt()))
+        const QList<QVariant> defaults = field.defaultValues();
+        const std::optional<QString> reportDefault =
+            defaults.isEmpty() ? std::nullopt
+                               : std::optional(ParameterValueText::valueTextOf(defaults, field.valueType()));
+        if (!m_table.addField(field.name(), field.valueType(), field.enableMultipleValues(), field.prompt(),
+                              reportDefault))
             continue;
         const int row = m_fgPList->rowCount();
         m_fgPList->insertRow(row);
@@ -441,17 +455,32 @@ void frmPList::selectParameterRow(int row)
         m_txtFrame->setText(kControlled);
         return;
     }
+    // The editors show what a run gives the report: the job's value, else the report's default,
+    // marked so, for it is saved only once the user changes it.
+    const bool fromReport = !entry.stored && !entry.changed;
+    const bool noValue = fromReport && !entry.hasDefault;
+    const QString shown = fromReport ? entry.reportDefault : entry.value;
     if (ParameterTable::usesValueList(entry)) {
-        m_values = ParameterValueList(entry.value);
+        m_values = ParameterValueList(shown);
         m_lPos->show();
         m_udMulti->show();
         m_lPlus->show();
         m_lDel->show();
         showValueListPosition();
         showValueEditor(m_values.current());
-        return;
+    } else {
+        showValueEditor(shown, noValue);
     }
-    showValueEditor(entry.value);
+    if (!ParameterTable::hasEditor(entry.typeCode))
+        return; // the type message stays
+    const bool date =
+        entry.typeCode == ParameterValueText::kDate || entry.typeCode == ParameterValueText::kDateTime;
+    if (noValue)
+        m_txtFrame->setText(kNoValue);
+    else if (fromReport)
+        m_txtFrame->setText(kReportDefault);
+    else if (date && !entry.changed && entry.value.isEmpty())
+        m_txtFrame->setText(kRunDay);
 }
 
 void frmPList::showValueListPosition()
@@ -459,7 +488,7 @@ void frmPList::showValueListPosition()
     m_lPos->setText(m_values.positionText());
 }
 
-void frmPList::showValueEditor(const QString& value)
+void frmPList::showValueEditor(const QString& value, bool noValue)
 {
     using namespace ParameterValueText;
     m_showing = true;
@@ -477,10 +506,13 @@ void frmPList::showValueEditor(const QString& value)
         const EditorDate shown = editorDate(value, ReportParameters::scheduleDateContext());
         m_cmbDynDate->setCurrentIndex(shown.keywordIndex + 1);
         m_cmbDynDate->show();
-        if (shown.keywordIndex < 0) {
+        if (noValue) {
+            // No date to show: the keyword list's blank entry or a keyword gives one.
+        } else if (shown.keywordIndex < 0) {
             // A text no date reader can read shows today; it is kept unless the user picks.
-            const QxDate date =
-                shown.date.year() > 1500 ? shown.date : ReportParameters::scheduleDateContext().today;
+            const QxDate date = shown.date.year() > kLastNoDateYear
+                                    ? shown.date
+                                    : ReportParameters::scheduleDateContext().today;
             m_dtpPlist->setDate(date.date());
             m_dtpPlist->show();
             if (type == kDateTime) {
@@ -499,7 +531,13 @@ void frmPList::showValueEditor(const QString& value)
         // The option shows what a run gives the report.
         const RunValues run = runValues(value, kBoolean, ReportParameters::scheduleDateContext());
         const bool isTrue = !run.values.isEmpty() && run.values.first().boolean;
-        m_OptPList[isTrue ? 0 : 1]->setChecked(true);
+        // No value: neither option is set until the user sets one.
+        for (QRadioButton* option : m_OptPList)
+            option->setAutoExclusive(false);
+        m_OptPList[0]->setChecked(!noValue && isTrue);
+        m_OptPList[1]->setChecked(!noValue && !isTrue);
+        for (QRadioButton* option : m_OptPList)
+            option->setAutoExclusive(true);
         m_OptPList[0]->show();
         m_OptPList[1]->show();
         break;
@@ -611,6 +649,7 @@ void frmPList::lPlus_Click()
     m_values.add();
     m_table.row(m_row).value = m_values.text();
     m_table.row(m_row).changed = true;
+    m_txtFrame->clear();
     showValueListPosition();
     showValueEditor(m_values.current());
 }
@@ -623,6 +662,7 @@ void frmPList::lDel_Click()
         return;
     m_table.row(m_row).value = m_values.text();
     m_table.row(m_row).changed = true;
+    m_txtFrame->clear();
     showValueListPosition();
     showValueEditor(m_values.current());
 }

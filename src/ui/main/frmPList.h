@@ -20,9 +20,10 @@ class Report;
 
 // "Parameters": the stored parameter values of one report job, or of a report collection (the
 // union of its members' parameters). The grid lists the report's parameters; the frame shows
-// the value editor of the selected one. A value is rewritten only when its editor was changed,
-// so opening and saving never changes what a run uses. Save writes every row into the schedule
-// under the report id the window was loaded with.
+// the value editor of the selected one, with what a run gives the report: the job's own value,
+// or the report's default, marked so, when the job holds none. A value is rewritten only when
+// its editor was changed, so opening and saving never changes what a run uses. Save writes every
+// changed row into the schedule under the report id the window was loaded with.
 class frmPList : public QxDialog
 {
     Q_OBJECT
@@ -74,7 +75,9 @@ private:
     void loadMultiRunParameter();
     void selectParameterRow(int row);
     void hideValueEditors();
-    void showValueEditor(const QString& value);
+    // Shows the value text in the editor of the current row's type; with noValue, an editor that
+    // always holds a value (a date, an option pair) shows none.
+    void showValueEditor(const QString& value, bool noValue = false);
     void showValueListPosition();
     void buildParameterValue();
     bool rowIsControlled(int row) const;

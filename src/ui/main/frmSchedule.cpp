@@ -18,13 +18,17 @@
 #include "ui/WindowSupport.h"
 #include "engine/OutputFileRules.h"
 
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QWindow>
 
@@ -299,8 +303,68 @@ void frmSchedule::Form_Activate()
                        "Load the stored item? Your changes in this window are then lost.")
             .arg(m_reportId),
         MessageService::Question, MessageService::YesNo, MessageService::AnswerNo);
-    if (self && answer == MessageService::AnswerYes && ownJobExists())
+    if (!self || !ownJobExists())
+        return;
+    if (answer == MessageService::AnswerYes)
         showJob(m_reportId);
+    else
+        showStoredUnderEdits(); // what it shows is what it stores: the other window's change too
+}
+
+void frmSchedule::showStoredUnderEdits()
+{
+    // The user's values, taken back after the load: options and lists first, whose changes
+    // show other tabs or give the output file another extension, the texts last.
+    QList<QPair<QAbstractButton*, bool>> buttons;
+    QList<QPair<QComboBox*, QString>> lists;
+    QList<QPair<QDateEdit*, QDate>> dates;
+    QList<QPair<QLineEdit*, QString>> lines;
+    QList<QPair<QPlainTextEdit*, QString>> texts;
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (!m_shownAll.changed(control))
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            buttons.append({button, button->isChecked()});
+        else if (auto* list = qobject_cast<QComboBox*>(control))
+            lists.append({list, list->currentText()});
+        else if (auto* date = qobject_cast<QDateEdit*>(control))
+            dates.append({date, date->date()});
+        else if (auto* line = qobject_cast<QLineEdit*>(control);
+                 line && !qobject_cast<QComboBox*>(line->parentWidget()) &&
+                 !qobject_cast<QAbstractSpinBox*>(line->parentWidget()))
+            lines.append({line, line->text()});
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(control))
+            texts.append({text, text->toPlainText()});
+    }
+    const int tab = m_tbOutput->currentIndex();
+    showJob(m_reportId);
+    for (const auto& [button, checked] : buttons) {
+        if (checked || !qobject_cast<QRadioButton*>(button)) // an option is unset by setting another
+            button->setChecked(checked);
+    }
+    const QPair<QComboBox*, KeptValue*> keptLists[] = {
+        {m_cmbWhen, &m_keptFrequency}, {m_cmbFormat, &m_keptFormat},   {m_cmbNoRecs, &m_keptNoRecs},
+        {m_cmbOrient, &m_keptOrient},  {m_cmbPrinter, &m_keptPrinter}, {m_cmbDest, &m_keptDest}};
+    for (const auto& [list, text] : lists) {
+        const int index = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0 || !list->isEditable())
+            list->setCurrentIndex(index);
+        else
+            list->setEditText(text);
+        // A list the user changed holds the user's choice, never a kept stored value.
+        for (const auto& [box, kept] : keptLists) {
+            if (box == list)
+                kept->keep = false;
+        }
+    }
+    for (const auto& [date, day] : dates)
+        date->setDate(day);
+    for (const auto& [line, text] : lines)
+        line->setText(text);
+    for (const auto& [box, text] : texts)
+        box->setPlainText(text);
+    if (m_tbOutput->isTabVisible(tab))
+        m_tbOutput->setCurrentIndex(tab);
 }
 
 void frmSchedule::focusWindowChanged(QWindow* window)

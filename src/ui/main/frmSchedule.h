@@ -123,6 +123,9 @@ private:
     static QStringList withoutRunState(QStringList fields);
     // Notes what the window shows and what the store holds, as loaded or saved.
     void takeShownState();
+    // Loads the stored job into every control the user did not change since the last load or
+    // save; the controls the user changed keep what they show.
+    void showStoredUnderEdits();
     // Writes into the editor's job only the fields the window changed since it loaded or saved
     // the job: a field changed meanwhile elsewhere keeps that change unless it was changed here.
     void saveChangedFields(const JobFieldMap::Fields& fields);

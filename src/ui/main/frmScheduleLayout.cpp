@@ -208,7 +208,7 @@ QWidget* frmSchedule::buildTopArea()
     // When.
     m_frWhen = named(new QGroupBox(QStringLiteral("When"), area), "frWhen");
     auto* when = new QGridLayout(m_frWhen);
-    m_dtDay = datePicker(m_frWhen, "dtDay");
+    m_dtDay = datePicker(m_frWhen, "dtDay", DateBox::scheduleDates());
     m_cmbHour = list(m_frWhen, "cmbHour");
     m_cmbMin = list(m_frWhen, "cmbMin");
     scrollingList(m_cmbHour);

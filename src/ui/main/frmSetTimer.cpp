@@ -34,10 +34,11 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption)
 
 frmSetTimer::frmSetTimer(QWidget* parent)
     : QxDialog(parent), m_start{checkBox(this, "chkSetStart", QStringLiteral("Set Start Time")),
-                                datePicker(this, "dtStart"), editableCombo(this, "cmbStartHr"),
-                                editableCombo(this, "cmbStartMin")},
-      m_stop{checkBox(this, "chkSetStop", QStringLiteral("Set Stop Time")), datePicker(this, "dtStop"),
-             editableCombo(this, "cmbStopHr"), editableCombo(this, "cmbStopMin")},
+                                datePicker(this, "dtStart", DateBox::scheduleDates()),
+                                editableCombo(this, "cmbStartHr"), editableCombo(this, "cmbStartMin")},
+      m_stop{checkBox(this, "chkSetStop", QStringLiteral("Set Stop Time")),
+             datePicker(this, "dtStop", DateBox::scheduleDates()), editableCombo(this, "cmbStopHr"),
+             editableCombo(this, "cmbStopMin")},
       m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),
       m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit")))
 {

@@ -69,7 +69,7 @@ frmSettings::frmSettings(QWidget* parent) : QxDialog(parent)
     outputLayout->addWidget(m_Option4);
     outputLayout->addWidget(m_cbxPrinter);
 
-    m_DTPicker1 = datePicker(this, "DTPicker1");
+    m_DTPicker1 = datePicker(this, "DTPicker1", DateBox::scheduleDates());
     m_cmdSave = button(this, "cmdSave", QStringLiteral("&Save"));
     m_cmdExit = button(this, "cmdExit", QStringLiteral("E&xit"));
 

@@ -1,0 +1,125 @@
+// A date typed into the Next Run box and saved by the window's shortcuts: what the schedule file
+// holds afterwards.
+#include "JobEditorFixture.h"
+#include "UserInput.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using S = clsSchedule;
+
+class TypedDateTest : public JobEditorTest
+{
+protected:
+    // A scheduled job due 14-Dec-2026 09:00, open in the editor, the editor the active window.
+    frmSchedule& openScheduledJob()
+    {
+        m_id = addJob({{S::kName, "Sales"},
+                       {S::kFile, salesReport()},
+                       {S::kSchedule, "Y"},
+                       {S::kNextRun, "14-Dec-2026 09:00"},
+                       {S::kFrequency, "Week(s)"},
+                       {S::kFreqTimes, "1"},
+                       {S::kDest, "D"},
+                       {S::kLocation, "Output/sales.pdf"},
+                       {S::kOutputFormat, "Acrobat File"}});
+        frmSchedule& w = frmSchedule::open(m_id);
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+
+    // A click into the Next Run box's text, then the keys of the text.
+    void typeIntoNextRun(frmSchedule& w, const QString& text)
+    {
+        auto* box = child<QDateEdit>(w, "dtDay");
+        auto* line = box->findChild<QLineEdit*>();
+        QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
+        ASSERT_TRUE(box->hasFocus());
+        UserInput::typeText(text);
+    }
+
+    // The job's next run as the schedule file on disk holds it.
+    QString savedNextRun() const
+    {
+        const QString xml = QString::fromUtf8(readFile(QStringLiteral("Quilvex.XML")));
+        const qsizetype start = xml.indexOf(QStringLiteral("<NextRun>"));
+        if (start < 0)
+            return QStringLiteral("<no file or no next run>");
+        const qsizetype end = xml.indexOf(QStringLiteral("</NextRun>"), start);
+        return xml.mid(start + 9, end - start - 9);
+    }
+
+    QString m_id;
+};
+
+// Alt+A saves the typed date; the next click and typing start a new date instead of writing into
+// the old one, and a refused typing goes back to the date shown just before it, the saved one.
+TEST_F(TypedDateTest, ADateSavedByAShortcutIsNeverUndoneByTheNextTyping)
+{
+    frmSchedule& w = openScheduledJob();
+    typeIntoNextRun(w, QStringLiteral("06-Jun-2033"));
+    EXPECT_TRUE(pressAltLetter(w, Qt::Key_A, "cmdApply"));
+    EXPECT_EQ(savedNextRun(), QStringLiteral("06-Jun-2033 09:00"));
+
+    typeIntoNextRun(w, QStringLiteral("07-Jul-2033"));
+    UserInput::pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_TRUE(pressAltLetter(w, Qt::Key_A, "cmdApply"));
+    EXPECT_EQ(savedNextRun(), QStringLiteral("07-Jul-2033 09:00"));
+
+    // Refused: the date stays the one shown before this typing.
+    typeIntoNextRun(w, QStringLiteral("31-Feb-2034"));
+    UserInput::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(messages(), QStringList{"Date: \"31-Feb-2034\" is not a date. The date stays 07-Jul-2033."});
+    m_messages.shown.clear();
+    EXPECT_TRUE(pressAltLetter(w, Qt::Key_A, "cmdApply"));
+    EXPECT_EQ(savedNextRun(), QStringLiteral("07-Jul-2033 09:00"));
+    EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
+
+    // A shortcut pressed on a text that is no date refuses it and saves nothing; pressed again it
+    // saves the date shown.
+    typeIntoNextRun(w, QStringLiteral("08-Aug-20"));
+    EXPECT_FALSE(pressAltLetter(w, Qt::Key_A, "cmdApply"));
+    EXPECT_EQ(messages(), QStringList{"Date: \"08-Aug-20\" is not a date. The date stays 07-Jul-2033."});
+    EXPECT_EQ(savedNextRun(), QStringLiteral("07-Jul-2033 09:00"));
+    EXPECT_EQ(child<QDateEdit>(w, "dtDay")->text(), QStringLiteral("07-Jul-2033"));
+    m_messages.shown.clear();
+    typeIntoNextRun(w, QStringLiteral("09-Sep-2033"));
+    EXPECT_TRUE(pressAltLetter(w, Qt::Key_S, "cmdSave"));
+    EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(savedNextRun(), QStringLiteral("09-Sep-2033 09:00"));
+}
+
+// A year the box cannot hold (a typo of the century, a date long past) is refused with the range
+// named, the old date kept and nothing stored, never moved to the box's first date.
+TEST_F(TypedDateTest, ATypedYearOutsideTheBoxIsRefusedNeverClamped)
+{
+    frmSchedule& w = openScheduledJob();
+    auto* box = child<QDateEdit>(w, "dtDay");
+    for (const char* typed : {"10-Mar-1066", "15-Mar-0026", "31-Dec-1900", "14-Sep-1752"}) {
+        SCOPED_TRACE(typed);
+        m_messages.shown.clear();
+        typeIntoNextRun(w, QString::fromLatin1(typed));
+        UserInput::pressKey(Qt::Key_Tab);
+        EXPECT_EQ(messages(),
+                  QStringList{QStringLiteral("Date: \"%1\" is outside the dates this box takes, "
+                                             "01-Jan-1901 to 31-Dec-9999. The date stays 14-Dec-2026.")
+                                  .arg(QLatin1String(typed))});
+        EXPECT_EQ(box->date(), QDate(2026, 12, 14));
+    }
+    m_messages.shown.clear();
+    EXPECT_TRUE(pressAltLetter(w, Qt::Key_A, "cmdApply"));
+    EXPECT_EQ(savedNextRun(), QStringLiteral("14-Dec-2026 09:00"));
+    // The box's first day is taken.
+    typeIntoNextRun(w, QStringLiteral("01-Jan-1901"));
+    EXPECT_TRUE(pressAltLetter(w, Qt::Key_A, "cmdApply"));
+    EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(savedNextRun(), QStringLiteral("01-Jan-1901 09:00"));
+}
+
+} // namespace
