@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class FrozenColumnTable;
 class clsLog;
@@ -26,6 +27,9 @@ public:
     // Shows the one viewer, creating and filling it when it is not open; an open viewer only
     // comes to the front, its list as it was.
     static frmLog& showWindow();
+    // The job Filter > Current Report lists: the main window's selected one, read when the filter
+    // is applied. Unset (no main window): none, so the entries without a report id are listed.
+    static void setSelectedJob(std::function<QString()> selectedJob);
 
     // Makes the number the current filter (stored as "LogForm" "Filter"), checks its menu item
     // and refills the grid.

@@ -52,6 +52,7 @@
 #include "ui/main/frmSendMail.h"
 #include "ui/main/frmTextView.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -122,6 +123,8 @@ void frmMain::linkWindows()
         frmList::openListFile(name, QStringLiteral("Date"));
     });
     frmPack::setJobEditorOpener([](const QString& reportId) { frmSchedule::open(reportId); });
+    frmLog::setSelectedJob(
+        [window = QPointer<frmMain>(this)] { return window ? window->currentRowId() : QString(); });
     frmConnect::setAboutOpener([] { frmAbout::showAbout(); });
 }
 
