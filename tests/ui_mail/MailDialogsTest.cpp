@@ -409,3 +409,18 @@ TEST_F(MailDialogsTest, DomainShortcutsTabLeavesTheGridAndEscClosesIt)
     EXPECT_FALSE(QFile::exists(pathOf("Quilvex.XML")));
     delete dialog.data();
 }
+
+// A test message from a refused sender says which rule refused it.
+TEST_F(MailDialogsTest, SmtpTestMessageSaysWhyTheSenderIsRefused)
+{
+    auto* dialog = new frmSMTP;
+    dialog->show();
+    UserInput::typeInto(child(dialog, "txtServer"), QStringLiteral("127.0.0.1"));
+    UserInput::typeInto(child(dialog, "txtFrom"), QStringLiteral("qx@localhost"));
+    UserInput::clickButton(dialog, "cmdTest");
+    const QString said = shownTexts().join(u'\n');
+    EXPECT_TRUE(said.contains(QStringLiteral(
+        "Missing or Invalid Sender E-mail Address: \"qx@localhost\": the domain \"localhost\" has no dot")))
+        << said.toStdString();
+    delete dialog;
+}
