@@ -27,7 +27,7 @@ QWidget* shownWindow(const QString& name)
 
 // The controls the focus reaches, by object name: from where it stands, one Tab after another,
 // until it comes back there. A control is named once however many Tabs it takes (a date box
-// takes one for each of its day, month and year); a control Tab never leaves ends the walk.
+// takes one for each of its day, month and year); a control Tab never leaves ends the walk there.
 QStringList tabCycle(QWidget* window)
 {
     window->activateWindow();
@@ -41,13 +41,15 @@ QStringList tabCycle(QWidget* window)
         UserInput::pressKey(Qt::Key_Tab);
         QWidget* now = QApplication::focusWidget();
         if (now == first && previous != first)
-            break;
+            return names;
         const QString name = now ? now->objectName() : u"(none)"_s;
         if (name != names.last())
             names << name;
         previous = now;
     }
-    return names;
+    // Tab never left the first control: the window's only one, or one that keeps the keyboard
+    // (which the window's row then misses its other controls for).
+    return names.size() == 1 ? names : names << u"(Tab stays here)"_s;
 }
 
 // The cycle read from the control named first.
@@ -80,9 +82,15 @@ TEST_F(CommandsTest, TabFollowsTheLayoutOfEveryWindow)
     connect.setDatabase(u"stock"_s);
     clsSchedule& schedule = qxShared::Schedule();
     schedule.setSMTPAuthentication(u"Yes"_s); // the user and password boxes take input
-    windowWith({"1"});
+    windowWith({"1", "2"});
     schedule.Find(u"1"_s);
     schedule.setFile(pathOf(u"Reports/Params.rpt"_s));
+    schedule.Find(u"2"_s);
+    schedule.setFile(u"COLLECTION"_s); // a collection of job 1
+    schedule.NewCollectionItem();
+    schedule.setCollectionID(u"2"_s);
+    schedule.setCollectionItem(u"1"_s);
+    UserInput::clickCell(m_window->grid(), int(gridIds().indexOf(u"1"_s)), 1); // job 1 selected
 
     const auto command = [this](const char* entry, const char* window) {
         return [this, entry, window]() -> QWidget* {
@@ -181,6 +189,14 @@ TEST_F(CommandsTest, TabFollowsTheLayoutOfEveryWindow)
         // The text is the whole window: Tab is a character of it.
         {"frmTextView", command("mnuViewSMTP", "frmTextView"), {"TextFrm"}},
         {"frmPack", command("mnuNewPack", "frmPack"), {"txtPack", "txtField", "fgTable"}},
+        // A collection with a member: Tab goes on from its grid.
+        {"frmPack",
+         [this] {
+             UserInput::clickCell(m_window->grid(), int(gridIds().indexOf(u"2"_s)), 1);
+             choose("mnuEditPack");
+             return shownWindow(u"frmPack"_s);
+         },
+         {"txtPack", "txtField", "fgTable"}},
         {"frmPackList",
          [this] {
              choose("mnuNewPack");
