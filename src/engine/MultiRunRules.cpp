@@ -39,6 +39,14 @@ bool bracesStartNames(const QString& combined, const QStringList& names)
     return true;
 }
 
+// A mail column names a recipient as a job's address box does: an address (an at sign) or a
+// list file ("<team.lst>"), whose entries the run puts in its place.
+bool namesRecipient(const QString& text)
+{
+    const qsizetype open = text.indexOf(u'<');
+    return text.contains(u'@') || (open >= 0 && text.indexOf(u'>', open + 1) > open + 1);
+}
+
 } // namespace
 
 const QStringList& outputKinds()
@@ -262,12 +270,12 @@ QList<Finding> checkRows(const QList<GridRow>& rows, const QString& parameter, c
                 findings.append(warning(line, QStringLiteral("Warning - invalid disk file name"), false));
             if (extra.isEmpty())
                 findings.append(warning(line, QStringLiteral("Warning - blank email address"), true));
-            else if (!extra.contains(u'@'))
+            else if (!namesRecipient(extra))
                 findings.append(warning(line, QStringLiteral("Warning - invalid email address"), false));
         } else if (kind.front() == u'E') {
             if (destination.isEmpty())
                 findings.append(warning(line, QStringLiteral("Warning - empty value or destination"), true));
-            else if (!destination.contains(u'@'))
+            else if (!namesRecipient(destination))
                 findings.append(warning(line, QStringLiteral("Warning - invalid email address"), false));
         }
     }

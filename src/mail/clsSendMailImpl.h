@@ -17,6 +17,8 @@
 
 namespace SendMailDetail {
 inline const QString kMsgSender = QStringLiteral("Missing or Invalid Sender E-mail Address");
+// Why an address list's entry was refused, after its message: "<message>: <reason>".
+inline const QString kEmptyAddress = QStringLiteral("the address is empty");
 inline const QString kMsgSmtpHost = QStringLiteral("Invalid or Missing SMTP Host Name");
 inline const QString kMsgPop3Host = QStringLiteral("Invalid or Missing POP3 Host Name");
 inline const QString kMsgTimeout =
@@ -112,7 +114,12 @@ struct clsSendMail::Impl
         if (!errors.contains(text, Qt::CaseInsensitive))
             errors << text;
     }
-    void removeError(const QString& text) { errors.removeAll(text); }
+    // A message, or the message with the reason after ": ".
+    void removeError(const QString& text)
+    {
+        errors.removeIf(
+            [&text](const QString& e) { return e == text || e.startsWith(text + QStringLiteral(": ")); });
+    }
     QStringList splitList(const QString& value) const;
     void setList(QStringList& list, const QString& value);
     void checkAddressList(const QString& value, const QString& messageText);

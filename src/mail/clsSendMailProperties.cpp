@@ -128,15 +128,43 @@ bool isTopLevelDomain(const QString& label)
     return true;
 }
 
+// Why the text fails the domain check; empty when it passes.
+QString domainRefusal(const QString& text)
+{
+    const QString domain = text.trimmed();
+    if (domain.isEmpty())
+        return QStringLiteral("no domain follows the \"@\"");
+    if (isDottedAddressText(domain))
+        return QString();
+    const QStringList labels = domain.split(u'.');
+    if (labels.size() < 2)
+        return QStringLiteral("the domain \"%1\" has no dot: a domain ends in a top-level domain, as in "
+                              "\"example.com\"")
+            .arg(domain);
+    if (!isTopLevelDomain(labels.last()))
+        return QStringLiteral("the domain \"%1\" does not end in a known top-level domain (\"%2\")")
+            .arg(domain, labels.last());
+    return QString();
+}
+
 bool isValidDomain(const QString& text)
 {
-    QString domain = text.trimmed().toUpper();
-    if (domain.isEmpty())
-        return false;
-    if (isDottedAddressText(domain))
-        return true;
-    QStringList labels = domain.split(u'.');
-    return labels.size() >= 2 && isTopLevelDomain(labels.last());
+    return domainRefusal(text).isEmpty();
+}
+
+// Why the address fails the address check; empty when it passes. The part before the at-sign
+// is not examined.
+QString addressRefusal(const QString& address)
+{
+    if (address.trimmed().isEmpty())
+        return kEmptyAddress;
+    const QStringList parts = address.split(u'@');
+    if (parts.size() < 2)
+        return QStringLiteral("\"%1\" has no \"@\"").arg(address);
+    if (parts.size() > 2)
+        return QStringLiteral("\"%1\" has more than one \"@\"").arg(address);
+    const QString domain = domainRefusal(parts.at(1));
+    return domain.isEmpty() ? QString() : QStringLiteral("\"%1\": ").arg(address) + domain;
 }
 } // namespace
 
@@ -197,8 +225,10 @@ void clsSendMail::Impl::checkAddressList(const QString& value, const QString& me
     if (emailValidation != 1)
         return;
     for (const QString& entry : splitList(value)) {
-        if (!q->IsValidEmailAddress(entry)) {
-            addError(messageText);
+        const QString reason = addressRefusal(entry);
+        if (!reason.isEmpty()) {
+            // The message says which rule refused which entry.
+            addError(messageText + QStringLiteral(": ") + reason);
             return;
         }
     }
@@ -241,8 +271,7 @@ void clsSendMail::Impl::applyHostRule(QString& host, const QString& value, const
 
 bool clsSendMail::IsValidEmailAddress(const QString& address) const
 {
-    const QStringList parts = address.split(u'@');
-    return parts.size() == 2 && isValidDomain(parts.at(1));
+    return addressRefusal(address).isEmpty();
 }
 
 QString clsSendMail::Impl::lineBreakField() const

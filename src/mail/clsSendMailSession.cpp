@@ -71,7 +71,7 @@ void clsSendMail::Impl::send()
     bool multipart = encodeType == 0 && !attachments.isEmpty();
     Q_UNUSED(multipart);
     if (from.isEmpty())
-        addError(kMsgSender);
+        addError(kMsgSender + QStringLiteral(": ") + kEmptyAddress);
     if (asHtml && encodeType == 1)
         addError(kMsgHtmlNeedsMime);
     qint64 recipients = to.size() + cc.size() + bcc.size();

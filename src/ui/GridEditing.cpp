@@ -57,6 +57,7 @@ GridEditing::GridEditing(QTableWidget* grid, QLineEdit* editor, const Options& o
     : QObject(parent ? parent : grid), m_grid(grid), m_editor(editor), m_options(options)
 {
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setTabKeyNavigation(false);
     m_grid->installEventFilter(this);
     m_editor->installEventFilter(this);
     m_editor->hide();
@@ -244,8 +245,11 @@ bool GridEditing::handleGridKey(QKeyEvent* event)
 {
     if (m_options.gridKeys) {
         const int key = event->key();
-        // Enter on the grid itself opens the editor; on the editor it ends the edit.
-        if (key == Qt::Key_Escape || key == Qt::Key_Up || key == Qt::Key_Down)
+        // Enter on the grid itself opens the editor; on the editor it ends the edit. Esc on the
+        // grid, with no edit open, is the window's: it closes a dialog as anywhere else in it.
+        if (key == Qt::Key_Escape)
+            return false;
+        if (key == Qt::Key_Up || key == Qt::Key_Down)
             return handleNavigationKey(key);
     }
     const std::optional<int> code = keyAsciiOf(event);
@@ -256,9 +260,29 @@ bool GridEditing::handleGridKey(QKeyEvent* event)
     return true;
 }
 
+void GridEditing::leaveGrid(bool forward)
+{
+    // The editor is no stop of its own: the control after the grid is the next one that takes
+    // Tab, in the grid's window.
+    QWidget* next = m_grid;
+    if (forward) {
+        do
+            next = next->nextInFocusChain();
+        while (next != m_grid && (next == m_editor || next->window() != m_grid->window() ||
+                                  !(next->focusPolicy() & Qt::TabFocus) ||
+                                  !next->isVisibleTo(m_grid->window()) || !next->isEnabled()));
+    }
+    commit();
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 bool GridEditing::handleEditorKey(QKeyEvent* event)
 {
     const int key = event->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        leaveGrid(key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
     if (m_options.gridKeys)
         return handleNavigationKey(key);
     // Enter and Esc neither end nor cancel the edit here, and must not reach the window's

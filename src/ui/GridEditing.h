@@ -17,6 +17,11 @@ class QWidget;
 // lays a hidden single-line editor over the current cell; the editor's text goes back into the
 // cell it was opened over when the grid gets the focus again or its current cell changes. The
 // same object lays drop-downs and date pickers over a cell for the windows that offer them.
+//
+// Tab is no cell key: the arrows move between cells, and Tab and Shift+Tab leave the grid for the
+// window's next and previous controls, so the keyboard is never caught in a grid. Tab in an open
+// editor puts its text into the cell and goes on to the control after the grid; Shift+Tab there
+// goes back to the grid.
 class GridEditing : public QObject
 {
     Q_OBJECT
@@ -32,7 +37,8 @@ public:
         int firstEditableColumn = 0; // columns before it are neither edited nor painted
         int lastTextColumn = -1;     // columns after it open no text editor (-1: none is after it)
         // The domain-shortcut style: the editor takes the cell's font and exactly its size, and
-        // Esc (cancel), Enter, Up and Down (end the edit, Up/Down move one row) act on the grid.
+        // Esc (cancel), Enter, Up and Down (end the edit, Up/Down move one row) act on the grid;
+        // Esc on the grid itself is the window's.
         bool gridKeys = false;
     };
 
@@ -90,6 +96,7 @@ private:
     bool handleGridKey(QKeyEvent* event);
     bool handleEditorKey(QKeyEvent* event);
     bool handleNavigationKey(int key);
+    void leaveGrid(bool forward); // an open editor's Tab: commit, then the control after (before) the grid
     void moveRow(int step);
     void paint(int row, int column, const QColor& colour);
     bool editable(int column) const;

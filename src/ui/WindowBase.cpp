@@ -8,9 +8,12 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 constexpr int kNotStored = -1;
@@ -116,6 +119,45 @@ void WindowParts::chainTabOrder(std::initializer_list<QWidget*> order)
         if (previous)
             QWidget::setTabOrder(previous, widget);
         previous = widget;
+    }
+}
+
+namespace {
+constexpr auto kTabsToChecked = "qxTabsToChecked";
+
+// The options of the button's group: the exclusive radio buttons of its parent.
+QList<QRadioButton*> groupOf(const QRadioButton* option)
+{
+    QList<QRadioButton*> group;
+    if (QWidget* parent = option->parentWidget())
+        for (QRadioButton* b : parent->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (b->autoExclusive())
+                group.append(b);
+    return group;
+}
+
+void tabToChecked(const QRadioButton* option)
+{
+    const QList<QRadioButton*> group = groupOf(option);
+    const bool anyChecked =
+        std::any_of(group.begin(), group.end(), [](const QRadioButton* b) { return b->isChecked(); });
+    for (QRadioButton* b : group) {
+        const bool tabStop = anyChecked ? b->isChecked() : b == group.first();
+        b->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+} // namespace
+
+void WindowParts::tabToCheckedOptions(QWidget& window)
+{
+    for (QRadioButton* option : window.findChildren<QRadioButton*>()) {
+        if (!option->autoExclusive())
+            continue;
+        if (!option->property(kTabsToChecked).toBool()) {
+            option->setProperty(kTabsToChecked, true);
+            QObject::connect(option, &QAbstractButton::toggled, option, [option] { tabToChecked(option); });
+        }
+        tabToChecked(option);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QEvent>
 #include <QMainWindow>
 #include <QRect>
 #include <QSize>
@@ -45,6 +46,10 @@ QSize firstSize(const QWidget& window, const QSize& pixels,
 namespace WindowParts {
 // Chains the tab order through the widgets in the order given.
 void chainTabOrder(std::initializer_list<QWidget*> order);
+// Tab reaches a group of options (the radio buttons of one parent) at its checked option, the
+// others by the arrow keys, as the focus takes them now and whenever the check moves. A group
+// with none checked is reached at its first option.
+void tabToCheckedOptions(QWidget& window);
 // A row of buttons on the right.
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons);
 // The same row with one widget on the left (a check box, a status text).
@@ -97,6 +102,13 @@ protected:
     void closeOn(QAbstractButton* exit)
     {
         QObject::connect(exit, &QAbstractButton::clicked, this, &QWidget::close);
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            WindowParts::tabToCheckedOptions(*this);
+        return Base::event(event);
     }
 
 private:

@@ -89,11 +89,14 @@ TEST(SendMailPropertiesTest, SettersCheckAndRecord)
     mail.setBccRecipient(QStringLiteral("x@y.com;carl@example.xx1")); // bad domain
     mail.setAttachment(QStringLiteral("/no/such/a.pdf;/no/such/b.pdf"));
     mail.setFrom(QStringLiteral("  "));
-    EXPECT_EQ(failureOf(mail), QStringLiteral("Invalid Remote Port\r\n"
-                                              "Invalid Cc: Recipient E-mail Address\r\n"
-                                              "Invalid Bcc: Recipient E-mail Address\r\n"
-                                              "The file you tried to attach does not exist\r\n"
-                                              "Missing or Invalid Sender E-mail Address\r\n"));
+    // Each address message says which rule refused which entry.
+    EXPECT_EQ(failureOf(mail),
+              QStringLiteral("Invalid Remote Port\r\n"
+                             "Invalid Cc: Recipient E-mail Address: the address is empty\r\n"
+                             "Invalid Bcc: Recipient E-mail Address: \"carl@example.xx1\": the domain "
+                             "\"example.xx1\" does not end in a known top-level domain (\"xx1\")\r\n"
+                             "The file you tried to attach does not exist\r\n"
+                             "Missing or Invalid Sender E-mail Address: the address is empty\r\n"));
 
     // Later valid values take their own message back; the list is then empty again.
     mail.setSMTPPort(2525);

@@ -6,6 +6,7 @@
 #include "platform/Shell.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -217,8 +218,9 @@ TEST_F(JobEditorTest, SelectFileSetsTheJobsCalendarAndEditCalendarNeedsOne)
 
 TEST_F(JobEditorTest, BrowsingFollowsTheFormatAndAddsAttachments)
 {
+    // Each button is clicked on the page that shows it: the Disk page, then the Email page.
     const QString id = addJob({{S::kFile, salesReport()},
-                               {S::kDest, "E"},
+                               {S::kDest, "D"},
                                {S::kOutputFormat, "CSV File"},
                                {S::kLocation, "Output/x.csv"},
                                {S::kMailAttach, ""}});
@@ -236,6 +238,7 @@ TEST_F(JobEditorTest, BrowsingFollowsTheFormatAndAddsAttachments)
     EXPECT_EQ(requests[0].initDir, folder() + QStringLiteral("/Output"));
     EXPECT_EQ(child<QLineEdit>(w, "txtOutput")->text(), answer);
 
+    pick(w, "cmbDest", QStringLiteral("Email"));
     auto* attach = child<QPlainTextEdit>(w, "txtAttachFiles");
     click(w, "cmdBrowseAttach");
     EXPECT_EQ(attach->toPlainText(), QStringLiteral("/data/first.txt"));
@@ -247,6 +250,7 @@ TEST_F(JobEditorTest, BrowsingFollowsTheFormatAndAddsAttachments)
     // Cancel changes nothing.
     answer.clear();
     click(w, "cmdBrowseAttach");
+    pick(w, "cmbDest", QStringLiteral("Disk File"));
     click(w, "cmdBrowse");
     EXPECT_EQ(attach->toPlainText(), QStringLiteral("/data/first.txt;/data/second.txt"));
     EXPECT_EQ(child<QLineEdit>(w, "txtOutput")->text(), QStringLiteral("/data/first.txt"));
@@ -421,4 +425,44 @@ TEST_F(JobEditorTest, TheReportFileIsRedWhenItIsMissing)
         EXPECT_EQ(file->toolTip(), c.file);
         w.close();
     }
+}
+
+// The tab bar's arrow keys reach only the tabs the destination shows, and nothing on a hidden
+// page takes a key: what is typed after them stores nothing of a hidden page.
+TEST_F(JobEditorTest, TheTabBarsArrowsSkipHiddenTabsAndHiddenPagesStoreNothing)
+{
+    const QString id = addJob({{S::kName, "Sales"},
+                               {S::kFile, salesReport()},
+                               {S::kDest, "D"},
+                               {S::kSchedule, "Y"},
+                               {S::kNextRun, "17-Dec-2026 06:15"},
+                               {S::kFrequency, "Week(s)"},
+                               {S::kFreqTimes, "1"},
+                               {S::kLocation, "Output/sales.pdf"},
+                               {S::kOutputFormat, "Acrobat File"},
+                               {S::kPrinterCopies, "1"}});
+    frmSchedule& w = frmSchedule::open(id);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* tabs = child<QTabWidget>(w, "tbOutput");
+    // From the Disk page's file name, Shift+Tab reaches the tab bar.
+    UserInput::typeInto(child<QLineEdit>(w, "txtOutput"), QStringLiteral("Output/sales.pdf"));
+    UserInput::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), tabs->tabBar());
+    QStringList reached;
+    for (Qt::Key key :
+         {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+        UserInput::pressKey(key);
+        reached << tabs->tabText(tabs->currentIndex());
+    }
+    EXPECT_EQ(reached, (QStringList{"Options", "Notify", "Notify", "Options", "Disk", "Disk"}));
+
+    // Right from Disk, then on into the page: keys typed go to what the shown page holds.
+    UserInput::pressKey(Qt::Key_Right);
+    for (int i = 0; i < 3; ++i)
+        UserInput::pressKey(Qt::Key_Tab);
+    UserInput::typeText(QStringLiteral("9"));
+    click(w, "cmdApply");
+    EXPECT_EQ(field(id, S::kPrinterCopies), QStringLiteral("1"));
+    EXPECT_EQ(field(id, S::kDest), QStringLiteral("D"));
 }

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -376,4 +377,50 @@ TEST_F(MailDialogsTest, DomainShortcutsExitKeepsTheStore)
     EXPECT_FALSE(dialog);
     EXPECT_EQ(qxShared::Schedule().Domain(0), QStringLiteral("keep.example.com"));
     EXPECT_FALSE(QFile::exists(pathOf("Quilvex.XML")));
+}
+
+// Tab leaves the grid, also from an open cell editor (whose text goes into its cell), for Save
+// and Exit; Esc closes the dialog while the grid has the focus, storing nothing.
+TEST_F(MailDialogsTest, DomainShortcutsTabLeavesTheGridAndEscClosesIt)
+{
+    QPointer<frmDomain> dialog = new frmDomain;
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTableWidget* grid = dialog->grid();
+    UserInput::clickCell(grid, 1, 1);
+    UserInput::typeText(QStringLiteral("corp.example.com"));
+    UserInput::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>(dialog, "cmdSave"));
+    EXPECT_EQ(GridEditing::cellText(grid, 1, 1), QStringLiteral("corp.example.com"));
+    EXPECT_TRUE(child<QLineEdit>(dialog, "txtEdit")->isHidden());
+
+    UserInput::clickCell(grid, 2, 1);
+    UserInput::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>(dialog, "cmdSave")) << "Tab moves no cell";
+    EXPECT_EQ(grid->currentRow(), 2);
+
+    UserInput::clickCell(grid, 2, 1);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    UserInput::pressKey(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
+    EXPECT_EQ(qxShared::Schedule().Domain(1), QString());
+    EXPECT_FALSE(QFile::exists(pathOf("Quilvex.XML")));
+    delete dialog.data();
+}
+
+// A test message from a refused sender says which rule refused it.
+TEST_F(MailDialogsTest, SmtpTestMessageSaysWhyTheSenderIsRefused)
+{
+    auto* dialog = new frmSMTP;
+    dialog->show();
+    UserInput::typeInto(child(dialog, "txtServer"), QStringLiteral("127.0.0.1"));
+    UserInput::typeInto(child(dialog, "txtFrom"), QStringLiteral("qx@localhost"));
+    UserInput::clickButton(dialog, "cmdTest");
+    const QString said = shownTexts().join(u'\n');
+    EXPECT_TRUE(said.contains(QStringLiteral(
+        "Missing or Invalid Sender E-mail Address: \"qx@localhost\": the domain \"localhost\" has no dot")))
+        << said.toStdString();
+    delete dialog;
 }

@@ -250,6 +250,27 @@ TEST_F(MultiRunEditorTest, SaveChecksWritesTheFileAndStoresItsPathInItsOwnJob)
     EXPECT_EQ(again.rows()[2][kOutput], "Both");
 }
 
+// A mail line to a list file is saved without a warning, as a job's address box takes it.
+TEST_F(MultiRunEditorTest, AMailLineToAListFileIsSavedAsJobsTakeIt)
+{
+    const QString id = addJob(QStringLiteral("Reports/TwoParams.rpt"), QStringLiteral("Runs/two.txt"));
+    QDir(folder()).mkpath(QStringLiteral("Runs"));
+    QPointer<frmMulti> shown = openShown(id);
+    frmMulti& w = *shown;
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbParameter"), QStringLiteral("{?From}"));
+    UserInput::clickButton(w, "cmdNewValue");
+    setRow(w, 0, {"North", "EMail", "Acrobat File", "<team.lst>", "Sales"});
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbOutput"), QStringLiteral("Both (Disk and EMail)"));
+    UserInput::clickButton(w, "cmdNewValue");
+    setRow(w, 1, {"South", "", "Acrobat File", "Out/s.csv", "boss@x.test;<team.lst>"});
+    answerAll(MessageService::AnswerCancel);
+    UserInput::clickButton(w, "cmdSave");
+    EXPECT_EQ(messageTexts(), QStringList{});
+    EXPECT_EQ(readFile(QStringLiteral("Runs/two.txt")),
+              "\"{?From}\",\"North\",\"E\",\"Acrobat File\",\"<team.lst>\",\"Sales\"\r\n"
+              "\"{?From}\",\"South\",\"B\",\"Acrobat File\",\"Out/s.csv\",\"boss@x.test;<team.lst>\"\r\n");
+}
+
 TEST_F(MultiRunEditorTest, SaveIsRefusedWhenItWouldLoseOrBreakSomething)
 {
     struct Case

@@ -130,7 +130,7 @@ TEST_F(LogViewerTest, FiltersByReportAndStartDate)
 
     clsSchedule& schedule = qxShared::Schedule();
     for (int n = 0; n < 3; ++n)
-        schedule.AddNew(); // ids 1, 2, 3; the last one current
+        schedule.AddNew(); // ids 1, 2, 3
 
     struct Case
     {
@@ -159,10 +159,12 @@ TEST_F(LogViewerTest, FiltersByReportAndStartDate)
         SCOPED_TRACE(c.name);
         m_clock.set(c.now);
         const int shift = int(c.now.dateOnly().serial() - sunday.dateOnly().serial());
+        // The main window's selected job; the store's current job is another one.
+        schedule.Find(QStringLiteral("1"));
         if (c.withCurrentJob)
-            schedule.Find(QStringLiteral("3"));
+            frmLog::setSelectedJob([] { return QStringLiteral("3"); });
         else
-            schedule.setPosition(-1);
+            frmLog::setSelectedJob({});
         frmLog w;
         w.show();
         w.ViewLog(c.filter);
@@ -182,6 +184,7 @@ TEST_F(LogViewerTest, FiltersByReportAndStartDate)
                   QString::number(c.filter));
         EXPECT_TRUE(m_messages.shown.isEmpty());
     }
+    frmLog::setSelectedJob({});
 }
 
 TEST_F(LogViewerTest, ListsTheFieldsOfEachEntryInLogOrder)

@@ -175,6 +175,8 @@ frmList& frmList::openPickedList()
 frmList& frmList::openListFile(QString& name, const QString& kind)
 {
     frmList& window = showWindow();
+    if (!window.leaveChanges())
+        return window;
     // No file named: what the window showed before belongs to another list.
     if (name.isEmpty())
         window.NewList();
@@ -220,6 +222,31 @@ QStringList frmList::rows() const
     return result;
 }
 
+bool frmList::holdsChanges() const
+{
+    QStringList shown = rows();
+    if (m_editing->isEditing() && m_editing->editedRow() < shown.size())
+        shown[m_editing->editedRow()] = m_txtEdit->text();
+    return shown != m_savedRows;
+}
+
+bool frmList::leaveChanges()
+{
+    if (!holdsChanges())
+        return true;
+    switch (Messages::show(QStringLiteral("Save changes?"),
+                           QStringLiteral("This list has changed. Would you like to save your changes?"),
+                           MessageService::Question, MessageService::YesNoCancel,
+                           MessageService::AnswerYes)) {
+    case MessageService::AnswerYes:
+        return saveList();
+    case MessageService::AnswerNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void frmList::setRows(const QStringList& rows)
 {
     m_fgList->setRowCount(rows.size());
@@ -253,6 +280,7 @@ QString frmList::currentFile()
 
 void frmList::setListFile(const QString& path, const TextFile::Text& form)
 {
+    m_savedRows = rows();
     m_listFile = path;
     m_listForm = form;
     setWindowTitle(path.isEmpty() ? kCaption : kCaption + QStringLiteral(" - ") + path);
@@ -273,11 +301,14 @@ void frmList::NewList()
 
 void frmList::NewFile()
 {
-    NewList();
+    if (leaveChanges())
+        NewList();
 }
 
 void frmList::LoadList()
 {
+    if (!leaveChanges())
+        return;
     CommonDialog& dialog = CommonDialog::shared();
     dialog.FileName.clear();
     dialog.Filter = kFilter;
@@ -334,6 +365,7 @@ bool frmList::SaveFile(const QString& fileName)
                            fileName + QStringLiteral(" was saved as UTF-8."),
                        MessageService::Information);
     m_listForm = form;
+    m_savedRows = rows();
     if (m_whenSaved)
         m_whenSaved(fileName);
     return true;
@@ -341,11 +373,16 @@ bool frmList::SaveFile(const QString& fileName)
 
 void frmList::mnuSave_Click()
 {
+    saveList();
+}
+
+bool frmList::saveList()
+{
     if (m_listFile.isEmpty()) {
         mnuSaveAs_Click();
-        return;
+        return !m_listFile.isEmpty() && !holdsChanges();
     }
-    SaveFile(m_listFile);
+    return SaveFile(m_listFile);
 }
 
 void frmList::mnuSaveAs_Click()

@@ -22,6 +22,9 @@ class QTableWidget;
 // The window's file is the one it loaded or last saved as, named in its caption: Save writes to
 // it, Save As makes the new name current, New, a failed load and an opener without a file forget
 // it. A window opened afresh has none, so Save never writes into a list the window did not show.
+//
+// Rows the user changed are never replaced without a word: every opener, New and Open first ask
+// Save / Discard / Cancel, and Cancel keeps the window as it was.
 class frmList : public QxMainWindow
 {
     Q_OBJECT
@@ -45,6 +48,14 @@ public:
     // Told the path of every save of the list now shown, under its name or another, until the
     // window shows another list.
     void whenSaved(std::function<void(const QString& path)> saved);
+
+    // True when the rows shown (an open text box's text included) differ from the ones last
+    // loaded or saved.
+    bool holdsChanges() const;
+    // Before the rows are replaced: with changes, asks whether to save them. True when the window
+    // may go on (saved, or the user discards them); false when the user cancelled or the save
+    // failed, and the window stays as it was.
+    bool leaveChanges();
 
     // Sets the editing mode: "Std", "Date", "DateTime" or "Printer" (any other text checks no
     // mode). Hides the pickers; rows and the current file stay.
@@ -78,6 +89,8 @@ public:
 private:
     void buildMenus();
     bool SaveFile(const QString& fileName);
+    bool
+    saveList(); // Save: to the window's file, or Save As when it has none; false when nothing was written
     // Makes the file (empty: none) the window's own and names it in the caption.
     void setListFile(const QString& path, const TextFile::Text& form);
     void setRows(const QStringList& rows);
@@ -99,6 +112,8 @@ private:
     // How that file was written (its encoding and line ends), so a save writes it back the same way.
     TextFile::Text m_listForm;
     std::function<void(const QString& path)> m_whenSaved;
+    // The rows as last loaded or saved, to tell whether the user changed them.
+    QStringList m_savedRows;
 
     QTableWidget* m_fgList;
     QLineEdit* m_txtEdit;

@@ -71,6 +71,8 @@ frmPack::frmPack(QWidget* parent)
     layout->setColumnStretch(1, 1);
     setCentralWidget(central);
     chainTabOrder({m_txtPack, m_txtField, m_fgTable});
+    // The arrows move between the rows; Tab goes on rather than around the cells.
+    m_fgTable->setTabKeyNavigation(false);
 
     m_fgTable->verticalHeader()->hide();
     m_fgTable->setEditTriggers(QAbstractItemView::NoEditTriggers);

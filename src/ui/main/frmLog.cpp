@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include <algorithm>
 #include <exception>
@@ -45,6 +46,12 @@ constexpr Column kColumnInfo[frmLog::kColumns] = {
 constexpr int kDescriptionColumn = 3; // takes the room the window has beyond the columns' widths
 
 constexpr int kMaxColumnTwips = 32767 * 15; // no wider than the widest window
+
+std::function<QString()>& selectedJob()
+{
+    static std::function<QString()> link;
+    return link;
+}
 
 struct FilterItem
 {
@@ -110,6 +117,8 @@ frmLog::frmLog(QWidget* parent)
     CutTextTips::install(m_fgView);
     CutTextTips::install(m_fgView->frozenColumn(), m_fgView->frozenTextMargin());
     setCentralWidget(m_fgView);
+    // Esc closes the viewer as it closes the program's dialogs.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     buildMenus();
     Form_Load();
 }
@@ -119,6 +128,11 @@ frmLog::~frmLog() = default;
 frmLog& frmLog::showWindow()
 {
     return SingleWindow<frmLog>::show();
+}
+
+void frmLog::setSelectedJob(std::function<QString()> link)
+{
+    selectedJob() = std::move(link);
 }
 
 void frmLog::buildMenus()
@@ -193,7 +207,8 @@ void frmLog::ViewLog(int16_t filter)
     if (DTReg::GetAppSetting(kSection, QStringLiteral("Filter"), QString()) != QString::number(filter))
         WindowSupport::saveSettings(
             [filter] { DTReg::SaveAppSettingNumber(kSection, QStringLiteral("Filter"), filter); });
-    const LogFilter rule(filter, qxNow(), qxShared::Schedule().ReportID());
+    // The selected job, never the store's current one: a tick or a run moves that to any job.
+    const LogFilter rule(filter, qxNow(), selectedJob() ? selectedJob()() : QString());
     for (int16_t n = 0; n < LogFilter::kFilterCount; ++n)
         m_mnuFilter[n]->setChecked(n == filter);
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class FrozenColumnTable;
 class clsLog;
@@ -30,6 +31,9 @@ public:
     // reads only in part, is said in a message (naming the copy kept of it) and never taken for
     // an empty log; no failure of the reader leaves the caller. True when it read whole.
     static bool reloadLogFile();
+    // The job Filter > Current Report lists: the main window's selected one, read when the filter
+    // is applied. Unset (no main window): none, so the entries without a report id are listed.
+    static void setSelectedJob(std::function<QString()> selectedJob);
 
     // Makes the number the current filter (stored as "LogForm" "Filter"), checks its menu item
     // and refills the grid.

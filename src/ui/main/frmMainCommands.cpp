@@ -52,6 +52,7 @@
 #include "ui/main/frmSendMail.h"
 #include "ui/main/frmTextView.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -119,6 +120,8 @@ void frmMain::linkWindows()
     frmSchedule::setLinks(std::move(links));
     frmBusinessCal::setHolidayEditor(&frmBusinessCal::openInListEditor);
     frmPack::setJobEditorOpener([](const QString& reportId) { frmSchedule::open(reportId); });
+    frmLog::setSelectedJob(
+        [window = QPointer<frmMain>(this)] { return window ? window->currentRowId() : QString(); });
     frmConnect::setAboutOpener([] { frmAbout::showAbout(); });
 }
 

@@ -159,8 +159,11 @@ frmPList::frmPList(QWidget* parent)
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
 
-    chainTabOrder({m_fgPList, m_txtPList, m_dtpPlist, m_cmbDynDate, m_txtAdjDate, m_cmbHour, m_cmbMin,
-                   m_OptPList[0], m_OptPList[1], m_cmdSave, m_cmdExit});
+    // The arrows move through the names; Tab leaves the grid for the value editors, row by row.
+    m_fgPList->setTabKeyNavigation(false);
+    chainTabOrder({m_fgPList, m_cmbDynDate, m_txtAdjDate, m_dtpPlist, m_cmbHour, m_cmbMin, m_txtPList,
+                   m_OptPList[0], m_OptPList[1], m_udMultiDown, m_udMultiUp, m_lPlus, m_lDel, m_cmdSave,
+                   m_cmdExit});
 
     connect(m_fgPList, &QTableWidget::currentCellChanged, this, &frmPList::onCurrentCellChanged);
     connect(m_cmbDynDate, &QComboBox::activated, this, &frmPList::cmbDynDate_Click);

@@ -94,6 +94,10 @@ frmSMTP::frmSMTP(QWidget* parent)
     layout->addWidget(m_frSecure);
     layout->addLayout(buttons);
 
+    // Down the form as it reads: the boxes are made in another order.
+    chainTabOrder({m_txtServer, m_txtPort, m_txtFrom, m_txtTestTo, m_txtMessage, m_txtDelay, m_chkSecure,
+                   m_txtUser, m_txtPassword, m_cmdTest, m_cmdSave, m_cmdExit});
+
     connect(m_chkSecure, &QCheckBox::clicked, this, &frmSMTP::chkSecure_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmSMTP::cmdSave_Click);
     connect(m_cmdTest, &QPushButton::clicked, this, &frmSMTP::cmdTest_Click);

@@ -29,8 +29,12 @@ constexpr int kCollectionColumnTwips[] = {800, 3000, 1600};
 
 void frmSchedule::HideOutputTabs()
 {
-    for (int tab : {TabEmail, TabMessage, TabDisk, TabPrinter, TabMultirun, TabEachRun})
+    // A hidden tab is disabled too: the tab bar's arrow keys and Ctrl+Tab skip it, and nothing on
+    // its page takes the focus or a key.
+    for (int tab : {TabEmail, TabMessage, TabDisk, TabPrinter, TabMultirun, TabEachRun}) {
         m_tbOutput->setTabVisible(tab, false);
+        m_tbOutput->setTabEnabled(tab, false);
+    }
     m_frEmail->hide();
     m_frHTML->hide();
 }
@@ -41,8 +45,10 @@ void frmSchedule::SetDestination(const QString& code)
     HideOutputTabs();
     m_txtMRFile->setText(ownJobExists() ? ownJob().Prompt() : QString());
     const auto show = [this](std::initializer_list<int> tabs, int front) {
-        for (int tab : tabs)
+        for (int tab : tabs) {
+            m_tbOutput->setTabEnabled(tab, true);
             m_tbOutput->setTabVisible(tab, true);
+        }
         m_tbOutput->setCurrentIndex(front);
     };
     if (m_sDest == u"E") {

@@ -93,6 +93,7 @@ void frmSchedule::buildWindow()
 
     m_fgCollection = named(new QTableWidget(this), "fgCollection");
     m_fgCollection->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fgCollection->setTabKeyNavigation(false); // the arrows move in it; Tab goes on
     m_fgCollection->verticalHeader()->hide();
     layout->addWidget(m_fgCollection);
 

@@ -36,6 +36,8 @@ frmSendMail::frmSendMail(QWidget* parent)
     setWindowTitle(QStringLiteral("Send Help Message"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_txtSend->setObjectName(QStringLiteral("txtSend"));
+    // Tab goes on to Send and Exit, as in every box of the program's dialogs.
+    m_txtSend->setTabChangesFocus(true);
     m_lblSupport->setObjectName(QStringLiteral("lblSupport"));
     m_lblSupport->setWordWrap(true);
 
