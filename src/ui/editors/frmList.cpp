@@ -172,7 +172,8 @@ frmList& frmList::openPickedList()
     return window;
 }
 
-frmList& frmList::openListFile(QString& name, const QString& kind)
+frmList& frmList::openListFile(QString& name, const QString& kind,
+                               std::function<void(const QString& path)> saved)
 {
     frmList& window = showWindow();
     if (!window.leaveChanges())
@@ -183,6 +184,7 @@ frmList& frmList::openListFile(QString& name, const QString& kind)
     else
         window.LoadFile(name);
     window.ClearForm(kind);
+    window.m_whenSaved = std::move(saved);
     return window;
 }
 
@@ -284,11 +286,6 @@ void frmList::setListFile(const QString& path, const TextFile::Text& form)
     m_listFile = path;
     m_listForm = form;
     setWindowTitle(path.isEmpty() ? kCaption : kCaption + QStringLiteral(" - ") + path);
-}
-
-void frmList::whenSaved(std::function<void(const QString& path)> saved)
-{
-    m_whenSaved = std::move(saved);
 }
 
 void frmList::NewList()

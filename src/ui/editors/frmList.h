@@ -43,11 +43,11 @@ public:
     // Business calendar ("Date", the holiday list) and job editor ("DateTime", a custom calendar
     // file): loads the named file (a name without a folder means the program folder; `name`
     // receives the completed name) and sets the mode. An empty name opens an empty list with no
-    // file.
-    static frmList& openListFile(QString& name, const QString& kind);
-    // Told the path of every save of the list now shown, under its name or another, until the
-    // window shows another list.
-    void whenSaved(std::function<void(const QString& path)> saved);
+    // file. `saved`, when given, is told the path of every save of that list, under its name or
+    // another, until the window shows another list; it is not kept when the user keeps the rows
+    // the window held (Cancel to saving them).
+    static frmList& openListFile(QString& name, const QString& kind,
+                                 std::function<void(const QString& path)> saved = {});
 
     // True when the rows shown (an open text box's text included) differ from the ones last
     // loaded or saved.

@@ -159,7 +159,7 @@ QString frmBusinessCal::holidayFile() const
 void frmBusinessCal::openInListEditor(const QString& fileName, HolidaySaved saved)
 {
     QString name = fileName;
-    frmList::openListFile(name, QStringLiteral("Date")).whenSaved(std::move(saved));
+    frmList::openListFile(name, QStringLiteral("Date"), std::move(saved));
 }
 
 void frmBusinessCal::cmdEdit_Click()
