@@ -23,6 +23,11 @@ inline constexpr auto kInvalidDocument = "Invalid XML document - cannot find Qui
 inline constexpr auto kValidDocument = "Valid XML document";
 
 inline constexpr auto kNotOwnedNote = " (not owned by the program's user: not processed)";
+inline constexpr auto kNotPlainNote = " (not a plain file: not processed)";
+inline constexpr auto kNothingMergedNote =
+    " (ERROR: no line holds an element the schedule reads, one element to a line; nothing merged)";
+// An inbox file larger than this is set aside unread, so a large drop cannot fill the memory.
+inline constexpr qint64 kMaxFileBytes = qint64(4) * 1024 * 1024;
 
 // What is dropped into the inboxes can add jobs that run programs and mail files, so only the
 // program's user may drop there. Makes the folder private (owner only) when it is not; the
