@@ -28,13 +28,18 @@ bool open(QFile& file, const QString& path, QString* error, bool* missing)
     SafeOpen::Descriptor fd = open(path, error, missing);
     if (!fd.valid())
         return false;
-    file.setFileName(path);
+    file.setObjectName(path);
     if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         *error = file.errorString();
         return false;
     }
     fd.release();
     return true;
+}
+
+QString nameOf(const QFile& file)
+{
+    return file.objectName().isEmpty() ? file.fileName() : file.objectName();
 }
 
 bool read(const QString& path, QByteArray* bytes, QString* error, bool* missing)

@@ -24,8 +24,11 @@ QString folderProblem();
 // file (and the program folder is its own).
 SafeOpen::Descriptor open(const QString& path, QString* error, bool* missing = nullptr);
 
-// The same in a QFile, which keeps path as its name. False with *error.
+// The same in a QFile. A QFile opened on a descriptor has no file name: path is kept as its
+// object name, which nameOf() gives back. False with *error.
 bool open(QFile& file, const QString& path, QString* error, bool* missing = nullptr);
+// The path a file was opened by: its object name when open() opened it, else its file name.
+QString nameOf(const QFile& file);
 
 // The whole file. False with *error.
 bool read(const QString& path, QByteArray* bytes, QString* error, bool* missing = nullptr);

@@ -262,13 +262,17 @@ Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error)
 QString notOwnReason(const QString& path, const struct stat& info)
 {
     if (!trustedOwner(info.st_uid)) {
-        const passwd* owner = ::getpwuid(info.st_uid);
-        const passwd* self = ::getpwuid(::geteuid());
+        // getpwuid's answer lasts until its next call.
+        auto userName = [](uid_t uid) {
+            const passwd* user = ::getpwuid(uid);
+            return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+        };
+        const QString owner = userName(info.st_uid);
+        const QString self = userName(::geteuid());
         return QStringLiteral("%1 belongs to another user (%2), not to the program's user (%3) or root: the "
                               "program does not use it. Put the program's own in its place (owned by %3, "
                               "chmod go-w).")
-            .arg(path, owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(info.st_uid),
-                 self ? QString::fromLocal8Bit(self->pw_name) : QString::number(::geteuid()));
+            .arg(path, owner, self);
     }
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return QStringLiteral("%1 is writable by group or others (mode %2): the program does not use it. "

@@ -52,7 +52,7 @@ std::unique_ptr<QFile> openDataFile(const QString& fileName)
 
 void readDataFilePieces(QFile& file, const std::function<void(QByteArrayView)>& piece)
 {
-    const QString fileName = file.fileName();
+    const QString fileName = DataFile::nameOf(file);
     QByteArray buffer(kDataFilePiece, Qt::Uninitialized);
     bool failed = !file.seek(0);
     while (!failed) {
