@@ -7,6 +7,7 @@
 #include "engine/JobDispatch.h"
 #include "engine/RunLogRecords.h"
 #include "mail/MailGate.h"
+#include "platform/DataFile.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeOpen.h"
@@ -100,11 +101,12 @@ void Heartbeat::Timer_Timer()
 {
     guarded("clock", [this] { clockStep(); });
     guarded("instance lock", [this] { lockStep(); });
+    guarded("program folder", [this] { m_folderProblem = DataFile::folderProblem(); });
     guarded("live status page", [this] { UpdateWebStatus(); });
     guarded("caption", [this] { m_window.DisplayCaption(); });
     // Inbox files wait while a job or a message is under way: a merge would move the current row
     // under the running job, and a mail job would need the one connection that is in use.
-    if (!runInProgress() && !MailGate::busy() && holdsFolder())
+    if (!runInProgress() && !MailGate::busy() && holdsFolder() && ownsFolder())
         guarded("inbox folders", m_inboxStep);
     guarded("backup", [this] { backupStep(); });
     bool goOn = true;
@@ -112,9 +114,16 @@ void Heartbeat::Timer_Timer()
     if (!goOn)
         return;
     guarded("timed stop", [&] { goOn = timedStopStep(); });
-    if (!goOn || !holdsFolder())
+    if (!goOn || !holdsFolder() || !ownsFolder())
         return;
     guarded("job run", [this] { jobStep(); });
+}
+
+QString Heartbeat::captionNote() const
+{
+    if (m_folderProblem.isEmpty())
+        return m_clockNote;
+    return m_clockNote + QLatin1String(kFolderNotOwnNote) + m_folderProblem + u')';
 }
 
 void Heartbeat::clockStep()

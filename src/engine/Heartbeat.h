@@ -38,6 +38,11 @@ public:
         "ERROR: The program folder was moved away while the program ran and the one in its place "
         "cannot be locked: no job runs until this program holds the folder again.";
 
+    // While the program folder is not the program's own (DataFile::folderProblem) no job runs and
+    // no inbox file is taken; the caption says why and how to mend it. Nothing can be recorded in
+    // the run log then: its file is not read in such a folder.
+    static constexpr auto kFolderNotOwnNote = " (no job runs and no inbox file is taken: ";
+
     using RunJob = std::function<void(const QString& reportId)>;
     using Step = std::function<void()>;
 
@@ -58,6 +63,9 @@ public:
     const QString& clockNote() const { return m_clockNote; }
     // The note start-up found, before the first tick.
     void setClockNote(const QString& note) { m_clockNote = note; }
+    // What the caption ends with: the clock note, then, while the program folder is not the
+    // program's own, that nothing runs, why, and the mend.
+    QString captionNote() const;
 
     // True while a job run started by any caller is in progress.
     static bool runInProgress();
@@ -78,6 +86,8 @@ private:
     void lockStep();
     // False while another program may hold the program folder.
     bool holdsFolder() const { return m_lockState == InstanceLock::Recheck::Held; }
+    // False while the program folder, as the last tick found it, is not the program's own.
+    bool ownsFolder() const { return m_folderProblem.isEmpty(); }
     void backupStep();
     bool timedStartStep(); // false: the tick ends here
     bool timedStopStep();  // false: the tick ends here
@@ -90,6 +100,7 @@ private:
     MainWindowLink& m_window;
     std::optional<QxDate> m_lastTick; // when the last tick started
     QString m_clockNote;
+    QString m_folderProblem; // why the program folder is not the program's own, as the tick found
     RunJob m_runJob;
     Step m_inboxStep;
     InstanceLock::Recheck m_lockState = InstanceLock::Recheck::Held;

@@ -40,6 +40,20 @@ constexpr auto kListDelimiter = ";";
 // Files that could neither be deleted nor moved aside: taken once, then left alone.
 QSet<QString> g_stuck;
 
+// Each inbox as start-up made it private (or as the first pass found it): its device and inode. A
+// folder found later under the name that is not this one is refused, whoever made it.
+struct Identity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+QHash<QString, Identity> g_identities;
+
+QString identityKey(const QString& folder)
+{
+    return QFileInfo(folder).absoluteFilePath();
+}
+
 // The reason an inbox folder was last refused for, so a lasting refusal is recorded once.
 QHash<QString, QString> g_refusedFolders;
 
@@ -73,9 +87,14 @@ bool hasSuffix(const QString& name, QLatin1StringView suffix)
 // patterns: this runs on every tick.
 QByteArray nextFile(int folder, const QString& path)
 {
-    DIR* dir = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    if (!dir)
+    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (listed < 0)
         return QByteArray();
+    DIR* dir = ::fdopendir(listed);
+    if (!dir) {
+        ::close(listed); // not taken over by a listing that failed
+        return QByteArray();
+    }
     ::rewinddir(dir);
     QByteArray first;
     while (const dirent* entry = ::readdir(dir)) {
@@ -100,31 +119,86 @@ QByteArray nextFile(int folder, const QString& path)
     return first;
 }
 
-// The taken file, opened in the folder held (never through a link) and read whole; false when it
-// is not a plain file of the program's user or cannot be read. *owned tells which.
-bool readTaken(int folder, const QByteArray& name, bool* owned, QByteArray* bytes, struct stat* info)
+// What became of reading a taken file.
+enum class Taken {
+    Read,
+    NotPlain,   // a link, a FIFO, a device: never opened
+    NotOwned,   // a plain file of another user
+    TooLarge,   // over kMaxFileBytes: not read into memory
+    Unreadable, // could not be opened or read
+};
+
+// The taken file, opened in the folder held (never through a link) and read whole when it is a
+// plain file of the program's user no larger than kMaxFileBytes; *info its state as opened.
+Taken readTaken(int folder, const QByteArray& name, QByteArray* bytes, struct stat* info)
 {
-    *owned = ::fstatat(folder, name.constData(), info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info->st_mode) &&
-             info->st_uid == ::geteuid();
-    if (!*owned)
-        return false;
+    if (::fstatat(folder, name.constData(), info, AT_SYMLINK_NOFOLLOW) != 0)
+        return Taken::Unreadable;
+    if (!S_ISREG(info->st_mode))
+        return Taken::NotPlain;
+    if (info->st_uid != ::geteuid())
+        return Taken::NotOwned;
+    if (info->st_size > Inbox::kMaxFileBytes)
+        return Taken::TooLarge;
     const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return Taken::Unreadable;
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return false;
+        return Taken::Unreadable;
     }
     // What was opened is what was checked: swapped in the meantime, it is not the program's user's.
     struct stat opened = {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
-        *owned = false;
-        return false;
-    }
+    if (::fstat(fd, &opened) != 0)
+        return Taken::Unreadable;
+    if (!S_ISREG(opened.st_mode))
+        return Taken::NotPlain;
+    if (opened.st_uid != ::geteuid())
+        return Taken::NotOwned;
     *info = opened;
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    // One byte over the limit tells a file that grew since it was looked at.
+    *bytes = file.read(Inbox::kMaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Taken::Unreadable;
+    if (bytes->size() > Inbox::kMaxFileBytes) {
+        bytes->clear();
+        return Taken::TooLarge;
+    }
+    return Taken::Read;
+}
+
+// Moves the file name in folder to the first of names free in target, never over a file there;
+// the name it got, or empty when it could not be moved.
+QByteArray moveNoReplace(int folder, const QByteArray& name, int target, const QList<QByteArray>& names)
+{
+    for (const QByteArray& candidate : names) {
+        if (::renameat2(folder, name.constData(), target, candidate.constData(), RENAME_NOREPLACE) == 0)
+            return candidate;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL)
+            return QByteArray();
+        // A file system without the no-replace rename: a link fails on a name taken as well.
+        if (::linkat(folder, name.constData(), target, candidate.constData(), 0) == 0) {
+            ::unlinkat(folder, name.constData(), 0);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            return QByteArray();
+    }
+    return QByteArray();
+}
+
+// The names a set-aside copy may take: first, then first's stem with "-2", "-3" ... before
+// suffix.
+QList<QByteArray> freeNames(const QByteArray& first, const QByteArray& stem, const QByteArray& suffix)
+{
+    constexpr int kTries = 100;
+    QList<QByteArray> names{first};
+    for (int i = 2; i <= kTries; ++i)
+        names.append(stem + '-' + QByteArray::number(i) + suffix);
+    return names;
 }
 
 // Deletes the taken file; one that could not be read or cannot go is renamed aside so the next
@@ -133,9 +207,10 @@ QString dispose(int folder, const QByteArray& name, const QString& path, bool wa
 {
     if (wasRead && (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT))
         return QString();
-    const QByteArray aside = name + Inbox::kAsideSuffix;
-    ::unlinkat(folder, aside.constData(), 0);
-    if (::renameat(folder, name.constData(), folder, aside.constData()) == 0)
+    // An earlier copy of the same name stays: this one takes the next free name.
+    const QByteArray aside =
+        moveNoReplace(folder, name, folder, freeNames(name + Inbox::kAsideSuffix, name, Inbox::kAsideSuffix));
+    if (!aside.isEmpty())
         return QStringLiteral(" (moved aside as %1)").arg(QFile::decodeName(aside));
     g_stuck.insert(path);
     return QStringLiteral(" (could not be deleted or moved aside; left in place)");
@@ -157,13 +232,16 @@ QString keepInBackup(int folder, const QByteArray& name, const QString& path)
     SafeOpen::makeFolders(backupPath, &problem);
     const SafeOpen::Descriptor backup = SafeOpen::openFolder(backupPath, &problem);
     const QFileInfo info(path);
-    QByteArray target = name;
-    struct stat there = {};
-    if (backup.valid() && ::fstatat(backup.get(), target.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
-        target = QFile::encodeName(info.completeBaseName() + u'-' +
-                                   qxNow().toQDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + u'.' +
-                                   info.suffix());
-    if (backup.valid() && ::renameat(folder, name.constData(), backup.get(), target.constData()) == 0)
+    // A copy already there under the name, or under the dated name (one set aside in the same
+    // second), is never replaced: the next free name is taken.
+    const QByteArray suffix = info.suffix().isEmpty() ? QByteArray() : '.' + QFile::encodeName(info.suffix());
+    const QByteArray dated = QFile::encodeName(
+        info.completeBaseName() + u'-' + qxNow().toQDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    QList<QByteArray> names = freeNames(dated + suffix, dated, suffix);
+    names.prepend(name);
+    const QByteArray target =
+        backup.valid() ? moveNoReplace(folder, name, backup.get(), names) : QByteArray();
+    if (!target.isEmpty())
         return QStringLiteral("the file is kept as Backup/%1").arg(QFile::decodeName(target));
     g_stuck.insert(path);
     return QStringLiteral("the file could not be moved to Backup and is left in place");
@@ -218,6 +296,14 @@ QString openPrivate(const QString& folder, SafeOpen::Descriptor* opened)
     // Start-up made it owner-only; reading it gives nobody a way in, writing to it does.
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return QStringLiteral("%1 is writable by other users").arg(folder);
+    const auto known = g_identities.constFind(identityKey(folder));
+    if (known == g_identities.constEnd())
+        g_identities.insert(identityKey(folder), Identity{info.st_dev, info.st_ino});
+    else if (known->device != info.st_dev || known->inode != info.st_ino)
+        return QStringLiteral(
+                   "%1 is not the folder the program made its inbox at start-up (another folder was "
+                   "put in its place); restart the program to take the folder now there")
+            .arg(folder);
     *opened = std::move(dir);
     return QString();
 }
@@ -260,13 +346,19 @@ void takeOne(const QString& folder, const QString& label, bool merges,
         beforeTake();
     QString note;
     Outcome outcome = Outcome::Done;
-    // Another user's drop is never acted on: it is recorded and set aside.
-    bool owned = false;
+    // Another user's drop, a link, a FIFO or a file too large to hold is never acted on: it is
+    // recorded and set aside.
     QByteArray bytes;
     struct stat info = {};
-    const bool wasRead = readTaken(dir.get(), name, &owned, &bytes, &info);
-    if (!owned) {
+    const Taken taken = readTaken(dir.get(), name, &bytes, &info);
+    const bool wasRead = taken == Taken::Read;
+    if (taken == Taken::NotPlain) {
+        note = QLatin1String(Inbox::kNotPlainNote);
+    } else if (taken == Taken::NotOwned) {
         note = QLatin1String(Inbox::kNotOwnedNote);
+    } else if (taken == Taken::TooLarge) {
+        note = QStringLiteral(" (larger than the %1 bytes an inbox file may hold: not read)")
+                   .arg(Inbox::kMaxFileBytes);
     } else if (!wasRead) {
         note = QStringLiteral(" (cannot be read)");
     } else {
@@ -341,6 +433,8 @@ QString Inbox::makePrivate(const QString& folder)
     if (!dir.valid())
         return QStringLiteral("%1 cannot be examined: %2")
             .arg(folder, QString::fromLocal8Bit(strerror(ENOENT)));
+    // This folder is the inbox from now on: any other later found under its name is refused.
+    g_identities.insert(identityKey(folder), Identity{info.st_dev, info.st_ino});
     if ((info.st_mode & kOthersBits) == 0)
         return QString();
     if (::fchmod(dir.get(), S_IRWXU) != 0)
@@ -370,10 +464,18 @@ void Inbox::ProcessRemoteFolder(const QString& folder, const QString& label)
     takeOne(folder, label, true, nullptr,
             [](const QString& path, const QByteArray& bytes, const struct stat& info, Outcome* outcome) {
                 QString note;
-                if (!qxShared::Schedule().MergeRemote(path, bytes))
+                clsSchedule& schedule = qxShared::Schedule();
+                if (!schedule.MergeRemote(path, bytes)) {
                     waitForWriter(path, info, outcome, &note);
-                else
+                } else {
                     g_waiting.remove(path);
+                    // Whole, yet not one line the schedule reads (all of it on one line, say):
+                    // nothing was merged, and the file is kept as one that cannot be read.
+                    if (schedule.LinesTaken() == 0) {
+                        *outcome = Outcome::SetAside;
+                        note = QLatin1String(Inbox::kNothingMergedNote);
+                    }
+                }
                 return note;
             });
 }

@@ -8,6 +8,8 @@
 #include "engine/RunLogRecords.h"
 #include "engine/RunningJob.h"
 #include "engine/SMTPMail.h"
+#include "platform/DataFile.h"
+#include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
 #include "store/CommonFile.h"
@@ -118,6 +120,12 @@ void basQuilvex7::RunScheduleItem(const QString& reportId)
 {
     if (g_runActive)
         return;
+    // Run Now too: nothing runs from a program folder that is not the program's own.
+    if (const QString open = DataFile::folderProblem(); !open.isEmpty()) {
+        Messages::show(QStringLiteral("Run Now"), QLatin1String(kFolderNotOwnRunText) + open,
+                       MessageService::Critical, MessageService::Ok);
+        return;
+    }
     clsSchedule& store = schedule();
     const ScheduleJob job(store, reportId);
     if (!job.exists())

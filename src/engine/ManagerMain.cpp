@@ -6,6 +6,7 @@
 #include "engine/Inbox.h"
 #include "engine/RunLogRecords.h"
 #include "engine/ClockBack.h"
+#include "platform/DataFile.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageService.h"
 #include "platform/Printers.h"
@@ -189,6 +190,13 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
         return Outcome::UnusableFolder;
     }
     const QString folder = ProgramFolder::path();
+    // A folder others can write lets them put any file in place of the program's: nothing of it
+    // is read or run until it is the program's own again.
+    if (const QString open = DataFile::folderProblem(); !open.isEmpty() && QFileInfo::exists(folder)) {
+        Messages::show(QLatin1String(kProgramName), QLatin1String(kFolderNotOwnText) + open,
+                       MessageService::Critical, MessageService::Ok);
+        return Outcome::FolderNotOwn;
+    }
 
     // 1-3. The record sets and their start-up values. The run log's retention values are
     // defaults: what the run log file stores replaces them.

@@ -25,10 +25,15 @@ inline constexpr int32_t kFirstLayoutHeight = 2520;
 inline constexpr auto kNotPrivateText =
     "QuilvexMANAGER does not start: an inbox folder is open to other users. ";
 
+inline constexpr auto kFolderNotOwnText =
+    "QuilvexMANAGER does not start: it reads and runs nothing from a program folder that is not its own. ";
+
+// FolderNotOwn: the program folder is another user's or open to group or others; shown, and nothing
+// read or written.
 // Unreadable: a data file exists but cannot be read; the error was shown and no file written.
 // NotPrivate: an inbox folder could not be made the program's user's own; the reason was shown.
 // UnusableFolder: QUILVEX_HOME's name cannot be read; shown, and nothing read or written.
-enum class Outcome { Started, AlreadyRunning, Unreadable, NotPrivate, UnusableFolder };
+enum class Outcome { Started, AlreadyRunning, Unreadable, NotPrivate, UnusableFolder, FolderNotOwn };
 
 // What start-up needs from the window layer; a test passes headless stand-ins.
 struct Hooks

@@ -68,7 +68,7 @@ bool MultiRunFile::readLines(const QString& path, QStringList* lines, QString* e
 {
     lines->clear();
     TextFile::Text text;
-    if (!TextFile::read(path, &text, error))
+    if (!TextFile::readData(path, &text, error))
         return false;
     *lines = text.lines();
     return true;

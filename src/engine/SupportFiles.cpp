@@ -1,6 +1,7 @@
 #include "engine/SupportFiles.h"
 
 #include "engine/SupportRedaction.h"
+#include "platform/DataFile.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
@@ -20,16 +21,10 @@ Copies writeRedactedCopies(const QString& folder, const QStringList& names, cons
     Copies copies;
     for (const QString& name : names) {
         copies.name = name;
-        QFile source(folder + u'/' + name);
-        if (!source.open(QIODevice::ReadOnly)) {
+        // Only the program's own files are sent, never one another user linked or put there.
+        QByteArray bytes;
+        if (!DataFile::read(folder + u'/' + name, &bytes, &copies.reason)) {
             copies.failure = Copies::Failure::Unreadable;
-            copies.reason = source.errorString();
-            return copies;
-        }
-        const QByteArray bytes = source.readAll();
-        if (source.error() != QFileDevice::NoError) {
-            copies.failure = Copies::Failure::Unreadable;
-            copies.reason = source.errorString();
             return copies;
         }
         const std::optional<QByteArray> redacted = SupportRedaction::redactFile(bytes);

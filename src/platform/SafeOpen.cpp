@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,6 +275,74 @@ Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error)
         ::openat(place.folder.get(), place.name.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!file.valid())
         *error = systemError(path, errno);
+    return file;
+}
+
+QString notOwnReason(const QString& path, const struct stat& info)
+{
+    if (!trustedOwner(info.st_uid)) {
+        // getpwuid's answer lasts until its next call.
+        auto userName = [](uid_t uid) {
+            const passwd* user = ::getpwuid(uid);
+            return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+        };
+        const QString owner = userName(info.st_uid);
+        const QString self = userName(::geteuid());
+        return QStringLiteral("%1 belongs to another user (%2), not to the program's user (%3) or root: the "
+                              "program does not use it. Put the program's own in its place (owned by %3, "
+                              "chmod go-w).")
+            .arg(path, owner, self);
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("%1 is writable by group or others (mode %2): the program does not use it. "
+                              "Mend it with: chmod go-w %1")
+            .arg(path, QStringLiteral("%1").arg(info.st_mode & 07777, 4, 8, QChar(u'0')));
+    return QString();
+}
+
+QString ownFolderProblem(const QString& path)
+{
+    QString error;
+    const Descriptor folder = openFolder(path, &error);
+    if (!folder.valid())
+        return error;
+    struct stat info = {};
+    if (::fstat(folder.get(), &info) != 0)
+        return systemError(path, errno);
+    return notOwnReason(path, info);
+}
+
+Descriptor openOwnFile(const QString& path, QString* error, bool* missing)
+{
+    if (missing)
+        *missing = false;
+    Place place;
+    if (!openPlace(path, &place, error))
+        return Descriptor();
+    // Non-blocking, so a FIFO planted at the name cannot hold the program at its open.
+    Descriptor file(::openat(place.folder.get(), place.name.constData(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid()) {
+        const int failure = errno;
+        if (missing)
+            *missing = failure == ENOENT;
+        *error = systemError(path, failure);
+        return Descriptor();
+    }
+    struct stat info = {};
+    if (::fstat(file.get(), &info) != 0) {
+        *error = systemError(path, errno);
+        return Descriptor();
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *error = QStringLiteral("%1 is not a plain file").arg(path);
+        return Descriptor();
+    }
+    *error = notOwnReason(path, info);
+    if (!error->isEmpty())
+        return Descriptor();
+    // Reads of a plain file wait as usual.
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     return file;
 }
 

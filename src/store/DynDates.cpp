@@ -255,9 +255,11 @@ void LoadHolidayList(Calendar& calendar)
     if (!QFileInfo(path).isFile())
         return;
     QStringList lines;
-    if (!ListFile::readLines(path, &lines)) {
+    QString reason;
+    if (!ListFile::readLines(path, &lines, &reason)) {
         // An unreadable holiday list is no list without holidays: the run log says so.
-        RunLogFile::AppendForJobInProgress(QStringLiteral("ERROR: Cannot read holiday list ") + path);
+        RunLogFile::AppendForJobInProgress(QStringLiteral("ERROR: Cannot read holiday list ") + path +
+                                           QStringLiteral(" (") + reason + u')');
         return;
     }
     for (const QString& item : ListFile::readItems(path)) {
@@ -368,8 +370,10 @@ QxDate NextCustomCalendarDate(QString& fileName, const QxDate& a)
     if (!QFileInfo(path).isFile())
         return unknownDate();
     QStringList lines;
-    if (!ListFile::readLines(path, &lines)) {
-        RunLogFile::AppendForJobInProgress(QStringLiteral("ERROR: Cannot read calendar file ") + path);
+    QString reason;
+    if (!ListFile::readLines(path, &lines, &reason)) {
+        RunLogFile::AppendForJobInProgress(QStringLiteral("ERROR: Cannot read calendar file ") + path +
+                                           QStringLiteral(" (") + reason + u')');
         return unknownDate();
     }
 

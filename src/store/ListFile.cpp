@@ -30,10 +30,10 @@ QString completeName(const QString& name)
     return name.isEmpty() ? name : ProgramFolder::resolve(ProgramFolder::toSlashes(name));
 }
 
-bool readLines(const QString& path, QStringList* lines)
+bool readLines(const QString& path, QStringList* lines, QString* error)
 {
     TextFile::Text text;
-    if (!TextFile::read(path, &text))
+    if (!TextFile::readData(path, &text, error))
         return false;
     *lines = text.lines();
     return true;
@@ -46,10 +46,10 @@ QString unquoted(const QString& line)
     return line;
 }
 
-bool readEntries(const QString& path, QStringList* entries, bool skipBlank)
+bool readEntries(const QString& path, QStringList* entries, bool skipBlank, QString* error)
 {
     QStringList lines;
-    if (!readLines(path, &lines))
+    if (!readLines(path, &lines, error))
         return false;
     entries->clear();
     for (const QString& line : lines) {
@@ -60,9 +60,9 @@ bool readEntries(const QString& path, QStringList* entries, bool skipBlank)
     return true;
 }
 
-bool loadEntries(const QString& path, QStringList* entries, TextFile::Text* form)
+bool loadEntries(const QString& path, QStringList* entries, TextFile::Text* form, QString* error)
 {
-    if (!TextFile::read(path, form))
+    if (!TextFile::readData(path, form, error))
         return false;
     entries->clear();
     for (const QString& line : form->lines())

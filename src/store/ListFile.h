@@ -19,8 +19,9 @@ QString completeName(const QString& name);
 bool isRelativeName(const QString& name);
 
 // The file's lines in order, line ends (CR LF, LF or CR) removed; a final line end adds no empty
-// line, an empty line in between gives an empty entry. False when the file cannot be opened.
-bool readLines(const QString& path, QStringList* lines);
+// line, an empty line in between gives an empty entry. False, with *error, when the file cannot
+// be read or is not the program's own (TextFile::readData).
+bool readLines(const QString& path, QStringList* lines, QString* error = nullptr);
 
 // A line that starts and ends with a double quote, without those two characters; any other
 // line (a lone double quote included) unchanged.
@@ -28,10 +29,10 @@ QString unquoted(const QString& line);
 
 // The entries as the list editor and the list-reference expansion see them: every line,
 // unquoted. With skipBlank, lines that are empty after trimming blanks are left out.
-bool readEntries(const QString& path, QStringList* entries, bool skipBlank = false);
+bool readEntries(const QString& path, QStringList* entries, bool skipBlank = false, QString* error = nullptr);
 // The entries for the list editor (every line, unquoted) and how the file was written, for
 // writeEntries to write them back the same way.
-bool loadEntries(const QString& path, QStringList* entries, TextFile::Text* form);
+bool loadEntries(const QString& path, QStringList* entries, TextFile::Text* form, QString* error = nullptr);
 
 // The items of a calendar file (holiday list, custom calendar): fields separated by commas and
 // line ends, blanks before a field ignored, blanks after an unquoted field dropped, a field in

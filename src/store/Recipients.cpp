@@ -111,9 +111,12 @@ QString ExpandListFiles(const QString& list, QStringList* problems)
 
         const QStringList present = (before + after).split(kSeparator);
         QStringList lines;
-        if (!ListFile::readEntries(path, &lines, true)) {
+        QString reason;
+        if (!ListFile::readEntries(path, &lines, true, &reason)) {
             // A list that exists but cannot be read is no empty list: the run log says so.
-            recordListProblem(QStringLiteral("ERROR: Cannot read list file ") + path, problems);
+            recordListProblem(QStringLiteral("ERROR: Cannot read list file ") + path + QStringLiteral(" (") +
+                                  reason + u')',
+                              problems);
             text = splice(before, QString(), after);
             continue;
         }

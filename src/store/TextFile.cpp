@@ -1,5 +1,6 @@
 #include "store/TextFile.h"
 
+#include "platform/DataFile.h"
 #include "platform/SaveFile.h"
 
 #include <QFile>
@@ -228,6 +229,19 @@ bool read(const QString& path, Text* text, QString* error)
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = file.errorString();
+        return false;
+    }
+    *text = parse(bytes);
+    return true;
+}
+
+bool readData(const QString& path, Text* text, QString* error)
+{
+    QByteArray bytes;
+    QString failure;
+    if (!DataFile::read(path, &bytes, &failure)) {
+        if (error)
+            *error = failure;
         return false;
     }
     *text = parse(bytes);

@@ -54,6 +54,10 @@ Text split(const QString& text, Encoding encoding);
 Text parse(const QByteArray& bytes);
 // Reads and parses a file; false, with the system's reason in *error, when it cannot be read.
 bool read(const QString& path, Text* text, QString* error = nullptr);
+// The same for a data file the program loads (a list, a multi-run definition, Subject.txt): read
+// only while it and the program folder are the program's own (DataFile), never through another
+// user's link; *error says why not.
+bool readData(const QString& path, Text* text, QString* error = nullptr);
 
 // Whether every character has a Windows-1252 byte.
 bool fitsWindows1252(const QString& text);

@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/QxError.h"
+#include "platform/DataFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeOpen.h"
 #include "platform/SaveFile.h"

@@ -35,12 +35,14 @@ std::unique_ptr<QFile> openDataFile(const QString& fileName)
             unreadableFiles().remove(fileKey(fileName));
         return nullptr;
     }
-    auto file = std::make_unique<QFile>(fileName);
+    auto file = std::make_unique<QFile>();
     QString failure;
     if (info.isDir())
         failure = QStringLiteral("it is a folder");
-    else if (!file->open(QIODevice::ReadOnly))
-        failure = file->errorString();
+    // Only the program's own file in the program's own folder, never through another user's link.
+    else if (!DataFile::open(*file, fileName, &failure))
+        failure =
+            failure.startsWith(fileName + QStringLiteral(": ")) ? failure.mid(fileName.size() + 2) : failure;
     if (!failure.isEmpty()) {
         unreadableFiles().insert(fileKey(fileName));
         throw QxError::fileAccess(fileName, failure);
@@ -50,7 +52,7 @@ std::unique_ptr<QFile> openDataFile(const QString& fileName)
 
 void readDataFilePieces(QFile& file, const std::function<void(QByteArrayView)>& piece)
 {
-    const QString fileName = file.fileName();
+    const QString fileName = DataFile::nameOf(file);
     QByteArray buffer(kDataFilePiece, Qt::Uninitialized);
     bool failed = !file.seek(0);
     while (!failed) {
@@ -116,11 +118,9 @@ QString backupCopyName(const QString& fileName)
 
 QString keepUnreadCopy(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    QString failure;
+    if (!DataFile::read(fileName, &bytes, &failure))
         return QString();
     return keepUnreadCopy(fileName, bytes);
 }
@@ -156,9 +156,9 @@ std::vector<KeptFile>& keptFiles()
 
 QString keepPartialFile(const QString& fileName, const QString& reason)
 {
-    QFile file(fileName);
-    const size_t hash = file.open(QIODevice::ReadOnly) ? qHash(file.readAll()) : 0;
-    file.close();
+    QByteArray bytes;
+    QString failure;
+    const size_t hash = DataFile::read(fileName, &bytes, &failure) ? qHash(bytes) : 0;
     const QString key = fileKey(fileName);
     const auto held = keptContents().constFind(key);
     if (held != keptContents().constEnd() && held->hash == hash && QFileInfo::exists(held->copy))

@@ -5,6 +5,7 @@
 #include "core/DateText.h"
 #include "core/NumberText.h"
 #include "core/QxError.h"
+#include "platform/DataFile.h"
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
 #include "store/RecordRows.h"
@@ -542,8 +543,9 @@ bool clsLog::copyWrittenRecords(int records)
     const FileStamp now = stampOf(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)));
     if (m_written.stamp.size < 0 || now != m_written.stamp)
         return false;
-    QFile file(now.path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString refused;
+    if (!DataFile::open(file, now.path, &refused))
         return false;
     // The file opened is the one stamped, not one put in its place since.
     struct stat info;

@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/DateText.h"
+#include "platform/DataFile.h"
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
 #include "store/SharedStores.h"
@@ -32,7 +33,8 @@ QString logFileName()
 // Opens the file for reading when it is the one stamped (not one put in its place since).
 bool openStamped(QFile& file, qint64 size, quint64 inode, quint64 device)
 {
-    if (!file.open(QIODevice::ReadOnly))
+    QString refused;
+    if (!DataFile::open(file, file.fileName(), &refused))
         return false;
     struct stat info;
     return ::fstat(file.handle(), &info) == 0 && quint64(info.st_ino) == inode &&

@@ -396,6 +396,9 @@ public:
     // The same for a fragment already read (from an inbox descriptor); fileName names it in
     // messages and its copy.
     bool MergeRemote(const QString& fileName, const QByteArray& bytes);
+    // How many lines of the last file loaded or merged held an element the schedule reads (one
+    // to a line): none for a fragment written all on one line, which merged nothing.
+    int LinesTaken() const { return m_linesTaken; }
     void ReadTags(QString& line); // applies one line (trimmed in place)
     // Rewrites the whole file; nothing when ReadOnly(). A file that cannot be written throws
     // QxError::fileSave (the file as it was stays); the store is unchanged either way.
@@ -494,6 +497,7 @@ private:
     std::array<QString, kDomainCount> m_domains;
     QStringList m_sortIndex;
     std::unique_ptr<LoadState> m_load; // the input being read while Load runs
+    int m_linesTaken = 0;
 
     QString m_xmlFile;
     QString m_xmlDir;

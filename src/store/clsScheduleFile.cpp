@@ -418,6 +418,7 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
     };
 
     m_load = std::make_unique<LoadState>();
+    m_linesTaken = 0;
     m_load->text = &text;
     m_load->merging = merging;
     try {
@@ -494,6 +495,7 @@ void clsSchedule::applyLine(QStringView rawLine)
     if (!m_load)
         m_load = std::make_unique<LoadState>();
     if (line == kParameterLine) {
+        ++m_linesTaken;
         commitPendingParameter();
         ParmAddNew();
         m_load->inParameter = true;
@@ -511,6 +513,7 @@ void clsSchedule::applyLine(QStringView rawLine)
     const Action* found = actions().find(line.left(close + 1));
     if (!found)
         return;
+    ++m_linesTaken;
     const Action& action = *found;
 
     QString value;

@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace {
 
 class HeartbeatTest : public AppFolderTest
@@ -337,6 +339,37 @@ TEST_F(HeartbeatTest, AClockSetBackIsRecordedAndBringsBackNextRunsMovedOutMeanwh
     m_clock.set(QxDate::fromParts(2026, 12, 14, 18, 0, 5));
     m_heartbeat->Timer_Timer();
     EXPECT_EQ(m_ran.last(), evening);
+}
+
+// A program folder another user could write (or one opened to the program's group) lets them put
+// their files in place of the program's: while it is so, no tick runs a job or takes an inbox
+// file, and the caption says why and how to mend it. Mended, the due job runs at the next tick.
+TEST_F(HeartbeatTest, AProgramFolderOthersCanWriteHoldsJobsAndInboxes)
+{
+    const QString job = addJob(QStringLiteral("Daily"), QStringLiteral("14-Dec-2026 08:55"));
+    start();
+    int inboxPasses = 0;
+    m_heartbeat->setInboxStep([&inboxPasses] { ++inboxPasses; });
+    const QByteArray path = QFile::encodeName(folder());
+    for (const mode_t mode : {mode_t(0777), mode_t(0775), mode_t(0720)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(path.constData(), mode), 0);
+        m_heartbeat->Timer_Timer();
+        m_clock.advanceSeconds(6);
+        EXPECT_TRUE(m_ran.isEmpty());
+        EXPECT_EQ(inboxPasses, 0);
+        const QString note = m_heartbeat->captionNote();
+        EXPECT_TRUE(note.startsWith(QLatin1String(Heartbeat::kFolderNotOwnNote))) << note.toStdString();
+        EXPECT_TRUE(note.contains(folder() + QStringLiteral(" is writable by group or others (mode 0") +
+                                  QString::number(mode, 8) + u')'))
+            << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("chmod go-w ") + folder())) << note.toStdString();
+    }
+    ASSERT_EQ(::chmod(path.constData(), 0755), 0);
+    m_heartbeat->Timer_Timer();
+    EXPECT_EQ(m_ran, QStringList{job});
+    EXPECT_EQ(inboxPasses, 1);
+    EXPECT_TRUE(m_heartbeat->captionNote().isEmpty());
 }
 
 } // namespace

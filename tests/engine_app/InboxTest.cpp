@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -255,6 +256,162 @@ TEST_F(InboxTest, AnInboxSwappedForALinkIsNeverUsed)
         EXPECT_FALSE(runLogText().contains(QLatin1String(Inbox::kRecordPrefix)))
             << runLogText().toStdString();
     }
+}
+
+// Another user who can write the program folder swaps Remote with another private folder of the
+// program's user (Backup, holding fragments only the program's user may read): the inbox is known
+// by the folder start-up made, so nothing of the other folder is merged or deleted.
+TEST_F(InboxTest, AnInboxSwappedForAnotherPrivateFolderIsRefused)
+{
+    const QString remote = pathOf(QStringLiteral("Remote"));
+    ASSERT_TRUE(Inbox::makePrivate(remote).isEmpty()); // as start-up does
+    ASSERT_TRUE(Inbox::makePrivate(pathOf(QStringLiteral("Mail"))).isEmpty());
+    ASSERT_EQ(::chmod(QFile::encodeName(pathOf(QStringLiteral("Backup"))).constData(), 0700), 0);
+    writeText(QStringLiteral("Backup/f1.xml"), commandFile("91", "Planted"));
+    writeText(QStringLiteral("Backup/f2.xml"), commandFile("92", "Planted"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
+    ASSERT_TRUE(runAsOtherUser({QStringLiteral("sh"), QStringLiteral("-c"),
+                                QStringLiteral("cd '%1' && mv Remote Remote.was && mv Backup Remote && "
+                                               "mv Mail Mail.was && mv Remote.was Mail")
+                                    .arg(folder())}));
+    // The folder is the program's own again (nothing could be recorded in it before), yet the
+    // folders now under the inboxes' names are not the inboxes.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+
+    Inbox::ProcessInboxFolders();
+    Inbox::ProcessInboxFolders();
+    EXPECT_EQ(filesIn("Remote"), (QStringList{QStringLiteral("f1.xml"), QStringLiteral("f2.xml")}));
+    EXPECT_EQ(qxShared::Schedule().Count(), 0) << "nothing merged";
+    for (const char* inbox : {"Remote", "Mail"})
+        EXPECT_EQ(runLogCount(QStringLiteral("ERROR: inbox not processed: ") + pathOf(QLatin1String(inbox)) +
+                              QStringLiteral(" is not the folder the program made its inbox at start-up")),
+                  1)
+            << inbox << runLogText().toStdString();
+    EXPECT_FALSE(runLogText().contains(QLatin1String(Inbox::kRecordPrefix)));
+}
+
+// What an inbox holds that is no plain file of the program's user is never opened or acted on,
+// and its record says what it is; each is moved aside under a name no earlier copy has.
+TEST_F(InboxTest, EntriesThatAreNoPlainFileOfTheUserAreSetAsideAsWhatTheyAre)
+{
+    writeText(QStringLiteral("target.txt"), "the program user's own");
+    const QString remote = pathOf(QStringLiteral("Remote"));
+    const struct
+    {
+        const char* name;
+        std::function<void(const QByteArray& path)> make;
+        const char* note;
+    } cases[] = {
+        {"a FIFO", [](const QByteArray& path) { ASSERT_EQ(::mkfifo(path.constData(), 0600), 0); },
+         Inbox::kNotPlainNote},
+        {"a link to the user's own file",
+         [this](const QByteArray& path) {
+             ASSERT_EQ(::symlink(QFile::encodeName(pathOf(QStringLiteral("target.txt"))).constData(),
+                                 path.constData()),
+                       0);
+         },
+         Inbox::kNotPlainNote},
+        {"a dangling link",
+         [](const QByteArray& path) { ASSERT_EQ(::symlink("/nonexistent/x.xml", path.constData()), 0); },
+         Inbox::kNotPlainNote},
+        {"another user's file",
+         [](const QByteArray& path) {
+             QFile file(QFile::decodeName(path));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(commandFile("93", "Other"));
+             file.close();
+             ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+         },
+         Inbox::kNotOwnedNote},
+    };
+    QStringList aside;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(QFile::encodeName(remote + QStringLiteral("/drop.xml")));
+        Inbox::ProcessRemoteFolder(remote, QStringLiteral("REMOTE"));
+        aside.append(aside.isEmpty() ? QStringLiteral("drop.xml.bad")
+                                     : QStringLiteral("drop.xml-%1.bad").arg(aside.size() + 1));
+        // The run log's file escapes the apostrophe.
+        const QString note = QString(QLatin1String(c.note)).replace(u'\'', QStringLiteral("&apos;"));
+        EXPECT_EQ(runLogCount(QStringLiteral("Process Remote command file: drop.xml") + note +
+                              QStringLiteral(" (moved aside as ") + aside.last() + u')'),
+                  1)
+            << runLogText().toStdString();
+    }
+    aside.sort();
+    EXPECT_EQ(QDir(remote).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                     QDir::Name),
+              aside)
+        << "every copy kept";
+    EXPECT_EQ(readFile(QStringLiteral("target.txt")), "the program user's own");
+    EXPECT_EQ(qxShared::Schedule().Count(), 0);
+}
+
+// A file larger than an inbox file may be is set aside with a record and never read.
+TEST_F(InboxTest, AnInboxFileOverTheLimitIsSetAsideUnread)
+{
+    for (const char* inbox : {"Remote", "Mail"}) {
+        SCOPED_TRACE(inbox);
+        const QString name = QLatin1String(inbox) + QStringLiteral("/big.xml");
+        writeText(name, commandFile("94", "Big"));
+        ASSERT_TRUE(QFile::resize(pathOf(name), Inbox::kMaxFileBytes + 1));
+        Inbox::ProcessInboxFolders();
+        EXPECT_EQ(filesIn(inbox), QStringList{QStringLiteral("big.xml.bad")});
+        EXPECT_EQ(
+            runLogCount(QStringLiteral("Process Remote command file: big.xml (larger than the %1 bytes an "
+                                       "inbox file may hold: not read) (moved aside as big.xml.bad)")
+                            .arg(Inbox::kMaxFileBytes)),
+            QLatin1String(inbox) == QLatin1String("Remote") ? 1 : 2)
+            << runLogText().toStdString();
+    }
+    EXPECT_FALSE(readFile(QStringLiteral("SMTP.Log")).contains("XML document")) << "never read";
+    EXPECT_EQ(qxShared::Schedule().Count(), 0);
+}
+
+// Fragments of one name set aside in Backup/ in the same second each keep their copy.
+TEST_F(InboxTest, FragmentsOfOneNameSetAsideInOneSecondKeepEveryCopy)
+{
+    writeText(QStringLiteral("Backup/x.xml"), "an earlier copy");
+    const QString remote = pathOf(QStringLiteral("Remote"));
+    QStringList contents{QStringLiteral("an earlier copy")};
+    for (int i = 0; i < 3; ++i) {
+        setNow(2026, 12, 14, 9, 0, 0);
+        const QByteArray half = "<Schedule>\r\n<!-- copy " + QByteArray::number(i) + " -->\r\n";
+        writeText(QStringLiteral("Remote/x.xml"), half);
+        Inbox::ProcessRemoteFolder(remote, QStringLiteral("REMOTE"));
+        setNow(2026, 12, 14, 9, 1, 1); // a minute on: set aside, at the same second each time
+        Inbox::ProcessRemoteFolder(remote, QStringLiteral("REMOTE"));
+        contents.append(QString::fromLatin1(half));
+    }
+    const QStringList names = {QStringLiteral("x.xml"), QStringLiteral("x-20261214090101.xml"),
+                               QStringLiteral("x-20261214090101-2.xml"),
+                               QStringLiteral("x-20261214090101-3.xml")};
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(filesIn("Backup"), sorted);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_EQ(QString::fromLatin1(readFile(QStringLiteral("Backup/") + names.at(i))), contents.at(i))
+            << names.at(i).toStdString();
+    EXPECT_TRUE(filesIn("Remote").isEmpty());
+}
+
+// A fragment with the whole schedule on one line holds no line the schedule reads: it merged
+// nothing, is recorded so and kept in Backup/ like a fragment that cannot be read.
+TEST_F(InboxTest, AFragmentOnOneLineMergesNothingAndIsKept)
+{
+    QByteArray oneLine = commandFile("95", "OneLine");
+    oneLine.replace("\r\n", "");
+    writeText(QStringLiteral("Remote/one.xml"), oneLine);
+    Inbox::ProcessInboxFolders();
+    EXPECT_EQ(qxShared::Schedule().Count(), 0);
+    EXPECT_TRUE(filesIn("Remote").isEmpty());
+    EXPECT_EQ(readFile(QStringLiteral("Backup/one.xml")), oneLine);
+    EXPECT_EQ(runLogCount(QStringLiteral("Process Remote command file: one.xml") +
+                          QLatin1String(Inbox::kNothingMergedNote) +
+                          QStringLiteral(" (the file is kept as Backup/one.xml)")),
+              1)
+        << runLogText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML")))) << "nothing to save";
 }
 
 } // namespace

@@ -368,8 +368,9 @@ TEST_F(StartupTest, WorkFoldersAreNotWritableByOthersUnderAnOpenMask)
 }
 
 // An inbox swapped while the program runs (a link to the user's own files, another user's
-// folder, one opened to others) is refused on the next pass, recorded once, and nothing in it is
-// taken; put right, the next pass takes its file.
+// folder, one opened to others, another private folder of the program's user) is refused on the
+// next pass, recorded once, and nothing in it is taken; the inbox put back, the next pass takes
+// its file.
 TEST_F(StartupTest, AnInboxSwappedWhileRunningIsRefusedOnEveryPass)
 {
     ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);
@@ -378,7 +379,9 @@ TEST_F(StartupTest, AnInboxSwappedWhileRunningIsRefusedOnEveryPass)
     ASSERT_TRUE(QDir().mkdir(own));
     const QByteArray command = "<Schedule>\r\n</Schedule>\r\n";
     writeText(QStringLiteral("own/keep.xml"), command);
-    ASSERT_TRUE(QDir(remote).removeRecursively());
+    // The inbox start-up made is kept aside: only it is taken from once it is back.
+    const QString made = pathOf(QStringLiteral("Remote.made"));
+    ASSERT_TRUE(QDir().rename(remote, made));
 
     const struct
     {
@@ -418,7 +421,16 @@ TEST_F(StartupTest, AnInboxSwappedWhileRunningIsRefusedOnEveryPass)
     }
     EXPECT_TRUE(QFileInfo::exists(own + QStringLiteral("/keep.xml")));
 
+    // Made private, the folder in its place is still not the inbox; the inbox put back is taken from.
     ASSERT_EQ(::chmod(QFile::encodeName(remote).constData(), 0700), 0);
     Inbox::ProcessInboxFolders();
-    EXPECT_FALSE(QFileInfo::exists(remote + QStringLiteral("/keep.xml"))) << "taken once private again";
+    EXPECT_TRUE(QFileInfo::exists(remote + QStringLiteral("/keep.xml"))) << "not the inbox";
+    EXPECT_EQ(runLogCount(QStringLiteral("ERROR: inbox not processed: ") + remote +
+                          QStringLiteral(" is not the folder the program made its inbox at start-up")),
+              1);
+    ASSERT_TRUE(QDir().rename(remote, pathOf(QStringLiteral("other"))));
+    ASSERT_TRUE(QDir().rename(made, remote));
+    writeText(QStringLiteral("Remote/keep.xml"), command);
+    Inbox::ProcessInboxFolders();
+    EXPECT_FALSE(QFileInfo::exists(remote + QStringLiteral("/keep.xml"))) << "taken from the inbox again";
 }

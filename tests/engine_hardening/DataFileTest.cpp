@@ -8,6 +8,8 @@
 #include "mail/clsSMTP.h"
 #include "platform/InstanceLock.h"
 #include "store/DynDates.h"
+#include "store/ListFile.h"
+#include "engine/MultiRunFile.h"
 #include "core/QxError.h"
 #include "store/Recipients.h"
 #include "store/SharedStores.h"
@@ -23,6 +25,8 @@
 #include <QFileInfo>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -247,6 +251,110 @@ TEST_F(DataFileTest, MoreJobsThanTheTableHoldsAreReportedAndKept)
     copies = copies.filter(QStringLiteral("Quilvex-"));
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(readFile(QStringLiteral("Backup/") + copies[0]), text);
+}
+
+// In a program folder others can write, another user renames a schedule of their own over the
+// program's. Start-up reads nothing from such a folder, runs nothing and writes nothing, and says
+// which folder, its mode and the mend; mended, the planted schedule is still refused as another
+// user's file.
+TEST_F(DataFileTest, AProgramFolderOthersCanWriteRunsNothingOfIt)
+{
+    writeText(QStringLiteral("Quilvex.XML"), scheduleText({{"1", "Sales", "Sales.rpt"}}));
+    const QByteArray planted = scheduleText({{"9", "Planted", "/tmp/planted.sh"}});
+    writeText(QStringLiteral("planted.xml"), planted);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
+    ASSERT_TRUE(runAsOtherUser(
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("cd '%1' && cp planted.xml mine.xml && mv mine.xml Quilvex.XML").arg(folder())}));
+
+    EXPECT_EQ(startUp(), ManagerMain::Outcome::FolderNotOwn);
+    EXPECT_FALSE(m_shown);
+    EXPECT_TRUE(boxTexts().startsWith(QLatin1String(ManagerMain::kFolderNotOwnText)))
+        << boxTexts().toStdString();
+    EXPECT_TRUE(boxTexts().contains(folder() + QStringLiteral(" is writable by group or others (mode 0777)")))
+        << boxTexts().toStdString();
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("chmod go-w ") + folder())) << boxTexts().toStdString();
+    EXPECT_EQ(qxShared::Schedule().Count(), 0) << "nothing of it loaded";
+    EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), planted) << "nothing saved";
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("QuilvexLog.XML"))));
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Backup"))));
+
+    m_messages.shown.clear();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+    EXPECT_EQ(startUp(), ManagerMain::Outcome::Unreadable);
+    EXPECT_FALSE(m_shown);
+    EXPECT_TRUE(boxTexts().contains(pathOf(QStringLiteral("Quilvex.XML")) +
+                                    QStringLiteral(" belongs to another user (nobody)")))
+        << boxTexts().toStdString();
+    EXPECT_EQ(qxShared::Schedule().Count(), 0);
+    EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), planted);
+}
+
+// A data file its group or others may write is not read: start-up stops on it, naming the file, its
+// mode and the mend, and a list or multi-run definition read during a run is refused the same way.
+TEST_F(DataFileTest, ADataFileOthersCouldWriteIsNotRead)
+{
+    for (const mode_t mode : {mode_t(0664), mode_t(0646)}) {
+        const QString shownMode = QStringLiteral("(mode 0") + QString::number(mode, 8) + u')';
+        for (const char* name :
+             {"Quilvex.XML", "QuilvexLog.XML", "Connect.XML", "TableMap.XML", "Form.XML"}) {
+            SCOPED_TRACE(std::string(name) + " " + shownMode.toStdString());
+            QDir(folder()).removeRecursively();
+            QDir().mkpath(folder());
+            m_messages.shown.clear();
+            m_shown = false;
+            writeText(QLatin1String(name), "<Root>\r\n</Root>\r\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(pathOf(QLatin1String(name))).constData(), mode), 0);
+            EXPECT_EQ(startUp(), ManagerMain::Outcome::Unreadable);
+            EXPECT_FALSE(m_shown);
+            EXPECT_TRUE(boxTexts().contains(pathOf(QLatin1String(name)) +
+                                            QStringLiteral(" is writable by group or others ") + shownMode))
+                << boxTexts().toStdString();
+            EXPECT_TRUE(boxTexts().contains(QStringLiteral("chmod go-w ") + pathOf(QLatin1String(name))));
+            EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Backup"))));
+        }
+        writeText(QStringLiteral("team.lst"), "a@x.com\r\n");
+        writeText(QStringLiteral("Sales-mr.txt"), "\"Region\",\"North\",\"D\",\"CSV\",\"out.csv\",\"\"\r\n");
+        for (const char* name : {"team.lst", "Sales-mr.txt"})
+            ASSERT_EQ(::chmod(QFile::encodeName(pathOf(QLatin1String(name))).constData(), mode), 0);
+        QStringList lines;
+        QString error;
+        EXPECT_FALSE(ListFile::readEntries(pathOf(QStringLiteral("team.lst")), &lines, true, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("chmod go-w ") + pathOf(QStringLiteral("team.lst"))))
+            << error.toStdString();
+        EXPECT_FALSE(MultiRunFile::readLines(pathOf(QStringLiteral("Sales-mr.txt")), &lines, &error));
+        EXPECT_TRUE(error.contains(shownMode)) << error.toStdString();
+    }
+}
+
+// Data files kept outside the program folder, in a folder others can write: a link another user
+// plants there is never followed by a read, as a write would not follow it.
+TEST_F(DataFileTest, ALinkPlantedForAReadIsNotFollowed)
+{
+    QDir().mkpath(pathOf(QStringLiteral("vault")));
+    writeText(QStringLiteral("vault/secret.txt"), "<Connections>\r\nsecret@example.com\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(pathOf(QStringLiteral("vault"))).constData(), 0700), 0);
+    QDir().mkpath(pathOf(QStringLiteral("shared")));
+    ASSERT_EQ(::chmod(QFile::encodeName(pathOf(QStringLiteral("shared"))).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+    const QString secret = pathOf(QStringLiteral("vault/secret.txt"));
+    for (const char* name : {"team.lst", "Sales-mr.txt", "Connect.XML"})
+        ASSERT_TRUE(runAsOtherUser({QStringLiteral("ln"), QStringLiteral("-s"), secret,
+                                    pathOf(QStringLiteral("shared/")) + QLatin1String(name)}));
+    const QString refused = QStringLiteral("is a symbolic link of another user");
+
+    QStringList lines;
+    QString error;
+    EXPECT_FALSE(ListFile::readEntries(pathOf(QStringLiteral("shared/team.lst")), &lines, true, &error));
+    EXPECT_TRUE(error.contains(refused)) << error.toStdString();
+    EXPECT_FALSE(MultiRunFile::readLines(pathOf(QStringLiteral("shared/Sales-mr.txt")), &lines, &error));
+    EXPECT_TRUE(error.contains(refused)) << error.toStdString();
+    EXPECT_TRUE(lines.isEmpty());
+    QString description;
+    EXPECT_EQ(
+        errorNumberOf([&] { clsConnect().Load(pathOf(QStringLiteral("shared/Connect.XML"))); }, &description),
+        QxError::FileAccess);
+    EXPECT_TRUE(description.contains(refused)) << description.toStdString();
 }
 
 } // namespace

@@ -147,16 +147,20 @@ TEST_F(SaveFailureTest, NoSaveFollowsALinkOfAnotherUser)
     for (const char* shared : {"", "/Web"})
         ASSERT_EQ(::chmod(QFile::encodeName(folder() + QLatin1String(shared)).constData(), 0777), 0);
     writeText(QStringLiteral("vault/victim"), "keep me\r\n");
+    // The link is planted while the program folder is open; the program reads nothing from a
+    // folder left so, so it is closed again before the save.
     const auto plant = [&](const QString& name) {
         QFile::remove(pathOf(name));
-        return runAsOtherUser(
+        const bool planted = runAsOtherUser(
             {QStringLiteral("ln"), QStringLiteral("-s"), vault + QStringLiteral("/victim"), pathOf(name)});
+        return ::chmod(QFile::encodeName(folder()).constData(), 0755) == 0 && planted;
     };
     const QString refused = QStringLiteral(" is a symbolic link of another user");
 
     for (const Store& store : kStores) {
         SCOPED_TRACE(store.file);
         const QString name = QLatin1String(store.file);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
         ASSERT_TRUE(plant(name));
         const QString error = saveError(store, QStringLiteral("mark"));
         EXPECT_TRUE(error.contains(pathOf(name) + refused)) << error.toStdString();

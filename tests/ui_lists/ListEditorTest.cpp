@@ -260,8 +260,9 @@ TEST_F(ListEditorTest, AnUnreadableListIsReportedAndLeavesNoFileToOverwrite)
         QString secret = QStringLiteral("secret.lst");
         window().LoadFile(secret);
         ASSERT_EQ(m_messages.shown.size(), 1);
-        EXPECT_EQ(m_messages.shown[0].text,
-                  QStringLiteral("Cannot read list file: ") + childFolder + QStringLiteral("/secret.lst"));
+        EXPECT_EQ(m_messages.shown[0].text, QStringLiteral("Cannot read list file: ") + childFolder +
+                                                QStringLiteral("/secret.lst\r\n") + childFolder +
+                                                QStringLiteral("/secret.lst: Permission denied"));
         EXPECT_TRUE(window().rows().isEmpty());
         EXPECT_TRUE(frmList::currentFile().isEmpty());
         trigger("mnuNewLine");
@@ -272,8 +273,9 @@ TEST_F(ListEditorTest, AnUnreadableListIsReportedAndLeavesNoFileToOverwrite)
     writeText(QStringLiteral("other.lst"), "kept\r\n");
     writeText(QStringLiteral("secret.lst"), "hidden\r\n");
     QFile(pathOf(QStringLiteral("secret.lst"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    // Readable by the child; a list others could write would not be read at all.
     QFile(pathOf(QStringLiteral("other.lst")))
-        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     QFile(folder()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                    QFile::ExeOther);
     runInChild({{QStringLiteral("QX_UNREADABLE_LIST_FOLDER"), folder()}});

@@ -333,8 +333,11 @@ void frmList::LoadFile(QString& fileName)
         return;
     QStringList entries;
     TextFile::Text form;
-    if (!ListFile::loadEntries(path, &entries, &form)) {
-        Messages::show(kCaption, QStringLiteral("Cannot read list file: ") + path, MessageService::Critical);
+    QString reason;
+    if (!ListFile::loadEntries(path, &entries, &form, &reason)) {
+        Messages::show(kCaption,
+                       QStringLiteral("Cannot read list file: ") + path + QStringLiteral("\r\n") + reason,
+                       MessageService::Critical);
         return;
     }
     setRows(entries);

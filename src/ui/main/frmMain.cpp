@@ -496,7 +496,7 @@ void frmMain::SelectCurrentItem()
 void frmMain::DisplayCaption()
 {
     const ScheduleCaptionState state =
-        ScheduleCaption::DisplayCaption(qxShared::Schedule(), m_heartbeat.clockNote());
+        ScheduleCaption::DisplayCaption(qxShared::Schedule(), m_heartbeat.captionNote());
     setCaption(state.caption);
     setScheduleMenus(state.startEnabled, state.stopEnabled);
 }
@@ -597,7 +597,7 @@ void frmMain::Timer_Timer()
 void frmMain::mnuStartSchedule_Click()
 {
     const ScheduleCaptionState state =
-        ScheduleCaption::StartSchedule(qxShared::Schedule(), m_heartbeat.clockNote());
+        ScheduleCaption::StartSchedule(qxShared::Schedule(), m_heartbeat.captionNote());
     setCaption(state.caption);
     setScheduleMenus(state.startEnabled, state.stopEnabled);
     keepScheduleChoice();
@@ -606,7 +606,7 @@ void frmMain::mnuStartSchedule_Click()
 void frmMain::mnuStopSchedule_Click()
 {
     const ScheduleCaptionState state =
-        ScheduleCaption::StopSchedule(qxShared::Schedule(), m_heartbeat.clockNote());
+        ScheduleCaption::StopSchedule(qxShared::Schedule(), m_heartbeat.captionNote());
     setCaption(state.caption);
     setScheduleMenus(state.startEnabled, state.stopEnabled);
     keepScheduleChoice();

@@ -1,0 +1,58 @@
+#include "platform/DataFile.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QFile>
+
+#include <unistd.h>
+
+namespace DataFile {
+
+QString folderProblem()
+{
+    return SafeOpen::ownFolderProblem(ProgramFolder::path());
+}
+
+SafeOpen::Descriptor open(const QString& path, QString* error, bool* missing)
+{
+    if (missing)
+        *missing = false;
+    *error = folderProblem();
+    if (!error->isEmpty())
+        return SafeOpen::Descriptor();
+    return SafeOpen::openOwnFile(path, error, missing);
+}
+
+bool open(QFile& file, const QString& path, QString* error, bool* missing)
+{
+    SafeOpen::Descriptor fd = open(path, error, missing);
+    if (!fd.valid())
+        return false;
+    file.setObjectName(path);
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *error = file.errorString();
+        return false;
+    }
+    fd.release();
+    return true;
+}
+
+QString nameOf(const QFile& file)
+{
+    return file.objectName().isEmpty() ? file.fileName() : file.objectName();
+}
+
+bool read(const QString& path, QByteArray* bytes, QString* error, bool* missing)
+{
+    QFile file;
+    if (!open(file, path, error, missing))
+        return false;
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace DataFile
