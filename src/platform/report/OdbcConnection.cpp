@@ -444,7 +444,7 @@ private:
     // QVariant when the text is not plain ASCII or does not convert.
     static QVariant fromNarrow(const Column& column, const char* bytes, qsizetype length, bool utf8)
     {
-        const QVariant value = fromAscii(column, bytes, length);
+        QVariant value = fromAscii(column, bytes, length); // moved out, not copied
         if (value.isValid() || !utf8)
             return value;
         const QVariant text = fromUtf8(bytes, length);
