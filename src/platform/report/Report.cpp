@@ -367,9 +367,12 @@ bool Report::readMore(qsizetype maxRows)
         for (qsizetype c = 0; c < row.size(); ++c) {
             const QMetaType::Type type = c < reading.types.size() ? reading.types.at(c) : QMetaType::QString;
             QVariant& value = row[c];
-            if (type != QMetaType::QString && value.typeId() == QMetaType::QString)
+            const int read = value.typeId();
+            if (type != QMetaType::QString && read == QMetaType::QString)
                 value = ReportValue::fromText(*static_cast<const QString*>(value.constData()), type);
-            else if (value.typeId() != QMetaType::QString && value.isNull())
+            // A number is never null: the common values skip the library's call.
+            else if (read != QMetaType::QString && read != QMetaType::LongLong && read != QMetaType::Double &&
+                     value.isNull())
                 value = QVariant();
         }
         // Every fetched row passes the selection here, and only here.
