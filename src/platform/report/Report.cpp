@@ -68,8 +68,9 @@ template <typename Tables> bool hasTableNamed(const Tables& tables, const QStrin
 }
 
 constexpr qsizetype kReadShare = 4096;
-// A streamed export writes each share while its rows are still in the processor's caches.
-constexpr qsizetype kStreamShare = 256;
+// A streamed export writes each share while its rows are still in the processor's caches:
+// 64 rows of values fit a first-level data cache of 32 KiB (256 rows of six numbers did not).
+constexpr qsizetype kStreamShare = 64;
 
 template <typename T> T& at(const std::vector<std::unique_ptr<T>>& items, int position)
 {
