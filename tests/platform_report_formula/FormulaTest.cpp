@@ -267,6 +267,14 @@ TEST(ReportValueTest, ReadsEachKindOnlyInItsDocumentedForms)
         {".5", QMetaType::Double, text},
         {"5.", QMetaType::Double, text},
         {"1e", QMetaType::Double, text},
+        // Longer than the plain fast path reads, as a driver's REAL texts of 18 digits are.
+        {"-1.50000000000000000000", QMetaType::Double, -1.5},
+        {"1.00000000000000000000e999", QMetaType::Double, inf},
+        {"-.500000000000000000000", QMetaType::Double, text},
+        {"5.e00000000000000000005", QMetaType::Double, text},
+        {"1.50000000000000000000.5", QMetaType::Double, text},
+        {"1.50000000000000000000 ", QMetaType::Double, text},
+        {"Infinity.000000000000000", QMetaType::Double, text},
         {"2026-03-14", QMetaType::QDate, QDate(2026, 3, 14)},
         {"0900-01-01", QMetaType::QDate, QDate(900, 1, 1)},
         {"2026-03-14 10:30:00", QMetaType::QDate, text},
@@ -324,6 +332,12 @@ TEST(ReportValueTest, ReadsEachKindOnlyInItsDocumentedForms)
             }
         }
     }
+    // A text of more than 1024 characters is no number, whatever its form.
+    const std::string longest = "1." + std::string(1023, '0');
+    EXPECT_EQ(ReportValue::fromText(QString::fromStdString(longest), QMetaType::Double).typeId(),
+              QMetaType::QString);
+    EXPECT_FALSE(ReportValue::numberFromAscii(longest, QMetaType::Double).isValid());
+    EXPECT_TRUE(ReportValue::numberFromAscii(longest.substr(0, 1024), QMetaType::Double).isValid());
 }
 
 TEST_F(FormulaTest, ComparesWholeNumbersDoublesAndTextsExactly)

@@ -444,11 +444,14 @@ private:
     // QVariant when the text is not plain ASCII or does not convert.
     static QVariant fromNarrow(const Column& column, const char* bytes, qsizetype length, bool utf8)
     {
-        const QVariant value = fromAscii(column, bytes, length);
-        if (value.isValid() || !utf8)
-            return value;
-        const QVariant text = fromUtf8(bytes, length);
-        return text.isValid() ? ReportValue::fromText(text.toString(), column.type) : QVariant();
+        // One value returned on every path: it is made in the caller's place, not copied there.
+        QVariant value = fromAscii(column, bytes, length);
+        if (!value.isValid() && utf8) {
+            const QVariant text = fromUtf8(bytes, length);
+            if (text.isValid())
+                value = ReportValue::fromText(text.toString(), column.type);
+        }
+        return value;
     }
 
     static QVariant fromAscii(const Column& column, const char* bytes, qsizetype length)

@@ -68,8 +68,9 @@ template <typename Tables> bool hasTableNamed(const Tables& tables, const QStrin
 }
 
 constexpr qsizetype kReadShare = 4096;
-// A streamed export writes each share while its rows are still in the processor's caches.
-constexpr qsizetype kStreamShare = 256;
+// A streamed export writes each share while its rows are still in the processor's caches:
+// 64 rows of values fit a first-level data cache of 32 KiB (256 rows of six numbers did not).
+constexpr qsizetype kStreamShare = 64;
 
 template <typename T> T& at(const std::vector<std::unique_ptr<T>>& items, int position)
 {
@@ -367,9 +368,12 @@ bool Report::readMore(qsizetype maxRows)
         for (qsizetype c = 0; c < row.size(); ++c) {
             const QMetaType::Type type = c < reading.types.size() ? reading.types.at(c) : QMetaType::QString;
             QVariant& value = row[c];
-            if (type != QMetaType::QString && value.typeId() == QMetaType::QString)
+            const int read = value.typeId();
+            if (type != QMetaType::QString && read == QMetaType::QString)
                 value = ReportValue::fromText(*static_cast<const QString*>(value.constData()), type);
-            else if (value.typeId() != QMetaType::QString && value.isNull())
+            // A number is never null: the common values skip the library's call.
+            else if (read != QMetaType::QString && read != QMetaType::LongLong && read != QMetaType::Double &&
+                     value.isNull())
                 value = QVariant();
         }
         // Every fetched row passes the selection here, and only here.

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -119,6 +121,8 @@ constexpr int kPlainExponentLimit = 15;
 constexpr double kPlainLowest = 1e-4;
 constexpr double kPlainLimit = 1e15;
 
+constexpr qsizetype kMaxChars = 1024; // of a number's text, far beyond any double's
+
 // The decimal number forms a value of a Number field is read in: an optional minus, digits, an
 // optional dot with digits and an optional exponent ("-12", "3.25", "1.0e+20"), as the databases
 // write their numbers. No blanks, plus signs, words ("inf", "nan"), hexadecimal or locale forms.
@@ -126,7 +130,6 @@ constexpr double kPlainLimit = 1e15;
 // infinite when it is beyond the largest double. False for every other text.
 template <typename Text> bool strictNumber(Text text, qint64* whole, double* real, bool* isWhole)
 {
-    constexpr qsizetype kMaxChars = 1024; // far beyond any double's text
     const qsizetype size = sizeOf(text);
     if (size == 0 || size > kMaxChars)
         return false;
@@ -225,6 +228,11 @@ QTime strictTime(QStringView text, qsizetype from)
     return QTime(hour, minute, second, msec);
 }
 
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // The value of an Integer (Int, LongLong) or Number (Double) field's text, as fromText() reads
 // it; an invalid QVariant for a text that is no such number.
 template <typename Text> QVariant numberOf(Text text, QMetaType::Type type)
@@ -240,6 +248,22 @@ template <typename Text> QVariant numberOf(Text text, QMetaType::Type type)
             return QVariant();
         const double number = double(mantissa) / kPowersOfTen[decimals];
         return QVariant(negative ? -number : number);
+    }
+    if constexpr (std::is_same_v<Text, std::string_view>) {
+        // A driver's text of a REAL ("23.2899999999999991"): read at once. A text that starts
+        // with a digit after its minus and has a digit after its dot, and that the reader takes
+        // whole, has the form strictNumber() reads, and the value it gives.
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        const char* const first = begin + (text.size() > 1 && *begin == '-');
+        const auto* dot = static_cast<const char*>(std::memchr(begin, '.', text.size()));
+        double real = 0;
+        if (type == QMetaType::Double && qsizetype(text.size()) <= kMaxChars && dot && dot + 1 < end &&
+            isAsciiDigit(dot[1]) && isAsciiDigit(*first)) {
+            const auto result = std::from_chars(begin, end, real);
+            if (result.ec == std::errc() && result.ptr == end)
+                return QVariant(real);
+        }
     }
     qint64 whole = 0;
     double real = 0;
