@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-private-dev libgl1-mesa-dev
+  qt6-base-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev
   unixodbc unixodbc-dev odbc-postgresql libsqliteodbc sqlite3
   libcups2-dev libexpat1-dev zlib1g-dev
