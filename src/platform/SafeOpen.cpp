@@ -258,7 +258,7 @@ Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error)
     return file;
 }
 
-bool ScratchFile::open()
+bool ScratchFile::create()
 {
     QString error;
     const QString tempFolder = QDir::tempPath();

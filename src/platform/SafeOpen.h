@@ -70,8 +70,9 @@ Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error)
 class ScratchFile : public QFile
 {
 public:
-    // Opens it for reading and writing; false with errorString() when it cannot be made.
-    bool open();
+    // Makes it, open for reading and writing; false with errorString() when it cannot be made.
+    // (Named apart from QFile::open(), which opens a file by its name and would hide it.)
+    bool create();
 };
 
 } // namespace SafeOpen

@@ -41,7 +41,7 @@ public:
             throw ReportError(ReportError::ExportFailed, kNoFontSystem);
         if (!m_file.open())
             fail(m_file.errorString());
-        if (!m_spool.open())
+        if (!m_spool.create())
             failSpool();
         m_out.setDevice(&m_spool);
     }
