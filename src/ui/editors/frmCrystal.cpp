@@ -325,12 +325,6 @@ void frmCrystal::SetGroupTree(bool shown)
     m_view->setShowGroupTree(shown);
 }
 
-void frmCrystal::RefreshData()
-{
-    raise();
-    activateWindow();
-}
-
 void frmCrystal::Delete()
 {
     close();
