@@ -1,21 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests and its test servers need. Quiet and quick
-# when they are already there.
+# Installs the Debian packages of one set: "program" (scripts/packages.d/program.txt: what
+# building and running the program needs, for scripts/run) or "test" (that and every other list
+# there: the test programs, servers, readers and tools, for scripts/test; the default). Quiet and
+# quick when they are already there. With --dry-run it installs nothing and prints the set and
+# what it would install.
+#   ./scripts/deps.sh [--dry-run] [program|test]
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake pkg-config
-  qt6-base-dev qt6-base-private-dev libgl1-mesa-dev
-  libgtest-dev libgmock-dev
-  unixodbc unixodbc-dev odbc-postgresql libsqliteodbc sqlite3
-  libcups2-dev libexpat1-dev zlib1g-dev
-  xvfb xauth xdg-utils shared-mime-info tzdata
-)
-for list in "$(dirname "$0")"/packages.d/*.txt; do
-  [ -e "$list" ] || continue
+dry_run=0
+set_name=test
+for arg in "$@"; do
+  case "$arg" in
+    --dry-run) dry_run=1 ;;
+    program | test) set_name=$arg ;;
+    *)
+      echo "usage: $0 [--dry-run] [program|test]" >&2
+      exit 2
+      ;;
+  esac
+done
+
+lists=("$(dirname "$0")/packages.d/program.txt")
+if [ "$set_name" = test ]; then
+  for list in "$(dirname "$0")"/packages.d/*.txt; do
+    [ "$(basename "$list")" = program.txt ] || lists+=("$list")
+  done
+fi
+PACKAGES=()
+for list in "${lists[@]}"; do
   while read -r p _; do
-    case "$p" in ""|\#*) ;; *) PACKAGES+=("$p") ;; esac
-  done < "$list"
+    case "$p" in "" | \#*) ;; *) PACKAGES+=("$p") ;; esac
+  done <"$list"
 done
 
 # One query for all packages: a no-op run stays quick.
@@ -26,6 +41,15 @@ while read -r p; do installed[$p]=1; done < <(dpkg-query -W -f='${Package} ${Sta
 for p in "${PACKAGES[@]}"; do
   [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
+if [ "$dry_run" = 1 ]; then
+  echo "The $set_name set (${#PACKAGES[@]} packages): ${PACKAGES[*]}"
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Would install: ${missing[*]}"
+  else
+    echo "Would install nothing: all are installed."
+  fi
+  exit 0
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"

@@ -51,7 +51,6 @@ public:
     // What the core asked of the window, oldest first: "ViewTable", "SetSchedule 255 1",
     // "RefreshRow 1", "DisplayCaption".
     QStringList calls() const { return m_calls; }
-    void clearCalls() { m_calls.clear(); }
     int32_t rowColour(int32_t row) const; // colour last painted by SetSchedule (white when none)
 
 private:

@@ -198,7 +198,7 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
         return Outcome::FolderNotOwn;
     }
 
-    // 1-3. The record sets and their start-up values. The run log's retention values are
+    // The record sets and their start-up values. The run log's retention values are
     // defaults: what the run log file stores replaces them.
     clsSchedule& schedule = qxShared::Schedule();
     setScheduleDefaults(schedule);
@@ -211,7 +211,7 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     clsViewer& viewer = qxShared::Viewer();
     schedule.setBAutoRun(false);
 
-    // 4-5. The data files. One that exists but cannot be read stops start-up before anything
+    // The data files. One that exists but cannot be read stops start-up before anything
     // is written; one that could not be taken whole is reported and the rest runs.
     StartupLoads loads;
     XMLCode::takeKeptFiles(); // only what this start-up finds is told
@@ -228,7 +228,7 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     schedule.setXmlFile(qxShared::scheduleFile());
     schedule.setXmlDir(folder);
 
-    // 6-7. Where other programs find this one and its inboxes. A settings file that cannot be
+    // Where other programs find this one and its inboxes. A settings file that cannot be
     // written does not stop start-up; the run log says so once this instance holds the folder.
     QString unpublished;
     try {
@@ -237,7 +237,7 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
         unpublished = error.description();
     }
 
-    // 8. One instance per program folder.
+    // One instance per program folder.
     if (!lock.tryLock(folder)) {
         Messages::show(QLatin1String(kAlreadyRunningTitle), QLatin1String(kAlreadyRunningText),
                        MessageService::Critical, MessageService::Ok);
@@ -249,7 +249,7 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
                                    QStringLiteral("ERROR: ") + unpublished, 0);
     }
 
-    // 9-10.
+    // The work folders, private to the user; a warning when no printer is installed.
     const QString notPrivate = makeWorkFolders();
     if (!notPrivate.isEmpty()) {
         Messages::show(QLatin1String(kProgramName), QLatin1String(kNotPrivateText) + notPrivate,
@@ -260,13 +260,13 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
         Messages::show(QStringLiteral("Printer Setup"), QStringLiteral("Warning - No printers configured"),
                        MessageService::Warning, MessageService::Ok);
 
-    // 12. The layout: values in Form.XML win over the start-up values.
+    // The layout: values in Form.XML win over the start-up values.
     viewer.Initialise();
     setLayoutDefaults(viewer);
     loads.load([&] { viewer.Load(ProgramFolder::file(QLatin1String(qxShared::kLayoutFileName))); });
 
-    // 13. Each run keeps its own logon list, which starts empty: nothing to reset here.
-    // 14.
+    // The database logons again, from the file Connect.XML names as their own (each run keeps its
+    // own logon list, which starts empty); then a data file taken in part goes to the run log.
     if (!connect.ConnectFile().isEmpty())
         loads.load([&] { connect.Load(connect.ConnectFile()); });
     if (loads.unreadable()) {
@@ -275,7 +275,6 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     }
     loads.recordPartial();
 
-    // 15-16.
     // The clock set back while the program was not running: what ran ahead of it comes back
     // before the window lists the schedule.
     const QxDate now = qxNow();

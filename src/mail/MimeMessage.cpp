@@ -14,7 +14,6 @@ constexpr int kMaxLineLength = 998;
 constexpr int kMessageIdRandomChars = 20;
 constexpr int kMessageIdAlphabetSize = 61;
 constexpr double kBoundaryFractionScale = 100000000.0;
-constexpr int kBase64ChunkBytes = 11400;
 const char kCrLf[] = "\r\n";
 const char* const kDayNames[] = {"", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonthNames[] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",

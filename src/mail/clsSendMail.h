@@ -108,7 +108,6 @@ public:
     bool Ping(QString& host, QString& roundTripTime, QString& dataSize, bool& dataMatched);
     bool Ping(const QString& host);
     void Send();
-    void Shutdown();
     QString DecodeBase64String(const QString& text) const;
 
 signals:

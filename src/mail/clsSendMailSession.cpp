@@ -43,8 +43,6 @@ void clsSendMail::Disconnect()
         m_d->closeSession();
 }
 
-void clsSendMail::Shutdown() {}
-
 void clsSendMail::Send()
 {
     Impl& d = *m_d;

@@ -42,11 +42,6 @@ void inform(const QString& title, const QString& text)
     show(title, text, MessageService::Information);
 }
 
-void warn(const QString& title, const QString& text)
-{
-    show(title, text, MessageService::Warning);
-}
-
 bool askYesNo(const QString& title, const QString& text, bool defaultYes)
 {
     return show(title, text, MessageService::Question, MessageService::YesNo,

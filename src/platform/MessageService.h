@@ -46,7 +46,6 @@ MessageService::Answer show(const QString& title, const QString& text,
                             MessageService::Buttons buttons = MessageService::Ok,
                             MessageService::Answer defaultAnswer = MessageService::AnswerOk);
 void inform(const QString& title, const QString& text);
-void warn(const QString& title, const QString& text);
 bool askYesNo(const QString& title, const QString& text, bool defaultYes = true);
 } // namespace Messages
 

@@ -346,7 +346,7 @@ Descriptor openOwnFile(const QString& path, QString* error, bool* missing)
     return file;
 }
 
-bool ScratchFile::open()
+bool ScratchFile::create()
 {
     QString error;
     const QString tempFolder = QDir::tempPath();

@@ -97,8 +97,9 @@ Descriptor openOwnFile(const QString& path, QString* error, bool* missing = null
 class ScratchFile : public QFile
 {
 public:
-    // Opens it for reading and writing; false with errorString() when it cannot be made.
-    bool open();
+    // Makes it, open for reading and writing; false with errorString() when it cannot be made.
+    // (Named apart from QFile::open(), which opens a file by its name and would hide it.)
+    bool create();
 };
 
 } // namespace SafeOpen

@@ -73,8 +73,8 @@ QString HtmlPageBanner(const QString& title)
            QStringLiteral("<b><font face=\"Arial\" size=\"6\" color=\"#FFFFFF\">") + HtmlEscape(title) +
            QStringLiteral("</font></b></td></tr></table>") +
            QStringLiteral("<table width=\"100%\" bgcolor=\"#6699FF\"><tr>") +
-           HtmlNavCell(QStringLiteral("Status"), kNavCellWidth, QStringLiteral("livestat.htm")) +
-           HtmlNavCell(QStringLiteral("Log"), kNavCellWidth, QStringLiteral("logstat.htm")) +
+           HtmlNavCell(QStringLiteral("Status"), kNavCellWidth, QLatin1String(kLivePage)) +
+           HtmlNavCell(QStringLiteral("Log"), kNavCellWidth, QLatin1String(kLogPage)) +
            HtmlNavCell(QString(), kNavCellWidth, QString()) +
            HtmlNavCell(QString(), kNavCellWidth, QString()) +
            HtmlNavCell(QStringLiteral("Server"), kNavCellWidth, QStringLiteral("server.htm")) +

@@ -10,6 +10,9 @@
 namespace CommonFile {
 
 inline constexpr const char* kWebFolder = "Web";
+// The pages' names in it: the live status page and the run log's page.
+inline constexpr const char* kLivePage = "livestat.htm";
+inline constexpr const char* kLogPage = "logstat.htm";
 
 // "&", "<", ">", both quotes and every character above 126 as references.
 QString HtmlEscape(const QString& text);

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kLogPageName = QStringLiteral("logstat.htm");
+const QString kLogPageName = QLatin1String(CommonFile::kLogPage);
 const QString kDeletedMark = QStringLiteral("DEL");
 const QString kRetentionLabel = QStringLiteral("LOG");
 constexpr int kTableRows = clsLog::kMaxRecords + 1; // room for the retention rule's record

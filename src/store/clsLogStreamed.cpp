@@ -247,8 +247,8 @@ bool clsLog::appendStreamed(const QString& fileName, const NewRecord& record)
     QString error;
     const PageRows previous = m_pageRows;
     const bool copyRows = previous.valid && previous.firstDay == WebStartDate() &&
-                          stampOf(ProgramFolder::file(QLatin1String(CommonFile::kWebFolder) +
-                                                      QStringLiteral("/logstat.htm"))) == previous.stamp;
+                          stampOf(ProgramFolder::file(QLatin1String(CommonFile::kWebFolder) + u'/' +
+                                                      QLatin1String(CommonFile::kLogPage))) == previous.stamp;
     PageOutcome page = PageOutcome::RecordsUnread;
     if (copyRows) {
         page = writePage(

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kLivePageName = QStringLiteral("livestat.htm");
+const QString kLivePageName = QLatin1String(CommonFile::kLivePage);
 const QString kPageFailureLabel = QStringLiteral("WEB");
 
 QString footer()

@@ -594,7 +594,7 @@ TEST_F(ExactExportTest, PdfShowsEveryValueAndKeepsLineBreaks)
                 }
                 // Each line of a text with line breaks is drawn apart, never joined to the next (below);
                 // a tab is a blank and a long line is cut with an ellipsis. CJK characters come from
-                // their own font (scripts/packages.d/fonts.txt); characters beyond U+FFFF (the emoji)
+                // their own font (scripts/packages.d/program.txt); characters beyond U+FFFF (the emoji)
                 // are drawn but do not read back as text, so only the text before them counts.
                 for (QString line : documentLines(value)) {
                     line = line.replace(u'\t', u' ').left(20).section(QString::fromUtf8("😀"), 0, 0).trimmed();

@@ -1,15 +1,11 @@
 #include "WriterTestSupport.h"
 
-#include "platform/report/PdfDocument.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPageLayout.h"
 
 #include "TestSupport.h"
 
-#include <QBuffer>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
 
 #include <zlib.h>
@@ -90,9 +86,10 @@ TEST_F(PdfExportTest, ValuesOfEveryKindAndFailures)
     EXPECT_FALSE(error.isEmpty());
 }
 
-// Every compressed stream of the document (pages and fonts) is written at zlib's level 3, which
-// its header names as a fast level, and inflates whole.
-TEST_F(PdfExportTest, StreamsAreCompressedAtTheFasterLevel)
+// Every compressed stream of the document (pages and fonts) inflates whole, and the export leaves
+// zlib as it is to every other caller in the process: a stream compressed at zlib's default level
+// says so in its header.
+TEST_F(PdfExportTest, StreamsInflateWholeAndZlibKeepsItsDefault)
 {
     const QString path = pathOf(QStringLiteral("levels.pdf"));
     QString error;
@@ -104,16 +101,24 @@ TEST_F(PdfExportTest, StreamsAreCompressedAtTheFasterLevel)
         const qsizetype end = bytes.indexOf("\nendstream", start);
         ASSERT_TRUE(start >= 7 && end > start + 2);
         const QByteArray data = bytes.mid(start, end - start);
-        EXPECT_EQ(quint8(data.at(0)), 0x78);
-        EXPECT_EQ(quint8(data.at(1)) >> 6, 1) << "FLEVEL of stream " << streams;
         QByteArray inflated(1 << 22, Qt::Uninitialized);
         uLongf size = uLongf(inflated.size());
         EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
                              reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size())),
-                  Z_OK);
+                  Z_OK)
+            << "stream " << streams;
         ++streams;
     }
     EXPECT_GE(streams, 4); // three pages and a font at least
+
+    const QByteArray plain(4096, 'x');
+    QByteArray packed(qsizetype(compressBound(uLong(plain.size()))), Qt::Uninitialized);
+    uLongf packedSize = uLongf(packed.size());
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                       reinterpret_cast<const Bytef*>(plain.constData()), uLong(plain.size())),
+              Z_OK);
+    constexpr int kDefaultLevelFlag = 2; // the header's FLEVEL for levels 6 and 7
+    EXPECT_EQ(quint8(packed.at(1)) >> 6, kDefaultLevelFlag);
 }
 
 // The document without its creation time, which differs between two writes.
@@ -123,51 +128,67 @@ QByteArray withoutDates(QByteArray bytes)
     return QString::fromLatin1(bytes).replace(date, QString()).toLatin1();
 }
 
-// The document is the one Qt's own PDF writer makes of the same pages, byte for byte: texts of
-// every kind (fitting, cut short, shaped, from a second font) and every page.
-TEST_F(PdfExportTest, PagesAreTheBytesOfQtsOwnWriter)
+// Every page reads back as text, whatever its texts: fitting, cut short, shaped (a combining
+// accent, Arabic), Chinese and Japanese from the second font. Every font is embedded with the map
+// from its glyphs back to characters, so the document reads the same where its fonts are missing.
+TEST_F(PdfExportTest, EveryPageReadsBackWithItsFontsEmbedded)
 {
+    if (tool(QStringLiteral("pdffonts")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
     ReportTable table = numberedTable(95, 40, false);
-    ReportTable mixed = mixedTable();
-    mixed.rows.append({QStringLiteral("A region whose name is far wider than its column"), 1, 2.5, QVariant(),
-                       QVariant(), QVariant()});
-    mixed.rows.append({QStringLiteral("Cafe\u0301 \u0645\u0631\u062D\u0628\u0627"), 2, 1e-7, QVariant(),
-                       QVariant(), QVariant()});
-    table.subreports << mixed;
-    const ReportPageLayout layout(table);
-    const QString title = table.title;
-    const QString creator = QStringLiteral("QuilvexMANAGER");
+    ReportTable texts = mixedTable();
+    const QStringList written = {
+        QStringLiteral("Cafe\u0301"), QStringLiteral("\u0645\u0631\u062D\u0628\u0627"),
+        QStringLiteral("\u4E2D\u6587\u62A5\u8868"), QStringLiteral("\u65E5\u672C\u8A9E")};
+    for (const QString& text : written)
+        texts.rows.append({text, 1, 2.5, QVariant(), QVariant(), QVariant()});
+    texts.rows.append({QStringLiteral("A region whose name is far wider than its column"), 2, 1e-7,
+                       QVariant(), QVariant(), QVariant()});
+    table.subreports << texts;
+    const int pages = int(drawnPages(table).size());
+    ASSERT_GE(pages, 4);
+    const QString path = pathOf(QStringLiteral("texts.pdf"));
+    QString error;
+    ASSERT_TRUE(PdfExport::write(table, path, &error)) << qPrintable(error);
+    ASSERT_EQ(pdfInfo(path).pages, pages);
 
-    QByteArray qts;
-    {
-        QBuffer out(&qts);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        QPdfWriter writer(&out);
-        writer.setResolution(ReportPageLayout::kResolutionDpi);
-        writer.setTitle(title);
-        writer.setCreator(creator);
-        writer.setPageLayout(layout.pageLayout());
-        QPainter painter(&writer);
-        for (int number = 1; number <= layout.pageCount(); ++number) {
-            if (number > 1)
-                writer.newPage();
-            layout.drawPage(painter, number);
-        }
+    const QStringList pageTexts = pdfText(path).split(QLatin1Char('\f'));
+    ASSERT_GE(pageTexts.size(), pages);
+    for (int number = 1; number <= pages; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_TRUE(
+            pageTexts.at(number - 1).contains(QStringLiteral("Page %1 of %2").arg(number).arg(pages)));
     }
-    QByteArray ours;
-    {
-        QBuffer out(&ours);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        PdfDocument document(&out, title, creator, layout.pageLayout(), ReportPageLayout::kResolutionDpi);
-        QPainter painter(&document);
-        for (int number = 1; number <= layout.pageCount(); ++number) {
-            if (number > 1)
-                document.newPage();
-            layout.drawPage(painter, number);
-        }
+    // Shaped texts read back in their shaped forms (Arabic in presentation forms, between
+    // direction marks): compared as the same characters.
+    auto comparable = [](const QString& text) {
+        QString plain = text.normalized(QString::NormalizationForm_KC);
+        plain.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+        return plain;
+    };
+    const QString last = comparable(pageTexts.at(pages - 1));
+    for (const QString& text : written)
+        EXPECT_TRUE(last.contains(comparable(text))) << qPrintable(text);
+    EXPECT_TRUE(last.contains(QStringLiteral("A region")));
+    EXPECT_FALSE(last.contains(QStringLiteral("than its column")));
+
+    bool ok = false;
+    const QStringList fonts =
+        QString::fromUtf8(run(tool(QStringLiteral("pdffonts")), {path}, &ok)).split(QLatin1Char('\n'));
+    ASSERT_TRUE(ok);
+    // name, type, encoding, then "emb sub uni" and the object's number and generation.
+    static const QRegularExpression font(
+        QStringLiteral("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"));
+    int embedded = 0;
+    for (const QString& line : fonts) {
+        const QRegularExpressionMatch m = font.match(line.trimmed());
+        if (!m.hasMatch())
+            continue;
+        EXPECT_EQ(m.captured(1), QStringLiteral("yes")) << qPrintable(line);
+        EXPECT_EQ(m.captured(3), QStringLiteral("yes")) << qPrintable(line);
+        ++embedded;
     }
-    ASSERT_GE(layout.pageCount(), 4);
-    EXPECT_EQ(withoutDates(ours), withoutDates(qts));
+    EXPECT_GE(embedded, 2); // the text font and the one for Chinese and Japanese
 }
 
 // Rows written as they are read make the same document as the whole table, subreports after

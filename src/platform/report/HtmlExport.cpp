@@ -259,7 +259,7 @@ public:
         : m_path(path), m_options(options), m_pages([path](int number) { return pageFile(path, number); })
     {
         m_pages.add();
-        if (!m_spool.open())
+        if (!m_spool.create())
             failSpool();
     }
 

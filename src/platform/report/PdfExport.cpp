@@ -2,29 +2,13 @@
 
 #include "platform/SafeOpen.h"
 #include "platform/SaveFile.h"
-#include "platform/report/PdfDocument.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPageLayout.h"
 
 #include <QDataStream>
 #include <QGuiApplication>
 #include <QPainter>
-
-#include <zlib.h>
-
-// Qt's PDF engine compresses every page's content and every font at zlib's default level (6) and
-// has no setting for it; for a report's pages of text that is a fifth of the export's time. Its
-// one way into zlib is deflateInit(), whose default level is taken here for level 3: on a
-// 100,000-row table a PDF written at it took 22% less time for 19% more bytes. The program's
-// definition of the function comes before the library's for every caller (the executable's
-// symbols are looked up first); a caller naming its own level keeps it.
-extern "C" int deflateInit_(z_streamp stream, int level, const char* version, int streamSize)
-{
-    constexpr int kPageLevel = 3;
-    constexpr int kMemoryLevel = 8; // zlib's own default, as deflateInit() uses
-    return deflateInit2_(stream, level == Z_DEFAULT_COMPRESSION ? kPageLevel : level, Z_DEFLATED, MAX_WBITS,
-                         kMemoryLevel, Z_DEFAULT_STRATEGY, version, streamSize);
-}
+#include <QPdfWriter>
 
 namespace {
 
@@ -36,11 +20,12 @@ bool hasFontSystem()
 }
 
 // The document's resolution, title, creator and pages, the same however it is written.
-std::unique_ptr<PdfDocument> document(QIODevice* out, const ReportTable& table,
-                                      const ReportPageLayout& layout)
+void setUp(QPdfWriter& writer, const ReportTable& table, const ReportPageLayout& layout)
 {
-    return std::make_unique<PdfDocument>(out, table.title, QStringLiteral("QuilvexMANAGER"),
-                                         layout.pageLayout(), ReportPageLayout::kResolutionDpi);
+    writer.setResolution(ReportPageLayout::kResolutionDpi);
+    writer.setTitle(table.title);
+    writer.setCreator(QStringLiteral("QuilvexMANAGER"));
+    writer.setPageLayout(layout.pageLayout());
 }
 
 // The document written row by row: the page count and the column widths are known only once
@@ -56,7 +41,7 @@ public:
             throw ReportError(ReportError::ExportFailed, kNoFontSystem);
         if (!m_file.open())
             fail(m_file.errorString());
-        if (!m_spool.open())
+        if (!m_spool.create())
             failSpool();
         m_out.setDevice(&m_spool);
     }
@@ -81,14 +66,15 @@ public:
         QList<QVariantList> pageRows;
         {
             const ReportPageLayout layout(table, m_rows, m_measure);
-            const auto pdf = document(&m_file.device(), table, layout);
+            QPdfWriter writer(&m_file.device());
+            setUp(writer, table, layout);
             QPainter painter;
-            if (!painter.begin(pdf.get()))
+            if (!painter.begin(&writer))
                 throw ReportError(ReportError::ExportFailed,
                                   QStringLiteral("Cannot start the PDF document %1").arg(m_path));
             for (int number = 1; number <= layout.pageCount(); ++number) {
                 if (number > 1)
-                    pdf->newPage();
+                    writer.newPage();
                 const ReportPage& page = layout.pages().at(number - 1);
                 if (page.subreport >= 0) {
                     layout.drawPage(painter, number);
@@ -152,13 +138,14 @@ bool write(const ReportTable& table, const QString& path, QString* error)
         return fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     {
         const ReportPageLayout layout(table);
-        const auto pdf = document(&file.device(), table, layout);
+        QPdfWriter writer(&file.device());
+        setUp(writer, table, layout);
         QPainter painter;
-        if (!painter.begin(pdf.get()))
+        if (!painter.begin(&writer))
             return fail(QStringLiteral("Cannot start the PDF document %1").arg(path));
         for (int number = 1; number <= layout.pageCount(); ++number) {
             if (number > 1)
-                pdf->newPage();
+                writer.newPage();
             layout.drawPage(painter, number);
         }
         painter.end();

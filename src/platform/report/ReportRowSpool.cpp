@@ -25,7 +25,7 @@ bool ReportRowSpool::fail(const QString& what)
 bool ReportRowSpool::append(const QList<QVariantList>& rows)
 {
     if (!m_file.isOpen()) {
-        if (!m_file.open())
+        if (!m_file.create())
             return fail(QStringLiteral("make"));
         m_stream.setDevice(&m_file);
     }

@@ -188,7 +188,7 @@ class PaginatedStream final : public ReportExport::RowStream
 public:
     PaginatedStream(const QString& path, const ExportOptions& options) : m_file(path), m_options(options)
     {
-        if (!m_spool.open())
+        if (!m_spool.create())
             fail(m_spool);
     }
 

@@ -12,7 +12,7 @@ namespace Xls {
 
 Spool::Spool(qint64 keepFirst) : m_keepFirst(keepFirst)
 {
-    if (!m_file.open())
+    if (!m_file.create())
         fail();
 }
 

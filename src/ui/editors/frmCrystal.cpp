@@ -28,7 +28,6 @@ const QString kDesignCaption = QStringLiteral("Crystal Report");
 const QString kViewerSection = QLatin1String(SettingKeys::kViewer);
 constexpr int kDefaultWaitSeconds = 300;
 constexpr int kMaxWaitSeconds = 24 * 60 * 60; // a day; more would overflow in milliseconds
-constexpr int kLastUnreadableYear = 1500;
 constexpr int kFadeMs = 2500;
 constexpr int kMaxOpacity = 255;
 
@@ -324,12 +323,6 @@ bool frmCrystal::ShowGroupTree() const
 void frmCrystal::SetGroupTree(bool shown)
 {
     m_view->setShowGroupTree(shown);
-}
-
-void frmCrystal::RefreshData()
-{
-    raise();
-    activateWindow();
 }
 
 void frmCrystal::Delete()

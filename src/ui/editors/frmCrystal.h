@@ -67,7 +67,6 @@ public:
     bool WaitForFinish();
     bool ShowGroupTree() const;
     void SetGroupTree(bool shown);
-    void RefreshData();
     void Delete();
     void FadeIn();
     void SetFade(int opacity);

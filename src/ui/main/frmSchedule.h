@@ -65,8 +65,6 @@ public:
     QString reportId() const { return m_reportId; }
     bool bSaved() const { return m_bSaved; }
 
-    // Loads the schedule's current job into the window and makes it the editor's job.
-    void ShowSchedule();
     // The window became active again from another window of the program: when its job was
     // changed meanwhile it is reloaded, unless the user typed into the window; then the user
     // is asked whether to load it.

@@ -131,13 +131,6 @@ QString frmSchedule::savedChoice(const QComboBox* box, const KeptValue& kept)
     return kept.keep ? kept.value : box->currentText();
 }
 
-void frmSchedule::ShowSchedule()
-{
-    if (schedule().Position() < 0)
-        return;
-    showJob(schedule().ReportID());
-}
-
 void frmSchedule::showJob(const QString& reportId)
 {
     ScheduleJob job(schedule(), reportId);
