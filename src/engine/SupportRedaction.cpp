@@ -1,6 +1,7 @@
 #include "engine/SupportRedaction.h"
 
 #include "engine/Connect9.h"
+#include "engine/MultiRun.h"
 #include "store/XMLCode.h"
 #include "store/clsSchedule.h"
 
@@ -152,6 +153,31 @@ QString maskSlashLogon(const QString& text, bool userField)
     return match.captured(1) + kHidden + text.mid(match.capturedEnd(2));
 }
 
+// A run-log record written before records kept secrets out: the value of a multi-run line's
+// parameter whose name names a secret masked, as the records now show it.
+QString maskRunRecord(const QString& text)
+{
+    static const QString malformed = QStringLiteral("Cannot Process MultiRun Line=");
+    if (text.startsWith(malformed))
+        return malformed + MultiRun::recordedLine(text.mid(malformed.size()));
+    // "{?Name} = value" ends a record; a "*ALL*" line's "{?Name}=value" goes up to the next "{".
+    static const QRegularExpression key(QStringLiteral("\\{[^{}]*\\}( = |=)"));
+    QString out;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator it = key.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.capturedStart() < from || !namesSecret(match.captured().chopped(match.capturedLength(1))))
+            continue;
+        out += QStringView(text).mid(from, match.capturedEnd() - from);
+        out += kHidden;
+        const qsizetype next = text.indexOf(u'{', match.capturedEnd());
+        from = match.captured(1) == u"=" && next >= 0 ? next : text.size();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 // The record's fields redacted into replacements; false when a value cannot be made safe.
 bool redactRecord(const Record& record, const std::vector<Field>& fields, std::vector<Replacement>& out)
 {
@@ -170,6 +196,8 @@ bool redactRecord(const Record& record, const std::vector<Field>& fields, std::v
         QString masked = Connect9::maskConnectionString(field.value, &certain);
         if (!certain)
             return false;
+        if (record.path == u"QuilvexLogDoc/QuilvexLog" && field.name == u"LogText")
+            masked = maskRunRecord(masked);
         // What a connection's fields may hold besides a connection string.
         if (record.path.startsWith(QLatin1String("ConnectionDoc/")))
             masked = maskSlashLogon(maskPgpassLines(masked), field.name == u"ConnectUser");

@@ -144,6 +144,37 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
         EXPECT_EQ(SupportRedaction::redactFile(file).value_or(QByteArray("refused")), file);
     }
 
+    // A log written before records kept secrets out goes with the secrets of its multi-run records
+    // masked.
+    const struct
+    {
+        const char* text;
+        const char* copied;
+    } records[] = {
+        {"Regions: Successful multirun output to /o/a.csv for {?DbPassword} = s3cr{1}",
+         "Regions: Successful multirun output to /o/a.csv for {?DbPassword} = ********"},
+        {"Regions: Successful multirun output to /o/b.htm for {?Region}=West{?ApiKey}=s3cr2{?Year}=2026",
+         "Regions: Successful multirun output to /o/b.htm for {?Region}=West{?ApiKey}=********{?Year}=2026"},
+        {"Cannot Process MultiRun Line=\"{?Pwd}\",\"s3,cr3\"",
+         "Cannot Process MultiRun Line=\"{?Pwd}\",********"},
+        {"Regions: Successful multirun output to /o/c.csv for {?Region} = West",
+         "Regions: Successful multirun output to /o/c.csv for {?Region} = West"},
+    };
+    clsLog old;
+    for (const auto& r : records) {
+        old.AddNew();
+        old.setReportID(id);
+        old.setLogDate(qxNow());
+        old.setLogText(QString::fromUtf8(r.text));
+    }
+    old.Save();
+    const std::optional<QByteArray> logCopy =
+        SupportRedaction::redactFile(readFile(QStringLiteral("QuilvexLog.XML")));
+    ASSERT_TRUE(logCopy.has_value());
+    EXPECT_FALSE(logCopy->contains("s3cr")) << logCopy->constData();
+    for (const auto& r : records)
+        EXPECT_TRUE(logCopy->contains(XMLCode::XMLEscape(QString::fromUtf8(r.copied)).toUtf8())) << r.copied;
+
     // The same file in UTF-16 goes the same way, in its own form.
     for (const auto form : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
         QStringEncoder encoder(form);
