@@ -15,6 +15,7 @@
 #include "engine/RunLogRecords.h"
 #include "engine/RunStatus.h"
 #include "engine/SMTPMail.h"
+#include "engine/SupportRedaction.h"
 #include "engine/TextMacros.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeOpen.h"
@@ -524,7 +525,8 @@ void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
             if (line.kind == MultiRunFile::LineKind::Empty || line.kind == MultiRunFile::LineKind::Comment)
                 continue;
             if (line.kind == MultiRunFile::LineKind::Malformed) {
-                const QString text = QStringLiteral("Cannot Process MultiRun Line=") + line.text;
+                const QString text =
+                    QStringLiteral("Cannot Process MultiRun Line=") + MultiRun::recordedLine(line.text);
                 WriteLogEntry(schedule().CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
                 SMTPMail::MailErrorNotice(job.MultiRunLineErrorTo(), text, job.ReportID(), job.Name());
                 ++totals.errors;
@@ -583,11 +585,65 @@ QString basQuilvex7::PrepareMultirunFolder(int16_t lineNumber)
     return folder;
 }
 
+namespace {
+
+const QString kHidden = QStringLiteral("********");
+
+// The assignments of a "*ALL*" value ("{?Region}West{?DbPassword}x") with the value of each key
+// that names a secret hidden: up to the next "{" that starts a key, as far as the run reads it
+// and past a "{" the value itself holds.
+QString maskedAssignments(const QString& value)
+{
+    QString out;
+    bool hiding = false;
+    for (qsizetype at = 0; at < value.size();) {
+        qsizetype next = value.indexOf(u'{', at + 1);
+        if (next < 0)
+            next = value.size();
+        const QStringView piece = QStringView(value).mid(at, next - at);
+        const qsizetype keyEnd = piece.startsWith(u'{') ? piece.indexOf(u'}') : -1;
+        if (keyEnd >= 0) {
+            hiding = SupportRedaction::namesSecret(piece.left(keyEnd + 1).toString());
+            out += piece.left(keyEnd + 1);
+            if (keyEnd + 1 < piece.size())
+                out += hiding ? kHidden : piece.mid(keyEnd + 1).toString();
+        } else if (!hiding) {
+            out += piece;
+        }
+        at = next;
+    }
+    return out;
+}
+
+} // namespace
+
 QString MultiRun::lineDescription(const QString& parameter, const QString& value)
 {
     if (parameter == kAll)
-        return QString(value).replace(u'}', QStringLiteral("}="));
-    return parameter + QStringLiteral(" = ") + value;
+        return maskedAssignments(value).replace(u'}', QStringLiteral("}="));
+    return parameter + QStringLiteral(" = ") + (SupportRedaction::namesSecret(parameter) ? kHidden : value);
+}
+
+QString MultiRun::recordedLine(const QString& line)
+{
+    // After a field that names a secret the rest goes as one hidden field: a secret may hold ",".
+    const QStringList pieces = line.split(u',');
+    QStringList shown;
+    for (const QString& piece : pieces) {
+        if (!SupportRedaction::namesSecret(piece)) {
+            shown << piece;
+            continue;
+        }
+        const QString bare = CommonFile::StripQuotes(piece.trimmed());
+        if (bare.startsWith(u'{') && bare.indexOf(u'}') == bare.size() - 1)
+            shown << piece; // the parameter alone
+        else
+            shown << (piece.contains(u'{') ? maskedAssignments(piece) : kHidden);
+        if (shown.size() < pieces.size())
+            shown << kHidden;
+        break;
+    }
+    return shown.join(u',');
 }
 
 QString MultiRun::summaryText(int reports, int errors)

@@ -20,9 +20,15 @@ QString PrepareMultirunFolder(int16_t lineNumber);
 
 namespace MultiRun {
 
-// The description of a value line in its records: for "*ALL*" the value with "}" as "}=",
-// otherwise parameter + " = " + value.
+// The description of a value line in its records and notices: for "*ALL*" the value with "}" as
+// "}=", otherwise parameter + " = " + value. The value of a parameter whose name names a secret
+// (SupportRedaction::namesSecret) shows as "********".
 QString lineDescription(const QString& parameter, const QString& value);
+
+// A line the run cannot take, as its record shows it: the trimmed line, with everything after a
+// field that names a secret as "********" (a "*ALL*" field's own secret values too), for the
+// line's fields are not known.
+QString recordedLine(const QString& line);
 
 // "MultiRun Completed (" + reports + " reports and  " + errors + " errors)".
 QString summaryText(int reports, int errors);

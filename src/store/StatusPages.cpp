@@ -87,8 +87,8 @@ StatusPage::StatusPage(const QString& pageName)
     const QString folder = ProgramFolder::file(QString::fromLatin1(kWebFolder));
     if (QString reason; !SafeOpen::makeFolders(folder, &reason))
         m_folderError = QStringLiteral("cannot create the folder ") + reason;
-    else
-        m_file.open();
+    else if (m_file.open()) // the pages show the run log's records: the program's user's alone
+        m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_pending.reserve(kPagePiece + 1024);
 }
 

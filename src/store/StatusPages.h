@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // Pieces of the two status pages (Web/livestat.htm and Web/logstat.htm). Every text these put
-// on a page is HTML-escaped, so names and messages cannot inject markup.
+// on a page is HTML-escaped, so names and messages cannot inject markup. The pages show the run
+// log's records: they are the program's user's alone (0600), as the log is.
 namespace CommonFile {
 
 inline constexpr const char* kWebFolder = "Web";

@@ -114,6 +114,15 @@ QString XMLReadValue(QString& line);
 QString XMLValueOf(QStringView line);
 // Unescapes the line in place as XMLReadValue does, without picking out its value.
 void XMLUnescapeLine(QString& line);
+// The value XMLValueOf gives, cut out of the line's own storage: a long line is never held twice.
+QString XMLTakeValue(QString&& line);
+// The text's first count characters dropped in its own storage, which can then still grow in place.
+void XMLDropFront(QString& text, qsizetype count);
+// UTF-8 bytes decoded straight onto the end of the text, as QString::fromUtf8 decodes them.
+void XMLAppendUtf8(QString& text, QByteArrayView bytes);
+// What XMLReadBlock adds to the first line's value (the text after its tag) from the lines that
+// follow it, given as UTF-8 bytes: each line joined by CR LF, up to the closing tag.
+void XMLAppendBlockLines(QString& value, QByteArrayView following, const QString& closingTag);
 
 // Trims a line read from a data file in place; false for a comment line ("<!..."), which
 // carries no data.

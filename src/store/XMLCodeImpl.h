@@ -130,10 +130,28 @@ inline int hexValue(QChar c)
     return -1;
 }
 
+// The first characters of a text's own storage, as a text to build: what is built is never longer
+// than what was read, so a text is unescaped where it lies.
+struct TextPrefix
+{
+    QChar* data;
+    qsizetype length = 0;
+    qsizetype size() const { return length; }
+    QChar operator[](qsizetype i) const { return data[i]; }
+    bool endsWith(QChar c) const { return length > 0 && data[length - 1] == c; }
+    void truncate(qsizetype to) { length = to; }
+    TextPrefix& operator+=(const QString& text)
+    {
+        for (const QChar c : text)
+            data[length++] = c;
+        return *this;
+    }
+};
+
 // When out ends with "&#xhex;" naming a character, replaces that reference by its character
 // and returns true. The writer uses this form only for the codes 128 to 159 of Unicode, which
 // a decimal reference would give as Windows-1252 characters.
-inline bool replaceTrailingHexReference(QString& out)
+template <typename Text> inline bool replaceTrailingHexReference(Text& out)
 {
     const qsizetype semicolon = out.size() - 1;
     qsizetype digitsFrom = semicolon;
@@ -156,7 +174,7 @@ inline bool replaceTrailingHexReference(QString& out)
 
 // When out ends with "&#digits;" naming a character, replaces that reference by its character
 // and returns true.
-inline bool replaceTrailingReference(QString& out)
+template <typename Text> inline bool replaceTrailingReference(Text& out)
 {
     const qsizetype semicolon = out.size() - 1;
     qsizetype digitsFrom = semicolon;
@@ -184,15 +202,16 @@ inline void unescapeReferences(QString& line)
 {
     if (!line.contains(QLatin1StringView("&#")))
         return;
-    QString out;
-    out.reserve(line.size());
-    for (const QChar c : std::as_const(line)) {
-        out += c;
+    // Built in the line's own storage: the text built never passes the character read.
+    const qsizetype size = line.size();
+    TextPrefix out{line.data()};
+    for (qsizetype read = 0; read < size; ++read) {
+        out.data[out.length++] = out.data[read];
         // A reference may give ";" and so end another reference before it.
         while (out.endsWith(u';') && replaceTrailingReference(out)) {
         }
     }
-    line = std::move(out);
+    line.truncate(out.length);
 }
 
 } // namespace XMLCode::detail

@@ -127,8 +127,14 @@ QString keepUnreadCopy(const QString& fileName)
 
 QString keepUnreadCopy(const QString& fileName, const QByteArray& bytes)
 {
+    // A copy of a data file is as private as the files that must be (the schedule, the run log).
     const QString copy = backupCopyName(fileName);
-    return SaveFiles::write(copy, bytes).isEmpty() ? copy : QString();
+    SaveFile file(copy);
+    if (!file.open())
+        return QString();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(bytes);
+    return file.commit() ? copy : QString();
 }
 
 namespace {

@@ -24,17 +24,20 @@ constexpr int kLongestReferenceDigits = 7; // 1114111
 // The text decoded in one pass, when it holds only what the writer produces: the named
 // entities and "&#digits;" references to characters. Anything else (a bare "&", a reference to
 // no character, or one that gives "&" or "#" and so might form a new reference with what
-// follows) returns false: the step-by-step replacement decides those.
-bool decodeWriterForm(QStringView text, QString& out)
+// follows) gives -1: the step-by-step replacement decides those. Otherwise the characters go
+// to out (none when it is null, to learn first whether the text is in that form) and their count
+// is returned; out may be the text's own storage, as no entity is shorter than what it stands for.
+qsizetype decodeWriterForm(QStringView text, QChar* out)
 {
-    out.resize(text.size()); // no entity is shorter than what it stands for
-    QChar* const begin = out.data();
-    QChar* at = begin;
+    qsizetype written = 0;
     const QChar* c = text.data();
     const QChar* const end = c + text.size();
     while (c < end) {
         if (*c != u'&') {
-            *at++ = *c++;
+            if (out)
+                out[written] = *c;
+            ++written;
+            ++c;
             continue;
         }
         const QStringView rest(c, end);
@@ -48,45 +51,70 @@ bool decodeWriterForm(QStringView text, QString& out)
             }
             if (digits == 0 || 2 + digits >= rest.size() || rest[2 + digits] != u';' ||
                 !isValidCodePoint(code) || code == u'&' || code == u'#')
-                return false;
-            for (const char16_t unit : QChar::fromUcs4(referencedCharacter(code)))
-                *at++ = QChar(unit);
+                return -1;
             c += 2 + digits + 1;
+            for (const char16_t unit : QChar::fromUcs4(referencedCharacter(code))) {
+                if (out)
+                    out[written] = QChar(unit);
+                ++written;
+            }
             continue;
         }
         bool named = false;
         for (const NamedEntity& entity : kNamedEntities) {
             if (rest.startsWith(entity.text)) {
-                *at++ = QChar(entity.character);
+                if (out)
+                    out[written] = QChar(entity.character);
+                ++written;
                 c += entity.text.size();
                 named = true;
                 break;
             }
         }
         if (!named)
-            return false;
+            return -1;
     }
-    out.resize(at - begin);
-    return true;
+    return written;
 }
 
-// The named entities in one pass from the left. Replacing each entity all through the text in
-// turn, "&amp;" last, gives the same: no entity's replacement is part of another entity.
+// Every `before` replaced by the shorter `after`, from the left, in the text's own storage.
+void replaceShorter(QString& text, QStringView before, QStringView after)
+{
+    if (!text.contains(before))
+        return;
+    const qsizetype size = text.size();
+    QChar* const data = text.data();
+    qsizetype written = 0;
+    for (qsizetype read = 0; read < size;) {
+        if (QStringView(data + read, size - read).startsWith(before)) {
+            for (const QChar c : after)
+                data[written++] = c;
+            read += before.size();
+        } else {
+            data[written++] = data[read++];
+        }
+    }
+    text.truncate(written);
+}
+
+// The named entities in one pass from the left, in the text's own storage. Replacing each entity
+// all through the text in turn, "&amp;" last, gives the same: no entity's replacement is part of
+// another entity.
 void unescapeNamedEntities(QString& text)
 {
     if (!text.contains(u'&'))
         return;
-    QString out;
-    out.reserve(text.size());
-    const QStringView all(text);
-    for (qsizetype i = 0; i < all.size();) {
-        if (all[i] == u'&') {
-            const QStringView rest = all.mid(i);
+    const qsizetype size = text.size();
+    QChar* const data = text.data();
+    qsizetype written = 0;
+    for (qsizetype read = 0; read < size;) {
+        if (data[read] == u'&') {
+            const QStringView rest(data + read, size - read);
             bool named = false;
             for (const NamedEntity& entity : kNamedEntities) {
                 if (rest.startsWith(entity.text)) {
-                    out += QChar(entity.character);
-                    i += entity.text.size();
+                    data[written++] = QChar(entity.character);
+                    read += entity.text.size();
                     named = true;
                     break;
                 }
@@ -94,40 +122,84 @@ void unescapeNamedEntities(QString& text)
             if (named)
                 continue;
         }
-        out += all[i++];
+        data[written++] = data[read++];
     }
-    text = std::move(out);
+    text.truncate(written);
 }
 
 // Unescapes step by step: the old line-break marker, line breaks, references, then the named
-// entities. Each step is one pass over the line.
+// entities. Each step is one pass over the line, in its own storage.
 void unescapeSteps(QString& text)
 {
-    text.replace(kLineBreakMarker, kLineEnd);
-    text.replace(kEscapedLineBreak, kLineEnd);
+    replaceShorter(text, kLineBreakMarker, kLineEnd);
+    replaceShorter(text, kEscapedLineBreak, kLineEnd);
     unescapeReferences(text);
     unescapeNamedEntities(text);
 }
 
-// The unescaped text. Text without "&" or "[" stays as it is, and text in the writer's form is
-// decoded in one pass with the same result as the steps.
-QString unescaped(QStringView text)
+// Unescapes the text where it lies: a long value is never held twice. Text without "&" or "["
+// stays as it is, and text in the writer's form is decoded in one pass with the same result as
+// the steps.
+void unescape(QString& text)
 {
     const bool hasMarker = text.contains(u'[');
     if (!text.contains(u'&') && !hasMarker)
-        return text.toString();
-    QString out;
-    if (!hasMarker && decodeWriterForm(text, out))
-        return out;
-    out = text.toString();
-    unescapeSteps(out);
+        return;
+    if (!hasMarker && decodeWriterForm(text, nullptr) >= 0) {
+        QChar* const data = text.data();
+        text.truncate(decodeWriterForm(QStringView(data, text.size()), data));
+        return;
+    }
+    unescapeSteps(text);
+}
+
+QString unescaped(QStringView text)
+{
+    QString out = text.toString();
+    unescape(out);
     return out;
 }
 
-void unescape(QString& text)
+} // namespace
+
+void XMLDropFront(QString& text, qsizetype count)
 {
-    if (text.contains(u'&') || text.contains(u'['))
-        text = unescaped(text);
+    // QString::remove would leave the room at the front, and a later growth would copy the text.
+    if (count <= 0)
+        return;
+    const qsizetype size = text.size();
+    QChar* const data = text.data();
+    std::memmove(static_cast<void*>(data), data + std::min(count, size),
+                 (size - std::min(count, size)) * sizeof(QChar));
+    text.truncate(size - std::min(count, size));
+}
+
+namespace {
+
+// The value of a CDATA section the text holds, cut out where it lies.
+void takeCData(QString& value)
+{
+    const qsizetype cdata = value.indexOf(QLatin1StringView("<![CDATA["));
+    const qsizetype cdataEnd = value.indexOf(QLatin1StringView("]]>"));
+    if (cdata < 0 || cdataEnd < 0)
+        return;
+    const qsizetype from = cdata + 9;
+    // The end marker before the start marker leaves nothing between them.
+    if (cdataEnd <= from) {
+        value.clear();
+        return;
+    }
+    value.truncate(cdataEnd);
+    XMLDropFront(value, from);
+}
+
+// A value far shorter than the storage it was cut from keeps only what it needs; one that fills
+// most of it stays there rather than be copied.
+constexpr qsizetype kSpareCharacters = 4096;
+void keepTight(QString& value)
+{
+    if (value.capacity() - value.size() > kSpareCharacters && value.capacity() > 2 * value.size())
+        value.squeeze();
 }
 
 // The value of the line before the line itself is unescaped, so an escaped "</" inside it is
@@ -139,15 +211,8 @@ QString valueOf(QStringView line)
         return QString();
     const qsizetype close = line.indexOf(QLatin1StringView("</"), open);
     QString value = unescaped(close < 0 ? line.mid(open + 1) : line.mid(open + 1, close - open - 1));
-    if (close >= 0 && value.contains(u'<')) {
-        const qsizetype cdata = value.indexOf(QLatin1StringView("<![CDATA["));
-        const qsizetype cdataEnd = value.indexOf(QLatin1StringView("]]>"));
-        if (cdata >= 0 && cdataEnd >= 0) {
-            const qsizetype from = cdata + 9;
-            // The end marker before the start marker leaves nothing between them.
-            value = cdataEnd > from ? value.mid(from, cdataEnd - from) : QString();
-        }
-    }
+    if (close >= 0 && value.contains(u'<'))
+        takeCData(value);
     return value;
 }
 
@@ -163,6 +228,61 @@ QString XMLReadValue(QString& line)
 QString XMLValueOf(QStringView line)
 {
     return valueOf(line);
+}
+
+QString XMLTakeValue(QString&& line)
+{
+    // As valueOf, cut out of the line's own storage.
+    QString value = std::move(line);
+    const qsizetype open = value.indexOf(u'>');
+    if (open < 0)
+        return QString();
+    const qsizetype close = value.indexOf(QLatin1StringView("</"), open);
+    if (close >= 0)
+        value.truncate(close);
+    XMLDropFront(value, open + 1);
+    unescape(value);
+    if (close >= 0 && value.contains(u'<'))
+        takeCData(value);
+    keepTight(value);
+    return value;
+}
+
+void XMLAppendUtf8(QString& text, QByteArrayView bytes)
+{
+    // Never more characters than bytes: decoded straight into the text's storage.
+    const qsizetype at = text.size();
+    text.resize(at + bytes.size());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QChar* const end = decoder.appendToBuffer(text.data() + at, bytes);
+    text.truncate(end - text.constData());
+}
+
+void XMLAppendBlockLines(QString& value, QByteArrayView following, const QString& closingTag)
+{
+    // As XMLReadBlock reads them from a stream: lines end at "\n", a "\r" before it (or at the
+    // very end) dropped. The value grows once, to at most a character a byte and "\r\n" a line.
+    const QByteArray closing = closingTag.toUtf8();
+    const qsizetype closingAt = following.indexOf(closing);
+    const QByteArrayView taken = closingAt < 0 ? following : following.first(closingAt);
+    if (!taken.isEmpty())
+        value.reserve(value.size() + taken.size() + taken.count('\n'));
+    for (qsizetype from = 0; from < following.size();) {
+        qsizetype end = following.indexOf('\n', from);
+        if (end < 0)
+            end = following.size();
+        QByteArrayView line = following.sliced(from, end - from);
+        from = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (const qsizetype at = line.indexOf(closing); at >= 0) {
+            XMLAppendUtf8(value, line.first(at));
+            break;
+        }
+        value += kLineEnd;
+        XMLAppendUtf8(value, line);
+    }
+    keepTight(value);
 }
 
 void XMLUnescapeLine(QString& line)

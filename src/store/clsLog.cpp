@@ -440,8 +440,9 @@ void clsLog::applyRetentionRule()
 void clsLog::writeHeader()
 {
     using namespace XMLCode;
+    // The records tell what the jobs did: the program's user's alone, as the schedule is.
     XMLOpenFileOrThrow(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)),
-                       QStringLiteral("QuilvexLogDoc"));
+                       QStringLiteral("QuilvexLogDoc"), QString(), FileAccess::Private);
     XMLOpenTag(QStringLiteral("LogHeader"));
     m_headerRead = {{QStringLiteral("RetainLog"), hashNumber(m_vDeleteLog)},
                     {QStringLiteral("DeleteLogDate"), CommonFile::FormatDateText(m_dtDeleteLog)},

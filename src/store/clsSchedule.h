@@ -475,8 +475,9 @@ private:
     bool loadText(const QString& path, QByteArray bytes, bool merging);
     void commitPendingParameter();
     void readReportID(const QString& reportId);
-    void applyLine(QStringView rawLine);
-    QString readBlockValue(QStringView rawLine, QStringView name);
+    // The line's value is cut out of its own storage: a long line is never held twice.
+    void applyLine(QString rawLine);
+    QString readBlockValue(QString rawLine, const QString& name);
 
     // Every change of a job row goes through jobsChanged(), which drops the kept active count.
     void jobsChanged() { m_activeCount = -1; }

@@ -13,7 +13,6 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cstring>
@@ -162,13 +161,13 @@ bool isPlainLine(QStringView line)
     return std::none_of(line.begin(), line.end(), [](QChar c) { return c == u'&' || c == u'['; });
 }
 
-QString plainValue(QStringView line, qsizetype tagEnd)
+QStringView plainValue(QStringView line, qsizetype tagEnd)
 {
     // The first "</" after the tag, found by its "<", which is quicker to look for.
     qsizetype close = line.indexOf(u'<', tagEnd);
     while (close >= 0 && (close + 1 >= line.size() || line[close + 1] != u'/'))
         close = line.indexOf(u'<', close + 1);
-    return (close < 0 ? line.mid(tagEnd + 1) : line.mid(tagEnd + 1, close - tagEnd - 1)).toString();
+    return close < 0 ? line.mid(tagEnd + 1) : line.mid(tagEnd + 1, close - tagEnd - 1);
 }
 
 // Whether the last line that is neither blank nor a comment ends with the closing root tag.
@@ -431,15 +430,14 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
             QByteArrayView line(text.constData() + start, end - start);
             if (line.endsWith('\r'))
                 line.chop(1);
-            const QString decoded = QString::fromUtf8(line);
-            applyLine(decoded);
-            // A long element's value took the lines up to its closing tag with it.
-            if (checking && checkedTo == start && m_load->next == end + 1) {
+            QString decoded = QString::fromUtf8(line);
+            if (checking) { // checked before its value is cut out of it
                 check.addLine(decoded);
-                checkedTo = m_load->next;
-            } else if (checking) {
-                checkUpTo(m_load->next);
+                checkedTo = end + 1;
             }
+            applyLine(std::move(decoded));
+            if (checking) // a long element's value took the lines up to its closing tag with it
+                checkUpTo(m_load->next);
         }
         commitPendingParameter();
     } catch (const QxError& error) {
@@ -485,9 +483,9 @@ void clsSchedule::ReadTags(QString& line)
     }
 }
 
-void clsSchedule::applyLine(QStringView rawLine)
+void clsSchedule::applyLine(QString rawLine)
 {
-    const QStringView line = rawLine.trimmed();
+    const QStringView line = QStringView(rawLine).trimmed();
     if (line.size() > 1 && line[0] == u'<' && line[1] == u'!')
         return;
     if (line == kRootLines[0] || line == kRootLines[1])
@@ -517,12 +515,19 @@ void clsSchedule::applyLine(QStringView rawLine)
     const Action& action = *found;
 
     QString value;
+    const bool plain = !action.block && isPlainLine(line);
+    const QStringView part = action.block ? line.mid(1, close - 1) : plain ? plainValue(line, close) : line;
+    const qsizetype from = part.data() - rawLine.constData();
     if (action.block) {
-        value = readBlockValue(rawLine, line.mid(1, close - 1));
-    } else if (isPlainLine(line)) {
-        value = plainValue(line, close);
+        const QString name = part.toString();
+        value = readBlockValue(std::move(rawLine), name);
     } else {
-        value = XMLCode::XMLValueOf(line);
+        value = std::move(rawLine); // a plain value, or the trimmed line to unescape
+        value.truncate(from + part.size());
+        if (plain)
+            XMLCode::XMLDropFront(value, from);
+        else
+            value = XMLCode::XMLTakeValue(std::move(value));
     }
 
     switch (action.element) {
@@ -595,27 +600,24 @@ void clsSchedule::applyLine(QStringView rawLine)
 
 // The value of a block element: its line, then, when the closing tag is not on it, the lines up
 // to the one that holds the closing tag (to the end of the file when none does).
-QString clsSchedule::readBlockValue(QStringView rawLine, QStringView name)
+QString clsSchedule::readBlockValue(QString rawLine, const QString& name)
 {
-    const QString closingTag = QStringLiteral("</") + name.toString() + u'>';
+    const QString closingTag = QStringLiteral("</") + name + u'>';
     // Blanks at the end of the line belong to the value: the writer puts the closing tag on
     // the next line. Blanks before the tag do not.
     qsizetype lead = 0;
     while (lead < rawLine.size() && rawLine[lead].isSpace())
         ++lead;
-    // The line is copied only to be unescaped, and the value taken from it once.
-    QStringView line = rawLine.mid(lead);
-    QString unescaped;
-    if (!isPlainLine(line)) {
-        unescaped = line.toString();
-        XMLCode::XMLUnescapeLine(unescaped);
-        line = unescaped;
+    // The value is cut out of the line's own storage, unescaped where it lies.
+    QString value = std::move(rawLine);
+    XMLCode::XMLDropFront(value, lead);
+    if (!isPlainLine(value))
+        XMLCode::XMLUnescapeLine(value);
+    XMLCode::XMLDropFront(value, value.indexOf(u'>') + 1); // after the tag, or all without one
+    if (const qsizetype at = value.indexOf(closingTag); at >= 0) {
+        value.truncate(at);
+        return value;
     }
-    const qsizetype tagEnd = line.indexOf(u'>');
-    const QStringView afterTag = line.mid(tagEnd < 0 ? 0 : tagEnd + 1);
-    if (const qsizetype at = afterTag.indexOf(closingTag); at >= 0)
-        return afterTag.left(at).toString();
-    QString following;
     if (m_load->text) {
         const QByteArrayView text(*m_load->text);
         const qsizetype from = std::min(m_load->next, text.size());
@@ -623,18 +625,9 @@ QString clsSchedule::readBlockValue(QStringView rawLine, QStringView name)
         qsizetype end = at < 0 ? -1 : text.indexOf('\n', at);
         end = end < 0 ? text.size() : end + 1;
         m_load->next = end;
-        // As the writer puts it, the closing tag on the next line with no line break before
-        // it: the value is the rest of this line and what stands before the tag.
-        const QByteArrayView before = at < 0 ? QByteArrayView() : text.sliced(from, at - from);
-        if (at >= 0 && !before.contains('\n') && !before.contains('\r')) {
-            QString value = afterTag.toString();
-            value += QString::fromUtf8(before);
-            return value;
-        }
-        following = QString::fromUtf8(text.sliced(from, end - from));
+        XMLCode::XMLAppendBlockLines(value, text.sliced(from, end - from), closingTag);
     }
-    QTextStream in(&following, QIODevice::ReadOnly);
-    return XMLCode::XMLReadBlock(in, line.toString(), closingTag);
+    return value;
 }
 
 void clsSchedule::commitPendingParameter()

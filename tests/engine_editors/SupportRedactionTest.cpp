@@ -43,7 +43,29 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
          "Driver={x}; Password = ********;UID=u"},
         {"quoted value", "Source4", "Host=h;pass=\"s3cr11 x\"", "Host=h;pass=********"},
         {"address", "Source5", "postgresql://qx:s3cr12@db/sales", "postgresql://********@db/sales"},
+        {"pwd", "DbPwd", "s3cr13", ""},
+        {"pswd", "PSWD", "s3cr14", ""},
+        {"pin as a part", "SimPin", "s3cr15", ""},
+        {"PIN in capitals", "CARD_PIN1", "s3cr16", ""},
+        {"otp", "{?Otp}", "s3cr17", ""},
+        {"psk", "WifiPSK", "s3cr18", ""},
+        {"German", "Kennwort", "s3cr19", ""},
+        {"French", "mot de passe", "s3cr20", ""},
+        {"French, short", "mdp", "s3cr21", ""},
+        {"Spanish", "Contraseña", "s3cr22", ""},
+        {"Spanish, no accent", "CONTRASENA", "s3cr23", ""},
+        {"Spanish, key", "ClaveBD", "s3cr24", ""},
+        {"Russian", "Пароль", "s3cr25", ""},
+        {"Chinese", "数据库密码", "s3cr26", ""},
+        {"Chinese, another word", "口令", "s3cr27", ""},
+        {"Cyrillic look-alikes", "Раsswоrd", "s3cr28", ""}, // Р, а and о are Cyrillic
+        {"Greek look-alikes", "ΡΑSS", "s3cr29", ""},
+        {"digits for letters", "T0KEN", "s3cr30", ""},
+        {"full width", "ＰＡＳＳＷＯＲＤ", "s3cr31", ""},
         {"nothing secret", "Region", "North", "North"},
+        {"pin inside a word", "Spinner", "North", "North"},
+        {"pin inside another word", "Shipping", "North", "North"},
+        {"otp inside a word", "Hotpot", "North", "North"},
     };
     clsSchedule schedule;
     schedule.setSMTPPassword(QStringLiteral("s3cr-mail"));
@@ -63,6 +85,14 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
     connect.setServer(QStringLiteral("db"));
     connect.setUser(QStringLiteral("qx"));
     connect.setPassword(QStringLiteral("s3cr-db"));
+    // A logon as Oracle's tools take it, and a pgpass line, where a user or a database goes.
+    connect.AddNew();
+    connect.setServer(QStringLiteral("orcl"));
+    connect.setUser(QStringLiteral("u/s3cr-ora@l@orcl"));
+    connect.AddNew();
+    connect.setServer(QStringLiteral("pg"));
+    connect.setDatabase(QStringLiteral("h:5432:db:u:s3cr-pg"));
+    connect.setUser(QStringLiteral("u/s3cr-user"));
     connect.Save();
 
     const std::optional<QByteArray> copy =
@@ -90,6 +120,9 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
     EXPECT_FALSE(connectCopy->contains("s3cr")) << connectCopy->constData();
     EXPECT_TRUE(connectCopy->contains("<ConnectPassword></ConnectPassword>"));
     EXPECT_TRUE(connectCopy->contains("<ConnectUser>qx</ConnectUser>"));
+    EXPECT_TRUE(connectCopy->contains("<ConnectUser>u/********@orcl</ConnectUser>"));
+    EXPECT_TRUE(connectCopy->contains("<ConnectDB>h:5432:db:u:********</ConnectDB>"));
+    EXPECT_TRUE(connectCopy->contains("<ConnectUser>u/********</ConnectUser>"));
 
     // The program's other files hold no secret: they go as they are.
     clsViewer().Save(pathOf(QStringLiteral("Form.XML")));
@@ -110,6 +143,37 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
         const QByteArray file = readFile(QLatin1String(name));
         EXPECT_EQ(SupportRedaction::redactFile(file).value_or(QByteArray("refused")), file);
     }
+
+    // A log written before records kept secrets out goes with the secrets of its multi-run records
+    // masked.
+    const struct
+    {
+        const char* text;
+        const char* copied;
+    } records[] = {
+        {"Regions: Successful multirun output to /o/a.csv for {?DbPassword} = s3cr{1}",
+         "Regions: Successful multirun output to /o/a.csv for {?DbPassword} = ********"},
+        {"Regions: Successful multirun output to /o/b.htm for {?Region}=West{?ApiKey}=s3cr2{?Year}=2026",
+         "Regions: Successful multirun output to /o/b.htm for {?Region}=West{?ApiKey}=********{?Year}=2026"},
+        {"Cannot Process MultiRun Line=\"{?Pwd}\",\"s3,cr3\"",
+         "Cannot Process MultiRun Line=\"{?Pwd}\",********"},
+        {"Regions: Successful multirun output to /o/c.csv for {?Region} = West",
+         "Regions: Successful multirun output to /o/c.csv for {?Region} = West"},
+    };
+    clsLog old;
+    for (const auto& r : records) {
+        old.AddNew();
+        old.setReportID(id);
+        old.setLogDate(qxNow());
+        old.setLogText(QString::fromUtf8(r.text));
+    }
+    old.Save();
+    const std::optional<QByteArray> logCopy =
+        SupportRedaction::redactFile(readFile(QStringLiteral("QuilvexLog.XML")));
+    ASSERT_TRUE(logCopy.has_value());
+    EXPECT_FALSE(logCopy->contains("s3cr")) << logCopy->constData();
+    for (const auto& r : records)
+        EXPECT_TRUE(logCopy->contains(XMLCode::XMLEscape(QString::fromUtf8(r.copied)).toUtf8())) << r.copied;
 
     // The same file in UTF-16 goes the same way, in its own form.
     for (const auto form : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {

@@ -1,4 +1,5 @@
 #include "engine/JobDispatch.h"
+#include "engine/MultiRun.h"
 #include "engine/Printing.h"
 #include "engine/ReportJob.h"
 #include "engine/RunStatus.h"
@@ -177,6 +178,79 @@ TEST_F(MultiRunTest, RunsEveryLineAndSummarises)
     EXPECT_TRUE(s.CurrentlyProcessing().isEmpty());
     EXPECT_TRUE(QString::fromUtf8(readFile(QStringLiteral("Quilvex.XML")))
                     .contains(QStringLiteral("14-Dec-2026 09:00")));
+}
+
+// A value of a parameter whose name names a secret reaches no record, nor the log file, nor its
+// page: neither from a line that runs, nor a "*ALL*" line, nor lines the run cannot take.
+TEST_F(MultiRunTest, NoSecretValueReachesTheRunLog)
+{
+    const QString out = pathOf(QStringLiteral("Out"));
+    writeText(QStringLiteral("Reports/OrdersByRegion-mr.txt"),
+              ("\"{?DbPassword}\",\"TOPSECRET77\",\"D\",\"CSV File\",\"" + out +
+               "/a.csv\",\"\"\r\n"
+               "\"*ALL*\",\"{?Region}West{?ApiKey}TOPSECRET77\",\"D\",\"CSV File\",\"" +
+               out +
+               "/b.csv\",\"\"\r\n"
+               "\"{?DbPassword}\",\"TOP,SECRET77\",\"D\",\"CSV File\",\"" +
+               out +
+               "/c.csv\",\"\"\r\n"
+               "{?SimPin},TOPSECRET77\r\n"
+               "{?Region},We,st\r\n")
+                  .toUtf8());
+    const QString id = addRegionsMultiRun(pathOf(QStringLiteral("Reports/OrdersByRegion-mr.txt")));
+    qxShared::Schedule().setNoRecords(QStringLiteral("Send Empty Report"));
+    qxShared::Log().setWebLogSetting(QStringLiteral("Today"));
+
+    basQuilvex7::RunScheduleItem(id);
+
+    const QString log = texts().join(u'\n');
+    EXPECT_FALSE(log.contains(QStringLiteral("SECRET"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" for {?DbPassword} = ********"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" for {?Region}=West{?ApiKey}=********"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Cannot Process MultiRun Line=\"{?DbPassword}\",********")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Cannot Process MultiRun Line={?SimPin},********")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Cannot Process MultiRun Line={?Region},We,st")));
+    for (const char* file : {"QuilvexLog.XML", "Web/logstat.htm", "Web/livestat.htm"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(QFile::exists(pathOf(QLatin1String(file))));
+        EXPECT_FALSE(readFile(QLatin1String(file)).contains("SECRET"));
+    }
+}
+
+// How a line's value and a line the run cannot take show in the records.
+TEST(MultiRunRecords, SecretValuesShowMasked)
+{
+    const struct
+    {
+        const char* parameter;
+        const char* value;
+        const char* shown;
+    } descriptions[] = {
+        {"{?Region}", "North", "{?Region} = North"},
+        {"{?DbPassword}", "x", "{?DbPassword} = ********"},
+        {"{?Kennwort}", "", "{?Kennwort} = ********"},
+        {"*ALL*", "{?Region}North{?Year}2024", "{?Region}=North{?Year}=2024"},
+        {"*ALL*", "{?Token}a{b{?Region}North", "{?Token}=********{?Region}=North"},
+        {"*ALL*", "{?Region}North{?Pin}", "{?Region}=North{?Pin}="},
+    };
+    for (const auto& d : descriptions)
+        EXPECT_EQ(MultiRun::lineDescription(QString::fromUtf8(d.parameter), QString::fromUtf8(d.value)),
+                  QString::fromUtf8(d.shown));
+    const struct
+    {
+        const char* line;
+        const char* shown;
+    } lines[] = {
+        {"//", "//"},
+        {"{?Region},We,st,D,CSV File,x,y", "{?Region},We,st,D,CSV File,x,y"},
+        {"{?Pwd},a,b,D,CSV File,x,y", "{?Pwd},********"},
+        {"\"{?OTP}\",\"1234\"", "\"{?OTP}\",********"},
+        {"*ALL*,{?Region}West{?Secret}a,b", "*ALL*,{?Region}West{?Secret}********,********"},
+        {"mypassword is x,y", "********,********"},
+    };
+    for (const auto& l : lines)
+        EXPECT_EQ(MultiRun::recordedLine(QString::fromUtf8(l.line)), QString::fromUtf8(l.shown));
 }
 
 TEST_F(MultiRunTest, MissingDefinitionFileIsRecordedAndMailed)
