@@ -395,6 +395,9 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
     // Files come from this program (UTF-8, plain ASCII in practice) or from other programs that
     // write the machine's single-byte code page or UTF-16.
     QString problem;
+    // A fragment that fails part-way is kept as it came; the shared copy costs nothing while the
+    // text is the same bytes.
+    const QByteArray original = merging ? bytes : QByteArray();
     const QByteArray text = utf8Text(std::move(bytes), &problem);
     if (merging) {
         // A fragment still being written is not merged: its jobs would come in half.
@@ -444,14 +447,14 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
         m_load.reset();
         // The rows after the failing line were not read: the file as it was is kept.
         if (merging)
-            XMLCode::keepUnreadCopy(path, bytes);
+            XMLCode::keepUnreadCopy(path, original);
         else
             XMLCode::keepPartialFile(path, error.description());
         throw;
     } catch (...) {
         m_load.reset();
         if (merging)
-            XMLCode::keepUnreadCopy(path, bytes);
+            XMLCode::keepUnreadCopy(path, original);
         else
             XMLCode::keepPartialFile(path, QStringLiteral("the file could not be read to its end"));
         throw;

@@ -414,4 +414,24 @@ TEST_F(InboxTest, AFragmentOnOneLineMergesNothingAndIsKept)
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML")))) << "nothing to save";
 }
 
+// A fragment whose merge fails part-way (the table is full at its second job) is kept whole in
+// Backup/, byte for byte as it came.
+TEST_F(InboxTest, AFragmentThatFailsPartWayIsKeptWhole)
+{
+    clsSchedule& schedule = qxShared::Schedule();
+    for (int i = 1; i < clsSchedule::kMaxJobs; ++i)
+        schedule.AddNew();
+    QByteArray twoJobs = commandFile("5001", "First");
+    twoJobs.insert(
+        twoJobs.indexOf("</Report_Schedule>"),
+        "<Report>\r\n<ReportID>5002</ReportID>\r\n<ReportName>Second</ReportName>\r\n</Report>\r\n");
+    writeText(QStringLiteral("Remote/two.xml"), twoJobs);
+    Inbox::ProcessInboxFolders();
+    QStringList kept;
+    for (const QString& name : filesIn("Backup"))
+        if (readFile(QStringLiteral("Backup/") + name) == twoJobs)
+            kept << name;
+    EXPECT_EQ(kept.size(), 1) << filesIn("Backup").join(u' ').toStdString();
+}
+
 } // namespace
