@@ -99,7 +99,7 @@ inline bool runSqlite(const QString& db, const QByteArray& script)
 
 // A report of one SQLite table: its title, the table, the fields' lines and 40 rows a page.
 inline bool writeSqliteReport(const QString& path, const QString& db, const QString& title,
-                              const QString& table, const QString& fields)
+                              const QString& table, const QString& fields, const QString& parameters = {})
 {
     return writeFile(path, QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <QuilvexReport version="2">
@@ -110,11 +110,11 @@ inline bool writeSqliteReport(const QString& path, const QString& db, const QStr
     <Property name="Connection String">Driver=SQLite3;StepAPI=1</Property>
     <Property name="Database">%3</Property>
   </Table>
-  <Query>
+%5  <Query>
 %4  </Query>
 </QuilvexReport>
 )")
-                               .arg(title, table, db.toHtmlEscaped(), fields)
+                               .arg(title, table, db.toHtmlEscaped(), fields, parameters)
                                .toUtf8());
 }
 
@@ -148,7 +148,8 @@ inline bool makeTableDatabase(const QString& db, int rows, Table table = Table::
 }
 
 // The report of that table: its title, columns and 40 rows a page.
-inline bool writeTableReport(const QString& path, const QString& db, Table table = Table::Mixed)
+inline bool writeTableReport(const QString& path, const QString& db, Table table = Table::Mixed,
+                             const QString& parameters = {})
 {
     if (table == Table::DistinctTexts)
         return writeSqliteReport(
@@ -157,7 +158,8 @@ inline bool writeTableReport(const QString& path, const QString& db, Table table
     <Field name="B" heading="B" source="Bench.B" type="Text" width="18"/>
     <Field name="C" heading="C" source="Bench.C" type="Text" width="18"/>
     <Field name="D" heading="D" source="Bench.D" type="Text" width="18"/>
-)"));
+)"),
+            parameters);
     return writeSqliteReport(
         path, db, QStringLiteral("Bench report"), QStringLiteral("Bench"),
         QStringLiteral(R"(    <Field name="Name" heading="Name" source="Bench.Name" type="Text" width="16"/>
@@ -165,7 +167,8 @@ inline bool writeTableReport(const QString& path, const QString& db, Table table
     <Field name="Amount" heading="Amount" source="Bench.Amount" type="Number" width="12"/>
     <Field name="Day" heading="Day" source="Bench.Day" type="Date" width="11"/>
     <Field name="Region" heading="Region" source="Bench.Region" type="Text" width="10"/>
-)"));
+)"),
+        parameters);
 }
 
 // A SQLite database of one table, Mixed, of nine columns: whole numbers, an amount, a date and

@@ -57,6 +57,10 @@ const Format kFormats[] = {
 };
 const char* const kMailed = "Mailed CSV";
 const char* const kMultiRun = "Multi-run line, CSV";
+// The parameter the multi-run line sets: a field of the report that no condition reads.
+const QString kRegionParameter =
+    QStringLiteral("  <Parameter name=\"Region\" type=\"12\" multiple=\"No\" prompt=\"Region\">\n"
+                   "    <Default>All</Default>\n  </Parameter>\n");
 const QString kCsv = QStringLiteral("CSV File");
 
 // An SMTP server that takes every message and keeps none, on its own thread; one session at a
@@ -180,7 +184,8 @@ Bench::JobRun runOne(const Setup& setup, const QString& job)
                    tag("SMTP-From", QStringLiteral("bench@example.com")) +
                    tag("SMTPDelay", QStringLiteral("0")) + tag("SMTPAuthentication", QStringLiteral("No"));
     } else if (job == QLatin1String(kMultiRun)) {
-        // The report has no parameter: the line's value selects nothing, the line writes every row.
+        // The report's parameter is in no condition: the line's value selects nothing, the line
+        // writes every row.
         const QString definition = setup.scratch + QStringLiteral("/lines-mr.txt");
         Bench::writeFile(definition,
                          QStringLiteral("\"{?Region}\",\"All\",\"D\",\"CSV File\",\"%1\",\"\"\r\n")
@@ -285,7 +290,7 @@ int main(int argc, char** argv)
         const QString db = dir.filePath(QStringLiteral("bench-%1.db").arg(sizes[s]));
         setup.report = dir.filePath(QStringLiteral("bench-%1.rpt").arg(sizes[s]));
         if (!Bench::makeTableDatabase(db, sizes[s], table) ||
-            !Bench::writeTableReport(setup.report, db, table)) {
+            !Bench::writeTableReport(setup.report, db, table, kRegionParameter)) {
             std::printf("sqlite3 missing or failed: nothing to measure\n");
             return 1;
         }

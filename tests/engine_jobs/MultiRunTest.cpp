@@ -205,7 +205,8 @@ TEST_F(MultiRunTest, NoSecretValueReachesTheRunLog)
 
     const QString log = texts().join(u'\n');
     EXPECT_FALSE(log.contains(QStringLiteral("SECRET"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral(" for {?DbPassword} = ********"))) << log.toStdString();
+    // The report has no such field: the line fails, and its record names it masked.
+    EXPECT_TRUE(log.contains(QStringLiteral(" on {?DbPassword} = ********"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral(" for {?Region}=West{?ApiKey}=********"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Cannot Process MultiRun Line=\"{?DbPassword}\",********")))
         << log.toStdString();

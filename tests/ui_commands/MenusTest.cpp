@@ -144,9 +144,9 @@ TEST_F(CommandsTest, WindowsOpenFromTheirMenusByKeyboard)
 TEST_F(CommandsTest, ReadmeMenuPathsLeadToMenuEntries)
 {
     const QStringList paths{
-        QStringLiteral("Insert > Insert Item into Schedule"), QStringLiteral("Edit > Edit Schedule Item"),
-        QStringLiteral("File > Settings > Dynamic Dates"), QStringLiteral("File > Settings > Backup"),
-        QStringLiteral("File > Settings > Business Calendar")};
+        QStringLiteral("Insert > Insert Item into Schedule"),  QStringLiteral("Edit > Edit Schedule Item"),
+        QStringLiteral("File > Settings > Dynamic Dates"),     QStringLiteral("File > Settings > Backup"),
+        QStringLiteral("File > Settings > Business Calendar"), QStringLiteral("Help > Send XML Files")};
     QFile readme(QStringLiteral(QX_SOURCE_DIR "/README.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(readme.readAll()).simplified();

@@ -85,6 +85,8 @@ TEST_F(CommandsTest, TabFollowsTheLayoutOfEveryWindow)
     windowWith({"1", "2"});
     schedule.Find(u"1"_s);
     schedule.setFile(pathOf(u"Reports/Params.rpt"_s));
+    // A stored date, so the date box shows below the dynamic-date list.
+    schedule.ParmUpdate(u"1"_s, u"From"_s, u"10"_s, u"Date(2026,12,01)"_s, u"First day"_s);
     schedule.Find(u"2"_s);
     schedule.setFile(u"COLLECTION"_s); // a collection of job 1
     schedule.NewCollectionItem();
