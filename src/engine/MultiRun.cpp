@@ -39,8 +39,8 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kAll = QStringLiteral("*ALL*");
 const QString kTableMap = QStringLiteral("{$TableMap}");
-const QString kNoServer = QStringLiteral("ERROR: No mail server or sender specified");
-const QString kNoAddress = QStringLiteral("ERROR: No address to send email to");
+const QString kNoServer = QStringLiteral("No mail server or sender specified");
+const QString kNoAddress = QStringLiteral("No address to send email to");
 constexpr int kNumberWidth = 5;
 
 clsSchedule& schedule()
@@ -380,7 +380,6 @@ void LineRun::toMail()
 {
     ScheduleJob job = RunningJob::current();
     QString failure;
-    QString mailError;
     const QString file = mailFile();
     if (m_streamed == Streamed::Mail) {
         failure = m_streamFailure;
@@ -411,13 +410,13 @@ void LineRun::toMail()
         recipients = m_extra;
     }
 
+    // A line that cannot be mailed is one failed line: one record naming the job, the reason and
+    // the line.
     if (failure.isEmpty()) {
         if (schedule().sSMTPServer().isEmpty() || schedule().sSMTPFrom().isEmpty())
-            mailError = kNoServer;
+            failure = kNoServer;
         else if (recipients.isEmpty())
-            mailError = kNoAddress;
-        if (!mailError.isEmpty())
-            record(mailError, 0);
+            failure = kNoAddress;
         else {
             QString reason;
             if (!SMTPMail::MailReportOutput(recipients, file, subject, job.MailAttach(), &reason))
@@ -425,7 +424,7 @@ void LineRun::toMail()
         }
     }
 
-    if (failure.isEmpty() && mailError.isEmpty()) {
+    if (failure.isEmpty()) {
         const int pages = pageCountOf(*m_report);
         record(schedule().CurrentlyProcessingName() + QStringLiteral(": Successful multirun email to ") +
                    recipients + QStringLiteral(" for ") + m_description,
@@ -527,7 +526,8 @@ void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
             if (line.kind == MultiRunFile::LineKind::Malformed) {
                 const QString text =
                     QStringLiteral("Cannot Process MultiRun Line=") + MultiRun::recordedLine(line.text);
-                WriteLogEntry(schedule().CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
+                WriteLogEntry(schedule().CurrentlyProcessing(), qxNow(), qxNow(), QString(),
+                              job.Name() + QStringLiteral(": ") + text, 0);
                 SMTPMail::MailErrorNotice(job.MultiRunLineErrorTo(), text, job.ReportID(), job.Name());
                 ++totals.errors;
                 continue;

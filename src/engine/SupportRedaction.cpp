@@ -158,8 +158,9 @@ QString maskSlashLogon(const QString& text, bool userField)
 QString maskRunRecord(const QString& text)
 {
     static const QString malformed = QStringLiteral("Cannot Process MultiRun Line=");
-    if (text.startsWith(malformed))
-        return malformed + MultiRun::recordedLine(text.mid(malformed.size()));
+    const qsizetype line = text.indexOf(malformed); // after the job's name, in newer records
+    if (line >= 0)
+        return text.left(line) + malformed + MultiRun::recordedLine(text.mid(line + malformed.size()));
     // "{?Name} = value" ends a record; a "*ALL*" line's "{?Name}=value" goes up to the next "{".
     static const QRegularExpression key(QStringLiteral("\\{[^{}]*\\}( = |=)"));
     QString out;

@@ -157,6 +157,8 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
          "Regions: Successful multirun output to /o/b.htm for {?Region}=West{?ApiKey}=********{?Year}=2026"},
         {"Cannot Process MultiRun Line=\"{?Pwd}\",\"s3,cr3\"",
          "Cannot Process MultiRun Line=\"{?Pwd}\",********"},
+        {"Lines: Cannot Process MultiRun Line=\"{?Pwd}\",\"s3,cr3\"",
+         "Lines: Cannot Process MultiRun Line=\"{?Pwd}\",********"},
         {"Regions: Successful multirun output to /o/c.csv for {?Region} = West",
          "Regions: Successful multirun output to /o/c.csv for {?Region} = West"},
     };

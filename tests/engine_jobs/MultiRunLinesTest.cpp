@@ -162,3 +162,21 @@ TEST_F(JobsTest, AMultiRunLineWhoseParameterNamesNoFieldFails)
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/cat.csv")));
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/case.csv")));
 }
+
+// A mail line with no mail server set is one failed line: one record naming the job, the reason
+// and the line (never a second record with no reason).
+TEST_F(JobsTest, AMultiRunMailLineWithoutAServerNamesTheJob)
+{
+    writeText(QStringLiteral("Reports/mail-mr.txt"),
+              "\"{?Region}\",\"North\",\"E\",\"CSV File\",\"a@example.com\",\"Subject\"\r\n");
+    const QString id = addJob(QStringLiteral("Lines"), report(), QStringLiteral("M"));
+    qxShared::Schedule().setPrompt(pathOf(QStringLiteral("Reports/mail-mr.txt")));
+    qxShared::Schedule().setSSMTPServer(QString());
+
+    basQuilvex7::RunScheduleItem(id);
+
+    EXPECT_EQ(
+        texts(),
+        (QStringList{QStringLiteral("Lines: Error - No mail server or sender specified on {?Region} = North"),
+                     QStringLiteral("Lines: MultiRun Completed (1 reports and  1 errors)")}));
+}

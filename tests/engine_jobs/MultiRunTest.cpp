@@ -145,11 +145,12 @@ TEST_F(MultiRunTest, RunsEveryLineAndSummarises)
             QStringLiteral("/North.pdf for {?Region} = North"),
         QStringLiteral("Regions: Successful multirun email to ") + to +
             QStringLiteral(" for {?Region} = South"),
-        QStringLiteral("Cannot Process MultiRun Line=//"),
+        QStringLiteral("Regions: Cannot Process MultiRun Line=//"),
         QStringLiteral("Regions: Successful multirun print on ") + testEnv("QX_TEST_PRINTER") +
             QStringLiteral(" for {?Region} = East"),
-        QStringLiteral("Cannot Process MultiRun Line=\"{?Region}\",\"We,st\",\"D\",\"CSV File\",\"") + out +
-            QStringLiteral("/West.csv\",\"\""),
+        QStringLiteral(
+            "Regions: Cannot Process MultiRun Line=\"{?Region}\",\"We,st\",\"D\",\"CSV File\",\"") +
+            out + QStringLiteral("/West.csv\",\"\""),
         QStringLiteral("Regions: Successful multirun output to ") + out +
             QStringLiteral("/All.htm for {?Region}=West"),
         QStringLiteral("ERROR: (Regions) No file name specified on {?Region} = North"),
