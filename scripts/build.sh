@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${QX_BUILD_DIR:-build}"
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
   [ "${QX_BUILD_PROGRESS:-0}" = 1 ] &&
-    echo "First build: the program alone takes about 5 minutes on 2 cores (later starts take seconds)."
+    echo "First build: the program alone takes about 8 minutes on 2 cores (later starts take seconds)."
   cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 targets=()
