@@ -31,9 +31,15 @@ inline bool smoke(int argc, char** argv)
     return false;
 }
 
+// --rounds N sets the paired runs (the smoke mode takes one).
 inline int rounds(int argc, char** argv)
 {
-    return smoke(argc, argv) ? 1 : kPairedRounds;
+    if (smoke(argc, argv))
+        return 1;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--rounds") == 0 && std::atoi(argv[i + 1]) > 0)
+            return std::atoi(argv[i + 1]);
+    return kPairedRounds;
 }
 
 struct Figures

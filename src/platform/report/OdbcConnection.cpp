@@ -376,30 +376,44 @@ private:
     bool readRow(Statement& statement, std::vector<SQLWCHAR>& chunk, QList<QVariant>* row)
     {
         const size_t r = size_t(m_next);
-        // The row is made at its full size once; every value is then moved into its place.
-        QList<QVariant> values(qsizetype(m_columns.size()));
-        QVariant* value = values.data();
-        for (size_t c = 0; c < m_columns.size(); ++c, ++value) {
+        // Every value is made in its place in the row: no value is made twice or moved.
+        QList<QVariant> values;
+        values.reserve(qsizetype(m_columns.size()));
+        for (size_t c = 0; c < m_columns.size(); ++c) {
             const Column& column = m_columns[c];
             const SQLLEN length = column.lengths[r];
-            if (length == SQL_NULL_DATA)
+            if (length == SQL_NULL_DATA) {
+                values.emplaceBack();
                 continue;
+            }
             const qsizetype units = length == SQL_NO_TOTAL ? column.width : length / column.unit;
             if (units < column.width) {
                 const char* bytes = column.bytes.data() + r * size_t(column.width * column.unit);
-                if (column.utf8)
-                    *value = fromUtf8(bytes, units);
-                else if (column.narrow)
-                    *value = fromNarrow(column, bytes, units, m_utf8);
-                else
-                    *value = fromWide(reinterpret_cast<const SQLWCHAR*>(bytes), units);
-                if (value->isValid())
+                if (column.number) { // read from the driver's bytes, without a UTF-16 copy of them
+                    const ReportValue::AsciiNumber number =
+                        ReportValue::readAsciiNumber(std::string_view(bytes, size_t(units)), column.type);
+                    if (number.kind == ReportValue::AsciiNumber::Whole) {
+                        values.emplaceBack(qlonglong(number.whole));
+                        continue;
+                    }
+                    if (number.kind == ReportValue::AsciiNumber::Real) {
+                        values.emplaceBack(number.real);
+                        continue;
+                    }
+                }
+                QVariant value = column.utf8 ? fromUtf8(bytes, units)
+                                 : column.narrow
+                                     ? fromNarrow(column, bytes, units, m_utf8)
+                                     : QVariant(fromWide(reinterpret_cast<const SQLWCHAR*>(bytes), units));
+                if (value.isValid()) {
+                    values.emplaceBack(std::move(value));
                     continue;
+                }
             }
             // Longer than its buffer, not UTF-8, or not converted: this value is read again whole.
             if (m_blockRows > 1)
                 return false;
-            *value = readText(statement, SQLUSMALLINT(c + 1), chunk, column.type);
+            values.emplaceBack(readText(statement, SQLUSMALLINT(c + 1), chunk, column.type));
         }
         *row = std::move(values);
         ++m_next;

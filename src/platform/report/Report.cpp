@@ -360,14 +360,19 @@ bool Report::readMore(qsizetype maxRows)
         throw;
     }
     qsizetype kept = first;
+    // The rows and each row's values are reached through their data, made the list's own once,
+    // not through an index that asks that again for every value.
+    QVariantList* const fetched = rows.data();
+    const qsizetype typed = reading.types.size();
     for (qsizetype r = first; r < rows.size(); ++r) {
-        QVariantList& row = rows[r];
+        QVariantList& row = fetched[r];
         if (!reading.wholeTexts.isEmpty())
             takeWholeTexts(reading.wholeTexts, row);
         // The driver's texts become typed values in place: no second copy of the row.
+        QVariant* const values = row.data();
         for (qsizetype c = 0; c < row.size(); ++c) {
-            const QMetaType::Type type = c < reading.types.size() ? reading.types.at(c) : QMetaType::QString;
-            QVariant& value = row[c];
+            const QMetaType::Type type = c < typed ? reading.types.at(c) : QMetaType::QString;
+            QVariant& value = values[c];
             const int read = value.typeId();
             if (type != QMetaType::QString && read == QMetaType::QString)
                 value = ReportValue::fromText(*static_cast<const QString*>(value.constData()), type);
@@ -379,7 +384,7 @@ bool Report::readMore(qsizetype maxRows)
         // Every fetched row passes the selection here, and only here.
         if (reading.selection.take(row)) {
             if (kept != r)
-                rows[kept] = std::move(row);
+                fetched[kept] = std::move(row);
             ++kept;
         }
     }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <type_traits>
 
+using ReportValue::AsciiNumber;
+
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -234,8 +236,8 @@ bool isAsciiDigit(char c)
 }
 
 // The value of an Integer (Int, LongLong) or Number (Double) field's text, as fromText() reads
-// it; an invalid QVariant for a text that is no such number.
-template <typename Text> QVariant numberOf(Text text, QMetaType::Type type)
+// it; AsciiNumber::None for a text that is no such number.
+template <typename Text> AsciiNumber numberOf(Text text, QMetaType::Type type)
 {
     bool negative = false;
     qint64 mantissa = 0;
@@ -243,11 +245,11 @@ template <typename Text> QVariant numberOf(Text text, QMetaType::Type type)
     // A longer text has more digits than the fast path reads (a REAL's 18 digits, say).
     if (sizeOf(text) <= kFastDigits + 2 && plainDecimal(text, &negative, &mantissa, &decimals)) {
         if (decimals == 0)
-            return QVariant(qlonglong(negative ? -mantissa : mantissa));
+            return AsciiNumber::wholeNumber(negative ? -mantissa : mantissa);
         if (type != QMetaType::Double)
-            return QVariant();
+            return AsciiNumber();
         const double number = double(mantissa) / kPowersOfTen[decimals];
-        return QVariant(negative ? -number : number);
+        return AsciiNumber::realNumber(negative ? -number : number);
     }
     if constexpr (std::is_same_v<Text, std::string_view>) {
         // A driver's text of a REAL ("23.2899999999999991"): read at once. A text that starts
@@ -262,17 +264,30 @@ template <typename Text> QVariant numberOf(Text text, QMetaType::Type type)
             isAsciiDigit(dot[1]) && isAsciiDigit(*first)) {
             const auto result = std::from_chars(begin, end, real);
             if (result.ec == std::errc() && result.ptr == end)
-                return QVariant(real);
+                return AsciiNumber::realNumber(real);
         }
     }
     qint64 whole = 0;
     double real = 0;
     bool isWhole = false;
     if (!strictNumber(text, &whole, &real, &isWhole))
-        return QVariant();
+        return AsciiNumber();
     if (isWhole)
-        return QVariant(qlonglong(whole));
-    return type == QMetaType::Double ? QVariant(real) : QVariant();
+        return AsciiNumber::wholeNumber(whole);
+    return type == QMetaType::Double ? AsciiNumber::realNumber(real) : AsciiNumber();
+}
+
+QVariant variantOf(const AsciiNumber& number)
+{
+    switch (number.kind) {
+    case AsciiNumber::Whole:
+        return QVariant(qlonglong(number.whole));
+    case AsciiNumber::Real:
+        return QVariant(number.real);
+    case AsciiNumber::None:
+        break;
+    }
+    return QVariant();
 }
 
 } // namespace
@@ -326,8 +341,8 @@ QVariant fromText(const QString& text, QMetaType::Type type)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Double: {
-        const QVariant number = numberOf(QStringView(text), type);
-        return number.isValid() ? number : QVariant(text);
+        const AsciiNumber number = numberOf(QStringView(text), type);
+        return number.kind != AsciiNumber::None ? variantOf(number) : QVariant(text);
     }
     case QMetaType::QDate: {
         const QDate date = text.size() == 10 ? quickDate(text) : QDate();
@@ -355,9 +370,14 @@ QVariant fromText(const QString& text, QMetaType::Type type)
     }
 }
 
-QVariant numberFromAscii(std::string_view text, QMetaType::Type type)
+AsciiNumber readAsciiNumber(std::string_view text, QMetaType::Type type)
 {
     return numberOf(text, type);
+}
+
+QVariant numberFromAscii(std::string_view text, QMetaType::Type type)
+{
+    return variantOf(numberOf(text, type));
 }
 
 QVariant fromVariant(const QVariant& value, QMetaType::Type type)

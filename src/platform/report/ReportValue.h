@@ -29,6 +29,17 @@ QVariant fromText(const QString& text, QMetaType::Type type);
 // (a driver's narrow text, without a QString made of it); an invalid QVariant where fromText()
 // would give the text back.
 QVariant numberFromAscii(std::string_view text, QMetaType::Type type);
+// The same number without a QVariant, for a reader that makes the value in its place.
+struct AsciiNumber
+{
+    enum Kind { None, Whole, Real };
+    Kind kind = None;
+    qint64 whole = 0;
+    double real = 0;
+    static AsciiNumber wholeNumber(qint64 value) { return {Whole, value, 0}; }
+    static AsciiNumber realNumber(double value) { return {Real, 0, value}; }
+};
+AsciiNumber readAsciiNumber(std::string_view text, QMetaType::Type type);
 QVariant fromVariant(const QVariant& value, QMetaType::Type type);
 // The value as files and exports write it: the same forms; numbers with "." and no grouping;
 // times and date-times with ".zzz" when they have milliseconds.
