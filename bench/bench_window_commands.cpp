@@ -2,8 +2,9 @@
 // open, Find and Replace over every job, Save, and the log viewer's opening, with a small and a
 // full schedule, against a bare Qt window holding the same grid. Prints, as min and median of
 // paired runs:
-//  - each command's time at 200 and at 2001 jobs, and how it grows between them (n log n grows
-//    about 14.4 times from 200 to 2001, n squared 100 times);
+//  - each command's time at 200 and at 2001 jobs, both taken in each round, and how it grows
+//    between them: the median of each round's ratio, so both sizes meet the processor at the same
+//    speed (n log n grows about 14.4 times from 200 to 2001, n squared 100 times);
 //  - each command at 2001 jobs against filling a bare QTableWidget with the same cells;
 //  - the log viewer opening 9,999 records against a bare QTableWidget of the same cells.
 // Every window is timed until it is shown and drawn (offscreen), as the user waits for it.
@@ -234,23 +235,26 @@ int main(int argc, char** argv)
     ScriptedMessageService messages;
     MessageService::setInstance(&messages);
 
-    // Each command with the small and the full schedule, each against the bare grid of its size.
-    std::vector<std::vector<double>> times[2];
-    std::vector<double> floors[2];
-    const int sizes[2] = {kSmallSchedule, fullSchedule};
+    // Each command with the small and the full schedule in every round, each against the bare
+    // grid of its size; a command's growth is taken within a round.
     const std::vector<Command> list = commands();
     const int startUps = kSortKeys;
-    for (int s = 0; s < 2; ++s) {
-        fillSchedule(sizes[s]);
-        times[s].assign(list.size() + startUps, {});
-        BenchMain w;
-        viewer.SortCol = QStringLiteral("0");
-        w.Form_Load();
-        // The refresh on return runs only in the active window.
-        w.show();
-        w.activateWindow();
-        QApplication::processEvents();
-        for (int r = 0; r < rounds; ++r) {
+    const size_t measures = list.size() + size_t(startUps);
+    std::vector<std::vector<double>> times[2] = {std::vector<std::vector<double>>(measures),
+                                                 std::vector<std::vector<double>>(measures)};
+    std::vector<std::vector<double>> growth(measures);
+    std::vector<double> floors[2];
+    const int sizes[2] = {kSmallSchedule, fullSchedule};
+    for (int r = 0; r < rounds; ++r) {
+        for (int s = 0; s < 2; ++s) {
+            fillSchedule(sizes[s]);
+            BenchMain w;
+            viewer.SortCol = QStringLiteral("0");
+            w.Form_Load();
+            // The refresh on return runs only in the active window.
+            w.show();
+            w.activateWindow();
+            QApplication::processEvents();
             for (size_t c = 0; c < list.size(); ++c) {
                 w.setGridRow(sizes[s] / 2); // the job the editors open
                 if (list[c].prepare)
@@ -265,9 +269,11 @@ int main(int argc, char** argv)
                 closeOthers(w);
             }
             for (int key = 0; key < startUps; ++key)
-                times[s][list.size() + key].push_back(startUp(key));
+                times[s][list.size() + size_t(key)].push_back(startUp(key));
             floors[s].push_back(bareGrid(sizes[s]));
         }
+        for (size_t m = 0; m < measures; ++m)
+            growth[m].push_back(times[0][m].back() > 0 ? times[1][m].back() / times[0][m].back() : 0);
     }
 
     const Bench::Figures floor = Bench::figures(floors[1]);
@@ -278,7 +284,7 @@ int main(int argc, char** argv)
         const Bench::Figures small = Bench::figures(times[0][index]);
         const Bench::Figures full = Bench::figures(times[1][index]);
         std::printf("%-34s %10.2f %10.2f %10.2f %10.2f %8.1f %10.3f\n", qPrintable(name), small.min,
-                    small.median, full.min, full.median, small.median > 0 ? full.median / small.median : 0,
+                    small.median, full.min, full.median, Bench::figures(growth[index]).median,
                     floor.median > 0 ? full.median / floor.median : 0);
     };
     for (size_t c = 0; c < list.size(); ++c)
