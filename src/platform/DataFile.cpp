@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <unistd.h>
@@ -17,10 +18,22 @@ SafeOpen::Descriptor open(const QString& path, QString* error, bool* missing)
 {
     if (missing)
         *missing = false;
-    *error = folderProblem();
-    if (!error->isEmpty())
+    // The folder checked is the folder read from: a file in it is opened relative to it.
+    const QString home = ProgramFolder::path();
+    const SafeOpen::Descriptor folder = SafeOpen::openOwnFolder(home, error);
+    if (!folder.valid())
         return SafeOpen::Descriptor();
-    return SafeOpen::openOwnFile(path, error, missing);
+    const QString inside = ProgramFolder::relativeName(path);
+    if (QDir::isRelativePath(path) || inside == path)
+        return SafeOpen::openOwnFile(path, error, missing);
+    return SafeOpen::openOwnFile(folder, home, inside, error, missing);
+}
+
+QString problem(const QString& path, bool* missing)
+{
+    QString error;
+    open(path, &error, missing);
+    return error;
 }
 
 bool open(QFile& file, const QString& path, QString* error, bool* missing)

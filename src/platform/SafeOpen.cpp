@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -52,10 +53,12 @@ Descriptor openStart(bool absolute, QString* shown, QString* error)
     return Descriptor(fd);
 }
 
-// Walks path part by part. With wantPlace, the last part is not entered: *place gets its folder
-// and its name (a link there that refusedLink() lets through is followed on). Otherwise the
-// whole path must be a folder, left in *place->folder.
-bool walk(const QString& path, bool wantPlace, Place* place, QString* error)
+// Walks path part by part: from "/" when it is absolute, else from the folder open as from (the
+// current folder when from is -1; fromName names it in messages). With wantPlace, the last part
+// is not entered: *place gets its folder and its name (a link there that refusedLink() lets
+// through is followed on). Otherwise the whole path must be a folder, left in *place->folder.
+bool walk(const QString& path, bool wantPlace, Place* place, QString* error, int from = -1,
+          const QString& fromName = QString())
 {
     const QByteArray encoded = QFile::encodeName(path);
     if (encoded.isEmpty()) {
@@ -63,7 +66,15 @@ bool walk(const QString& path, bool wantPlace, Place* place, QString* error)
         return false;
     }
     QString shown;
-    Descriptor folder = openStart(encoded.startsWith('/'), &shown, error);
+    Descriptor folder;
+    if (from >= 0 && !encoded.startsWith('/')) {
+        shown = fromName;
+        folder = Descriptor(::openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.valid())
+            *error = systemError(fromName, errno);
+    } else {
+        folder = openStart(encoded.startsWith('/'), &shown, error);
+    }
     if (!folder.valid())
         return false;
     std::deque<QByteArray> parts;
@@ -140,6 +151,77 @@ bool walk(const QString& path, bool wantPlace, Place* place, QString* error)
     }
     place->folder = std::move(folder);
     return true;
+}
+
+QString userName(uid_t uid)
+{
+    // getpwuid's answer lasts until its next call.
+    const passwd* user = ::getpwuid(uid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+}
+
+QString modeText(mode_t mode)
+{
+    return QStringLiteral("%1").arg(mode & 07777, 4, 8, QChar(u'0'));
+}
+
+// The name the folder open as fd has now, for a message; fallback when the system cannot tell.
+QString currentName(int fd, const QString& fallback)
+{
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t size = ::readlink(link.constData(), target.data(), size_t(target.size()));
+    if (size <= 0 || size >= target.size())
+        return fallback;
+    target.truncate(size);
+    return QFile::decodeName(target);
+}
+
+// Why another user could put something of their own in place of what is in this folder (what
+// fstat gave on it): it is another user's, or group or others may write there while it is not
+// sticky (a sticky folder, as /tmp, lets no one rename or delete what is not theirs).
+QString openFolderReason(const QString& path, const struct stat& info)
+{
+    if (!trustedOwner(info.st_uid))
+        return QStringLiteral("%1 belongs to another user (%2), not to the program's user (%3) or root: the "
+                              "program uses nothing in it or below it. Mend it with: chown %3 %1")
+            .arg(path, userName(info.st_uid), userName(::geteuid()));
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
+        return QStringLiteral("%1 is writable by group or others and not sticky (mode %2): the program uses "
+                              "nothing in it or below it. Mend it with: chmod go-w %1")
+            .arg(path, modeText(info.st_mode));
+    return QString();
+}
+
+// Why the folder open as folder (with itself) or one above it, up to "/", is not one only the
+// program's user and root can change (openFolderReason), as sshd's strict modes check the folders
+// above its files; empty when none is. Each folder is reached from the one below it by "..", so
+// what is checked is the folder the descriptor is, whatever path led there.
+QString foldersProblem(int folder, const QString& name, bool withItself)
+{
+    QString shown = name;
+    Descriptor current(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!current.valid())
+        return systemError(shown, errno);
+    struct stat info = {};
+    if (::fstat(current.get(), &info) != 0)
+        return systemError(shown, errno);
+    for (bool itself = true;; itself = false) {
+        if (!itself || withItself) {
+            // Named only when refused: the name is for the message.
+            if (!openFolderReason(shown, info).isEmpty())
+                return openFolderReason(currentName(current.get(), shown), info);
+        }
+        Descriptor parent(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat above = {};
+        if (!parent.valid() || ::fstat(parent.get(), &above) != 0)
+            return systemError(shown + QStringLiteral("/.."), errno);
+        if (above.st_dev == info.st_dev && above.st_ino == info.st_ino)
+            return QString(); // "/": its own parent
+        current = std::move(parent);
+        info = above;
+        shown = QDir::cleanPath(shown + QStringLiteral("/.."));
+    }
 }
 
 } // namespace
@@ -281,43 +363,57 @@ Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error)
 QString notOwnReason(const QString& path, const struct stat& info)
 {
     if (!trustedOwner(info.st_uid)) {
-        // getpwuid's answer lasts until its next call.
-        auto userName = [](uid_t uid) {
-            const passwd* user = ::getpwuid(uid);
-            return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
-        };
-        const QString owner = userName(info.st_uid);
         const QString self = userName(::geteuid());
         return QStringLiteral("%1 belongs to another user (%2), not to the program's user (%3) or root: the "
                               "program does not use it. Put the program's own in its place (owned by %3, "
                               "chmod go-w).")
-            .arg(path, owner, self);
+            .arg(path, userName(info.st_uid), self);
     }
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return QStringLiteral("%1 is writable by group or others (mode %2): the program does not use it. "
                               "Mend it with: chmod go-w %1")
-            .arg(path, QStringLiteral("%1").arg(info.st_mode & 07777, 4, 8, QChar(u'0')));
+            .arg(path, modeText(info.st_mode));
     return QString();
+}
+
+Descriptor openOwnFolder(const QString& path, QString* error)
+{
+    Place place;
+    if (!walk(path, false, &place, error))
+        return Descriptor();
+    struct stat info = {};
+    if (::fstat(place.folder.get(), &info) != 0) {
+        *error = systemError(path, errno);
+        return Descriptor();
+    }
+    *error = notOwnReason(path, info);
+    if (error->isEmpty())
+        *error = foldersProblem(place.folder.get(), path, false);
+    if (!error->isEmpty())
+        return Descriptor();
+    return std::move(place.folder);
 }
 
 QString ownFolderProblem(const QString& path)
 {
     QString error;
-    const Descriptor folder = openFolder(path, &error);
-    if (!folder.valid())
-        return error;
-    struct stat info = {};
-    if (::fstat(folder.get(), &info) != 0)
-        return systemError(path, errno);
-    return notOwnReason(path, info);
+    openOwnFolder(path, &error);
+    return error;
 }
 
-Descriptor openOwnFile(const QString& path, QString* error, bool* missing)
+Descriptor openOwnFile(const Descriptor& from, const QString& fromName, const QString& path, QString* error,
+                       bool* missing)
 {
     if (missing)
         *missing = false;
+    const QString shown =
+        QDir::isRelativePath(path) && from.valid() ? joined(fromName, QFile::encodeName(path)) : path;
     Place place;
-    if (!openPlace(path, &place, error))
+    if (!walk(path, true, &place, error, from.get(), fromName))
+        return Descriptor();
+    // Nothing is opened in a folder another user could have put there or fill.
+    *error = foldersProblem(place.folder.get(), QFileInfo(shown).path(), true);
+    if (!error->isEmpty())
         return Descriptor();
     // Non-blocking, so a FIFO planted at the name cannot hold the program at its open.
     Descriptor file(::openat(place.folder.get(), place.name.constData(),
@@ -326,24 +422,29 @@ Descriptor openOwnFile(const QString& path, QString* error, bool* missing)
         const int failure = errno;
         if (missing)
             *missing = failure == ENOENT;
-        *error = systemError(path, failure);
+        *error = systemError(shown, failure);
         return Descriptor();
     }
     struct stat info = {};
     if (::fstat(file.get(), &info) != 0) {
-        *error = systemError(path, errno);
+        *error = systemError(shown, errno);
         return Descriptor();
     }
     if (!S_ISREG(info.st_mode)) {
-        *error = QStringLiteral("%1 is not a plain file").arg(path);
+        *error = QStringLiteral("%1 is not a plain file").arg(shown);
         return Descriptor();
     }
-    *error = notOwnReason(path, info);
+    *error = notOwnReason(shown, info);
     if (!error->isEmpty())
         return Descriptor();
     // Reads of a plain file wait as usual.
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     return file;
+}
+
+Descriptor openOwnFile(const QString& path, QString* error, bool* missing)
+{
+    return openOwnFile(Descriptor(), QString(), path, error, missing);
 }
 
 bool ScratchFile::create()

@@ -82,15 +82,27 @@ Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error)
 // owner or mode and how to mend it; empty when it is the program's own.
 QString notOwnReason(const QString& path, const struct stat& info);
 
-// The folder at path, opened as openFolder() does and checked on that descriptor as
-// notOwnReason(); the reason (or why it cannot be opened), empty when it is the program's own.
+// The folder at path, opened as openFolder() does, when it is the program's own (notOwnReason) and
+// so is every folder above it up to "/", as sshd's strict modes check them: each the program's
+// user's or root's, and not writable by group or others unless it is sticky (so /tmp passes). The
+// folders above are the ones the descriptor's folder is in, each reached from the one below it.
+// Invalid with *error the reason: the folder, its owner or mode and the mend.
+Descriptor openOwnFolder(const QString& path, QString* error);
+
+// The reason openOwnFolder() gives for the folder at path, or why it cannot be opened; empty
+// when it is the program's own.
 QString ownFolderProblem(const QString& path);
 
-// A data file the program reads, opened for reading as openFile() opens (never through another
+// A file the program reads or runs, opened for reading as openFile() opens (never through another
 // user's link, the last part never a link) and checked on what was opened: a plain file that is
-// the program's own (notOwnReason). Invalid with *error naming the file; *missing tells that
-// nothing is there at all.
+// the program's own (notOwnReason), in a folder that, with every folder above it up to "/", only
+// the program's user and root can change (as openOwnFolder() checks the folders above). Invalid
+// with *error naming the file or folder and the mend; *missing tells that nothing is there at all.
 Descriptor openOwnFile(const QString& path, QString* error, bool* missing = nullptr);
+// The same for a path relative to the folder open as from (fromName names it); an absolute path
+// is opened from "/".
+Descriptor openOwnFile(const Descriptor& from, const QString& fromName, const QString& path, QString* error,
+                       bool* missing = nullptr);
 
 // A scratch file (a spool of pages, say): unnamed, in the temporary folder opened as openFolder()
 // does, so no other user can reach it by a name; it is gone when it closes.
