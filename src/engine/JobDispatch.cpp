@@ -16,7 +16,6 @@
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
 
-#include <QFileInfo>
 #include <QProcess>
 
 #include <exception>
@@ -70,6 +69,13 @@ void runGlobalJob(const QString& file, const QxDate& start)
 
 bool runProgramJob(const QString& file, const QxDate& start)
 {
+    // A program is started only when no other user can have put it there or changed it.
+    if (const QString refused = DataFile::problem(ProgramFolder::locate(file)); !refused.isEmpty()) {
+        basQuilvex7::RecordJobResult(
+            start, QStringLiteral("ERROR: Cannot start application ") + file + QStringLiteral(": ") + refused,
+            0);
+        return false;
+    }
     if (startProgram(file)) {
         basQuilvex7::RecordJobResult(start, kSuccessProgram, 0);
         return true;
@@ -86,8 +92,13 @@ void dispatch()
         basQuilvex7::RunCollection();
         return;
     }
-    if (!QFileInfo(ProgramFolder::locate(file)).isFile()) {
-        const QString text = QStringLiteral("Cannot find file ") + file;
+    // The job's file is read or run only as a data file is: the program's own.
+    bool missing = false;
+    if (const QString refused = DataFile::problem(ProgramFolder::locate(file), &missing);
+        !refused.isEmpty()) {
+        const QString text =
+            missing ? QStringLiteral("Cannot find file ") + file
+                    : QStringLiteral("ERROR: Cannot run ") + file + QStringLiteral(": ") + refused;
         basQuilvex7::RecordJobResult(qxNow(), text, 0);
         if (!job.ErrorTo().isEmpty())
             SMTPMail::MailErrorNotice(job.ErrorTo(), text, job.ReportID(), job.Name());
@@ -252,8 +263,18 @@ bool basQuilvex7::RunGlobalProcess(const QString& commandFile)
             QStringLiteral("Error: Cannot run procedure until QuilvexGLOBAL application setting is entered"));
         return false;
     }
-    if (!QFileInfo(ProgramFolder::locate(program)).isFile()) {
-        RecordForJob(qxNow(), QStringLiteral("Error: Cannot find QuilvexGLOBAL application=") + program);
+    bool missing = false;
+    if (const QString refused = DataFile::problem(ProgramFolder::locate(program), &missing);
+        !refused.isEmpty()) {
+        RecordForJob(qxNow(), missing
+                                  ? QStringLiteral("Error: Cannot find QuilvexGLOBAL application=") + program
+                                  : QStringLiteral("Error: Cannot start QuilvexGLOBAL application=") +
+                                        program + QStringLiteral(": ") + refused);
+        return false;
+    }
+    // The command file tells the program what to run: it is held to the same rule.
+    if (const QString refused = DataFile::problem(ProgramFolder::locate(commandFile)); !refused.isEmpty()) {
+        RecordForJob(qxNow(), QStringLiteral("Error: Cannot run QuilvexGLOBAL: ") + refused);
         return false;
     }
     RecordForJob(qxNow(), QStringLiteral("QuilvexGLOBAL: ") + commandFile, 0, job.NextRun());

@@ -17,6 +17,7 @@
 #include "engine/SMTPMail.h"
 #include "engine/SupportRedaction.h"
 #include "engine/TextMacros.h"
+#include "platform/DataFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeOpen.h"
 #include "platform/SaveFile.h"
@@ -31,7 +32,6 @@
 #include "store/SmtpLog.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <exception>
 
@@ -487,16 +487,28 @@ void basQuilvex7::ProcessMultiRun(const QString& definitionFile)
     const RunningJob pinned(RunningJob::current().ReportID());
     ScheduleJob job = RunningJob::current();
     // Both files are found as the user wrote them: relative, either separator, any letter case.
+    // A definition that is there but cannot be used (a FIFO, another user's file) is a failed read
+    // below, with its reason; only one that is not there at all is "Cannot File".
     const QString definition = ProgramFolder::locate(definitionFile);
-    if (definitionFile.isEmpty() || !QFileInfo(definition).isFile()) {
+    bool missing = true;
+    if (!definitionFile.isEmpty())
+        DataFile::problem(definition, &missing);
+    if (missing) {
         const QString text = QStringLiteral("Cannot File Multirun File=") + definitionFile;
         WriteLogEntry(schedule().CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
         SMTPMail::MailErrorNotice(job.ErrorTo(), text, job.ReportID(), job.Name());
         return;
     }
-    if (!QFileInfo(ProgramFolder::locate(job.File())).isFile()) {
-        const QString text = QStringLiteral("Cannot find file ") + job.File();
-        WriteLogEntry(schedule().CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
+    // The report is held to the data-file rule before any line runs it.
+    if (const QString refused = DataFile::problem(ProgramFolder::locate(job.File()), &missing);
+        !refused.isEmpty()) {
+        const QString text =
+            missing ? QStringLiteral("Cannot find file ") + job.File()
+                    : QStringLiteral("ERROR: Cannot run ") + job.File() + QStringLiteral(": ") + refused;
+        if (missing)
+            WriteLogEntry(schedule().CurrentlyProcessing(), qxNow(), qxNow(), QString(), text, 0);
+        else
+            RecordJobResult(qxNow(), text, 0);
         SMTPMail::MailErrorNotice(job.ErrorTo(), text, job.ReportID(), job.Name());
         return;
     }

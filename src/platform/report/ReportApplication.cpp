@@ -19,6 +19,13 @@ std::unique_ptr<Report> ReportApplication::openReport(const QString& path)
     return std::unique_ptr<Report>(new Report(this, definition, QFileInfo(file).absoluteFilePath(), nullptr));
 }
 
+std::unique_ptr<Report> ReportApplication::openChosenReport(const QString& path)
+{
+    const QString file = ProgramFolder::locate(path);
+    std::shared_ptr<const ReportDefinition> definition = ReportFile::readChosen(file);
+    return std::unique_ptr<Report>(new Report(this, definition, QFileInfo(file).absoluteFilePath(), nullptr));
+}
+
 void ReportApplication::logOffServer(const QString& dllName, const QString& server, const QString& database)
 {
     OdbcPool::logOff(dllName, server, database);

@@ -15,9 +15,13 @@ public:
     ReportApplication();
     ~ReportApplication();
 
-    // Opens a report file (our ".rpt" XML format). Throws ReportError when the file is missing,
-    // unreadable or no report.
+    // Opens a report file (our ".rpt" XML format) that a job runs or the program reads for a job,
+    // only when it is the program's own (ReportFile::read). Throws ReportError when the file is
+    // missing, refused, unreadable or no report.
     std::unique_ptr<Report> openReport(const QString& path);
+    // Opens a report the user picked by hand to view: the user's own choice, read by its name
+    // (ReportFile::readChosen). Throws as openReport().
+    std::unique_ptr<Report> openChosenReport(const QString& path);
 
     // Closes the pooled connections made for this driver (DLL) name, server and database.
     void logOffServer(const QString& dllName, const QString& server, const QString& database);

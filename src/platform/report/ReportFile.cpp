@@ -1,5 +1,6 @@
 #include "platform/report/ReportFile.h"
 
+#include "platform/DataFile.h"
 #include "platform/SaveFile.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportValue.h"
@@ -8,7 +9,12 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -467,19 +473,52 @@ private:
     QXmlStreamWriter m_xml;
 };
 
+// Absence alone is "File not found"; any other failure says its own reason.
+ReportError openFailure(const QString& path, bool missing, const QString& reason)
+{
+    if (path.isEmpty() || missing)
+        return ReportError(ReportError::FileNotFound, QStringLiteral("File not found: %1").arg(path));
+    return ReportError(ReportError::FileNotFound, reason);
+}
+
+std::shared_ptr<ReportDefinition> readAll(QFile& file, const QString& path)
+{
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ReportError(ReportError::FileNotFound,
+                          QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return ReportFile::parse(bytes);
+}
+
 } // namespace
 
 namespace ReportFile {
 
 std::shared_ptr<ReportDefinition> read(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.exists())
-        throw ReportError(ReportError::FileNotFound, QStringLiteral("File not found: %1").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(ReportError::FileNotFound,
-                          QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    return parse(file.readAll());
+    QFile file;
+    QString error;
+    bool missing = false;
+    if (path.isEmpty() || !DataFile::open(file, path, &error, &missing))
+        throw openFailure(path, missing, error);
+    return readAll(file, path);
+}
+
+std::shared_ptr<ReportDefinition> readChosen(const QString& path)
+{
+    const int fd = path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int failure = path.isEmpty() ? ENOENT : errno;
+        throw openFailure(
+            path, failure == ENOENT,
+            QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure))));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw openFailure(path, false, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    }
+    return readAll(file, path);
 }
 
 std::shared_ptr<ReportDefinition> parse(const QByteArray& xml)

@@ -105,7 +105,7 @@ void frmCrystal::LoadTCReport(const QString& reportFile, bool applyPendingParame
     m_application = std::make_unique<ReportApplication>();
     m_reportFile = reportFile;
     try {
-        m_report = m_application->openReport(reportFile);
+        m_report = m_application->openChosenReport(reportFile);
     } catch (const QxError& error) {
         Messages::show(QStringLiteral("Report Viewer"), QStringLiteral("Error: ") + error.description());
         ViewerError = error.description();
