@@ -199,10 +199,11 @@ struct KeptFile
     QString copy;   // its copy in Backup/; empty when none could be made
     QString reason; // what was not whole
 };
-// Keeps a copy of a file that did not load whole (keepUnreadCopy) and notes it for start-up's
-// message; the same content is copied once. When no copy can be made, the writer refuses to
-// replace the file (isUnreadable) until it is read whole again. Returns the copy's path.
-QString keepPartialFile(const QString& fileName, const QString& reason);
+// Keeps a copy of a file that did not load whole, bytes being what the load read of it
+// (keepUnreadCopy), and notes it for start-up's message; the same content is copied once. When no
+// copy can be made, the writer refuses to replace the file (isUnreadable) until it is read whole
+// again. Returns the copy's path.
+QString keepPartialFile(const QString& fileName, const QByteArray& bytes, const QString& reason);
 // The files kept since the last call, oldest first.
 std::vector<KeptFile> takeKeptFiles();
 

@@ -160,16 +160,14 @@ std::vector<KeptFile>& keptFiles()
 
 } // namespace
 
-QString keepPartialFile(const QString& fileName, const QString& reason)
+QString keepPartialFile(const QString& fileName, const QByteArray& bytes, const QString& reason)
 {
-    QByteArray bytes;
-    QString failure;
-    const size_t hash = DataFile::read(fileName, &bytes, &failure) ? qHash(bytes) : 0;
+    const size_t hash = qHash(bytes);
     const QString key = fileKey(fileName);
     const auto held = keptContents().constFind(key);
     if (held != keptContents().constEnd() && held->hash == hash && QFileInfo::exists(held->copy))
         return held->copy;
-    const QString copy = keepUnreadCopy(fileName);
+    const QString copy = keepUnreadCopy(fileName, bytes);
     if (copy.isEmpty())
         unreadableFiles().insert(key); // nothing replaces a file that could not be kept
     else

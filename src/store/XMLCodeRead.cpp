@@ -396,6 +396,7 @@ bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& 
         return true;
     QString note;
     QString lineProblem;
+    QByteArray bytes; // what was read, when it was read whole
     StructureCheck check;
     int lineNumber = 0;
     // Each line goes to the structure check and then, with one "\r" before its "\n" dropped, to
@@ -419,7 +420,6 @@ bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& 
         if (!readUtf8Lines(*file, handleLine))
             note = QStringLiteral("the file changed while it was read");
     } else {
-        QByteArray bytes;
         bytes.reserve(file->size());
         readDataFilePieces(*file, [&bytes](QByteArrayView piece) { bytes.append(piece); });
         const QString text = decodeDataFile(bytes, &note);
@@ -440,7 +440,13 @@ bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& 
         problem = lineProblem;
     if (problem.isEmpty())
         return true;
-    const QString copy = keepPartialFile(fileName, problem);
+    if (bytes.isEmpty()) {
+        // Read in pieces and let go: the copy is read again from the file that was opened and
+        // checked, never from its name again.
+        file->seek(0);
+        bytes = file->readAll();
+    }
+    const QString copy = keepPartialFile(fileName, bytes, problem);
     if (kept)
         *kept = KeptFile{fileName, copy, problem};
     return false;

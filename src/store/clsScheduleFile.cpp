@@ -395,9 +395,9 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
     // Files come from this program (UTF-8, plain ASCII in practice) or from other programs that
     // write the machine's single-byte code page or UTF-16.
     QString problem;
-    // A fragment that fails part-way is kept as it came; the shared copy costs nothing while the
-    // text is the same bytes.
-    const QByteArray original = merging ? bytes : QByteArray();
+    // A file that fails part-way is kept as it came, the very bytes read; the shared copy costs
+    // nothing while the text is the same bytes.
+    const QByteArray original = bytes;
     const QByteArray text = utf8Text(std::move(bytes), &problem);
     if (merging) {
         // A fragment still being written is not merged: its jobs would come in half.
@@ -449,14 +449,14 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
         if (merging)
             XMLCode::keepUnreadCopy(path, original);
         else
-            XMLCode::keepPartialFile(path, error.description());
+            XMLCode::keepPartialFile(path, original, error.description());
         throw;
     } catch (...) {
         m_load.reset();
         if (merging)
             XMLCode::keepUnreadCopy(path, original);
         else
-            XMLCode::keepPartialFile(path, QStringLiteral("the file could not be read to its end"));
+            XMLCode::keepPartialFile(path, original, QStringLiteral("the file could not be read to its end"));
         throw;
     }
     if (checking) {
@@ -467,7 +467,7 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
         problem = QStringLiteral("the report id %1 is given to more than one job").arg(m_load->duplicateId);
     m_load.reset();
     if (!merging && !problem.isEmpty())
-        XMLCode::keepPartialFile(path, problem);
+        XMLCode::keepPartialFile(path, original, problem);
     return true;
 }
 
