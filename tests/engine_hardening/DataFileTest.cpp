@@ -7,6 +7,7 @@
 #include "engine/TextMacros.h"
 #include "mail/clsSMTP.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProgramFolder.h"
 #include "store/DynDates.h"
 #include "store/ListFile.h"
 #include "engine/MultiRunFile.h"
@@ -26,6 +27,7 @@
 
 #include <functional>
 
+#include <pwd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -139,27 +141,53 @@ TEST_F(DataFileTest, EveryStoreTellsAnUnreadableFileFromAMissingOne)
     }
 }
 
-// A multi-run definition that cannot be read is a failed run, never "0 reports and 0 errors".
+// A multi-run definition that cannot be read is a failed run, never "0 reports and 0 errors", and
+// its record says why: one it may not read, one that is no plain file (a FIFO).
 TEST_F(DataFileTest, AnUnreadableMultiRunDefinitionIsAFailedRun)
 {
     if (!runsUnprivileged())
         return; // ran as an unprivileged user in a child process
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"unreadable",
+         [this](const QString& name) {
+             writeText(name, "\"Region\",\"North\",\"D\",\"CSV\",\"out.csv\",\"\"\r\n");
+             lockAway(name);
+         },
+         QStringLiteral("Permission denied")},
+        {"a FIFO",
+         [this](const QString& name) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(pathOf(name)).constData(), 0600), 0);
+         },
+         pathOf(QStringLiteral("Reports/Sales-mr.txt")) + QStringLiteral(" is not a plain file")},
+    };
     writeText(QStringLiteral("Reports/Sales.rpt"), "not opened");
-    writeText(QStringLiteral("Reports/Sales-mr.txt"),
-              "\"Region\",\"North\",\"D\",\"CSV\",\"out.csv\",\"\"\r\n");
-    lockAway(QStringLiteral("Reports/Sales-mr.txt"));
-    clsSchedule& schedule = qxShared::Schedule();
-    schedule.AddNew();
-    schedule.setName(QStringLiteral("Sales"));
-    schedule.setFile(QStringLiteral("Reports/Sales.rpt"));
-    schedule.setCurrentlyProcessing(schedule.ReportID());
-    schedule.setCurrentlyProcessingName(QStringLiteral("Sales"));
-    basQuilvex7::ProcessMultiRun(QStringLiteral("Reports\\Sales-mr.txt"));
-    const QStringList texts = runLogTexts();
-    ASSERT_EQ(texts.size(), 1) << texts.join(u'\n').toStdString();
-    EXPECT_TRUE(texts[0].contains(QStringLiteral("ERROR: Cannot read Multirun File=Reports\\Sales-mr.txt")))
-        << texts[0].toStdString();
-    EXPECT_FALSE(texts[0].contains(QStringLiteral("MultiRun Completed")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pathOf(QStringLiteral("QuilvexLog.XML")));
+        QFile::remove(pathOf(QStringLiteral("Reports/Sales-mr.txt")));
+        c.make(QStringLiteral("Reports/Sales-mr.txt"));
+        clsSchedule& schedule = qxShared::Schedule();
+        schedule.Clear();
+        schedule.AddNew();
+        schedule.setName(QStringLiteral("Sales"));
+        schedule.setFile(QStringLiteral("Reports/Sales.rpt"));
+        schedule.setCurrentlyProcessing(schedule.ReportID());
+        schedule.setCurrentlyProcessingName(QStringLiteral("Sales"));
+        basQuilvex7::ProcessMultiRun(QStringLiteral("Reports\\Sales-mr.txt"));
+        const QStringList texts = runLogTexts();
+        ASSERT_EQ(texts.size(), 1) << texts.join(u'\n').toStdString();
+        EXPECT_TRUE(
+            texts[0].contains(QStringLiteral("ERROR: Cannot read Multirun File=Reports\\Sales-mr.txt (")))
+            << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(c.reason)) << texts[0].toStdString();
+        EXPECT_FALSE(texts[0].contains(QStringLiteral("MultiRun Completed")));
+    }
 }
 
 // The inputs of a run: one that cannot be read becomes a run-log record (or rejects its mail
@@ -288,6 +316,63 @@ TEST_F(DataFileTest, AProgramFolderOthersCanWriteRunsNothingOfIt)
         << boxTexts().toStdString();
     EXPECT_EQ(qxShared::Schedule().Count(), 0);
     EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), planted);
+}
+
+// The folders above the program folder count too, as sshd's strict modes check them: one in
+// which another user could rename the program folder away and put their own in its place stops
+// start-up as an open program folder does, naming the folder and the mend; a sticky one (as /tmp)
+// does not.
+TEST_F(DataFileTest, AFolderAboveTheProgramFolderOthersCouldChangeStopsStartUp)
+{
+    const QString outer = pathOf(QStringLiteral("outer"));
+    const QString home = outer + QStringLiteral("/home");
+    struct Case
+    {
+        const char* name;
+        mode_t mode;
+        bool nobodys;
+        QString said; // empty: start-up goes on
+    };
+    const Case cases[] = {
+        {"writable by others", 0777, false,
+         outer + QStringLiteral(" is writable by group or others and not sticky (mode 0777)")},
+        {"writable by its group", 0775, false,
+         outer + QStringLiteral(" is writable by group or others and not sticky (mode 0775)")},
+        {"another user's", 0755, true, outer + QStringLiteral(" belongs to another user (nobody)")},
+        {"sticky", 01777, false, QString()},
+    };
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t nobodyId = nobody->pw_uid;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(outer).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(outer).constData(), c.mode), 0);
+        if (c.nobodys) {
+            ASSERT_EQ(::chown(QFile::encodeName(outer).constData(), nobodyId, gid_t(-1)), 0);
+        }
+        m_messages.shown.clear();
+        m_shown = false;
+        qxShared::Schedule().Clear();
+        ProgramFolder::setPath(home);
+        const ManagerMain::Outcome outcome = startUp();
+        ProgramFolder::setPath(folder());
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(outcome, ManagerMain::Outcome::Started) << boxTexts().toStdString();
+            continue;
+        }
+        EXPECT_EQ(outcome, ManagerMain::Outcome::FolderNotOwn);
+        EXPECT_FALSE(m_shown);
+        EXPECT_TRUE(boxTexts().startsWith(QLatin1String(ManagerMain::kFolderNotOwnText)))
+            << boxTexts().toStdString();
+        EXPECT_TRUE(boxTexts().contains(c.said)) << boxTexts().toStdString();
+        EXPECT_TRUE(boxTexts().contains(c.nobodys ? QStringLiteral("chown root ") + outer
+                                                  : QStringLiteral("chmod go-w ") + outer))
+            << boxTexts().toStdString();
+        EXPECT_TRUE(QDir(home).isEmpty()) << "nothing written";
+    }
 }
 
 // A data file its group or others may write is not read: start-up stops on it, naming the file, its
