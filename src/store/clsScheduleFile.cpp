@@ -4,6 +4,7 @@
 #include "core/QxError.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeOpen.h"
 #include "store/CommonFile.h"
 #include "store/ScheduleElements.h"
 #include "store/XMLCode.h"
@@ -395,10 +396,22 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
     // Files come from this program (UTF-8, plain ASCII in practice) or from other programs that
     // write the machine's single-byte code page or UTF-16.
     QString problem;
-    // A file that fails part-way is kept as it came, the very bytes read; the shared copy costs
-    // nothing while the text is the same bytes.
-    const QByteArray original = bytes;
+    // A file that fails part-way is kept as it came, the very bytes read. While the text is those
+    // bytes, the shared copy costs nothing; a file converted to UTF-8 has its bytes wait in an
+    // unnamed scratch file instead of in memory beside its text (a fragment is small).
+    QByteArray original = bytes;
     const QByteArray text = utf8Text(std::move(bytes), &problem);
+    SafeOpen::ScratchFile asRead;
+    const bool scratched = !merging && original.constData() != text.constData() && asRead.create() &&
+                           asRead.write(original) == original.size();
+    if (scratched)
+        original = QByteArray();
+    const auto asItCame = [&] {
+        if (!scratched)
+            return original;
+        asRead.seek(0);
+        return asRead.readAll();
+    };
     if (merging) {
         // A fragment still being written is not merged: its jobs would come in half.
         if (!hasClosingRoot(text))
@@ -449,14 +462,15 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
         if (merging)
             XMLCode::keepUnreadCopy(path, original);
         else
-            XMLCode::keepPartialFile(path, original, error.description());
+            XMLCode::keepPartialFile(path, asItCame(), error.description());
         throw;
     } catch (...) {
         m_load.reset();
         if (merging)
             XMLCode::keepUnreadCopy(path, original);
         else
-            XMLCode::keepPartialFile(path, original, QStringLiteral("the file could not be read to its end"));
+            XMLCode::keepPartialFile(path, asItCame(),
+                                     QStringLiteral("the file could not be read to its end"));
         throw;
     }
     if (checking) {
@@ -467,7 +481,7 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
         problem = QStringLiteral("the report id %1 is given to more than one job").arg(m_load->duplicateId);
     m_load.reset();
     if (!merging && !problem.isEmpty())
-        XMLCode::keepPartialFile(path, original, problem);
+        XMLCode::keepPartialFile(path, asItCame(), problem);
     return true;
 }
 
