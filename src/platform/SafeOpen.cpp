@@ -57,8 +57,9 @@ Descriptor openStart(bool absolute, QString* shown, QString* error)
 // current folder when from is -1; fromName names it in messages). With wantPlace, the last part
 // is not entered: *place gets its folder and its name (a link there that refusedLink() lets
 // through is followed on). Otherwise the whole path must be a folder, left in *place->folder.
+// *absent tells that a part on the way is not there.
 bool walk(const QString& path, bool wantPlace, Place* place, QString* error, int from = -1,
-          const QString& fromName = QString())
+          const QString& fromName = QString(), bool* absent = nullptr)
 {
     const QByteArray encoded = QFile::encodeName(path);
     if (encoded.isEmpty()) {
@@ -92,6 +93,8 @@ bool walk(const QString& path, bool wantPlace, Place* place, QString* error, int
                 place->name = name;
                 return true;
             }
+            if (absent)
+                *absent = errno == ENOENT;
             *error = systemError(here, errno);
             return false;
         }
@@ -409,7 +412,7 @@ Descriptor openOwnFile(const Descriptor& from, const QString& fromName, const QS
     const QString shown =
         QDir::isRelativePath(path) && from.valid() ? joined(fromName, QFile::encodeName(path)) : path;
     Place place;
-    if (!walk(path, true, &place, error, from.get(), fromName))
+    if (!walk(path, true, &place, error, from.get(), fromName, missing))
         return Descriptor();
     // Nothing is opened in a folder another user could have put there or fill.
     *error = foldersProblem(place.folder.get(), QFileInfo(shown).path(), true);

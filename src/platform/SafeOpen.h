@@ -97,7 +97,8 @@ QString ownFolderProblem(const QString& path);
 // user's link, the last part never a link) and checked on what was opened: a plain file that is
 // the program's own (notOwnReason), in a folder that, with every folder above it up to "/", only
 // the program's user and root can change (as openOwnFolder() checks the folders above). Invalid
-// with *error naming the file or folder and the mend; *missing tells that nothing is there at all.
+// with *error naming the file or folder and the mend; *missing tells that nothing is there at all
+// (nor, it may be, a folder on the way).
 Descriptor openOwnFile(const QString& path, QString* error, bool* missing = nullptr);
 // The same for a path relative to the folder open as from (fromName names it); an absolute path
 // is opened from "/".

@@ -205,6 +205,7 @@ TEST_F(JobFileTest, AReportThatCannotBeOpenedSaysWhy)
         {"a folder in place of the file", pathOf(QStringLiteral("Reports")),
          QStringLiteral("Is a directory")},
         {"not there", pathOf(QStringLiteral("Reports/Gone.rpt")), QStringLiteral("File not found: ")},
+        {"its folder not there", pathOf(QStringLiteral("Gone/x.rpt")), QStringLiteral("File not found: ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
