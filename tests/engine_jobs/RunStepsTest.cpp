@@ -294,9 +294,9 @@ TEST_F(JobsTest, StartsProgramsAndHandsCommandFilesToTheSibling)
 }
 
 // With the report's database moved away, every record of the run names the job, and the read's
-// failure names the file the job asked for (the driver's message names none); a printer job asks
-// for no file.
-TEST_F(JobsTest, ALogonFailureNamesTheJobInEveryRecordAndTheFileItAskedFor)
+// failure names the database that could not be opened and the file the job asked for; a printer
+// job asks for no file.
+TEST_F(JobsTest, ALogonFailureNamesTheJobInEveryRecordTheDatabaseAndTheFileItAskedFor)
 {
     ASSERT_TRUE(
         QFile::rename(pathOf(QStringLiteral("Data/sample.db")), pathOf(QStringLiteral("Data/moved.db"))));
@@ -329,7 +329,11 @@ TEST_F(JobsTest, ALogonFailureNamesTheJobInEveryRecordAndTheFileItAskedFor)
                 << qPrintable(record.text);
         }
         EXPECT_TRUE(log[0].text.startsWith(QStringLiteral("Sales by region: Cannot connect to ")));
-        EXPECT_TRUE(log[1].text.startsWith(QStringLiteral("Sales by region: ERROR: (20520) Logon failed. ")))
+        // The text names the database that could not be opened, not only the file asked for.
+        EXPECT_TRUE(log[1].text.startsWith(QStringLiteral("Sales by region: ERROR: (20520) Logon failed for "
+                                                          "database ") +
+                                           pathOf(QStringLiteral("Data/sample.db")) +
+                                           QStringLiteral(". Details: ")))
             << qPrintable(log[1].text);
         if (c.asked.isEmpty())
             EXPECT_FALSE(log[1].text.contains(QStringLiteral("for disk file"))) << qPrintable(log[1].text);
