@@ -153,11 +153,14 @@ void ReportRun::execute()
     }
 
     const QString logonError = JobSteps::hooks().logon(*m_report, job.ReportID());
-    if (!logonError.isEmpty()) {
+    // Saved rows the job keeps are read without the database: a logon that failed is no failure
+    // of such a run, and a read that fails all the same is recorded as its outcome.
+    const bool savedRows = m_report->hasSavedData() && job.RetainData() == u"Yes";
+    if (!logonError.isEmpty() && !savedRows) {
         basQuilvex7::RecordJobResult(m_start, logonError, 0);
         sendErrorNotice(logonError);
     }
-    if (m_report->hasSavedData() && job.RetainData() != u"Yes")
+    if (m_report->hasSavedData() && !savedRows)
         m_report->discardSavedData();
 
     basQuilvex7::ApplyReportParameters(*m_report, QString());

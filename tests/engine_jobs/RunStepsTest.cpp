@@ -342,3 +342,24 @@ TEST_F(JobsTest, ALogonFailureNamesTheJobInEveryRecordTheDatabaseAndTheFileItAsk
                 << qPrintable(log[1].text);
     }
 }
+
+// A report saved with its rows, run by a job that keeps them, reads no database: with the
+// database gone the run succeeds, and its only record is the success.
+TEST_F(JobsTest, ARunOverKeptSavedRowsRecordsNoLogonFailure)
+{
+    const QString saved = pathOf(QStringLiteral("Reports/Saved.rpt"));
+    basQuilvex7::RunScheduleItem(addJob(QStringLiteral("Save"), report(), QStringLiteral("D"),
+                                        QStringLiteral("Crystal Report"), saved));
+    ASSERT_TRUE(QFileInfo::exists(saved)) << qPrintable(texts().join(u'\n'));
+    ASSERT_TRUE(
+        QFile::rename(pathOf(QStringLiteral("Data/sample.db")), pathOf(QStringLiteral("Data/moved.db"))));
+
+    QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    const QString out = pathOf(QStringLiteral("Out/kept.csv"));
+    const QString id =
+        addJob(QStringLiteral("Kept"), saved, QStringLiteral("D"), QStringLiteral("CSV File"), out);
+    qxShared::Schedule().setRetainData(QStringLiteral("Yes"));
+    basQuilvex7::RunScheduleItem(id);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Kept: Successful output to ") + out});
+    EXPECT_GT(QFileInfo(out).size(), 0);
+}
