@@ -1,6 +1,7 @@
 #include "engine/ExportFormats.h"
 
 #include "core/NumberText.h"
+#include "engine/OutputFileRules.h"
 #include "engine/PathMacros.h"
 #include "engine/RunContext.h"
 #include "engine/RunningJob.h"
@@ -234,7 +235,7 @@ ExportFormats::Settings scheduleSettings()
     settings.textFormatCPI = schedule.TextFormatCPI();
     settings.textFormatPage = schedule.TextFormatPage();
     const ScheduleJob job = RunningJob::current();
-    settings.location = job.Location();
+    settings.location = OutputFileRules::outputFile(job);
     settings.htmlPages = job.HTMLPages();
     return settings;
 }

@@ -9,6 +9,7 @@
 #include "mail/MailGate.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
+#include "store/RunLogFile.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
 #include "store/TextFile.h"
@@ -91,6 +92,7 @@ void MailDispatch::StartMail()
     connect(m_poSendMail.get(), &clsSendMail::SendSuccesful, this, &MailDispatch::poSendMail_SendSuccesful);
     connect(m_poSendMail.get(), &clsSendMail::Status, this, &MailDispatch::poSendMail_Status);
     m_lastFailure.clear();
+    m_callerRecords = false;
     m_sTo.clear();
     m_sCC.clear();
     m_sBCC.clear();
@@ -234,10 +236,13 @@ void MailDispatch::recordFailure(const QString& explanation)
     qxShared::AddSmtpLog(QStringLiteral("Send failed to ") + m_sTo + QStringLiteral("  Failure=") +
                          explanation + kLineBreak);
     basQuilvex7::SaveSmtpLog();
+    if (m_callerRecords)
+        return;
     const clsSchedule& schedule = qxShared::Schedule();
     const QxDate now = qxNow();
     basQuilvex7::WriteLogEntry(schedule.CurrentlyProcessing(), now, now, currentJobNextRun(),
                                schedule.CurrentlyProcessingName() +
-                                   QStringLiteral(": Error Sending Email (") + explanation + u')',
+                                   QStringLiteral(": Error Sending Email (") +
+                                   RunLogFile::oneLine(explanation) + u')',
                                0);
 }

@@ -85,6 +85,11 @@ public:
     // The client of the message being built; nullptr between messages.
     clsSendMail* client() const { return m_poSendMail.get(); }
 
+    // For the message being built: its failure goes to the SMTP log only, and the caller writes the
+    // one run-log record that says what the failure meant (a report mail that did not go out).
+    // StartMail ends it.
+    void leaveFailureRecordToCaller() { m_callerRecords = true; }
+
     // Writes the failure of a send that never reached the client (a message that could not be
     // built, a send refused because another is on the wire) as the client's failure would be.
     void recordFailure(const QString& explanation);
@@ -112,5 +117,6 @@ private:
     bool m_shown = false;
     bool m_succeeded = false;
     bool m_failed = false;
+    bool m_callerRecords = false;
     std::unique_ptr<clsSendMail> m_poSendMail;
 };

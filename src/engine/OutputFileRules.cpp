@@ -1,6 +1,8 @@
 #include "engine/OutputFileRules.h"
 
+#include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
+#include "store/ScheduleJob.h"
 
 #include <QHash>
 
@@ -57,6 +59,17 @@ QString withFormatExtension(const QString& outputFile, const QString& formatName
     if (outputFile.isEmpty() || extension.isEmpty())
         return outputFile;
     return CommonFile::ChangeFileExtension(outputFile, extension);
+}
+
+QString defaultOutputFile(const ScheduleJob& job, const QString& formatName)
+{
+    return withFormatExtension(ProgramFolder::relativeName(job.DefaultLocation()), formatName);
+}
+
+QString outputFile(const ScheduleJob& job)
+{
+    const QString location = job.StoredLocation();
+    return location.isEmpty() ? defaultOutputFile(job, job.OutputFormat()) : location;
 }
 
 QString browseFilterFor(const QString& formatName)

@@ -4,6 +4,7 @@
 #include "core/QxError.h"
 #include "engine/Connect9.h"
 #include "engine/ExportFormats.h"
+#include "engine/OutputFileRules.h"
 #include "engine/PathMacros.h"
 #include "engine/Printing.h"
 #include "engine/ReportParameters.h"
@@ -152,11 +153,14 @@ void ReportRun::execute()
     }
 
     const QString logonError = JobSteps::hooks().logon(*m_report, job.ReportID());
-    if (!logonError.isEmpty()) {
+    // Saved rows the job keeps are read without the database: a logon that failed is no failure
+    // of such a run, and a read that fails all the same is recorded as its outcome.
+    const bool savedRows = m_report->hasSavedData() && job.RetainData() == u"Yes";
+    if (!logonError.isEmpty() && !savedRows) {
         basQuilvex7::RecordJobResult(m_start, logonError, 0);
         sendErrorNotice(logonError);
     }
-    if (m_report->hasSavedData() && job.RetainData() != u"Yes")
+    if (m_report->hasSavedData() && !savedRows)
         m_report->discardSavedData();
 
     basQuilvex7::ApplyReportParameters(*m_report, QString());
@@ -241,7 +245,7 @@ bool namesReportFile(const QString& location)
 // The output file of a disk job; the report file itself is refreshed through Temp.ctl.
 QString ReportRun::diskOutputPath()
 {
-    QString outputPath = RunningJob::current().Location();
+    QString outputPath = OutputFileRules::outputFile(RunningJob::current());
     if (namesReportFile(outputPath)) {
         outputPath = ProgramFolder::file(kTempControlFile);
         m_tempCopy = outputPath;
@@ -269,7 +273,7 @@ bool ReportRun::streamOutput()
 bool ReportRun::streamToDisk()
 {
     ScheduleJob job = RunningJob::current();
-    if (job.Location().isEmpty())
+    if (OutputFileRules::outputFile(job).isEmpty())
         return false;
     const QString outputPath =
         PathMacros::expandCodes(diskOutputPath(), qxNow(), basQuilvex7::CollectionName);
@@ -456,7 +460,7 @@ void ReportRun::finish()
                                                QStringLiteral(" not refreshed: no report file was exported"));
         return;
     }
-    const QString target = ProgramFolder::locate(job.Location());
+    const QString target = ProgramFolder::locate(OutputFileRules::outputFile(job));
     if (!SaveFiles::copy(m_tempCopy, target).isEmpty()) {
         basQuilvex7::RecordForJob(m_start, QStringLiteral("ERROR: ") + job.File() +
                                                QStringLiteral(" could not be replaced"));

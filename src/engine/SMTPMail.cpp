@@ -116,6 +116,9 @@ bool MailReportOutput(const QString& recipients, const QString& outputFile, cons
     MailDispatch& mail = MailDispatch::instance();
     mail.Show();
     mail.StartMail();
+    // A caller told why records the failure itself: one record for one mail.
+    if (reason)
+        mail.leaveFailureRecordToCaller();
     mail.setSServer(schedule.sSMTPServer());
     mail.setSFrom(job.RptFrom().isEmpty() ? schedule.sSMTPFrom() : job.RptFrom());
     mail.setSTo(qxShared::ExpandRecipients(recipients, &problems));

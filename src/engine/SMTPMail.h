@@ -10,7 +10,9 @@ namespace SMTPMail {
 
 // Mails the running job's output file to the recipients. False when nothing was sent (no mail
 // server or sender configured, a message that could not be built or was refused); then *reason,
-// when given, says why: a list file that added no one, and the failure of the send.
+// when given, says why: a list file that added no one, and the failure of the send. A caller that
+// asks why writes the failure's run-log record itself; without *reason the send's failure record is
+// written here.
 bool MailReportOutput(const QString& recipients, const QString& outputFile, const QString& subject,
                       const QString& extraAttachments, QString* reason = nullptr);
 // "Completed Processing " / "Error Processing " + subject1 + ": " + subject2, from the

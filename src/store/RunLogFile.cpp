@@ -8,6 +8,8 @@
 #include "store/SharedStores.h"
 
 #include <QDebug>
+#include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -37,9 +39,24 @@ QString RunLogFile::lastFailure()
     return failureNote();
 }
 
-void RunLogFile::Append(const QString& reportId, const QxDate& start, const QxDate& finish,
-                        const QString& nextRun, const QString& text, int32_t pages)
+QString RunLogFile::oneLine(const QString& text)
 {
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
+    static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
+    QStringList lines;
+    for (const QString& line : text.split(breaks)) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines << trimmed;
+    }
+    return lines.join(QStringLiteral("; "));
+}
+
+void RunLogFile::Append(const QString& reportId, const QxDate& start, const QxDate& finish,
+                        const QString& nextRun, const QString& record, int32_t pages)
+{
+    const QString text = oneLine(record);
     // The store holds no records once the record is written: the next one copies the file's.
     try {
         qxShared::Log().AppendRecord(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)),

@@ -11,9 +11,13 @@
 // running program holds none of them between records (clsLog::AppendRecord).
 namespace RunLogFile {
 
-// One record: start and finish stored to the minute.
+// One record: start and finish stored to the minute, the text on one line (oneLine).
 void Append(const QString& reportId, const QxDate& start, const QxDate& finish, const QString& nextRun,
             const QString& text, int32_t pages);
+
+// A text as one record line: the lines of a text that has several (a server's reply ends in CR LF)
+// joined by "; ", each without the spaces around it, empty lines left out.
+QString oneLine(const QString& text);
 
 // A record in the name of the job in progress (empty report id when none), started and
 // finished now; the in-progress mark stays.

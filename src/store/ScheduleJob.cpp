@@ -70,10 +70,6 @@ QString ScheduleJob::DestDesc() const
 {
     return m_store->destDescAt(row());
 }
-QString ScheduleJob::Location() const
-{
-    return m_store->locationAt(row());
-}
 QString ScheduleJob::StoredLocation() const
 {
     return text(clsSchedule::kLocation);

@@ -30,9 +30,8 @@ public:
     void setDest(const QString& v);
     QString DestName() const;
     QString DestDesc() const;
-    QString Location() const;        // the default output path when empty
     QString StoredLocation() const;  // as stored, empty when the run works out the default
-    QString DefaultLocation() const; // the output path a run uses when Location is empty
+    QString DefaultLocation() const; // Location's default: the report file's title in the Output folder
     void setLocation(const QString& v);
     int16_t PrinterCopies() const;     // at least 1; throws for a number past the type's range
     QString PrinterCopiesText() const; // as stored

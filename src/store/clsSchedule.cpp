@@ -381,14 +381,8 @@ QString clsSchedule::destDescAt(int16_t row) const
 
 QString clsSchedule::Location() const
 {
-    field(kLocation); // outOfRange without a current job
-    return locationAt(m_position);
-}
-
-QString clsSchedule::locationAt(int16_t row) const
-{
-    const QString& location = m_jobs[row][kLocation];
-    return location.isEmpty() ? DefaultLocation(row) : location;
+    const QString location = field(kLocation); // outOfRange without a current job
+    return location.isEmpty() ? DefaultLocation(m_position) : location;
 }
 void clsSchedule::setLocation(const QString& v)
 {

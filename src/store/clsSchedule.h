@@ -260,7 +260,8 @@ public:
     QString DestName() const;
     QString DestDesc() const;
     QString Location() const; // the default output path when empty
-    // The output path a job with an empty Location writes to: Output/<report title>.<extension>.
+    // Location's default: Output/<report title>.<report file's extension> in the program folder;
+    // the run gives the file its export format's extension.
     QString DefaultLocation() const;
     void setLocation(const QString& v);
     QString OutputFormat() const;
@@ -457,7 +458,6 @@ private:
     QString nameAt(int16_t row) const;
     QString destNameAt(int16_t row) const;
     QString destDescAt(int16_t row) const;
-    QString locationAt(int16_t row) const;
     // How a job's next run is found: after a run (the rules that count from today or from now
     // use the clock), or as its first run after a point (Advance), every rule from the point.
     enum class NextRunFrom { RunNow, Point };

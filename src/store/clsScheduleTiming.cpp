@@ -112,6 +112,18 @@ QxDate monthsBack(const QxDate& next, int months, const QxDate& now)
     return back;
 }
 
+// A moment as a next run is stored: to the minute, its seconds dropped.
+QxDate toMinute(const QxDate& t)
+{
+    return t.addSeconds(-t.second());
+}
+
+// The last second of the moment's minute: a calendar item after it is stored after the moment.
+QxDate endOfMinute(const QxDate& t)
+{
+    return toMinute(t).addSeconds(kSecondsPerMinute - 1);
+}
+
 bool parseDate(const QString& text, QxDate* date)
 {
     return !text.isEmpty() && DateText::parse(text, date);
@@ -223,7 +235,8 @@ void clsSchedule::moveNextRun(const QxDate& asOf, NextRunFrom from)
     }
     case Rule::CustomCalendar: {
         QString file = CustomCalendarFile();
-        t = DynDates::NextCustomCalendarDate(file, asOf);
+        // An item in the moment's own minute would be stored at that minute, already due.
+        t = DynDates::NextCustomCalendarDate(file, endOfMinute(asOf));
         setCustomCalendarFile(file);
         if (t.year() < kFirstCalendarRunYear) {
             switchOff(); // no calendar file, or nothing usable in it
@@ -236,7 +249,9 @@ void clsSchedule::moveNextRun(const QxDate& asOf, NextRunFrom from)
         return;
     }
 
-    // Whatever the settings, a job is never left due again at once.
+    // Whatever the settings, a job is never left due again at once: the next run as it is
+    // stored, to the minute, is after the moment it was worked out from.
+    t = toMinute(t);
     if (t <= reference || t.year() > kLastCalendarYear) {
         holdWithReason(QStringLiteral("Job put on hold: its %1 next run %2 is not after %3")
                            .arg(frequency, DateText::formatDateTime(t), DateText::formatDateTime(reference)));

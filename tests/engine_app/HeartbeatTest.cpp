@@ -66,6 +66,49 @@ TEST_F(HeartbeatTest, TwoJobsDueInTheSameMinuteRunOnePerTickInStoreOrder)
     EXPECT_EQ(m_ran.size(), 2) << "nothing else is due";
 }
 
+// Ticks every 6 seconds of the clock until it reaches the given moment.
+void tickUntil(Heartbeat& heartbeat, FixedClock& clock, const QxDate& end)
+{
+    for (; clock.now() < end; clock.advanceSeconds(Heartbeat::kTimerIntervalMs / 1000))
+        heartbeat.Timer_Timer();
+}
+
+// A calendar item may carry seconds; its job is stored due at the item's minute. Whether the job
+// got there by running or by an Advance, it runs once per item while the clock runs on.
+TEST_F(HeartbeatTest, ACalendarItemWithSecondsRunsOnceUnderARunningClock)
+{
+    writeText(QStringLiteral("cal.lst"),
+              "2027-03-12 16:40:50\n2027-03-12 16:43:00\n2027-03-12 16:50:30\n2027-03-12 16:53:00\n");
+    const auto addCalendarJob = [this](const QString& nextRun) {
+        const QString id = addJob(QStringLiteral("Calendar"), nextRun);
+        qxShared::Schedule().setFrequency(QStringLiteral("Custom Calendar"));
+        qxShared::Schedule().setCustomCalendarFile(pathOf(QStringLiteral("cal.lst")));
+        return id;
+    };
+
+    {
+        SCOPED_TRACE("after a run");
+        const QString id = addCalendarJob(QStringLiteral("12-Mar-2027 16:40"));
+        m_clock.set(QxDate::fromParts(2027, 3, 12, 16, 39, 57));
+        start();
+        tickUntil(*m_heartbeat, m_clock, QxDate::fromParts(2027, 3, 12, 16, 44));
+        EXPECT_EQ(m_ran, (QStringList{id, id})) << "16:40 and 16:43";
+        EXPECT_EQ(nextRunOf(id), QStringLiteral("12-Mar-2027 16:50"));
+    }
+    {
+        SCOPED_TRACE("after an Advance");
+        qxShared::Schedule().Clear();
+        m_ran.clear();
+        const QString id = addCalendarJob(QStringLiteral("12-Mar-2027 08:00"));
+        m_clock.set(QxDate::fromParts(2027, 3, 12, 16, 50));
+        qxShared::Schedule().AdvanceSchedule(QxDate::fromParts(2027, 3, 12, 16, 50), true);
+        EXPECT_EQ(nextRunOf(id), QStringLiteral("12-Mar-2027 16:53"));
+        start();
+        tickUntil(*m_heartbeat, m_clock, QxDate::fromParts(2027, 3, 12, 16, 54));
+        EXPECT_EQ(m_ran, QStringList{id}) << "16:53 only";
+    }
+}
+
 TEST_F(HeartbeatTest, JobsOnHoldAndCollectionMembersArePickedWhenTheirTimeHasPassed)
 {
     for (const char* state : {"N", "C"}) {

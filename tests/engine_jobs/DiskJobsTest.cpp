@@ -52,6 +52,34 @@ TEST_F(JobsTest, ExportsEveryFormatToDisk)
     }
 }
 
+// A job whose output file is left empty writes Output/<report> under its format's extension, and
+// its record names that file as every record does: by its name in the program folder.
+TEST_F(JobsTest, AnEmptyOutputFileTakesTheFormatsExtension)
+{
+    qxShared::Schedule().setXmlDir(folder());
+    const struct
+    {
+        const char* format;
+        const char* file;
+    } cases[] = {
+        {"CSV File", "Output/OrdersByRegion.csv"},       // written while the rows are read
+        {"Acrobat File", "Output/OrdersByRegion.pdf"},   // written after the read
+        {"Crystal Report", "Output/OrdersByRegion.rpt"}, // the report format's own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        const QString id =
+            addJob(QStringLiteral("Orders"), report(), QStringLiteral("D"), QLatin1String(c.format));
+        basQuilvex7::RunScheduleItem(id);
+        EXPECT_EQ(texts(),
+                  QStringList{QStringLiteral("Orders: Successful output to ") + QLatin1String(c.file)});
+        EXPECT_GT(QFileInfo(pathOf(QLatin1String(c.file))).size(), 0)
+            << qPrintable(QDir(pathOf(QStringLiteral("Output"))).entryList().join(u' '));
+    }
+    EXPECT_EQ(QDir(pathOf(QStringLiteral("Output"))).entryList(QDir::Files).size(), 3);
+}
+
 TEST_F(JobsTest, FailuresBecomeRecordsAndLeaveTheJobUnrun)
 {
     struct Case

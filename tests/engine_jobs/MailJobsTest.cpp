@@ -134,3 +134,54 @@ TEST_F(JobsTest, MailedAndMultiRunOutputsAreWrittenWhileTheRowsAreRead)
     EXPECT_TRUE(seen.isEmpty());
     s.setSMTPPort(port);
 }
+
+// A mail the server refuses is one failure: one record for the mailed job, one for the multi-run
+// line (then the summary), each on one line although the server's reply is several.
+TEST_F(JobsTest, ARefusedMailIsOneRecordOnOneLine)
+{
+    ScriptedSmtpPeer peer;
+    peer.script = [](ScriptedSmtpPeer& self, const QByteArray& line) -> QByteArray {
+        if (line.startsWith("RCPT TO"))
+            return "550-Mailbox unavailable\r\n550 Connection refused\r\n";
+        return ScriptedSmtpPeer::standardReply(self, line);
+    };
+    clsSchedule& s = qxShared::Schedule();
+    const int32_t port = s.SMTPPort();
+    s.setSSMTPServer(QStringLiteral("127.0.0.1"));
+    s.setSMTPPort(peer.port());
+    s.setSSMTPFrom(QStringLiteral("reports@example.com"));
+    s.setSMTPAuthentication(QStringLiteral("No"));
+    writeText(QStringLiteral("Reports/south-mr.txt"),
+              "\"{?Region}\",\"South\",\"E\",\"CSV File\",\"boss@example.com\",\"\"\r\n");
+    const QString mailed =
+        addJob(QStringLiteral("Mailed"), report(), QStringLiteral("E"), QStringLiteral("CSV File"));
+    s.setEmail(QStringLiteral("boss@example.com"));
+    const QString lines = addJob(QStringLiteral("Lines"), report(), QStringLiteral("M"));
+    s.setPrompt(pathOf(QStringLiteral("Reports/south-mr.txt")));
+
+    const struct
+    {
+        QString id;
+        QString start;
+        QString end;
+        int records;
+    } cases[] = {
+        {mailed, QStringLiteral("Mailed: ERROR: Mail could not be sent to boss@example.com - "), QString(),
+         1},
+        {lines, QStringLiteral("Lines: Error - Mail could not be sent to boss@example.com - "),
+         QStringLiteral(" on {?Region} = South"), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start.toStdString());
+        QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+        basQuilvex7::RunScheduleItem(c.id);
+        const QStringList log = texts();
+        ASSERT_EQ(log.size(), c.records) << qPrintable(log.join(u'|'));
+        EXPECT_TRUE(log[0].startsWith(c.start)) << qPrintable(log[0]);
+        EXPECT_TRUE(log[0].contains(QStringLiteral("Connection refused"))) << qPrintable(log[0]);
+        EXPECT_TRUE(log[0].endsWith(c.end)) << qPrintable(log[0]);
+        for (const QString& text : log)
+            EXPECT_FALSE(text.contains(u'\r') || text.contains(u'\n')) << qPrintable(text);
+    }
+    s.setSMTPPort(port);
+}

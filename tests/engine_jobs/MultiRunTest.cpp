@@ -306,11 +306,8 @@ TEST_F(MultiRunTest, MailedReportJobRecordsWhatTheServerDid)
         s.setEmail(c.to);
         s.setRptSubject(QStringLiteral("Orders ") + QString::fromUtf8(token));
         basQuilvex7::RunScheduleItem(id);
-        // A refusal is recorded by the mail dispatch first; the run's outcome comes last.
-        const QStringList log = texts();
-        ASSERT_FALSE(log.isEmpty());
-        EXPECT_EQ(log.last(), c.expected);
-        EXPECT_EQ(log.size(), c.delivered ? 1 : 2);
+        // A refusal is one record: the run's outcome, saying why.
+        EXPECT_EQ(texts(), QStringList{c.expected});
         EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("SMTP/OrdersByRegion.pdf"))));
         EXPECT_EQ(waitForSpooledMails("Orders " + token, c.delivered).size(), c.delivered);
     }

@@ -294,9 +294,9 @@ TEST_F(JobsTest, StartsProgramsAndHandsCommandFilesToTheSibling)
 }
 
 // With the report's database moved away, every record of the run names the job, and the read's
-// failure names the file the job asked for (the driver's message names none); a printer job asks
-// for no file.
-TEST_F(JobsTest, ALogonFailureNamesTheJobInEveryRecordAndTheFileItAskedFor)
+// failure names the database that could not be opened and the file the job asked for; a printer
+// job asks for no file.
+TEST_F(JobsTest, ALogonFailureNamesTheJobInEveryRecordTheDatabaseAndTheFileItAskedFor)
 {
     ASSERT_TRUE(
         QFile::rename(pathOf(QStringLiteral("Data/sample.db")), pathOf(QStringLiteral("Data/moved.db"))));
@@ -329,7 +329,11 @@ TEST_F(JobsTest, ALogonFailureNamesTheJobInEveryRecordAndTheFileItAskedFor)
                 << qPrintable(record.text);
         }
         EXPECT_TRUE(log[0].text.startsWith(QStringLiteral("Sales by region: Cannot connect to ")));
-        EXPECT_TRUE(log[1].text.startsWith(QStringLiteral("Sales by region: ERROR: (20520) Logon failed. ")))
+        // The text names the database that could not be opened, not only the file asked for.
+        EXPECT_TRUE(log[1].text.startsWith(QStringLiteral("Sales by region: ERROR: (20520) Logon failed for "
+                                                          "database ") +
+                                           pathOf(QStringLiteral("Data/sample.db")) +
+                                           QStringLiteral(". Details: ")))
             << qPrintable(log[1].text);
         if (c.asked.isEmpty())
             EXPECT_FALSE(log[1].text.contains(QStringLiteral("for disk file"))) << qPrintable(log[1].text);
@@ -337,4 +341,25 @@ TEST_F(JobsTest, ALogonFailureNamesTheJobInEveryRecordAndTheFileItAskedFor)
             EXPECT_TRUE(log[1].text.endsWith(QStringLiteral(" for disk file ") + c.asked))
                 << qPrintable(log[1].text);
     }
+}
+
+// A report saved with its rows, run by a job that keeps them, reads no database: with the
+// database gone the run succeeds, and its only record is the success.
+TEST_F(JobsTest, ARunOverKeptSavedRowsRecordsNoLogonFailure)
+{
+    const QString saved = pathOf(QStringLiteral("Reports/Saved.rpt"));
+    basQuilvex7::RunScheduleItem(addJob(QStringLiteral("Save"), report(), QStringLiteral("D"),
+                                        QStringLiteral("Crystal Report"), saved));
+    ASSERT_TRUE(QFileInfo::exists(saved)) << qPrintable(texts().join(u'\n'));
+    ASSERT_TRUE(
+        QFile::rename(pathOf(QStringLiteral("Data/sample.db")), pathOf(QStringLiteral("Data/moved.db"))));
+
+    QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
+    const QString out = pathOf(QStringLiteral("Out/kept.csv"));
+    const QString id =
+        addJob(QStringLiteral("Kept"), saved, QStringLiteral("D"), QStringLiteral("CSV File"), out);
+    qxShared::Schedule().setRetainData(QStringLiteral("Yes"));
+    basQuilvex7::RunScheduleItem(id);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Kept: Successful output to ") + out});
+    EXPECT_GT(QFileInfo(out).size(), 0);
 }

@@ -132,9 +132,10 @@ TEST_F(ReportPageLayoutTest, ColumnsFitTheirWidestTextAndNeverOverlap)
     }
 }
 
-// A number or a date too wide for its column shows as "#" over the column, never cut into what
-// reads as another value ("-1.7976931348623157e+…"); a text is still cut with an ellipsis, and a
-// value that fits shows whole.
+// A number or a date too wide for its column (the page has no room for it once the texts are cut
+// to their headings) shows as "#" over the column, never cut into what reads as another value
+// ("-1.7976931348623157e+…"); a text is still cut with an ellipsis, and a value that fits shows
+// whole.
 TEST_F(ReportPageLayoutTest, ANumberTooWideForItsColumnIsNeverCut)
 {
     ReportTable table;
@@ -143,7 +144,7 @@ TEST_F(ReportPageLayoutTest, ANumberTooWideForItsColumnIsNeverCut)
                      {QStringLiteral("When"), QStringLiteral("When"), QMetaType::QDateTime, 12}};
     for (int c = 0; c < 8; ++c)
         table.columns.append(
-            {QStringLiteral("T%1").arg(c), QStringLiteral("T%1").arg(c), QMetaType::QString, 12});
+            {QStringLiteral("T%1").arg(c), QStringLiteral("Text %1").arg(c), QMetaType::QString, 12});
     const QString longText = QStringLiteral("a text far too long for its narrow column, cut at its end");
     const QList<QVariant> values = {-1.7976931348623157e308, 12.5};
     for (const QVariant& value : values) {
@@ -165,12 +166,45 @@ TEST_F(ReportPageLayoutTest, ANumberTooWideForItsColumnIsNeverCut)
     EXPECT_FALSE(text.contains(QStringLiteral("1.79"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("2026"))) << text.toStdString();
     // Each of the first row's two values is a run of "#" alone; the second row's number is whole.
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("(^|\\n)\\s*#{4,}\\s+#{4,}\\s+a text")).match(text).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\n)\\s*#{4,}\\s+#{4,}\\s+a t")).match(text).hasMatch())
         << text.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\n)\\s*12\\.5\\s+a text")).match(text).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\n)\\s*12\\.5\\s+a t")).match(text).hasMatch())
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\u2026"))) << "texts are still cut with an ellipsis";
+}
+
+// Texts give way first: while the text columns can be cut to their headings, a date and a number
+// keep the width their widest value needs and show whole; the texts are cut.
+TEST_F(ReportPageLayoutTest, TextsGiveWayBeforeDatesAndNumbers)
+{
+    ReportTable table;
+    table.title = QStringLiteral("Wide texts");
+    table.columns = {{QStringLiteral("Day"), QStringLiteral("Day"), QMetaType::QDate, 10},
+                     {QStringLiteral("Amount"), QStringLiteral("Amount"), QMetaType::Double, 12}};
+    for (int c = 0; c < 10; ++c)
+        table.columns.append(
+            {QStringLiteral("T%1").arg(c), QStringLiteral("T%1").arg(c), QMetaType::QString, 12});
+    const QString longText = QStringLiteral("a text far too long for its narrow column, cut at its end");
+    for (int r = 0; r < 3; ++r) {
+        QVariantList row{QDate(2026, 12, 28 + r), 123456789.25};
+        for (int c = 0; c < 10; ++c)
+            row.append(longText);
+        table.rows.append(row);
+    }
+
+    const QString path = pathOf(QStringLiteral("wide.pdf"));
+    QString error;
+    ASSERT_TRUE(PdfExport::write(table, path, &error)) << error.toStdString();
+    const QString text = pdfLayoutText(path);
+    ASSERT_TRUE(text.contains(QStringLiteral("Wide texts"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(u'#')) << text.toStdString();
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("(^|\\n)\\s*2026-12-%1\\s+123456789\\.25\\s+a t").arg(28 + r))
+                .match(text)
+                .hasMatch())
+            << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("cut at its end"))) << "the texts are cut";
 }
 
 // The fixed-width texts the same way: a number or a date wider than its column, or cut by the

@@ -135,6 +135,20 @@ TEST_F(JobEditorTest, ChangingTheFormatChangesTheOutputFilesExtension)
     }
 }
 
+// An empty output file shows, greyed, the file the run writes: its format's extension, named in
+// the program folder; it follows the format chosen and is not saved.
+TEST_F(JobEditorTest, TheDefaultOutputFileShowsTheFormatsExtension)
+{
+    const QString id = addJob({{S::kFile, salesReport()}, {S::kDest, "D"}, {S::kOutputFormat, "CSV File"}});
+    frmSchedule& w = frmSchedule::open(id);
+    auto* output = child<QLineEdit>(w, "txtOutput");
+    EXPECT_EQ(output->text(), QString());
+    EXPECT_EQ(output->placeholderText(), QStringLiteral("Output/Sales.csv"));
+    pick(w, "cmbFormat", QStringLiteral("Acrobat File"));
+    EXPECT_EQ(output->placeholderText(), QStringLiteral("Output/Sales.pdf"));
+    EXPECT_EQ(output->text(), QString());
+}
+
 TEST_F(JobEditorTest, ThePreviewTellsWhereTheFrequencyPutsTheRun)
 {
     // Monday 14 December 2026, 09:00. Christmas Day falls on a Friday.

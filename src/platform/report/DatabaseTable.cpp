@@ -121,6 +121,23 @@ bool isBracelessDriver(const QString& driver)
     return driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
 }
 
+// What a logon opens, for its error text: the database, and the data source or server it is
+// reached through ("database Sales on server db1"); empty when the connection names neither.
+QString logonTarget(const QList<Entry>& entries)
+{
+    QStringList parts;
+    const QString database = entryValue(entries, QStringLiteral("Database"));
+    if (!database.isEmpty())
+        parts << QStringLiteral("database ") + database;
+    const QString dsn = entryValue(entries, QStringLiteral("DSN"));
+    const QString server = entryValue(entries, QStringLiteral("Server"));
+    if (!dsn.isEmpty())
+        parts << QStringLiteral("data source ") + dsn;
+    else if (!server.isEmpty())
+        parts << QStringLiteral("server ") + server;
+    return parts.join(QStringLiteral(" on "));
+}
+
 bool isPlainKeyword(const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
@@ -260,15 +277,15 @@ QString DatabaseTable::connectionString() const
 OdbcConnection& DatabaseTable::connection()
 {
     const QString text = connectionString();
-    for (const Entry& entry : parseConnectionString(text)) {
-        if (isBracelessDriver(entryValue(parseConnectionString(text), QStringLiteral("Driver"))) &&
-            needsBraces(entry.value))
+    const QList<Entry> entries = parseConnectionString(text);
+    for (const Entry& entry : entries) {
+        if (isBracelessDriver(entryValue(entries, QStringLiteral("Driver"))) && needsBraces(entry.value))
             throw ReportError(ReportError::LogonFailed,
                               QStringLiteral("Logon failed. Details: the value of %1 holds a character "
                                              "the driver cannot take")
                                   .arg(entry.key));
     }
-    return OdbcPool::connection(text, m_dllName, serverName(), databaseName());
+    return OdbcPool::connection(text, logonTarget(entries), m_dllName, serverName(), databaseName());
 }
 
 bool DatabaseTable::testConnectivity()

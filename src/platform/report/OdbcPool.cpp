@@ -27,8 +27,8 @@ std::map<QString, PooledConnection>& pool()
 
 namespace OdbcPool {
 
-OdbcConnection& connection(const QString& connectionString, const QString& dllName, const QString& server,
-                           const QString& database)
+OdbcConnection& connection(const QString& connectionString, const QString& target, const QString& dllName,
+                           const QString& server, const QString& database)
 {
     auto& connections = pool();
     auto found = connections.find(connectionString);
@@ -36,8 +36,11 @@ OdbcConnection& connection(const QString& connectionString, const QString& dllNa
         return *found->second.connection;
     auto fresh = std::make_unique<OdbcConnection>();
     QString error;
-    if (!fresh->open(connectionString, &error))
-        throw ReportError(ReportError::LogonFailed, QStringLiteral("Logon failed. Details: %1").arg(error));
+    if (!fresh->open(connectionString, &error)) {
+        const QString failed =
+            target.isEmpty() ? QStringLiteral("Logon failed") : QStringLiteral("Logon failed for ") + target;
+        throw ReportError(ReportError::LogonFailed, failed + QStringLiteral(". Details: ") + error);
+    }
     PooledConnection& entry = connections[connectionString];
     entry.dllName = dllName;
     entry.server = server;

@@ -9,9 +9,10 @@ class OdbcConnection;
 namespace OdbcPool {
 
 // The open connection for this connection string, connecting first when needed. Throws
-// ReportError (LogonFailed) when the connection is refused.
-OdbcConnection& connection(const QString& connectionString, const QString& dllName, const QString& server,
-                           const QString& database);
+// ReportError (LogonFailed) when the connection is refused; its text names the target ("database
+// /data/sales.db") when one is given.
+OdbcConnection& connection(const QString& connectionString, const QString& target, const QString& dllName,
+                           const QString& server, const QString& database);
 // Closes every pooled connection of that driver name, server and database.
 void logOff(const QString& dllName, const QString& server, const QString& database);
 void closeAll();

@@ -365,45 +365,85 @@ QString headingOf(const ReportColumn& column)
     return column.heading.isEmpty() ? column.name : column.heading;
 }
 
-// Widths for columns that want `natural` each in `available` in all: everything fits as it is,
-// with the spare width shared out evenly; else every column keeps at least its `floor` and the
-// widest columns are cut down to one common limit.
-QList<double> shareWidths(const QList<double>& natural, const QList<double>& floor, double available)
+// What each column's texts want, over the rows measured: the heading's width (`floor`), the widest
+// value (`natural`), and the widest number, date or time (`whole`, 0 when none), which "#" would
+// stand for when cut.
+struct ColumnWidths
 {
-    const qsizetype n = natural.size();
-    QList<double> widths = natural;
+    void start(const QList<double>& headings)
+    {
+        floor = headings;
+        natural = headings;
+        whole = QList<double>(headings.size(), 0.0);
+    }
+    void measure(qsizetype column, const QVariant& value, double width)
+    {
+        if (width > natural.at(column))
+            natural[column] = width;
+        if (width > whole.at(column) && ExportText::showsWhole(value))
+            whole[column] = width;
+    }
+    qsizetype size() const { return natural.size(); }
+
+    QList<double> natural;
+    QList<double> floor;
+    QList<double> whole;
+};
+
+// Each column its width between `least` and `most`: the widest cut down to one common limit, as
+// wide as `available` allows.
+QList<double> squeeze(const QList<double>& least, const QList<double>& most, double available)
+{
+    const qsizetype n = least.size();
+    auto widthsAt = [&](double limit) {
+        double sum = 0;
+        for (qsizetype c = 0; c < n; ++c)
+            sum += std::max(least.at(c), std::min(most.at(c), limit));
+        return sum;
+    };
+    double low = 0;
+    double high = *std::max_element(most.cbegin(), most.cend());
+    for (int step = 0; step < kWidthSearchSteps; ++step) {
+        const double mid = (low + high) / 2;
+        (widthsAt(mid) <= available ? low : high) = mid;
+    }
+    QList<double> widths(n, 0.0);
+    for (qsizetype c = 0; c < n; ++c)
+        widths[c] = std::max(least.at(c), std::min(most.at(c), low));
+    return widths;
+}
+
+// Widths for the columns in `available` in all: everything fits as it is, with the spare width
+// shared out evenly; else texts, which may be cut, give way first: while every column can keep its
+// heading and its widest number or date, only what is wider than that is cut, the widest first.
+// Beyond that each column keeps its heading and the numbers and dates are cut down alike.
+QList<double> shareWidths(const ColumnWidths& wanted, double available)
+{
+    const qsizetype n = wanted.size();
+    QList<double> widths = wanted.natural;
     if (n == 0)
         return widths;
-    const double total = std::accumulate(natural.cbegin(), natural.cend(), 0.0);
+    const double total = std::accumulate(widths.cbegin(), widths.cend(), 0.0);
     if (total <= available) {
         const double extra = (available - total) / double(n);
         for (double& w : widths)
             w += extra;
         return widths;
     }
-    QList<double> least = floor;
-    const double floors = std::accumulate(least.cbegin(), least.cend(), 0.0);
+    const QList<double>& floor = wanted.floor;
+    const double floors = std::accumulate(floor.cbegin(), floor.cend(), 0.0);
     if (floors > available) {
         // Not even the headings fit: each column gets its share of what the headings want.
         for (qsizetype c = 0; c < n; ++c)
-            widths[c] = floors > 0 ? available * least.at(c) / floors : available / double(n);
+            widths[c] = floors > 0 ? available * floor.at(c) / floors : available / double(n);
         return widths;
     }
-    auto widthsAt = [&](double limit) {
-        double sum = 0;
-        for (qsizetype c = 0; c < n; ++c)
-            sum += std::max(least.at(c), std::min(natural.at(c), limit));
-        return sum;
-    };
-    double low = 0;
-    double high = *std::max_element(natural.cbegin(), natural.cend());
-    for (int step = 0; step < kWidthSearchSteps; ++step) {
-        const double mid = (low + high) / 2;
-        (widthsAt(mid) <= available ? low : high) = mid;
-    }
+    QList<double> kept(n, 0.0);
     for (qsizetype c = 0; c < n; ++c)
-        widths[c] = std::max(least.at(c), std::min(natural.at(c), low));
-    return widths;
+        kept[c] = std::max(floor.at(c), wanted.whole.at(c));
+    if (std::accumulate(kept.cbegin(), kept.cend(), 0.0) <= available)
+        return squeeze(kept, wanted.natural, available);
+    return squeeze(floor, kept, available);
 }
 
 } // namespace
@@ -450,7 +490,7 @@ struct ReportPageLayout::ColumnMeasure::Private
     {
         const qsizetype count = table.columns.size();
         if (rowText && table.landscape == landscape && table.rowsPerPage == rowsPerPage &&
-            count == floor.size() && (!held || measuredRows <= table.rows.size()))
+            count == widths.size() && (!held || measuredRows <= table.rows.size()))
             return;
         landscape = table.landscape;
         rowsPerPage = table.rowsPerPage;
@@ -460,10 +500,10 @@ struct ReportPageLayout::ColumnMeasure::Private
         padding = line * kCellPadding;
         rowText = std::make_unique<FastText>(makeFont(line * kFontToLine, false));
         FastText bold(makeFont(line * kFontToLine, true));
-        floor = QList<double>(count, 0.0);
+        QList<double> headings(count, 0.0);
         for (qsizetype c = 0; c < count; ++c)
-            floor[c] = bold.width(headingOf(table.columns.at(c))) + padding;
-        natural = floor;
+            headings[c] = bold.width(headingOf(table.columns.at(c))) + padding;
+        widths.start(headings);
     }
 
     void update(const ReportTable& table)
@@ -481,14 +521,11 @@ struct ReportPageLayout::ColumnMeasure::Private
 
     void measure(const QList<QVariantList>& rows, qsizetype from)
     {
-        const qsizetype count = natural.size();
+        const qsizetype count = widths.size();
         for (qsizetype r = from; r < rows.size(); ++r) {
             const QVariantList& row = rows.at(r);
-            for (qsizetype c = 0; c < count && c < row.size(); ++c) {
-                const double width = rowText->valueWidth(row.at(c)) + padding;
-                if (width > natural.at(c))
-                    natural[c] = width;
-            }
+            for (qsizetype c = 0; c < count && c < row.size(); ++c)
+                widths.measure(c, row.at(c), rowText->valueWidth(row.at(c)) + padding);
         }
     }
 
@@ -497,8 +534,7 @@ struct ReportPageLayout::ColumnMeasure::Private
     qsizetype measuredRows = 0;
     double padding = 0;
     std::unique_ptr<FastText> rowText;
-    QList<double> natural;
-    QList<double> floor;
+    ColumnWidths widths;
 };
 
 ReportPageLayout::ColumnMeasure::ColumnMeasure() : d(std::make_unique<Private>()) {}
@@ -539,7 +575,7 @@ ReportPageLayout::ReportPageLayout(const ReportTable& table, ColumnMeasure* meas
     ColumnMeasure own;
     ColumnMeasure& measure = measured ? *measured : own;
     measure.update(table);
-    d->columns = d->place(table, shareWidths(measure.d->natural, measure.d->floor, d->area.width()));
+    d->columns = d->place(table, shareWidths(measure.d->widths, d->area.width()));
     for (const ReportTable& subreport : table.subreports)
         d->subreportColumns.append(d->measure(subreport));
 }
@@ -550,7 +586,7 @@ ReportPageLayout::ReportPageLayout(const ReportTable& table, qsizetype rowCount,
     d->pages = drawnPages(table, rowCount);
     setUp(table);
     measured.d->follow(table, false); // the headings, when no row came
-    d->columns = d->place(table, shareWidths(measured.d->natural, measured.d->floor, d->area.width()));
+    d->columns = d->place(table, shareWidths(measured.d->widths, d->area.width()));
     for (const ReportTable& subreport : table.subreports)
         d->subreportColumns.append(d->measure(subreport));
 }
@@ -573,20 +609,16 @@ void ReportPageLayout::setUp(const ReportTable& table)
 QList<ReportPageLayout::Column> ReportPageLayout::Private::measure(const ReportTable& shown)
 {
     const qsizetype count = shown.columns.size();
-    QList<double> natural(count, 0.0);
-    QList<double> floor(count, 0.0);
-    for (qsizetype c = 0; c < count; ++c) {
-        floor[c] = boldText.width(headingOf(shown.columns.at(c))) + padding;
-        natural[c] = floor[c];
-    }
+    QList<double> headings(count, 0.0);
+    for (qsizetype c = 0; c < count; ++c)
+        headings[c] = boldText.width(headingOf(shown.columns.at(c))) + padding;
+    ColumnWidths widths;
+    widths.start(headings);
     for (const QVariantList& row : shown.rows) {
-        for (qsizetype c = 0; c < count && c < row.size(); ++c) {
-            const double width = rowText.valueWidth(row.at(c)) + padding;
-            if (width > natural.at(c))
-                natural[c] = width;
-        }
+        for (qsizetype c = 0; c < count && c < row.size(); ++c)
+            widths.measure(c, row.at(c), rowText.valueWidth(row.at(c)) + padding);
     }
-    return place(shown, shareWidths(natural, floor, area.width()));
+    return place(shown, shareWidths(widths, area.width()));
 }
 
 // The columns of one table side by side at these widths.

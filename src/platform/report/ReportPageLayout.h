@@ -20,7 +20,9 @@ class QPainter;
 // report, measured when the layout is made or as the rows arrive (ColumnMeasure); spare width is shared out
 // between the columns, and when the texts do not fit, the widest columns give way and their long texts are
 // cut with an ellipsis inside the column; a number, date or time never is: one too wide for its column
-// fills it with "#", as spreadsheets show it. Headings keep their whole width whenever all of them fit.
+// fills it with "#", as spreadsheets show it. Texts give way first: a column keeps the width its widest
+// number, date or time needs while any column is wider than its heading needs. Headings keep their
+// whole width whenever all of them fit.
 //
 // Lengths are dots of kResolutionDpi with the origin at the top left of the printable area
 // (inside the margins). A painter on another device scales by its own resolution first; one

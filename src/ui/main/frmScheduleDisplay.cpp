@@ -96,6 +96,10 @@ void frmSchedule::formatChanged()
     m_keptFormat.keep = false;
     m_txtOutput->setText(
         OutputFileRules::withFormatExtension(m_txtOutput->text(), m_cmbFormat->currentText()));
+    // The grey default follows the format, as the run's file will once the job is saved.
+    if (ownJobExists())
+        m_txtOutput->setPlaceholderText(
+            OutputFileRules::defaultOutputFile(ownJob(), m_cmbFormat->currentText()));
 }
 
 void frmSchedule::runStateChanged()

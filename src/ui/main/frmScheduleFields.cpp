@@ -6,6 +6,7 @@
 #include "core/QxError.h"
 #include "engine/JobFieldMap.h"
 #include "engine/JobFieldRules.h"
+#include "engine/OutputFileRules.h"
 #include "platform/MessageService.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
@@ -182,7 +183,7 @@ void frmSchedule::showJob(const QString& reportId)
     // An empty location shows the default path the run works out, greyed; it is written only
     // when the user types or browses one.
     m_txtOutput->setText(job.StoredLocation());
-    m_txtOutput->setPlaceholderText(job.DefaultLocation());
+    m_txtOutput->setPlaceholderText(OutputFileRules::defaultOutputFile(job, job.OutputFormat()));
     m_locationStoredEmpty = m_txtOutput->text().isEmpty();
 
     m_txtMail->setText(job.Email());
