@@ -256,14 +256,14 @@ protected:
                  clsSchedule& s = qxShared::Schedule();
                  s.setYearStart(QxDate::fromParts(2026, 4, 1));
                  s.setMonthLen(1);
-                 s.setPeriod1(QxDate::fromParts(2026, 4, 28));
+                 s.setPeriod1(QxDate::fromParts(2026, 4, 30));
                  qxShared::SaveSchedule();
                  return shown(&frmDates::openDialog());
              },
              clickSave},
             {"Dynamic Dates (first period)",
              "dtpPeriod1",
-             QDate(2026, 4, 28),
+             QDate(2026, 4, 30),
              Kept::InTheSchedule,
              schedule,
              {altA, altS},
@@ -271,7 +271,7 @@ protected:
                  clsSchedule& s = qxShared::Schedule();
                  s.setYearStart(QxDate::fromParts(2026, 4, 1));
                  s.setMonthLen(1);
-                 s.setPeriod1(QxDate::fromParts(2026, 4, 28));
+                 s.setPeriod1(QxDate::fromParts(2026, 4, 30));
                  qxShared::SaveSchedule();
                  return shown(&frmDates::openDialog());
              },
@@ -407,8 +407,10 @@ TEST_F(DateBoxTest, ATypedDateOutsideTheRangeIsRefusedWithTheRangeNamed)
         for (const QDate& end : {box->minimumDate(), box->maximumDate()}) {
             box = openFresh(window);
             ASSERT_NE(box, nullptr);
+            takeMessages(); // the question a window with changes asks on closing
             UserInput::typeDate(box, end);
-            EXPECT_TRUE(takeMessages().isEmpty());
+            const QStringList shown = takeMessages();
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
         }
     }
 }

@@ -153,7 +153,7 @@ void frmDates::LoadVals()
     m_cmbThisWeek->setCurrentIndex(m_preview.weekStart - 1);
     m_cmbMonthLen->setCurrentIndex(m_preview.monthLen);
     m_dtpYear->setDate(m_preview.yearStart.date());
-    previewFromControls();
+    // The preview keeps the stored first period: the period box shows no stored date yet.
     ShowPeriodEnd();
     rememberShown();
     ShowDates();
