@@ -23,16 +23,16 @@ bool modifierOnly(int key)
            key == Qt::Key_Meta || key == Qt::Key_CapsLock;
 }
 
-// A day of the box's form whose year is past any it shows (01-Jan-10000): a date, but out of range.
-bool pastTheLastYear(const QString& text)
+// A day of the box's form with a year of more than four digits (01-Jan-10000): a date, but none
+// the box takes.
+bool longYear(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral("^(\\d{1,2})-([A-Za-z]{3})-(\\d{5,9})$"));
     const QRegularExpressionMatch m = form.match(text.trimmed());
     if (!m.hasMatch())
         return false;
-    const int year = m.captured(3).toInt();
     const int month = DateText::monthFromAbbreviation(m.captured(2));
-    return year > kLastYear && month != 0 && QDate(year, month, m.captured(1).toInt()).isValid();
+    return month != 0 && QDate(m.captured(3).toInt(), month, m.captured(1).toInt()).isValid();
 }
 
 } // namespace
@@ -61,7 +61,7 @@ DateBox::Typed DateBox::typedDate(const QString& text, QDate* date) const
 {
     QxDate parsed;
     if (!DateText::parse(text, &parsed) || !parsed.date().isValid())
-        return pastTheLastYear(text) ? Typed::OutOfRange : Typed::NoDate;
+        return longYear(text) ? Typed::OutOfRange : Typed::NoDate;
     *date = parsed.date();
     return *date < minimumDate() || *date > maximumDate() ? Typed::OutOfRange : Typed::Taken;
 }
@@ -123,8 +123,8 @@ void DateBox::focusOutEvent(QFocusEvent* event)
 
 bool DateBox::focusNextPrevChild(bool next)
 {
-    // Tab leaves the box (the date box of its own walks day, month and year first); after a
-    // refused text the focus stays with the date shown again.
+    // Tab leaves the box (QDateEdit's own Tab walks day, month and year first); after a refused
+    // text the focus stays with the date shown again.
     if (!endTyping())
         return true;
     return QAbstractSpinBox::focusNextPrevChild(next);
