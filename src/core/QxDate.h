@@ -50,7 +50,10 @@ private:
 
 // Sentinel years that callers test for.
 namespace QxDates {
-inline constexpr int kUnknownExpressionYear = 1900;   // unknown keyword, empty custom calendar
+// The last year that means no date: a date of it or before is none (the schedule writes it
+// empty, a date box takes none), and an unknown keyword or an empty custom calendar gives 1
+// January of it.
+inline constexpr int kLastYearWithoutDate = 1900;
 inline constexpr int kUnreadableParameterYear = 1200; // unreadable parameter date text
 QxDate unreadableParameterDate();                     // 1 January 1200
 } // namespace QxDates

@@ -45,7 +45,7 @@ std::vector<QxDate>& holidays()
 
 QxDate unknownDate()
 {
-    return QxDate::fromParts(QxDates::kUnknownExpressionYear, 1, 1);
+    return QxDate::fromParts(QxDates::kLastYearWithoutDate, 1, 1);
 }
 
 QxDate firstOfMonth(const QxDate& date)
@@ -189,7 +189,7 @@ QxDate EvalDateExpression(Calendar& calendar, const QxDate& base, const QString&
 QString DateExpressionText(Calendar& calendar, const QxDate& base, const QString& expression)
 {
     QxDate date = EvalDateExpression(calendar, base, expression);
-    if (date.year() < QxDates::kUnknownExpressionYear)
+    if (date.year() < QxDates::kLastYearWithoutDate)
         return QString();
     return DateText::format(date);
 }
@@ -387,7 +387,7 @@ QxDate NextCustomCalendarDate(QString& fileName, const QxDate& a)
             continue;
         }
         date = ResolveWeekdayNames(item, a);
-        if (date.year() <= QxDates::kUnknownExpressionYear)
+        if (date.year() <= QxDates::kLastYearWithoutDate)
             continue;
         // A weekday item stands for every such weekday: one that is already due today (or
         // earlier in the day) means the same day next week.
@@ -425,7 +425,7 @@ Calendar Calendar::of(const clsSchedule& schedule)
     c.monthLen = monthLen >= 0 && monthLen <= kLastMonthLength ? monthLen : 0;
     c.period1 = schedule.Period1();
     c.yearStart = schedule.YearStart();
-    if (c.yearStart.year() <= QxDates::kUnknownExpressionYear)
+    if (c.yearStart.year() <= QxDates::kLastYearWithoutDate)
         c.yearStart = QxDate::fromParts(qxToday().year(), 1, 1);
     c.businessWeek = schedule.BusinessWeek();
     c.businessMonth = schedule.BusinessMonth();

@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/NumberText.h"
+#include "core/QxDate.h"
 #include "store/XMLCode.h"
 
 #include <optional>
@@ -16,7 +17,6 @@ const QString kProductName = QStringLiteral("QuilvexMANAGER");
 const QString kActiveState = QStringLiteral("Active");
 const QString kStoppedState = QStringLiteral("Stopped");
 const QString kAutoRunValue = QStringLiteral("Set");
-constexpr int kLastYearWithoutDate = 1900;
 
 // Job fields in the order and under the names the file keeps them.
 const JobElement kJobElements[] = {
@@ -118,7 +118,7 @@ template <auto get> QString asDate(const clsSchedule& s)
 template <auto get> QString asLaterDate(const clsSchedule& s)
 {
     const QxDate date = (s.*get)();
-    return date.year() > kLastYearWithoutDate ? DateText::formatDateTime(date) : QString();
+    return date.year() > QxDates::kLastYearWithoutDate ? DateText::formatDateTime(date) : QString();
 }
 
 template <auto getHour, auto getMinute> QString asHourMinute(const clsSchedule& s)

@@ -1,18 +1,20 @@
 #include "ui/DateBox.h"
 
 #include "core/DateText.h"
+#include "core/QxDate.h"
 #include "engine/ParameterValueText.h"
 #include "platform/MessageService.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
 const QString kDateForm = QStringLiteral("dd-MMM-yyyy");
-constexpr int kLastNoScheduleDateYear = 1900; // the schedule reads a date of it or before as none
-constexpr int kLastYear = 9999;               // the last year a date text writes in four digits
+constexpr QChar kSeparator = u'-';
+constexpr int kLastYear = 9999; // the last year a date text writes in four digits
 
 // A key that only holds a modifier for the next one (Shift for a capital) ends no typing.
 bool modifierOnly(int key)
@@ -21,11 +23,23 @@ bool modifierOnly(int key)
            key == Qt::Key_Meta || key == Qt::Key_CapsLock;
 }
 
+// A day of the box's form with a year of more than four digits (01-Jan-10000): a date, but none
+// the box takes.
+bool longYear(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})-([A-Za-z]{3})-(\\d{5,9})$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    const int month = DateText::monthFromAbbreviation(m.captured(2));
+    return month != 0 && QDate(m.captured(3).toInt(), month, m.captured(1).toInt()).isValid();
+}
+
 } // namespace
 
 DateBox::Range DateBox::scheduleDates()
 {
-    return {QDate(kLastNoScheduleDateYear + 1, 1, 1), QDate(kLastYear, 12, 31)};
+    return {QDate(QxDates::kLastYearWithoutDate + 1, 1, 1), QDate(kLastYear, 12, 31)};
 }
 
 DateBox::Range DateBox::parameterDates()
@@ -47,7 +61,7 @@ DateBox::Typed DateBox::typedDate(const QString& text, QDate* date) const
 {
     QxDate parsed;
     if (!DateText::parse(text, &parsed) || !parsed.date().isValid())
-        return Typed::NoDate;
+        return longYear(text) ? Typed::OutOfRange : Typed::NoDate;
     *date = parsed.date();
     return *date < minimumDate() || *date > maximumDate() ? Typed::OutOfRange : Typed::Taken;
 }
@@ -81,6 +95,12 @@ void DateBox::keyPressEvent(QKeyEvent* event)
     const bool erase = key == Qt::Key_Backspace || key == Qt::Key_Delete;
     const bool caret =
         key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left || key == Qt::Key_Right;
+    if (character && !m_typing && event->text() == kSeparator) {
+        // No date starts with it: on to the next part of the date shown.
+        setCurrentSectionIndex(qMin(currentSectionIndex() + 1, sectionCount() - 1));
+        setSelectedSection(currentSection());
+        return;
+    }
     if (character || ((erase || caret) && extra == 0)) {
         if (!m_typing)
             beginTyping(character);
@@ -88,8 +108,10 @@ void DateBox::keyPressEvent(QKeyEvent* event)
         QAbstractSpinBox::keyPressEvent(event);
         return;
     }
-    if (!modifierOnly(key))
-        endTyping();
+    if (!modifierOnly(key) && !endTyping()) {
+        event->accept(); // refused: the date stays as it was, the key does nothing more
+        return;
+    }
     QDateEdit::keyPressEvent(event);
 }
 
@@ -97,6 +119,15 @@ void DateBox::focusOutEvent(QFocusEvent* event)
 {
     endTyping();
     QDateEdit::focusOutEvent(event);
+}
+
+bool DateBox::focusNextPrevChild(bool next)
+{
+    // Tab leaves the box (QDateEdit's own Tab walks day, month and year first); after a refused
+    // text the focus stays with the date shown again.
+    if (!endTyping())
+        return true;
+    return QAbstractSpinBox::focusNextPrevChild(next);
 }
 
 QValidator::State DateBox::validate(QString& input, int& pos) const
@@ -129,10 +160,10 @@ void DateBox::beginTyping(bool replaceShownText)
         lineEdit()->selectAll();
 }
 
-void DateBox::endTyping()
+bool DateBox::endTyping()
 {
     if (!m_typing)
-        return;
+        return true;
     const QString typed = lineEdit()->text();
     QDate date;
     const Typed result = typedDate(typed, &date);
@@ -147,7 +178,7 @@ void DateBox::endTyping()
     interpretText();
     m_typing = false;
     if (result == Typed::Taken)
-        return;
+        return true;
     const auto shownText = [this](const QDate& day) { return textFromDateTime(QDateTime(day, time())); };
     const QString text =
         result == Typed::NoDate
@@ -157,4 +188,5 @@ void DateBox::endTyping()
                   .arg(typed.trimmed(), shownText(minimumDate()), shownText(maximumDate()),
                        shownText(m_before));
     Messages::show(QStringLiteral("Date"), text, MessageService::Warning);
+    return false;
 }

@@ -283,6 +283,10 @@ bool GridEditing::handleEditorKey(QKeyEvent* event)
         leaveGrid(key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
         return true;
     }
+    // A key with Alt is a window's shortcut or none at all: it types nothing into the cell.
+    if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier) &&
+        !event->text().isEmpty())
+        return true;
     if (m_options.gridKeys)
         return handleNavigationKey(key);
     // Enter and Esc neither end nor cancel the edit here, and must not reach the window's

@@ -21,7 +21,7 @@ class QWidget;
 // Tab is no cell key: the arrows move between cells, and Tab and Shift+Tab leave the grid for the
 // window's next and previous controls, so the keyboard is never caught in a grid. Tab in an open
 // editor puts its text into the cell and goes on to the control after the grid; Shift+Tab there
-// goes back to the grid.
+// goes back to the grid. A key with Alt types nothing into an open editor.
 class GridEditing : public QObject
 {
     Q_OBJECT

@@ -26,8 +26,8 @@ QWidget* shownWindow(const QString& name)
 }
 
 // The controls the focus reaches, by object name: from where it stands, one Tab after another,
-// until it comes back there. A control is named once however many Tabs it takes (a date box
-// takes one for each of its day, month and year); a control Tab never leaves ends the walk there.
+// until it comes back there. A control is named once however many Tabs it takes; a control Tab
+// never leaves ends the walk there.
 QStringList tabCycle(QWidget* window)
 {
     window->activateWindow();
@@ -112,8 +112,8 @@ TEST_F(CommandsTest, TabFollowsTheLayoutOfEveryWindow)
          {"cmbFreq", "dtNext", "cmbNextHr", "cmbNextMin", "txtPurgeDays", "cmdSave", "cmdExit"}},
         {"frmBusinessCal",
          command("mnuBusCal", "frmBusinessCal"),
-         {"cmbBWeek", "cmbBMonth", "cmbStartHr", "cmbStartMin", "cmbEndHr", "cmbEndMin", "cmbFreq", "cmdEdit",
-          "cmdSave", "cmdExit"}},
+         {"cmbBWeek", "cmbBMonth", "cmbStartHr", "cmbStartMin", "cmbEndHr", "cmbEndMin", "cmbFreq", "lBrowse",
+          "cmdEdit", "cmdSave", "cmdExit"}},
         {"frmConnect",
          command("mnuConnection", "frmConnect"),
          {"txtConfigurationFile", "tvRecords", "txtField_0", "txtField_1", "txtField_2", "txtField_3",

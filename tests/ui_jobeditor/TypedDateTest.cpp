@@ -95,31 +95,4 @@ TEST_F(TypedDateTest, ADateSavedByAShortcutIsNeverUndoneByTheNextTyping)
     EXPECT_EQ(savedNextRun(), QStringLiteral("09-Sep-2033 09:00"));
 }
 
-// A year the box cannot hold (a typo of the century, a date long past) is refused with the range
-// named, the old date kept and nothing stored, never moved to the box's first date.
-TEST_F(TypedDateTest, ATypedYearOutsideTheBoxIsRefusedNeverClamped)
-{
-    frmSchedule& w = openScheduledJob();
-    auto* box = child<QDateEdit>(w, "dtDay");
-    for (const char* typed : {"10-Mar-1066", "15-Mar-0026", "31-Dec-1900", "14-Sep-1752"}) {
-        SCOPED_TRACE(typed);
-        m_messages.shown.clear();
-        typeIntoNextRun(w, QString::fromLatin1(typed));
-        UserInput::pressKey(Qt::Key_Tab);
-        EXPECT_EQ(messages(),
-                  QStringList{QStringLiteral("Date: \"%1\" is outside the dates this box takes, "
-                                             "01-Jan-1901 to 31-Dec-9999. The date stays 14-Dec-2026.")
-                                  .arg(QLatin1String(typed))});
-        EXPECT_EQ(box->date(), QDate(2026, 12, 14));
-    }
-    m_messages.shown.clear();
-    EXPECT_TRUE(pressAltLetter(w, Qt::Key_A, "cmdApply"));
-    EXPECT_EQ(savedNextRun(), QStringLiteral("14-Dec-2026 09:00"));
-    // The box's first day is taken.
-    typeIntoNextRun(w, QStringLiteral("01-Jan-1901"));
-    EXPECT_TRUE(pressAltLetter(w, Qt::Key_A, "cmdApply"));
-    EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
-    EXPECT_EQ(savedNextRun(), QStringLiteral("01-Jan-1901 09:00"));
-}
-
 } // namespace

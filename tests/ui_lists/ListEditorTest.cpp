@@ -597,3 +597,21 @@ TEST_F(ListEditorTest, APastedLineBreakIsRefused)
 }
 
 } // namespace
+
+// A key with Alt types nothing into the open cell: Alt+O, which no menu has, leaves the entry as
+// typed around it.
+TEST_F(ListEditorTest, AKeyWithAltTypesNothingIntoTheOpenCell)
+{
+    writeText(QStringLiteral("a.lst"), "alpha\r\nbeta\r\n");
+    QString name = QStringLiteral("a.lst");
+    frmList& w = frmList::openListFile(name, QStringLiteral("Std"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QLineEdit* box = openTextBox(0);
+    ASSERT_TRUE(box->hasFocus());
+    UserInput::pressKey(Qt::Key_End);
+    UserInput::typeText(QStringLiteral("x"));
+    UserInput::pressKey(Qt::Key_O, Qt::AltModifier);
+    UserInput::typeText(QStringLiteral("y"));
+    trigger("mnuSave");
+    EXPECT_EQ(readFile(QStringLiteral("a.lst")), QByteArray("alphaxy\r\nbeta\r\n"));
+}

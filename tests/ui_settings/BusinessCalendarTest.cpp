@@ -11,6 +11,8 @@
 
 #include "UserInput.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -255,6 +257,35 @@ TEST_F(BusinessCalendarTest, TheHolidayFileKeepsItsFolderWhenOutsideTheProgramFo
     frmBusinessCal w;
     QTest::mouseClick(child(w, "lBrowse"), Qt::LeftButton);
     EXPECT_EQ(w.holidayFile(), QStringLiteral("Bank.lst"));
+}
+
+// The "..." that chooses the holiday list comes after the interval when tabbing on, and Space
+// chooses it as a click does; Save keeps the list chosen.
+TEST_F(BusinessCalendarTest, TheHolidayListChooserIsReachedAndChosenByKeys)
+{
+    int dialogs = 0;
+    CommonDialog::setAnswer([&](const CommonDialog::Request&) {
+        ++dialogs;
+        return pathOf(QStringLiteral("Bank.lst"));
+    });
+    frmBusinessCal w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* interval = child<QComboBox>(w, "cmbFreq");
+    QTest::mouseClick(interval->lineEdit(), Qt::LeftButton);
+    UserInput::pressKey(Qt::Key_Tab);
+    QWidget* chooser = QApplication::focusWidget();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->objectName(), QStringLiteral("lBrowse"));
+    EXPECT_EQ(child<QAbstractButton>(w, "lBrowse")->text(), QStringLiteral("..."));
+    UserInput::pressKey(Qt::Key_Space);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(w.holidayFile(), QStringLiteral("Bank.lst"));
+    UserInput::pressKey(Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }));
+    EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("<Holiday-List>Bank.lst</Holiday-List>"))
+        << readFile(QStringLiteral("Quilvex.XML")).toStdString();
 }
 
 TEST_F(BusinessCalendarTest, EditHolidaysWaitsForTheListEditor)

@@ -13,12 +13,12 @@
 #include "ui/editors/frmList.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace DialogParts;
@@ -39,8 +39,7 @@ frmBusinessCal::frmBusinessCal(QWidget* parent)
       m_cmbBMonth(editableCombo(this, "cmbBMonth")), m_cmbStartHr(editableCombo(this, "cmbStartHr")),
       m_cmbStartMin(editableCombo(this, "cmbStartMin")), m_cmbEndHr(editableCombo(this, "cmbEndHr")),
       m_cmbEndMin(editableCombo(this, "cmbEndMin")), m_cmbFreq(editableCombo(this, "cmbFreq")),
-      m_lBrowse(label(this, "lBrowse", QStringLiteral("..."))),
-      m_cmdEdit(button(this, "cmdEdit", QStringLiteral("Edit &Hols"))),
+      m_lBrowse(new QToolButton(this)), m_cmdEdit(button(this, "cmdEdit", QStringLiteral("Edit &Hols"))),
       m_cmdSave(button(this, "cmdSave", QStringLiteral("&Save"))),
       m_cmdExit(button(this, "cmdExit", QStringLiteral("E&xit")))
 {
@@ -50,8 +49,13 @@ frmBusinessCal::frmBusinessCal(QWidget* parent)
         m_lBCal[i] = label(this, "lBCal", QString::fromLatin1(kLabelCaptions[i]));
         m_lBCal[i]->setProperty("index", i);
     }
+    // The "..." that chooses the holiday list: flat as the label beside it, reached by Tab and
+    // chosen by Space as by the mouse.
+    m_lBrowse->setObjectName(QStringLiteral("lBrowse"));
+    m_lBrowse->setText(QStringLiteral("..."));
+    m_lBrowse->setAutoRaise(true);
     m_lBrowse->setCursor(Qt::PointingHandCursor);
-    m_lBrowse->installEventFilter(this);
+    m_lBrowse->setFocusPolicy(Qt::StrongFocus);
     m_cmdEdit->setEnabled(bool(s_holidayEditor));
 
     auto* fields = new QGridLayout;
@@ -78,8 +82,9 @@ frmBusinessCal::frmBusinessCal(QWidget* parent)
     layout->addLayout(fields);
     layout->addLayout(buttons);
     chainTabOrder({m_cmbBWeek, m_cmbBMonth, m_cmbStartHr, m_cmbStartMin, m_cmbEndHr, m_cmbEndMin, m_cmbFreq,
-                   m_cmdEdit, m_cmdSave, m_cmdExit});
+                   m_lBrowse, m_cmdEdit, m_cmdSave, m_cmdExit});
 
+    connect(m_lBrowse, &QToolButton::clicked, this, &frmBusinessCal::lBrowse_Click);
     connect(m_cmdEdit, &QPushButton::clicked, this, &frmBusinessCal::cmdEdit_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmBusinessCal::cmdSave_Click);
     closeOn(m_cmdExit);
@@ -191,15 +196,6 @@ void frmBusinessCal::lBrowse_Click()
     if (!dialog.ShowOpen(this))
         return;
     m_lBCal[kFileNameLabel]->setText(SettingValues::holidayListName(dialog.FileName));
-}
-
-bool frmBusinessCal::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_lBrowse && event->type() == QEvent::MouseButtonRelease) {
-        lBrowse_Click();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool frmBusinessCal::readNumber(QComboBox* box, int lowest, int highest, const QString& what, int* value)

@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 // "Business Calendar": the business week, business-month day, business day hours, the
 // business-hour interval and the holiday list file, kept in the schedule file.
@@ -44,9 +45,6 @@ public:
     // and with the dialog's Save the calendar's list, as a list chosen with "..." does.
     void holidayListSaved(const QString& path);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // A box's whole number from lowest to highest; false after telling the user.
     bool readNumber(QComboBox* box, int lowest, int highest, const QString& what, int* value);
@@ -60,7 +58,7 @@ private:
     QComboBox* m_cmbEndMin;
     QComboBox* m_cmbFreq;
     std::array<QLabel*, kLabels> m_lBCal{};
-    QLabel* m_lBrowse;
+    QToolButton* m_lBrowse;
     QPushButton* m_cmdEdit;
     QPushButton* m_cmdSave;
     QPushButton* m_cmdExit;

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/NumberText.h"
+#include "core/QxDate.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
@@ -37,7 +38,6 @@ const QStringList kWeekDays = {QStringLiteral("Sunday"),   QStringLiteral("Monda
                                QStringLiteral("Saturday")};
 const QStringList kMonthLengths = {QStringLiteral("Full Month"), QStringLiteral("4 Weeks"),
                                    QStringLiteral("4-4-5 Weeks")};
-constexpr int kYearWithoutDate = 1900;
 
 QComboBox* list(QWidget* parent, const char* name, const QStringList& entries)
 {
@@ -153,7 +153,7 @@ void frmDates::LoadVals()
     m_cmbThisWeek->setCurrentIndex(m_preview.weekStart - 1);
     m_cmbMonthLen->setCurrentIndex(m_preview.monthLen);
     m_dtpYear->setDate(m_preview.yearStart.date());
-    previewFromControls();
+    // The preview keeps the stored first period: the period box shows no stored date yet.
     ShowPeriodEnd();
     rememberShown();
     ShowDates();
@@ -246,7 +246,7 @@ bool frmDates::SaveVals()
     } else if (lengthChanged || yearChanged) {
         // The end of the first calendar month of the financial year.
         const QxDate periodOne = DynDates::EvalDateExpression(m_preview, previewBase(), kPeriodOneExpression);
-        if (periodOne.year() > kYearWithoutDate)
+        if (periodOne.year() > QxDates::kLastYearWithoutDate)
             schedule.setPeriod1(periodOne);
     }
     if (yearChanged)
