@@ -290,6 +290,25 @@ TEST_F(DataFileTest, AProgramFolderOthersCanWriteRunsNothingOfIt)
     EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), planted);
 }
 
+// A lock folder another user made while the program folder was open: start-up stops, naming it and
+// the mend, rather than run without a lock beside a second instance.
+TEST_F(DataFileTest, AnotherUsersLockFolderStopsStartUp)
+{
+    writeText(QStringLiteral("Quilvex.XML"), scheduleText({{"1", "Sales", "Sales.rpt"}}));
+    const QString lockFolder = pathOf(QLatin1String(InstanceLock::kFolderName));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
+    ASSERT_TRUE(
+        runAsOtherUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"), lockFolder}));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+
+    EXPECT_EQ(startUp(), ManagerMain::Outcome::NoLock);
+    EXPECT_FALSE(m_shown);
+    EXPECT_TRUE(boxTexts().startsWith(QLatin1String(ManagerMain::kNoLockText))) << boxTexts().toStdString();
+    EXPECT_TRUE(boxTexts().contains(lockFolder + QStringLiteral(" belongs to another user (nobody)")))
+        << boxTexts().toStdString();
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("rm -r ") + lockFolder)) << boxTexts().toStdString();
+}
+
 // A data file its group or others may write is not read: start-up stops on it, naming the file, its
 // mode and the mend, and a list or multi-run definition read during a run is refused the same way.
 TEST_F(DataFileTest, ADataFileOthersCouldWriteIsNotRead)
