@@ -1,5 +1,6 @@
 #include "platform/report/ReportFile.h"
 
+#include "platform/DataFile.h"
 #include "platform/SaveFile.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportValue.h"
@@ -479,7 +480,11 @@ std::shared_ptr<ReportDefinition> read(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError(ReportError::FileNotFound,
                           QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    return parse(file.readAll());
+    QByteArray bytes;
+    QString tooLarge;
+    if (!DataFile::readAtMost(file, path, kMaxReportBytes, &bytes, &tooLarge))
+        throw ReportError(ReportError::BadReportFile, tooLarge);
+    return parse(bytes);
 }
 
 std::shared_ptr<ReportDefinition> parse(const QByteArray& xml)

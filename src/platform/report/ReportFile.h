@@ -10,6 +10,9 @@
 // Reads and writes report files (docs/report-format.md).
 namespace ReportFile {
 
+// A report file larger than this is not read (BadReportFile, naming the size and the limit).
+inline constexpr qint64 kMaxReportBytes = qint64(256) << 20;
+
 // Throws ReportError (FileNotFound, BadReportFile).
 std::shared_ptr<ReportDefinition> read(const QString& path);
 std::shared_ptr<ReportDefinition> parse(const QByteArray& xml);
