@@ -1,6 +1,7 @@
 #include "engine/Connect9.h"
 
 #include "engine/RunContext.h"
+#include "engine/SecretNames.h"
 #include "engine/TableMaps.h"
 #include "platform/MessageService.h"
 #include "platform/report/ConnectionProperty.h"
@@ -116,13 +117,6 @@ bool logonTable(DatabaseTable& table, const QString& reportId, LogonList& logons
 
 } // namespace
 
-bool Connect9::isSecretName(const QString& name)
-{
-    static const QRegularExpression secret(QLatin1String(kSecretWords),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return secret.match(name).hasMatch();
-}
-
 namespace {
 
 // Where a value that starts at `start` with a brace or a quote ends (after its closing mark), or
@@ -181,14 +175,11 @@ QString maskUserInfo(const QString& text)
 
 QString Connect9::maskConnectionString(const QString& text, bool* certain)
 {
-    // A key is any entry name holding a secret word ("DbPassword", "ApiToken").
-    static const QRegularExpression key(
-        QStringLiteral("((?:^|;)\\s*[\"']?[\\w.-]*?(?:%1)\\w*[\"']?\\s*=\\s*)")
-            .arg(QLatin1String(kSecretWords)),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression anyKey(
-        QStringLiteral("(?:%1)\\w*[\"']?\\s*=\\s*").arg(QLatin1String(kSecretWords)),
-        QRegularExpression::CaseInsensitiveOption);
+    // An entry: its name, in quotes or not, then "=".
+    static const QRegularExpression key(QStringLiteral("(?:^|;)\\s*[\"']?([^=;\"']*?)[\"']?\\s*=\\s*"));
+    // Any name before a "=", wherever it stands.
+    static const QRegularExpression anyKey(QStringLiteral("(\\w[\\w.\\- ]*)[\"']?\\s*=\\s*"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
     bool sure = true;
     const QString source = maskUserInfo(text);
     QString masked;
@@ -196,8 +187,8 @@ QString Connect9::maskConnectionString(const QString& text, bool* certain)
     QRegularExpressionMatchIterator it = key.globalMatch(source);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        if (match.capturedStart() < from)
-            continue; // inside a value already masked
+        if (match.capturedStart() < from || !SecretNames::isSecret(match.captured(1)))
+            continue; // inside a value already masked, or no secret
         masked += QStringView(source).mid(from, match.capturedEnd() - from);
         const qsizetype start = match.capturedEnd();
         qsizetype end = start;
@@ -220,6 +211,8 @@ QString Connect9::maskConnectionString(const QString& text, bool* certain)
     QRegularExpressionMatchIterator left = anyKey.globalMatch(masked);
     while (sure && left.hasNext()) {
         const QRegularExpressionMatch match = left.next();
+        if (!SecretNames::isSecret(match.captured(1)))
+            continue;
         const QStringView after = QStringView(masked).mid(match.capturedEnd());
         const QStringView rest = after.startsWith(kMask) ? after.mid(kMask.size()) : after;
         if (!after.startsWith(kMask) || !(rest.isEmpty() || rest.startsWith(u';')))
@@ -414,7 +407,7 @@ QString ListConnectionProperties(Report& report)
             text += kCrLf + QStringLiteral("Local Name=") + property.localName();
             text += kCrLf + QStringLiteral("Description=") + property.description();
             text += kCrLf;
-            if (Connect9::isSecretName(property.name()))
+            if (SecretNames::isSecret(property.name()))
                 text += QStringLiteral("Value is write only");
             else
                 text += QStringLiteral("Value=") + Connect9::maskConnectionString(property.value());

@@ -63,16 +63,12 @@ void ClearLogonList();
 // up to the next ";" or the end; empty when the key is not there.
 QString GetConnectValue(const QString& connection, const QString& key);
 
-// The one rule for what names a secret: a name holding one of these words, letter case aside.
-// "pass" takes in "Password", "Passwd", "Passwort", "Passphrase"; "pw" takes in "PWD" and "DbPw".
-inline constexpr auto kSecretWords = "pass|pw|secret|token|credential|apikey";
-bool isSecretName(const QString& name);
-// A connection string with the value of every entry whose name holds a secret word masked, and
-// the user-info of every address ("postgresql://user:pw@host") masked whole; a value in braces
-// may hold ";" and "}}" for "}", one in quotes ";" and its quote doubled; a key may be quoted
-// ("\"PWD\"="). *certain (when given)
-// becomes false when the text may still hold a password value: a braced or quoted value never
-// closed, or a secret key where no entry starts.
+// A connection string with the value of every entry whose name names a secret
+// (SecretNames::isSecret) masked, and the user-info of every address ("postgresql://user:pw@host")
+// masked whole; a value in braces may hold ";" and "}}" for "}", one in quotes ";" and its quote
+// doubled; a key may be quoted ("\"PWD\"="). *certain (when given) becomes false when the text may
+// still hold a password value: a braced or quoted value never closed, or a secret key where no
+// entry starts.
 QString maskConnectionString(const QString& text, bool* certain = nullptr);
 
 // The report's tables and their connection properties as text, every password masked.

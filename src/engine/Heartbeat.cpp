@@ -7,7 +7,6 @@
 #include "engine/JobDispatch.h"
 #include "engine/RunLogRecords.h"
 #include "mail/MailGate.h"
-#include "platform/DataFile.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeOpen.h"
@@ -101,7 +100,7 @@ void Heartbeat::Timer_Timer()
 {
     guarded("clock", [this] { clockStep(); });
     guarded("instance lock", [this] { lockStep(); });
-    guarded("program folder", [this] { m_folderProblem = DataFile::folderProblem(); });
+    guarded("program folder and run log", [this] { m_folderProblem = basQuilvex7::NothingRunsReason(); });
     guarded("live status page", [this] { UpdateWebStatus(); });
     guarded("caption", [this] { m_window.DisplayCaption(); });
     // Inbox files wait while a job or a message is under way: a merge would move the current row

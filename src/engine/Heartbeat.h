@@ -38,9 +38,9 @@ public:
         "ERROR: The program folder was moved away while the program ran and the one in its place "
         "cannot be locked: no job runs until this program holds the folder again.";
 
-    // While the program folder is not the program's own (DataFile::folderProblem) no job runs and
-    // no inbox file is taken; the caption says why and how to mend it. Nothing can be recorded in
-    // the run log then: its file is not read in such a folder.
+    // While the program folder is not the program's own, or the run log cannot take records
+    // (basQuilvex7::NothingRunsReason), no job runs and no inbox file is taken; the caption says
+    // why and how to mend it. Nothing can be recorded in the run log then.
     static constexpr auto kFolderNotOwnNote = " (no job runs and no inbox file is taken: ";
 
     using RunJob = std::function<void(const QString& reportId)>;
@@ -64,7 +64,7 @@ public:
     // The note start-up found, before the first tick.
     void setClockNote(const QString& note) { m_clockNote = note; }
     // What the caption ends with: the clock note, then, while the program folder is not the
-    // program's own, that nothing runs, why, and the mend.
+    // program's own or the run log cannot take records, that nothing runs, why, and the mend.
     QString captionNote() const;
 
     // True while a job run started by any caller is in progress.
@@ -86,7 +86,8 @@ private:
     void lockStep();
     // False while another program may hold the program folder.
     bool holdsFolder() const { return m_lockState == InstanceLock::Recheck::Held; }
-    // False while the program folder, as the last tick found it, is not the program's own.
+    // False while the program folder or the run log, as the last tick found them, is not the
+    // program's own.
     bool ownsFolder() const { return m_folderProblem.isEmpty(); }
     void backupStep();
     bool timedStartStep(); // false: the tick ends here
@@ -100,7 +101,7 @@ private:
     MainWindowLink& m_window;
     std::optional<QxDate> m_lastTick; // when the last tick started
     QString m_clockNote;
-    QString m_folderProblem; // why the program folder is not the program's own, as the tick found
+    QString m_folderProblem; // why nothing runs (the program folder or run log), as the tick found
     RunJob m_runJob;
     Step m_inboxStep;
     InstanceLock::Recheck m_lockState = InstanceLock::Recheck::Held;

@@ -8,7 +8,6 @@
 #include "engine/RunLogRecords.h"
 #include "engine/RunningJob.h"
 #include "engine/SMTPMail.h"
-#include "platform/DataFile.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
@@ -131,8 +130,9 @@ void basQuilvex7::RunScheduleItem(const QString& reportId)
 {
     if (g_runActive)
         return;
-    // Run Now too: nothing runs from a program folder that is not the program's own.
-    if (const QString open = DataFile::folderProblem(); !open.isEmpty()) {
+    // Run Now too: nothing runs from a program folder that is not the program's own, nor without
+    // a run log to take its records.
+    if (const QString open = NothingRunsReason(); !open.isEmpty()) {
         Messages::show(QStringLiteral("Run Now"), QLatin1String(kFolderNotOwnRunText) + open,
                        MessageService::Critical, MessageService::Ok);
         return;

@@ -9,8 +9,8 @@ namespace basQuilvex7 {
 // program started without waiting. The run addresses its job by this id throughout
 // (RunningJob) and leaves the schedule's current position alone. The whole run, notices
 // included, counts as in progress (JobRunActive) until this returns; a call during a run does
-// nothing. While the program folder is not the program's own nothing runs and a message says why
-// (kFolderNotOwnRunText and the reason).
+// nothing. While the program folder is not the program's own or the run log cannot take records
+// (NothingRunsReason) nothing runs and a message says why (kFolderNotOwnRunText and the reason).
 void RunScheduleItem(const QString& reportId);
 inline constexpr auto kFolderNotOwnRunText = "The job is not run: ";
 

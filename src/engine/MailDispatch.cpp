@@ -9,6 +9,7 @@
 #include "mail/MailGate.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
+#include "store/CommonFile.h"
 #include "store/RunLogFile.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
@@ -173,7 +174,7 @@ void MailDispatch::AppendTextFile(const QString& path)
     }
     TextFile::Text text;
     QString error;
-    if (!TextFile::read(file.fileName(), &text, &error))
+    if (!TextFile::read(file.fileName(), CommonFile::kMaxTextFileBytes, &text, &error))
         throw BuildError(QStringLiteral("Cannot read %1: %2").arg(path, error));
     for (const QString& line : text.lines())
         m_sBody += kLineBreak + line;

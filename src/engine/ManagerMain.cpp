@@ -238,7 +238,13 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
     }
 
     // One instance per program folder.
-    if (!lock.tryLock(folder)) {
+    QString unlockable;
+    if (!lock.tryLock(folder, &unlockable) && !unlockable.isEmpty()) {
+        Messages::show(QLatin1String(kProgramName), QLatin1String(kNoLockText) + unlockable,
+                       MessageService::Critical, MessageService::Ok);
+        return Outcome::NoLock;
+    }
+    if (!lock.isLocked()) {
         Messages::show(QLatin1String(kAlreadyRunningTitle), QLatin1String(kAlreadyRunningText),
                        MessageService::Critical, MessageService::Ok);
         return Outcome::AlreadyRunning;

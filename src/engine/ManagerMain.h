@@ -28,12 +28,17 @@ inline constexpr auto kNotPrivateText =
 inline constexpr auto kFolderNotOwnText =
     "QuilvexMANAGER does not start: it reads and runs nothing from a program folder that is not its own. ";
 
+inline constexpr auto kNoLockText =
+    "QuilvexMANAGER does not start: without its lock a second instance could run every job again. ";
+
 // FolderNotOwn: the program folder is another user's or open to group or others; shown, and nothing
 // read or written.
 // Unreadable: a data file exists but cannot be read; the error was shown and no file written.
 // NotPrivate: an inbox folder could not be made the program's user's own; the reason was shown.
+// NoLock: the lock folder cannot be made, opened or made private, or is another user's; the
+// reason and the mend were shown.
 // UnusableFolder: QUILVEX_HOME's name cannot be read; shown, and nothing read or written.
-enum class Outcome { Started, AlreadyRunning, Unreadable, NotPrivate, UnusableFolder, FolderNotOwn };
+enum class Outcome { Started, AlreadyRunning, Unreadable, NotPrivate, UnusableFolder, FolderNotOwn, NoLock };
 
 // What start-up needs from the window layer; a test passes headless stand-ins.
 struct Hooks

@@ -15,7 +15,7 @@
 #include "engine/RunLogRecords.h"
 #include "engine/RunStatus.h"
 #include "engine/SMTPMail.h"
-#include "engine/SupportRedaction.h"
+#include "engine/SecretNames.h"
 #include "engine/TextMacros.h"
 #include "platform/DataFile.h"
 #include "platform/ProgramFolder.h"
@@ -615,7 +615,7 @@ QString maskedAssignments(const QString& value)
         const QStringView piece = QStringView(value).mid(at, next - at);
         const qsizetype keyEnd = piece.startsWith(u'{') ? piece.indexOf(u'}') : -1;
         if (keyEnd >= 0) {
-            hiding = SupportRedaction::namesSecret(piece.left(keyEnd + 1).toString());
+            hiding = SecretNames::isSecret(piece.left(keyEnd + 1).toString());
             out += piece.left(keyEnd + 1);
             if (keyEnd + 1 < piece.size())
                 out += hiding ? kHidden : piece.mid(keyEnd + 1).toString();
@@ -633,7 +633,7 @@ QString MultiRun::lineDescription(const QString& parameter, const QString& value
 {
     if (parameter == kAll)
         return maskedAssignments(value).replace(u'}', QStringLiteral("}="));
-    return parameter + QStringLiteral(" = ") + (SupportRedaction::namesSecret(parameter) ? kHidden : value);
+    return parameter + QStringLiteral(" = ") + (SecretNames::isSecret(parameter) ? kHidden : value);
 }
 
 QString MultiRun::recordedLine(const QString& line)
@@ -642,7 +642,7 @@ QString MultiRun::recordedLine(const QString& line)
     const QStringList pieces = line.split(u',');
     QStringList shown;
     for (const QString& piece : pieces) {
-        if (!SupportRedaction::namesSecret(piece)) {
+        if (!SecretNames::isSecret(piece)) {
             shown << piece;
             continue;
         }

@@ -22,7 +22,7 @@ namespace MultiRun {
 
 // The description of a value line in its records and notices: for "*ALL*" the value with "}" as
 // "}=", otherwise parameter + " = " + value. The value of a parameter whose name names a secret
-// (SupportRedaction::namesSecret) shows as "********".
+// (SecretNames::isSecret) shows as "********".
 QString lineDescription(const QString& parameter, const QString& value);
 
 // A line the run cannot take, as its record shows it: the trimmed line, with everything after a

@@ -68,7 +68,7 @@ bool MultiRunFile::readLines(const QString& path, QStringList* lines, QString* e
 {
     lines->clear();
     TextFile::Text text;
-    if (!TextFile::readData(path, &text, error))
+    if (!TextFile::readData(path, kMaxDefinitionBytes, &text, error))
         return false;
     *lines = text.lines();
     return true;
@@ -122,7 +122,7 @@ bool MultiRunFile::write(const QString& path, const QList<Row>& rows, bool* save
     // A definition written before keeps its encoding and the line end of every line kept; a new
     // one is written as the Windows program wrote them, Windows-1252 with CR LF.
     TextFile::Text was;
-    if (QFileInfo::exists(path) && !TextFile::read(path, &was)) {
+    if (QFileInfo::exists(path) && !TextFile::read(path, kMaxDefinitionBytes, &was)) {
         if (error)
             *error = QStringLiteral("it could not be read back first");
         return false;

@@ -8,6 +8,10 @@
 // (parameter, value, output letter, format, destination, extra), one per line, CR LF ended.
 namespace MultiRunFile {
 
+// A multi-run definition larger than this is not read (its run records the size and the limit):
+// a definition of a hundred thousand lines is a few megabytes.
+inline constexpr qint64 kMaxDefinitionBytes = qint64(64) << 20;
+
 constexpr int kFieldCount = 6;
 
 enum class LineKind { Empty, Comment, Value, Malformed };

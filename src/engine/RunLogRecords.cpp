@@ -4,10 +4,27 @@
 #include "core/QxError.h"
 #include "engine/JobDispatch.h"
 #include "engine/RunningJob.h"
+#include "platform/DataFile.h"
+#include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
 #include "store/RunLogFile.h"
 #include "store/SharedStores.h"
 #include "store/SmtpLog.h"
+
+QString basQuilvex7::NothingRunsReason()
+{
+    const QString folder = DataFile::folderProblem();
+    if (!folder.isEmpty())
+        return folder;
+    QString refused;
+    bool missing = false;
+    // A run log that is not there is begun by the first record.
+    if (DataFile::open(ProgramFolder::file(QLatin1String(qxShared::kLogFileName)), &refused, &missing)
+            .valid() ||
+        missing)
+        return QString();
+    return QLatin1String(kRunLogRefusedText) + refused;
+}
 
 void basQuilvex7::WriteLogEntry(const QString& reportId, const QxDate& start, const QxDate& finish,
                                 const QString& nextRun, const QString& text, int32_t pages)

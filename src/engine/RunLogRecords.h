@@ -12,6 +12,13 @@
 // tick are kept (RunLogFile::Append).
 namespace basQuilvex7 {
 
+// Why no job may run and no inbox file be taken now, with the mend; empty when they may. Nothing
+// runs while the program folder is not the program's own (DataFile::folderProblem), nor while the
+// run log is there but cannot be read as the program's own (another user's file, say): a run's
+// records would reach no file.
+QString NothingRunsReason();
+inline constexpr auto kRunLogRefusedText = "the run log cannot take the records of a run: ";
+
 // One record: start and finish stored to the minute.
 void WriteLogEntry(const QString& reportId, const QxDate& start, const QxDate& finish, const QString& nextRun,
                    const QString& text, int32_t pages);

@@ -1,11 +1,9 @@
 #include "engine/SupportRedaction.h"
 
 #include "engine/Connect9.h"
-#include "engine/MultiRun.h"
 #include "store/XMLCode.h"
 #include "store/clsSchedule.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringEncoder>
@@ -21,14 +19,13 @@ namespace {
 
 constexpr char32_t kHighestSingleByte = 0xFF;
 
-// A record of a file: its element path and the fields it may hold. When the field `nameField`
-// names a secret, the record's `valueField` is one.
+// A record of a file: its element path, the fields it may hold and those whose values never go
+// (only whether each was set).
 struct Record
 {
     QString path;
     QSet<QString> fields;
-    QString nameField = QString();
-    QString valueField = QString();
+    QSet<QString> dropped = QSet<QString>();
 };
 
 struct Shape
@@ -60,11 +57,12 @@ const std::vector<Shape>& programShapes()
         std::vector<Shape> all;
         all.push_back(
             {QStringLiteral("Schedule"),
-             {{QStringLiteral("Schedule/Current_Version"), fieldSet(clsSchedule::SettingElementNames())},
+             {{QStringLiteral("Schedule/Current_Version"), fieldSet(clsSchedule::SettingElementNames()),
+               fieldSet({"SMTPPassword"})},
               {QStringLiteral("Schedule/Report_Schedule/Report"), fieldSet(clsSchedule::JobElementNames())},
               {QStringLiteral("Schedule/Report_Parameters/Parameter"),
                fieldSet({"ParameterReportID", "ParameterName", "ParameterValueType", "ParameterValue"}),
-               QStringLiteral("ParameterName"), QStringLiteral("ParameterValue")},
+               fieldSet({"ParameterValue"})},
               {QStringLiteral("Schedule/Collections/Collection"),
                fieldSet({"CollectionID", "CollectionItem"})},
               {QStringLiteral("Schedule/ServerPrinters"), fieldSet({"MyPrinter"})},
@@ -72,9 +70,11 @@ const std::vector<Shape>& programShapes()
         all.push_back(
             {QStringLiteral("ConnectionDoc"),
              {{QStringLiteral("ConnectionDoc/Connection_Settings"),
-               fieldSet({"Connection_Password", "EncodeOptions", "UserOption", "CaseSensitive"})},
+               fieldSet({"Connection_Password", "EncodeOptions", "UserOption", "CaseSensitive"}),
+               fieldSet({"Connection_Password"})},
               {QStringLiteral("ConnectionDoc/Connect"),
-               fieldSet({"ConnectDLL", "ConnectServer", "ConnectDB", "ConnectUser", "ConnectPassword"})}}});
+               fieldSet({"ConnectDLL", "ConnectServer", "ConnectDB", "ConnectUser", "ConnectPassword"}),
+               fieldSet({"ConnectServer", "ConnectDB", "ConnectUser", "ConnectPassword"})}}});
         all.push_back(
             {QStringLiteral("QuilvexLogDoc"),
              {{QStringLiteral("QuilvexLogDoc/LogHeader"),
@@ -113,54 +113,15 @@ struct Replacement
 
 const QString kHidden = QStringLiteral("********");
 
-// Every line of the text that reads as a line of a pgpass file, "host:port:database:user:secret"
-// (the port a number or "*", ":" and "\\" escaped with "\\"), with its secret masked.
-QString maskPgpassLines(const QString& text)
-{
-    constexpr int kColons = 4;
-    QStringList lines = text.split(u'\n');
-    for (QString& line : lines) {
-        std::vector<qsizetype> colons;
-        for (qsizetype i = 0; i < line.size() && colons.size() < kColons; ++i) {
-            if (line.at(i) == u'\\')
-                ++i;
-            else if (line.at(i) == u':')
-                colons.push_back(i);
-        }
-        if (colons.size() < kColons)
-            continue;
-        const QString port = line.mid(colons[0] + 1, colons[1] - colons[0] - 1).trimmed();
-        bool number = false;
-        port.toUInt(&number);
-        const qsizetype end = line.endsWith(u'\r') ? line.size() - 1 : line.size();
-        if ((number || port == u"*") && end > colons[3] + 1)
-            line = line.left(colons[3] + 1) + kHidden + line.mid(end);
-    }
-    return lines.join(u'\n');
-}
-
-// A logon as Oracle's tools take it, "user/secret@database", with its secret masked: up to the
-// last "@", so a secret holding "@" goes too. A user field's "user/secret" needs no "@".
-QString maskSlashLogon(const QString& text, bool userField)
-{
-    static const QRegularExpression logon(QStringLiteral("^(\\s*[^/@\\s]+/)(.*)@([^@]*)$"));
-    static const QRegularExpression userOnly(QStringLiteral("^(\\s*[^/@\\s]+/)(.+)$"));
-    QRegularExpressionMatch match = logon.match(text);
-    if (!match.hasMatch() && userField)
-        match = userOnly.match(text);
-    if (!match.hasMatch() || match.capturedLength(2) == 0)
-        return text;
-    return match.captured(1) + kHidden + text.mid(match.capturedEnd(2));
-}
-
-// A run-log record written before records kept secrets out: the value of a multi-run line's
-// parameter whose name names a secret masked, as the records now show it.
+// A run-log record with the value of every report parameter it names left out: a multi-run
+// line's "{?Name} = value", each "{?Name}=value" of a "*ALL*" line, and the whole of a line the
+// run could not take.
 QString maskRunRecord(const QString& text)
 {
     static const QString malformed = QStringLiteral("Cannot Process MultiRun Line=");
-    const qsizetype line = text.indexOf(malformed); // after the job's name, in newer records
+    const qsizetype line = text.indexOf(malformed);
     if (line >= 0)
-        return text.left(line) + malformed + MultiRun::recordedLine(text.mid(line + malformed.size()));
+        return text.left(line + malformed.size()) + kHidden;
     // "{?Name} = value" ends a record; a "*ALL*" line's "{?Name}=value" goes up to the next "{".
     static const QRegularExpression key(QStringLiteral("\\{[^{}]*\\}( = |=)"));
     QString out;
@@ -168,7 +129,7 @@ QString maskRunRecord(const QString& text)
     QRegularExpressionMatchIterator it = key.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        if (match.capturedStart() < from || !namesSecret(match.captured().chopped(match.capturedLength(1))))
+        if (match.capturedStart() < from)
             continue;
         out += QStringView(text).mid(from, match.capturedEnd() - from);
         out += kHidden;
@@ -182,15 +143,11 @@ QString maskRunRecord(const QString& text)
 // The record's fields redacted into replacements; false when a value cannot be made safe.
 bool redactRecord(const Record& record, const std::vector<Field>& fields, std::vector<Replacement>& out)
 {
-    bool secretValue = false;
-    if (!record.nameField.isEmpty())
-        for (const Field& field : fields)
-            if (field.name == record.nameField && namesSecret(field.value))
-                secretValue = true;
     for (const Field& field : fields) {
-        if (Connect9::isSecretName(field.name) || (secretValue && field.name == record.valueField)) {
+        if (record.dropped.contains(field.name)) {
+            // Only whether it was set.
             if (field.to > field.from)
-                out.push_back({field.from, field.to, QString()});
+                out.push_back({field.from, field.to, kHidden});
             continue;
         }
         bool certain = true;
@@ -199,9 +156,6 @@ bool redactRecord(const Record& record, const std::vector<Field>& fields, std::v
             return false;
         if (record.path == u"QuilvexLogDoc/QuilvexLog" && field.name == u"LogText")
             masked = maskRunRecord(masked);
-        // What a connection's fields may hold besides a connection string.
-        if (record.path.startsWith(QLatin1String("ConnectionDoc/")))
-            masked = maskSlashLogon(maskPgpassLines(masked), field.name == u"ConnectUser");
         if (masked != field.value)
             out.push_back({field.from, field.to, XMLCode::XMLEscape(masked)});
     }
@@ -225,102 +179,6 @@ bool leadsToRecord(const Shape& shape, const QString& path)
 }
 
 } // namespace
-
-namespace {
-
-// Letters that look like Latin ones, as the Latin letter: Cyrillic and Greek look-alikes, and
-// with `digits` the digits 0 and 1 as "o" and "l".
-QChar latinLookAlike(QChar c, bool digits)
-{
-    static const QHash<char16_t, char16_t> table = [] {
-        QHash<char16_t, char16_t> t;
-        const auto add = [&t](const char16_t* from, const char16_t* to) {
-            for (; *from && *to; ++from, ++to)
-                t.insert(*from, *to);
-        };
-        add(u"авекмнорстухѕіјһԁԛԝүАВЕКМНОРСТУХЅІЈҺԀԚԜҮ", u"abekmhopctyxsijhdqwyABEKMHOPCTYXSIJHDQWY");
-        add(u"αβεικνορτυχΑΒΕΖΗΙΚΜΝΟΡΤΥΧ", u"abeiknoptuxABEZHIKMNOPTYX");
-        return t;
-    }();
-    if (digits && c == u'0')
-        return u'o';
-    if (digits && c == u'1')
-        return u'l';
-    return QChar(table.value(c.unicode(), c.unicode()));
-}
-
-// A name's parts, each case-folded, with look-alike letters as Latin ones and compatibility
-// forms (full-width letters) and accents gone: split at every character that is no letter and
-// where a lower-case letter meets an upper-case one ("DbPassword", "PINCode").
-QStringList nameParts(const QString& name, bool digits)
-{
-    QString plain;
-    for (const QChar c : name.normalized(QString::NormalizationForm_KD))
-        if (c.category() != QChar::Mark_NonSpacing)
-            plain += latinLookAlike(c, digits);
-    QStringList parts;
-    QString part;
-    const auto endPart = [&parts, &part] {
-        if (!part.isEmpty())
-            parts << part.toCaseFolded();
-        part.clear();
-    };
-    for (qsizetype i = 0; i < plain.size(); ++i) {
-        const QChar c = plain.at(i);
-        if (!c.isLetter()) {
-            endPart();
-            continue;
-        }
-        const bool lowerBefore = i > 0 && plain.at(i - 1).isLower();
-        const bool lowerAfter = i + 1 < plain.size() && plain.at(i + 1).isLower();
-        const bool upperBefore = i > 0 && plain.at(i - 1).isUpper();
-        if (c.isUpper() && (lowerBefore || (upperBefore && lowerAfter)))
-            endPart();
-        part += c;
-    }
-    endPart();
-    return parts;
-}
-
-// A word of the list as names are compared: folded the same way, whole.
-QString foldedWord(const char16_t* word)
-{
-    return nameParts(QString::fromUtf16(word), false).join(QString());
-}
-
-} // namespace
-
-bool namesSecret(const QString& name)
-{
-    // Words found anywhere in the name, its parts joined ("mot de passe", "DbPassword").
-    static const QStringList anywhere = [] {
-        QStringList words = QString::fromLatin1(Connect9::kSecretWords).split(u'|');
-        words << QString::fromLatin1(kSecretNameWords).split(u'|');
-        for (const char16_t* word : kSecretNameWordsAnywhere)
-            words << foldedWord(word);
-        return words;
-    }();
-    // Short words only as a whole part of the name: "PinCode", never "Spinner" or "Shipping".
-    static const QStringList whole = [] {
-        QStringList words;
-        for (const char16_t* word : kSecretNameParts)
-            words << foldedWord(word);
-        return words;
-    }();
-    if (Connect9::isSecretName(name))
-        return true;
-    for (const bool digits : {false, true}) {
-        const QStringList parts = nameParts(name, digits);
-        const QString joined = parts.join(QString());
-        for (const QString& word : anywhere)
-            if (joined.contains(word))
-                return true;
-        for (const QString& part : parts)
-            if (whole.contains(part))
-                return true;
-    }
-    return false;
-}
 
 std::optional<QString> redactText(const QString& text)
 {

@@ -103,7 +103,7 @@ QString ReadSubjectFile(const QString& text)
         return text;
     TextFile::Text file;
     QString error;
-    if (!TextFile::readData(path, &file, &error)) {
+    if (!TextFile::readData(path, kMaxSubjectFileBytes, &file, &error)) {
         // Unreadable is not empty: the run log says why the subject stayed as written.
         basQXMgr::LogCurrentItem(QStringLiteral("ERROR: Cannot read Subject.txt: ") + error);
         return text;

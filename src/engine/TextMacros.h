@@ -16,6 +16,10 @@ namespace basQuilvex7 {
 QString ExpandTextMacros(const QString& text);
 QString ExpandTextMacros(const QString& text, Report* report);
 
+// Subject.txt larger than this is not read (a run-log record names the size and the limit): only
+// its first line is used.
+inline constexpr qint64 kMaxSubjectFileBytes = qint64(1) << 20;
+
 // The first line of Subject.txt when the text is exactly "{$subject.txt}" (any letter case);
 // otherwise, or when the file is missing, empty or cannot be read (a run-log record says so),
 // the text unchanged.

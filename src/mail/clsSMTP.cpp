@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/NumberText.h"
 #include "core/QxError.h"
+#include "platform/DataFile.h"
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
 #include "store/SmtpLog.h"
@@ -83,13 +84,10 @@ void clsSMTP::readFile(const QString& path)
     QFile file(path);
     QByteArray bytes;
     QString failure;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly))
         failure = file.errorString();
-    } else {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            failure = file.errorString();
-    }
+    else
+        DataFile::readAtMost(file, path, kMaxMailJobBytes, &bytes, &failure);
     if (failure.isEmpty())
         Read(path, bytes);
     else
@@ -150,10 +148,10 @@ void clsSMTP::ReadTags(QString& line, QTextStream& in)
     } else if (tag == QStringLiteral("<HTML-File>")) {
         // An HTML file that exists but cannot be read rejects the job, as an unreadable job file does.
         const QString path = ProgramFolder::locate(value);
-        QFile probe(path);
-        if (probe.exists() && !probe.open(QIODevice::ReadOnly))
-            throw QxError::fileAccess(value, probe.errorString());
-        m_DocHTML = CommonFile::ReadTextFile(path);
+        QString failure;
+        m_DocHTML = CommonFile::ReadTextFile(path, &failure);
+        if (!failure.isEmpty())
+            throw QxError::fileAccess(value, failure);
     } else if (tag == QStringLiteral("<Find>")) {
         m_pendingFind = value;
     } else if (tag == QStringLiteral("<Replace>")) {

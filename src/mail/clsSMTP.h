@@ -16,6 +16,9 @@ class clsSMTP
 public:
     static constexpr auto kDocType = "QuilvexMAILDoc";
     static constexpr int16_t kDefaultPort = 25;
+    // A mail job file larger than this is not read: the job is rejected with the size and the
+    // limit.
+    static constexpr qint64 kMaxMailJobBytes = qint64(16) << 20;
 
     QString DocType() const { return m_DocType; }
     void setDocType(const QString& v) { m_DocType = v; }

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace DataFile {
@@ -66,6 +68,52 @@ bool read(const QString& path, QByteArray* bytes, QString* error, bool* missing)
         return false;
     }
     return true;
+}
+
+bool read(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error, bool* missing)
+{
+    QFile file;
+    return open(file, path, error, missing) && readAtMost(file, path, maxBytes, bytes, error);
+}
+
+bool readAtMost(QFile& file, const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error)
+{
+    constexpr qint64 kPieceBytes = 1 << 16;
+    bytes->clear();
+    // The size said first; then what the reads give, for a file that grows while it is read.
+    if (file.size() > maxBytes) {
+        *error = tooLargeText(path, file.size(), maxBytes);
+        return false;
+    }
+    bytes->reserve(file.size() + kPieceBytes);
+    for (;;) {
+        const qsizetype at = bytes->size();
+        bytes->resize(at + kPieceBytes);
+        const qint64 got = file.read(bytes->data() + at, kPieceBytes);
+        bytes->resize(at + std::max<qint64>(got, 0));
+        if (got < 0) {
+            *error = path + QStringLiteral(": ") + file.errorString();
+            bytes->clear();
+            return false;
+        }
+        if (bytes->size() > maxBytes) {
+            *error = tooLargeText(path, bytes->size(), maxBytes);
+            bytes->clear();
+            return false;
+        }
+        if (got == 0)
+            return true;
+    }
+}
+
+QString tooLargeText(const QString& path, qint64 size, qint64 maxBytes)
+{
+    return QStringLiteral(
+               "%1 holds %2 bytes or more, past the %3 bytes the program reads of such a file: it is "
+               "not read")
+        .arg(path)
+        .arg(size)
+        .arg(maxBytes);
 }
 
 } // namespace DataFile

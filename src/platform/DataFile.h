@@ -41,4 +41,13 @@ QString problem(const QString& path, bool* missing = nullptr);
 // The whole file. False with *error.
 bool read(const QString& path, QByteArray* bytes, QString* error, bool* missing = nullptr);
 
+// The same, of a file the program reads whole: one larger than maxBytes (the reader's limit) is
+// not read, and *error names it, its size and the limit (tooLargeText).
+bool read(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error, bool* missing = nullptr);
+// The open file read whole as above, path naming it in *error; it is read in pieces, so no more
+// than maxBytes and a piece are ever held.
+bool readAtMost(QFile& file, const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error);
+// Why a file of that size is not read.
+QString tooLargeText(const QString& path, qint64 size, qint64 maxBytes);
+
 } // namespace DataFile

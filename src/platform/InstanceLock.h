@@ -5,9 +5,10 @@
 
 // One running program per program folder: an exclusive lock on a folder of its own in the program
 // folder (kFolderName), held for the life of the object. The folder is the program user's alone
-// (mode 0700): no other user can open it, so no other user can take its lock and keep the program
-// from starting. No file in it can be deleted to take the lock away; the operating system
-// releases it when the process ends, however it ends, and started programs do not inherit it.
+// (mode 0700, made so when the user's own folder was left open): no other user can open it, so no
+// other user can take its lock and keep the program from starting. No file in it can be deleted to take the
+// lock away; the operating system releases it when the process ends, however it ends, and started programs do
+// not inherit it.
 class InstanceLock
 {
 public:
@@ -18,10 +19,10 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // False when another process holds the folder's lock; true when this process now holds it,
-    // already held it, or cannot make or open the lock folder at all, or finds there a folder that
-    // is not the program user's alone (isLocked() then stays false).
-    bool tryLock(const QString& folder);
+    // True when this process now holds the lock or already held it. False when another process
+    // holds it (*problem empty), or when the lock folder cannot be made, opened, made private or is
+    // another user's: *problem then names it, why, and the mend. The program never runs unlocked.
+    bool tryLock(const QString& folder, QString* problem = nullptr);
     bool isLocked() const { return m_fd >= 0; }
     void unlock();
 
@@ -40,10 +41,10 @@ public:
     static InstanceLock* held();
 
 private:
-    // Makes (when it is not there), opens and locks the lock folder; the descriptor, -1 when it
-    // cannot be made or opened or is not the program user's alone, -2 when another process holds
-    // it.
-    int lockFolder() const;
+    // Makes (when it is not there), opens, makes private and locks the lock folder; the
+    // descriptor, -1 with *problem when it cannot be made, opened or made private or is another
+    // user's, -2 when another process holds it.
+    int lockFolder(QString* problem) const;
 
     int m_fd = -1;
     QString m_folder; // the program folder

@@ -5,6 +5,7 @@
 #include "store/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 
 #include <sql.h>
@@ -81,12 +82,15 @@ int16_t FindListItem(const QStringList& items, const QString& text, int16_t defa
     return index < 0 ? defaultIndex : int16_t(index);
 }
 
-QString ReadTextFile(const QString& fileName)
+QString ReadTextFile(const QString& fileName, QString* error)
 {
-    if (fileName.isEmpty())
+    if (error)
+        error->clear();
+    const QString path = ProgramFolder::locate(fileName);
+    if (fileName.isEmpty() || !QFileInfo::exists(path))
         return QString();
     TextFile::Text text;
-    if (!TextFile::read(ProgramFolder::locate(fileName), &text))
+    if (!TextFile::read(path, kMaxTextFileBytes, &text, error))
         return QString();
     const QStringList lines = text.lines();
     return lines.join(QStringLiteral("\r\n"));

@@ -28,8 +28,12 @@ QString GetComputerNameText();
 // Index of the first entry equal to the text; -1 for an empty list; the default when absent.
 int16_t FindListItem(const QStringList& items, const QString& text, int16_t defaultIndex);
 
+// A text file ReadTextFile reads (a page or text a mail takes in) larger than this is not read.
+inline constexpr qint64 kMaxTextFileBytes = qint64(16) << 20;
 // The file's lines joined by CR LF (UTF-8); empty when the name is empty or the file is missing.
-QString ReadTextFile(const QString& fileName);
+// *error (when given) says why a file that is there was not read: it cannot be, or it is larger
+// than kMaxTextFileBytes.
+QString ReadTextFile(const QString& fileName, QString* error = nullptr);
 
 QString ReplaceIfSet(const QString& text, const QString& searchText, const QString& replacement);
 QString StripQuotes(const QString& text);

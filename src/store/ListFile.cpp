@@ -33,7 +33,7 @@ QString completeName(const QString& name)
 bool readLines(const QString& path, QStringList* lines, QString* error)
 {
     TextFile::Text text;
-    if (!TextFile::readData(path, &text, error))
+    if (!TextFile::readData(path, kMaxListBytes, &text, error))
         return false;
     *lines = text.lines();
     return true;
@@ -62,7 +62,7 @@ bool readEntries(const QString& path, QStringList* entries, bool skipBlank, QStr
 
 bool loadEntries(const QString& path, QStringList* entries, TextFile::Text* form, QString* error)
 {
-    if (!TextFile::readData(path, form, error))
+    if (!TextFile::readData(path, kMaxListBytes, form, error))
         return false;
     entries->clear();
     for (const QString& line : form->lines())

@@ -10,6 +10,10 @@
 // nothing about its kind; each reader takes what it needs from the lines.
 namespace ListFile {
 
+// A list file (recipients, printers, the holiday list, a custom calendar) larger than this is not
+// read; the reader's record or message names the size and the limit.
+inline constexpr qint64 kMaxListBytes = qint64(16) << 20;
+
 // A list-file name as the program takes it: a relative name ("holiday.lst", "lists\x.lst") means
 // that name in the program folder; a full path is used as given. "/" and "\" both separate
 // folders; existing parts are found without regard to letter case.

@@ -217,29 +217,29 @@ Text parse(const QByteArray& bytes)
     return split(text, encoding);
 }
 
-bool read(const QString& path, Text* text, QString* error)
+bool read(const QString& path, qint64 maxBytes, Text* text, QString* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString failure;
+    if (!file.open(QIODevice::ReadOnly))
+        failure = file.errorString();
+    else
+        DataFile::readAtMost(file, path, maxBytes, &bytes, &failure);
+    if (!failure.isEmpty()) {
         if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
+            *error = failure;
         return false;
     }
     *text = parse(bytes);
     return true;
 }
 
-bool readData(const QString& path, Text* text, QString* error)
+bool readData(const QString& path, qint64 maxBytes, Text* text, QString* error)
 {
     QByteArray bytes;
     QString failure;
-    if (!DataFile::read(path, &bytes, &failure)) {
+    if (!DataFile::read(path, maxBytes, &bytes, &failure)) {
         if (error)
             *error = failure;
         return false;

@@ -52,12 +52,13 @@ QString decode(const QByteArray& bytes, Encoding* encoding = nullptr);
 // The pieces and line ends of a decoded text ("\r\n", "\n" and a lone "\r" end a line).
 Text split(const QString& text, Encoding encoding);
 Text parse(const QByteArray& bytes);
-// Reads and parses a file; false, with the system's reason in *error, when it cannot be read.
-bool read(const QString& path, Text* text, QString* error = nullptr);
+// Reads and parses a file of at most maxBytes, the reader's limit; false, with the system's reason
+// or the file's size and the limit (DataFile::tooLargeText) in *error, when it cannot be read.
+bool read(const QString& path, qint64 maxBytes, Text* text, QString* error = nullptr);
 // The same for a data file the program loads (a list, a multi-run definition, Subject.txt): read
 // only while it and the program folder are the program's own (DataFile), never through another
 // user's link; *error says why not.
-bool readData(const QString& path, Text* text, QString* error = nullptr);
+bool readData(const QString& path, qint64 maxBytes, Text* text, QString* error = nullptr);
 
 // Whether every character has a Windows-1252 byte.
 bool fitsWindows1252(const QString& text);

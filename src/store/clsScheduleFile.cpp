@@ -219,6 +219,32 @@ QByteArray utf8Text(QByteArray bytes, QString* note)
     return text.toUtf8();
 }
 
+// A line of a long element's value as the structure check needs it: all of a short line; of a
+// long one its start and everything from its first "</" (or its last characters) on, cut at
+// character boundaries, a blank between. The check looks at nothing else of a value's line: how it starts,
+// and a closing tag and what follows it. A long line is never decoded whole beside the value taken from it.
+QString checkedLine(QByteArrayView line)
+{
+    constexpr qsizetype kKeptBytes = 4096;
+    if (line.size() <= 2 * kKeptBytes)
+        return QString::fromUtf8(line);
+    const auto boundary = [&line](qsizetype at) {
+        while (at > 0 && at < line.size() && (uchar(line[at]) & 0xC0) == 0x80)
+            --at;
+        return at;
+    };
+    qsizetype head = 0;
+    while (head < line.size() && (line[head] == ' ' || line[head] == '\t'))
+        ++head;
+    head = boundary(std::min(line.size(), head + kKeptBytes));
+    qsizetype tail = line.indexOf("</");
+    if (tail < 0)
+        tail = line.size() - kKeptBytes;
+    tail = boundary(std::max(head, std::min(tail, line.size() - kKeptBytes)));
+    // A blank between them, so no "</" is made where they meet.
+    return QString::fromUtf8(line.first(head)) + u' ' + QString::fromUtf8(line.sliced(tail));
+}
+
 QString parmKey(const QString& reportId, const QString& name)
 {
     return reportId + QChar(0) + name;
@@ -427,7 +453,7 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
             qsizetype end = text.indexOf('\n', checkedTo);
             if (end < 0 || end > to)
                 end = std::min(to, text.size());
-            check.addLine(QString::fromUtf8(QByteArrayView(text).sliced(checkedTo, end - checkedTo)));
+            check.addLine(checkedLine(QByteArrayView(text).sliced(checkedTo, end - checkedTo)));
             checkedTo = end + 1;
         }
     };

@@ -4,6 +4,7 @@
 #include "engine/ScheduleCaption.h"
 #include "mail/MailGate.h"
 #include "platform/InstanceLock.h"
+#include "Unprivileged.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
@@ -385,8 +386,9 @@ TEST_F(HeartbeatTest, AClockSetBackIsRecordedAndBringsBackNextRunsMovedOutMeanwh
 }
 
 // A program folder another user could write (or one opened to the program's group) lets them put
-// their files in place of the program's: while it is so, no tick runs a job or takes an inbox
-// file, and the caption says why and how to mend it. Mended, the due job runs at the next tick.
+// their files in place of the program's: while it is so, or while the run log is such a file, no
+// tick runs a job or takes an inbox file, and the caption says why and how to mend it. Mended, the
+// due job runs at the next tick.
 TEST_F(HeartbeatTest, AProgramFolderOthersCanWriteHoldsJobsAndInboxes)
 {
     const QString job = addJob(QStringLiteral("Daily"), QStringLiteral("14-Dec-2026 08:55"));
@@ -408,7 +410,24 @@ TEST_F(HeartbeatTest, AProgramFolderOthersCanWriteHoldsJobsAndInboxes)
             << note.toStdString();
         EXPECT_TRUE(note.contains(QStringLiteral("chmod go-w ") + folder())) << note.toStdString();
     }
+    // While the folder was open, another user put a run log of its own in place: mended, no job
+    // runs until it is gone, for no record of the run would reach a file.
+    const QString runLog = pathOf(QStringLiteral("QuilvexLog.XML"));
+    ASSERT_EQ(::chmod(path.constData(), 0777), 0);
+    ASSERT_TRUE(runAsOtherUser({QStringLiteral("sh"), QStringLiteral("-c"),
+                                QStringLiteral("echo theirs > \"$0.new\" && mv \"$0.new\" \"$0\""), runLog}));
     ASSERT_EQ(::chmod(path.constData(), 0755), 0);
+    m_heartbeat->Timer_Timer();
+    m_clock.advanceSeconds(6);
+    EXPECT_TRUE(m_ran.isEmpty());
+    EXPECT_EQ(inboxPasses, 0);
+    const QString note = m_heartbeat->captionNote();
+    EXPECT_TRUE(note.startsWith(QLatin1String(Heartbeat::kFolderNotOwnNote))) << note.toStdString();
+    EXPECT_TRUE(note.contains(runLog + QStringLiteral(" belongs to another user (nobody)")))
+        << note.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("QuilvexLog.XML")), QByteArray("theirs\n"));
+
+    ASSERT_TRUE(QFile::remove(runLog));
     m_heartbeat->Timer_Timer();
     EXPECT_EQ(m_ran, QStringList{job});
     EXPECT_EQ(inboxPasses, 1);

@@ -1,4 +1,5 @@
 // What the support mail's copies of the program's XML files leave out.
+#include "engine/SecretNames.h"
 #include "engine/SupportRedaction.h"
 #include "store/XMLCode.h"
 #include "store/clsConnect.h"
@@ -19,8 +20,8 @@ class SupportRedactionTest : public ProgramFolderTest
 {
 };
 
-// The program's own schedule and connection files, as their stores write them, holding every
-// form a secret takes there: each secret's value holds "s3cr" and none reaches the copy.
+// The program's own schedule and connection files, as their stores write them: no parameter value
+// and no value of a logon field reaches the copy, whatever its name, only whether it was set.
 TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
 {
     const struct
@@ -30,42 +31,18 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
         const char* value;
         const char* copied; // the value as the copy holds it
     } cases[] = {
-        {"report parameter", "{?DbPassword}", "s3cr1", ""},
-        {"short word", "Pass", "s3cr2", ""},
-        {"abbreviation", "DbPw", "s3cr3", ""},
-        {"another language", "Passwort", "s3cr4", ""},
-        {"key", "ApiKey", "s3cr5", ""},
-        {"credentials", "Credentials", "s3cr6", ""},
-        {"upper case", "{?DB_PASSWORD}", "s3cr7", ""},
-        {"quoted key", "Source1", "DSN=a;\"PWD\"=s3cr8;UID=u", "DSN=a;\"PWD\"=********;UID=u"},
-        {"braced value", "Source2", "DSN=a;PWD={x;s3cr9}", "DSN=a;PWD=********"},
-        {"spaced key", "Source3", "Driver={x}; Password = s3cr10;UID=u",
-         "Driver={x}; Password = ********;UID=u"},
-        {"quoted value", "Source4", "Host=h;pass=\"s3cr11 x\"", "Host=h;pass=********"},
-        {"address", "Source5", "postgresql://qx:s3cr12@db/sales", "postgresql://********@db/sales"},
-        {"pwd", "DbPwd", "s3cr13", ""},
-        {"pswd", "PSWD", "s3cr14", ""},
-        {"pin as a part", "SimPin", "s3cr15", ""},
-        {"PIN in capitals", "CARD_PIN1", "s3cr16", ""},
-        {"otp", "{?Otp}", "s3cr17", ""},
-        {"psk", "WifiPSK", "s3cr18", ""},
-        {"German", "Kennwort", "s3cr19", ""},
-        {"French", "mot de passe", "s3cr20", ""},
-        {"French, short", "mdp", "s3cr21", ""},
-        {"Spanish", "Contraseña", "s3cr22", ""},
-        {"Spanish, no accent", "CONTRASENA", "s3cr23", ""},
-        {"Spanish, key", "ClaveBD", "s3cr24", ""},
-        {"Russian", "Пароль", "s3cr25", ""},
-        {"Chinese", "数据库密码", "s3cr26", ""},
-        {"Chinese, another word", "口令", "s3cr27", ""},
-        {"Cyrillic look-alikes", "Раsswоrd", "s3cr28", ""}, // Р, а and о are Cyrillic
-        {"Greek look-alikes", "ΡΑSS", "s3cr29", ""},
-        {"digits for letters", "T0KEN", "s3cr30", ""},
-        {"full width", "ＰＡＳＳＷＯＲＤ", "s3cr31", ""},
-        {"nothing secret", "Region", "North", "North"},
-        {"pin inside a word", "Spinner", "North", "North"},
-        {"pin inside another word", "Shipping", "North", "North"},
-        {"otp inside a word", "Hotpot", "North", "North"},
+        {"report parameter", "{?DbPassword}", "s3cr1", "********"},
+        {"Dutch", "Wachtwoord", "s3cr2", "********"},
+        {"Swedish", "Lösenord", "s3cr3", "********"},
+        {"Japanese", "パスワード", "s3cr4", "********"},
+        {"a sign for a letter", "P@ssword", "s3cr5", "********"},
+        {"digits for letters", "PA55WORD", "s3cr6", "********"},
+        {"card code", "CVV", "s3cr7", "********"},
+        {"web token", "Bearer", "s3cr8", "********"},
+        {"a name no list holds", "Geheimzahl", "s3cr9", "********"},
+        {"connection string", "Source1", "DSN=a;\"PWD\"=s3cr10;UID=u", "********"},
+        {"nothing secret", "Region", "North", "********"},
+        {"not set", "Author", "", ""},
     };
     clsSchedule schedule;
     schedule.setSMTPPassword(QStringLiteral("s3cr-mail"));
@@ -79,20 +56,23 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
         schedule.setParmValue(QString::fromUtf8(c.value));
     }
     schedule.Save(pathOf(QStringLiteral("Quilvex.XML")));
+    // Every form a logon takes, in each logon field: none of it goes.
+    const char* const logons[] = {
+        "sqlplus scott/s3cr@orcl", "CONNECT scott/s3cr@orcl", "scott /s3cr@orcl", "bob:s3cr@dbhost",
+        "Kennwort=s3cr",           "Wachtwoord=s3cr",         "Pass Word=s3cr",   "User=u:s3cr",
+        "-p s3cr -u root",         "h:5432:db:u:s3cr",        "u/s3cr-ora@l@orcl"};
     clsConnect connect;
     connect.setConnectPass(QStringLiteral("s3cr-file"));
+    for (const char* logon : logons) {
+        connect.AddNew();
+        connect.setDLL(QStringLiteral("PostgreSQL"));
+        connect.setServer(QString::fromUtf8(logon));
+        connect.setDatabase(QString::fromUtf8(logon));
+        connect.setUser(QString::fromUtf8(logon));
+        connect.setPassword(QString::fromUtf8(logon));
+    }
     connect.AddNew();
     connect.setServer(QStringLiteral("db"));
-    connect.setUser(QStringLiteral("qx"));
-    connect.setPassword(QStringLiteral("s3cr-db"));
-    // A logon as Oracle's tools take it, and a pgpass line, where a user or a database goes.
-    connect.AddNew();
-    connect.setServer(QStringLiteral("orcl"));
-    connect.setUser(QStringLiteral("u/s3cr-ora@l@orcl"));
-    connect.AddNew();
-    connect.setServer(QStringLiteral("pg"));
-    connect.setDatabase(QStringLiteral("h:5432:db:u:s3cr-pg"));
-    connect.setUser(QStringLiteral("u/s3cr-user"));
     connect.Save();
 
     const std::optional<QByteArray> copy =
@@ -100,7 +80,7 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
     ASSERT_TRUE(copy.has_value());
     const QString text = QString::fromUtf8(*copy);
     EXPECT_FALSE(text.contains(QStringLiteral("s3cr"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("<SMTPPassword></SMTPPassword>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<SMTPPassword>********</SMTPPassword>")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString parameter = QStringLiteral("<ParameterName>") +
@@ -118,11 +98,12 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
         SupportRedaction::redactFile(readFile(QStringLiteral("Connect.XML")));
     ASSERT_TRUE(connectCopy.has_value());
     EXPECT_FALSE(connectCopy->contains("s3cr")) << connectCopy->constData();
-    EXPECT_TRUE(connectCopy->contains("<ConnectPassword></ConnectPassword>"));
-    EXPECT_TRUE(connectCopy->contains("<ConnectUser>qx</ConnectUser>"));
-    EXPECT_TRUE(connectCopy->contains("<ConnectUser>u/********@orcl</ConnectUser>"));
-    EXPECT_TRUE(connectCopy->contains("<ConnectDB>h:5432:db:u:********</ConnectDB>"));
-    EXPECT_TRUE(connectCopy->contains("<ConnectUser>u/********</ConnectUser>"));
+    EXPECT_EQ(connectCopy->count("<ConnectServer>********</ConnectServer>"),
+              qsizetype(std::size(logons) + 1));
+    EXPECT_EQ(connectCopy->count("<ConnectDB>********</ConnectDB>"), qsizetype(std::size(logons)));
+    EXPECT_EQ(connectCopy->count("<ConnectUser>********</ConnectUser>"), qsizetype(std::size(logons)));
+    EXPECT_TRUE(connectCopy->contains("<ConnectUser></ConnectUser>")) << "not set";
+    EXPECT_TRUE(connectCopy->contains("<ConnectDLL>PostgreSQL</ConnectDLL>"));
 
     // The program's other files hold no secret: they go as they are.
     clsViewer().Save(pathOf(QStringLiteral("Form.XML")));
@@ -144,8 +125,7 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
         EXPECT_EQ(SupportRedaction::redactFile(file).value_or(QByteArray("refused")), file);
     }
 
-    // A log written before records kept secrets out goes with the secrets of its multi-run records
-    // masked.
+    // The run log goes with no value of a multi-run line its records name.
     const struct
     {
         const char* text;
@@ -153,14 +133,16 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
     } records[] = {
         {"Regions: Successful multirun output to /o/a.csv for {?DbPassword} = s3cr{1}",
          "Regions: Successful multirun output to /o/a.csv for {?DbPassword} = ********"},
-        {"Regions: Successful multirun output to /o/b.htm for {?Region}=West{?ApiKey}=s3cr2{?Year}=2026",
-         "Regions: Successful multirun output to /o/b.htm for {?Region}=West{?ApiKey}=********{?Year}=2026"},
-        {"Cannot Process MultiRun Line=\"{?Pwd}\",\"s3,cr3\"",
-         "Cannot Process MultiRun Line=\"{?Pwd}\",********"},
-        {"Lines: Cannot Process MultiRun Line=\"{?Pwd}\",\"s3,cr3\"",
-         "Lines: Cannot Process MultiRun Line=\"{?Pwd}\",********"},
-        {"Regions: Successful multirun output to /o/c.csv for {?Region} = West",
-         "Regions: Successful multirun output to /o/c.csv for {?Region} = West"},
+        {"Regions: Successful multirun output to /o/b.htm for {?Region}=s3cr{?ApiKey}=s3cr2{?Year}=s3cr",
+         "Regions: Successful multirun output to /o/b.htm for "
+         "{?Region}=********{?ApiKey}=********{?Year}=********"},
+        {"Cannot Process MultiRun Line=\"{?Pwd}\",\"s3,cr3\"", "Cannot Process MultiRun Line=********"},
+        {"Lines: Cannot Process MultiRun Line={?Region},We,s3cr",
+         "Lines: Cannot Process MultiRun Line=********"},
+        {"Regions: Successful multirun output to /o/c.csv for {?Region} = s3cr4",
+         "Regions: Successful multirun output to /o/c.csv for {?Region} = ********"},
+        {"Regions: Successful multirun output to /o/d.htm for {?Author}=s3cr5{?Year}=s3cr6",
+         "Regions: Successful multirun output to /o/d.htm for {?Author}=********{?Year}=********"},
     };
     clsLog old;
     for (const auto& r : records) {
@@ -212,9 +194,7 @@ TEST_F(SupportRedactionTest, AFileOfAnyOtherShapeIsRefused)
         {"comment", "<Schedule><!-- PWD=s3cr --></Schedule>"},
         {"document type declaring entities", "<!DOCTYPE Schedule [<!ENTITY p \"s3cr\">]><Schedule/>"},
         {"connection string never closed",
-         "<ConnectionDoc><Connect><ConnectServer>DSN=a;PWD={s3cr</ConnectServer></Connect></ConnectionDoc>"},
-        {"key inside a word run",
-         "<QuilvexLogDoc><QuilvexLog><LogText>use PWD=s3cr here</LogText></QuilvexLog></QuilvexLogDoc>"},
+         "<QuilvexLogDoc><QuilvexLog><LogText>DSN=a;PWD={s3cr</LogText></QuilvexLog></QuilvexLogDoc>"},
         {"cut short", "<Schedule><Current_Version><SMTPPassword>s3cr"},
     };
     for (const auto& c : cases) {
@@ -222,6 +202,27 @@ TEST_F(SupportRedactionTest, AFileOfAnyOtherShapeIsRefused)
         const std::optional<QString> out = SupportRedaction::redactText(QString::fromUtf8(c.text));
         EXPECT_FALSE(out.has_value()) << out.value_or(QString()).toStdString();
     }
+}
+
+// The one rule of the run log and the status pages: a name names a secret when a part of it, or a
+// run of its parts, is a secret word whole.
+TEST(SecretNamesTest, ANameIsSecretByItsWholeParts)
+{
+    const struct
+    {
+        const char* name;
+        bool secret;
+    } cases[] = {
+        {"DbPassword", true},       {"Api_Key", true},         {"{?DB_PASSWORD}", true}, {"SIM PIN", true},
+        {"PinCode", true},          {"user.pwd", true},        {"Wachtwoord", true},     {"Lösenord", true},
+        {"LOSENORD", true},         {"mot de passe", true},    {"パスワード", true},     {"Пароль", true},
+        {"ＰＡＳＳＷＯＲＤ", true}, {"ClientSecret", true},    {"auth-token", true},     {"CVV", true},
+        {"Author", false},          {"Keyword", false},        {"KeyAccount", false},    {"Hotkey", false},
+        {"Compass", false},         {"PassengerCount", false}, {"Upward", false},        {"Keyboards", false},
+        {"Spinner", false},         {"Secretary", false},      {"Region", false},        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SecretNames::isSecret(QString::fromUtf8(c.name)), c.secret) << c.name;
 }
 
 } // namespace

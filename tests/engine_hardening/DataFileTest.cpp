@@ -8,6 +8,9 @@
 #include "mail/clsSMTP.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportFile.h"
+#include "store/CommonFile.h"
 #include "store/DynDates.h"
 #include "store/ListFile.h"
 #include "engine/MultiRunFile.h"
@@ -221,6 +224,97 @@ TEST_F(DataFileTest, UnreadableRunInputsAreRecorded)
     EXPECT_TRUE(reader.LoadError().contains(QStringLiteral("PAGE.htm"))) << reader.LoadError().toStdString();
 }
 
+// Every kind of file the program reads whole has a limit: a file past it is not read (a sparse file
+// here, so nothing large is written), and its record or error names the file, its size and the
+// limit.
+TEST_F(DataFileTest, AFilePastItsLimitIsNotRead)
+{
+    const auto grow = [this](const char* name, qint64 limit) {
+        writeText(QLatin1String(name), "a@x.com\r\n");
+        QFile file(pathOf(QLatin1String(name)));
+        EXPECT_TRUE(file.resize(limit + 1));
+        return QStringLiteral("%1 bytes or more, past the %2 bytes").arg(limit + 1).arg(limit);
+    };
+    const struct
+    {
+        const char* name;
+        qint64 limit;
+        std::function<QString()> read; // the record or error of the read
+    } cases[] = {
+        {"Reports/Sales-mr.txt", MultiRunFile::kMaxDefinitionBytes,
+         [this] {
+             writeText(QStringLiteral("Reports/Sales.rpt"), "not opened");
+             clsSchedule& schedule = qxShared::Schedule();
+             schedule.AddNew();
+             schedule.setName(QStringLiteral("Sales"));
+             schedule.setFile(QStringLiteral("Reports/Sales.rpt"));
+             schedule.setCurrentlyProcessing(schedule.ReportID());
+             schedule.setCurrentlyProcessingName(QStringLiteral("Sales"));
+             basQuilvex7::ProcessMultiRun(QStringLiteral("Reports\\Sales-mr.txt"));
+             return runLogTexts().join(u'\n');
+         }},
+        {"Subject.txt", basQuilvex7::kMaxSubjectFileBytes,
+         [this] {
+             EXPECT_EQ(basQuilvex7::ReadSubjectFile(QStringLiteral("{$subject.txt}")),
+                       QStringLiteral("{$subject.txt}"));
+             return runLogTexts().join(u'\n');
+         }},
+        {"holiday.lst", ListFile::kMaxListBytes,
+         [this] {
+             DynDates::Calendar calendar;
+             calendar.holList = QStringLiteral("holiday.lst");
+             DynDates::LoadHolidayList(calendar);
+             return runLogTexts().join(u'\n');
+         }},
+        {"Lists/month-ends.cal", ListFile::kMaxListBytes,
+         [this] {
+             QString name = QStringLiteral("Lists/month-ends.cal");
+             DynDates::NextCustomCalendarDate(name, qxNow());
+             return runLogTexts().join(u'\n');
+         }},
+        {"Lists/team.lst", ListFile::kMaxListBytes,
+         [this] {
+             EXPECT_EQ(qxShared::ExpandRecipients(QStringLiteral("b@x.com;<lists\\team.lst>")),
+                       QStringLiteral("b@x.com"));
+             return runLogTexts().join(u'\n');
+         }},
+        {"Mail/job.xml", clsSMTP::kMaxMailJobBytes,
+         [this] {
+             clsSMTP reader;
+             reader.Load(pathOf(QStringLiteral("Mail/job.xml")));
+             return reader.LoadError();
+         }},
+        {"Mail/page.htm", CommonFile::kMaxTextFileBytes,
+         [this] {
+             writeText(QStringLiteral("Mail/page-job.xml"),
+                       "<QuilvexMAILDoc>\r\n<To>a@x.com</To>\r\n"
+                       "<HTML-File>Mail\\PAGE.htm</HTML-File>\r\n</QuilvexMAILDoc>\r\n");
+             clsSMTP reader;
+             reader.Load(pathOf(QStringLiteral("Mail/page-job.xml")));
+             return reader.LoadError();
+         }},
+        {"Reports/Big.rpt", ReportFile::kMaxReportBytes,
+         [this] {
+             try {
+                 ReportFile::read(pathOf(QStringLiteral("Reports/Big.rpt")));
+             } catch (const ReportError& error) {
+                 return error.description();
+             }
+             return QStringLiteral("read");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString named = grow(c.name, c.limit);
+        const QString said = c.read();
+        EXPECT_TRUE(said.contains(pathOf(QLatin1String(c.name))) || said.contains(QLatin1String(c.name)))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(named)) << said.toStdString();
+        QFile::remove(pathOf(QLatin1String(c.name)));
+        QFile::remove(pathOf(QStringLiteral("QuilvexLog.XML")));
+    }
+}
+
 // A name that exists but is no file (a folder) reads as an error too, as root as well.
 TEST_F(DataFileTest, AFolderInPlaceOfTheScheduleFileStopsStartUp)
 {
@@ -373,6 +467,25 @@ TEST_F(DataFileTest, AFolderAboveTheProgramFolderOthersCouldChangeStopsStartUp)
             << boxTexts().toStdString();
         EXPECT_TRUE(QDir(home).isEmpty()) << "nothing written";
     }
+}
+
+// A lock folder another user made while the program folder was open: start-up stops, naming it and
+// the mend, rather than run without a lock beside a second instance.
+TEST_F(DataFileTest, AnotherUsersLockFolderStopsStartUp)
+{
+    writeText(QStringLiteral("Quilvex.XML"), scheduleText({{"1", "Sales", "Sales.rpt"}}));
+    const QString lockFolder = pathOf(QLatin1String(InstanceLock::kFolderName));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
+    ASSERT_TRUE(
+        runAsOtherUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"), lockFolder}));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+
+    EXPECT_EQ(startUp(), ManagerMain::Outcome::NoLock);
+    EXPECT_FALSE(m_shown);
+    EXPECT_TRUE(boxTexts().startsWith(QLatin1String(ManagerMain::kNoLockText))) << boxTexts().toStdString();
+    EXPECT_TRUE(boxTexts().contains(lockFolder + QStringLiteral(" belongs to another user (nobody)")))
+        << boxTexts().toStdString();
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("rm -r ") + lockFolder)) << boxTexts().toStdString();
 }
 
 // A data file its group or others may write is not read: start-up stops on it, naming the file, its

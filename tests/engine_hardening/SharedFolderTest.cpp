@@ -312,8 +312,8 @@ TEST_F(SharedFolderTest, TheTemporaryPagesOfAKilledRunGoWhenTheSetIsNextWritten)
 }
 
 // The program's lock is a folder only the program's user can open: another user who can read the
-// program folder and holds a lock on it, or on a folder they made by the lock folder's name, does
-// not keep the program from starting, and cannot lock the program's lock folder.
+// program folder and holds a lock on it does not keep the program from starting, and cannot lock the
+// program's lock folder; a folder that user made by the lock folder's name is refused.
 TEST_F(SharedFolderTest, NoOtherUserCanHoldTheLock)
 {
     QProcess holder;
@@ -339,7 +339,8 @@ TEST_F(SharedFolderTest, NoOtherUserCanHoldTheLock)
     ASSERT_TRUE(holder.waitForFinished(60000));
 
     // A program folder others can write, where another user made the lock folder first and holds
-    // it: the program starts all the same, without that folder's lock.
+    // it: the lock is refused, naming the folder, its owner and the mend, whether that user holds
+    // it or left it there when the program folder was mended.
     ASSERT_TRUE(QDir(lockFolder).removeRecursively());
     ASSERT_TRUE(setMode(folder(), 0777));
     ASSERT_TRUE(asOtherUserSh(QStringLiteral("mkdir -m 0777 \"$0\""), lockFolder));
@@ -349,11 +350,43 @@ TEST_F(SharedFolderTest, NoOtherUserCanHoldTheLock)
     holder.start(holdTheirs.first(), holdTheirs.mid(1));
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(holder.waitForReadyRead(60000));
-    InstanceLock again;
-    EXPECT_TRUE(again.tryLock(folder())) << "not \"already running\"";
-    holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(60000));
-    ASSERT_TRUE(setMode(folder(), 0755));
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "left");
+        if (!held) {
+            holder.closeWriteChannel();
+            ASSERT_TRUE(holder.waitForFinished(60000));
+            ASSERT_TRUE(setMode(folder(), 0755));
+        }
+        InstanceLock again;
+        QString problem;
+        EXPECT_FALSE(again.tryLock(folder(), &problem)) << "never runs without the lock";
+        EXPECT_FALSE(again.isLocked());
+        EXPECT_TRUE(problem.contains(lockFolder + QStringLiteral(" belongs to another user (nobody)")))
+            << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QStringLiteral("rm -r ") + lockFolder)) << problem.toStdString();
+    }
+}
+
+// The user's own lock folder left open to others (a chmod -R or a restore) is made private again and
+// locked: a second instance started beside the first is refused.
+TEST_F(SharedFolderTest, AnOpenLockFolderOfTheUserIsMadePrivateAndLocked)
+{
+    const QString lockFolder = pathOf(QLatin1String(InstanceLock::kFolderName));
+    for (const mode_t mode : {mode_t(0755), mode_t(0750)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(QDir().mkdir(lockFolder));
+        ASSERT_TRUE(setMode(lockFolder, mode));
+        InstanceLock first;
+        QString problem;
+        EXPECT_TRUE(first.tryLock(folder(), &problem)) << problem.toStdString();
+        EXPECT_TRUE(first.isLocked());
+        EXPECT_EQ(modeOf(lockFolder), mode_t(0700));
+        InstanceLock second;
+        EXPECT_FALSE(second.tryLock(folder(), &problem));
+        EXPECT_TRUE(problem.isEmpty()) << "already running";
+        first.unlock();
+        ASSERT_TRUE(QDir(lockFolder).removeRecursively());
+    }
 }
 
 // A folder is made where another user planted a plain file by its name: the making fails, naming

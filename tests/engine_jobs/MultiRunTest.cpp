@@ -220,7 +220,8 @@ TEST_F(MultiRunTest, NoSecretValueReachesTheRunLog)
     }
 }
 
-// How a line's value and a line the run cannot take show in the records.
+// How a line's value and a line the run cannot take show in the records: a value is masked only
+// when its parameter's name names a secret (SecretNames).
 TEST(MultiRunRecords, SecretValuesShowMasked)
 {
     const struct
@@ -235,6 +236,10 @@ TEST(MultiRunRecords, SecretValuesShowMasked)
         {"*ALL*", "{?Region}North{?Year}2024", "{?Region}=North{?Year}=2024"},
         {"*ALL*", "{?Token}a{b{?Region}North", "{?Token}=********{?Region}=North"},
         {"*ALL*", "{?Region}North{?Pin}", "{?Region}=North{?Pin}="},
+        {"{?Author}", "Smith", "{?Author} = Smith"},
+        {"{?KeyAccount}", "ACME", "{?KeyAccount} = ACME"},
+        {"{?Api_Key}", "x", "{?Api_Key} = ********"},
+        {"{?Wachtwoord}", "x", "{?Wachtwoord} = ********"},
     };
     for (const auto& d : descriptions)
         EXPECT_EQ(MultiRun::lineDescription(QString::fromUtf8(d.parameter), QString::fromUtf8(d.value)),
@@ -249,7 +254,9 @@ TEST(MultiRunRecords, SecretValuesShowMasked)
         {"{?Pwd},a,b,D,CSV File,x,y", "{?Pwd},********"},
         {"\"{?OTP}\",\"1234\"", "\"{?OTP}\",********"},
         {"*ALL*,{?Region}West{?Secret}a,b", "*ALL*,{?Region}West{?Secret}********,********"},
-        {"mypassword is x,y", "********,********"},
+        {"my password is x,y", "********,********"},
+        {"{?Region},Keyboards,D,CSV File,x,y", "{?Region},Keyboards,D,CSV File,x,y"},
+        {"{?Author},Smith", "{?Author},Smith"},
     };
     for (const auto& l : lines)
         EXPECT_EQ(MultiRun::recordedLine(QString::fromUtf8(l.line)), QString::fromUtf8(l.shown));

@@ -80,6 +80,9 @@ TEST_F(ProgramFolderTest, OneValueAsLargeAsTheFileLoadsWithinAFewTimesItsSize)
         {"a parameter's value", parameter, repeated("v"), parameterEnd},
         {"a message in Windows-1252", job + "<Report-Message>", repeated("caf\xE9 "),
          "\r\n</Report-Message>\r\n" + jobEnd},
+        {"one long line inside a setting of many lines",
+         "<Current_Version>\r\n<SMTP-StdMessage>Dear all,\r\n", repeated("m"),
+         "\r\nRegards</SMTP-StdMessage>\r\n</Current_Version>\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +106,8 @@ TEST_F(ProgramFolderTest, OneValueAsLargeAsTheFileLoadsWithinAFewTimesItsSize)
             } else if (schedule.Count() > 0) {
                 schedule.setPosition(0);
                 longest = schedule.RptMessage().size();
+            } else {
+                longest = schedule.sSMTPMessage().size();
             }
             if (longest < kValueBytes / 8)
                 throw std::runtime_error("the value did not load");

@@ -72,10 +72,10 @@ TEST_F(SupportMailTest, XmlFilesGoWithoutTheirPasswordsAfterTheUserConfirmsTheLi
     EXPECT_EQ(
         connect,
         QByteArray(
-            "<ConnectionDoc><Connect><ConnectPassword></ConnectPassword><ConnectServer>DSN=a;PWD=********</"
+            "<ConnectionDoc><Connect><ConnectPassword>********</ConnectPassword><ConnectServer>********</"
             "ConnectServer></Connect></ConnectionDoc>"));
     const QByteArray schedule = mail.attachments.value(QStringLiteral("Quilvex.XML"));
-    EXPECT_TRUE(schedule.contains("<SMTPPassword></SMTPPassword>"));
+    EXPECT_TRUE(schedule.contains("<SMTPPassword>********</SMTPPassword>"));
     EXPECT_TRUE(schedule.contains("<ReportID>1</ReportID>"));
     EXPECT_EQ(readFile(QStringLiteral("Connect.xml")).contains("dbsecret"), true)
         << "the files themselves stay";

@@ -483,10 +483,14 @@ ReportError openFailure(const QString& path, bool missing, const QString& reason
 
 std::shared_ptr<ReportDefinition> readAll(QFile& file, const QString& path)
 {
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ReportError(ReportError::FileNotFound,
-                          QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray bytes;
+    QString error;
+    if (!DataFile::readAtMost(file, path, ReportFile::kMaxReportBytes, &bytes, &error)) {
+        if (file.error() != QFileDevice::NoError)
+            throw ReportError(ReportError::FileNotFound,
+                              QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw ReportError(ReportError::BadReportFile, error);
+    }
     return ReportFile::parse(bytes);
 }
 

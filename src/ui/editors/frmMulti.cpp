@@ -4,6 +4,7 @@
 #include "ui/editors/frmMulti.h"
 
 #include "engine/MultiRunFile.h"
+#include "platform/DataFile.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
@@ -410,6 +411,14 @@ void frmMulti::LoadMultiRun()
     if (!probe.open(QIODevice::ReadOnly)) {
         m_unreadFile = definition;
         Messages::show(kTitle, QStringLiteral("The multi-run file could not be read: ") + m_sControlFile);
+        return;
+    }
+    // Shown empty, a file past the limit would be saved over with nothing.
+    if (probe.size() > MultiRunFile::kMaxDefinitionBytes) {
+        m_unreadFile = definition;
+        Messages::show(kTitle, QStringLiteral("The multi-run file could not be read: ") +
+                                   DataFile::tooLargeText(m_sControlFile, probe.size(),
+                                                          MultiRunFile::kMaxDefinitionBytes));
         return;
     }
     probe.close();
