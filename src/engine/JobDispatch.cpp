@@ -8,6 +8,7 @@
 #include "engine/RunLogRecords.h"
 #include "engine/RunningJob.h"
 #include "engine/SMTPMail.h"
+#include "platform/DataFile.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "store/clsSchedule.h"
