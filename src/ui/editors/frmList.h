@@ -12,6 +12,7 @@ class GridEditing;
 class QAction;
 class QComboBox;
 class QDateTimeEdit;
+class QKeyEvent;
 class QLineEdit;
 class QTableWidget;
 
@@ -105,6 +106,10 @@ private:
     void layoutPickers(bool withTime);
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // True for a typed character while no row is current: it starts a new row.
+    bool startsEntry(const QKeyEvent* key) const;
+    // Return in the text box: the entry goes into its cell and the next row becomes current.
+    void endEntry();
     void pickerDatePicked(const QDate& date);
 
     // The file this window loaded or saved as; a window opened after a close starts with none.
