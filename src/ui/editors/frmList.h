@@ -24,6 +24,10 @@ class QTableWidget;
 // it, Save As makes the new name current, New, a failed load and an opener without a file forget
 // it. A window opened afresh has none, so Save never writes into a list the window did not show.
 //
+// Typing where no row is current starts a new row with the typed key, as New Line would; Return
+// ends an entry and makes the next row current (none after the last, so typing goes on in a new
+// row).
+//
 // Rows the user changed are never replaced without a word: every opener, New and Open first ask
 // Save / Discard / Cancel, and Cancel keeps the window as it was.
 class frmList : public QxMainWindow
