@@ -241,7 +241,11 @@ protected:
             // On the first page: the first and previous page buttons are disabled.
             {"frmCrystal",
              [this] {
-                 return static_cast<QWidget*>(frmCrystal::open(pathOf(u"Reports/OrdersByRegion.rpt"_s)));
+                 QPointer<frmCrystal> viewer = frmCrystal::open(pathOf(u"Reports/OrdersByRegion.rpt"_s));
+                 // Its data read: Stop takes no input, the page buttons do.
+                 auto* stop = viewer ? viewer->findChild<QWidget*>(u"cmdStop"_s) : nullptr;
+                 EXPECT_TRUE(stop && QTest::qWaitFor([stop] { return !stop->isEnabled(); }));
+                 return static_cast<QWidget*>(viewer.data());
              }},
         };
     }
