@@ -15,7 +15,10 @@ namespace {
 class HeaderLikeDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // `table` is the grid the column stands over.
+    HeaderLikeDelegate(const QTableView* table, QObject* parent) : QStyledItemDelegate(parent), m_table(table)
+    {
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -28,15 +31,21 @@ public:
         static_cast<QStyleOption&>(header) = option;
         header.orientation = Qt::Vertical;
         header.section = index.row();
-        header.textAlignment = item.displayAlignment;
         header.state = QStyle::State_Raised | (option.state & QStyle::State_Enabled);
         if (option.state & QStyle::State_Selected)
             header.state |= QStyle::State_On; // as the header shows a selected row
-        const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, &header, widget);
-        header.text =
-            item.fontMetrics.elidedText(item.text, Qt::ElideRight, option.rect.width() - 2 * margin);
-        style->drawControl(QStyle::CE_Header, &header, painter, widget);
+        style->drawControl(QStyle::CE_HeaderSection, &header, painter, widget);
+        // The text where the grid's other cells of the row put theirs (above the grid's line), so
+        // the row reads on one line.
+        item.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        item.backgroundBrush = Qt::NoBrush;
+        if (m_table->showGrid())
+            item.rect.setBottom(item.rect.bottom() - 1);
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
     }
+
+private:
+    const QTableView* m_table;
 };
 
 // The fixed column's header: its one section stands first among the table's sections, so it keeps
@@ -76,7 +85,7 @@ FrozenColumnTable::FrozenColumnTable(QWidget* parent) : QTableView(parent), m_fr
     m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_frozen->setShowGrid(false); // each cell draws its own header border
     m_frozen->setWordWrap(false);
-    m_frozen->setItemDelegate(new HeaderLikeDelegate(m_frozen));
+    m_frozen->setItemDelegate(new HeaderLikeDelegate(this, m_frozen));
     viewport()->stackUnder(m_frozen);
     // Sideways by pixels, so a cell can be brought out from under the fixed column exactly.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

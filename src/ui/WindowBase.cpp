@@ -3,6 +3,8 @@
 #include "store/DTReg.h"
 #include "ui/WindowSupport.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,6 +13,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -106,10 +109,85 @@ QSize WindowPlace::firstSize(const QWidget& window, const QSize& pixels,
         const int around = qMax(0, window.sizeHint().width() - grid->sizeHint().width());
         wanted.setWidth(qMax(wanted.width(), gridWidth(*grid) + around));
     }
-    const QRect area = screensArea();
-    if (!area.isEmpty())
-        wanted = wanted.boundedTo(area.size());
+    const QSize most = mostSize(window);
+    if (!most.isEmpty())
+        wanted = wanted.boundedTo(most);
     return wanted;
+}
+
+namespace {
+// The frame and title bar around a window: as the window system draws them around a window
+// already shown, else as wide as the style's title bar.
+QMargins frameAround(const QWidget& window)
+{
+    for (const QWidget* shown : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = shown->windowType();
+        if (shown == &window || !shown->isVisible() || (type != Qt::Window && type != Qt::Dialog))
+            continue;
+        const QRect frame = shown->frameGeometry();
+        const QRect inside = shown->geometry();
+        if (frame != inside)
+            return QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
+                            frame.right() - inside.right(), frame.bottom() - inside.bottom());
+    }
+    const QStyle* style = window.style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
+    const int bar = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QMargins(border, bar + border, border, border);
+}
+
+// The width the title bar needs for the whole caption (in a bold title font) beside the window's
+// icon and its minimise, maximise and close buttons, each about a title bar high and wide.
+int captionWidth(const QWidget& window)
+{
+    constexpr int kBarItems = 5; // the icon, three buttons and the space between them
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + kBarItems * bar;
+}
+
+QRect availableArea(const QWidget& window)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+} // namespace
+
+QSize WindowPlace::mostSize(const QWidget& window)
+{
+    const QRect area = availableArea(window);
+    if (area.isEmpty())
+        return {};
+    return area.size().shrunkBy(frameAround(window));
+}
+
+void WindowPlace::fitScreen(QWidget& window)
+{
+    if (!window.testAttribute(Qt::WA_Resized))
+        window.adjustSize();
+    const QSize most = mostSize(window);
+    if (most.isEmpty())
+        return;
+    QSize size = window.size();
+    size.setWidth(qMax(size.width(), captionWidth(window)));
+    window.resize(size.boundedTo(most));
+    if (!window.testAttribute(Qt::WA_Moved))
+        return; // placed by the window system
+    const QMargins frame = frameAround(window);
+    const QRect area = availableArea(window);
+    const QRect outside = window.geometry().marginsAdded(frame);
+    QPoint shift;
+    if (outside.right() > area.right())
+        shift.rx() = area.right() - outside.right();
+    if (outside.left() + shift.x() < area.left())
+        shift.rx() = area.left() - outside.left();
+    if (outside.bottom() > area.bottom())
+        shift.ry() = area.bottom() - outside.bottom();
+    if (outside.top() + shift.y() < area.top())
+        shift.ry() = area.top() - outside.top();
+    if (!shift.isNull())
+        window.move(window.pos() + shift);
 }
 
 void WindowParts::chainTabOrder(std::initializer_list<QWidget*> order)

@@ -35,16 +35,23 @@ bool restore(QWidget& window, const QString& section);
 void store(const QWidget& window, const QString& section);
 
 // The size a window opens at when no layout is stored: the given size, grown to what its
-// content needs (every menu of its menu bar, every grid column at its width), at most the
-// screen's available size.
+// content needs (every menu of its menu bar, every grid column at its width), at most mostSize().
 QSize firstSize(const QWidget& window, const QSize& pixels,
                 std::initializer_list<const QTableView*> grids = {});
+// The largest size a window's inside may take: its screen's available area less the frame and
+// title bar the window system puts around it.
+QSize mostSize(const QWidget& window);
+// Before a window shows for the first time: its size (the layout's own when nothing set one) at
+// least as wide as its caption needs to show whole beside the title bar's icon and buttons, at
+// most mostSize(); a window placed where its frame would leave the available area is moved in.
+void fitScreen(QWidget& window);
 
 } // namespace WindowPlace
 
 // The Save/Exit rows and the tab order every window builds.
 namespace WindowParts {
-// Chains the tab order through the widgets in the order given.
+// Chains the tab order through the widgets in the order given (the window lists them in its
+// layout's reading order).
 void chainTabOrder(std::initializer_list<QWidget*> order);
 // Tab reaches a group of options (the radio buttons of one parent) at its checked option, the
 // others by the arrow keys, as the focus takes them now and whenever the check moves. A group
@@ -104,6 +111,15 @@ protected:
         QObject::connect(exit, &QAbstractButton::clicked, this, &QWidget::close);
     }
 
+    void setVisible(bool visible) override
+    {
+        if (visible && !m_fitted && this->isWindow()) {
+            m_fitted = true;
+            WindowPlace::fitScreen(*this);
+        }
+        Base::setVisible(visible);
+    }
+
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::Show)
@@ -113,6 +129,7 @@ protected:
 
 private:
     QString m_section;
+    bool m_fitted = false; // fitted to the screen at its first show
 };
 
 using QxWidget = QxWindow<QWidget>;

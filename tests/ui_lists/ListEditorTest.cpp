@@ -336,6 +336,34 @@ TEST_F(ListEditorTest, LineCommandsInsertAndDeleteAtTheCurrentRow)
     EXPECT_EQ(w.grid()->currentRow(), 4);
 }
 
+// Typed entries land each in a row of its own: typing into a new list's empty grid starts a row,
+// Return ends the entry and the next typing goes to the next row (a new one after the last).
+TEST_F(ListEditorTest, TypedEntriesLandInRowsOfTheirOwn)
+{
+    frmList& w = frmList::openNewList();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {}, w.grid()->viewport()->rect().center());
+    UserInput::typeText(QStringLiteral("ann.x"));
+    UserInput::pressKey(Qt::Key_Return);
+    UserInput::typeText(QStringLiteral("bob.y"));
+    UserInput::pressKey(Qt::Key_Return);
+    answers << QStringLiteral("c.lst");
+    trigger("mnuSave");
+    EXPECT_EQ(readFile(QStringLiteral("c.lst")), "ann.x\r\nbob.y\r\n");
+
+    // Return in a row above the last goes on to the row below, which the next key opens.
+    click(0);
+    UserInput::pressKey(Qt::Key_Return); // opens the entry with its text
+    UserInput::typeText(QStringLiteral("1"));
+    UserInput::pressKey(Qt::Key_Return);
+    UserInput::typeText(QStringLiteral("cy"));
+    UserInput::pressKey(Qt::Key_Return);
+    UserInput::typeText(QStringLiteral("d"));
+    trigger("mnuSave");
+    EXPECT_EQ(readFile(QStringLiteral("c.lst")), "ann.x1\r\ncy\r\nd\r\n");
+}
+
 // A click shows the pickers but changes nothing; only a value the user picks is written, into
 // the row the pickers were opened over.
 TEST_F(ListEditorTest, DateAndDateTimeModesWriteOnlyPickedValues)

@@ -370,6 +370,26 @@ TEST_F(MultiRunEditorTest, RowCommands)
     EXPECT_EQ(w.rows()[0][kOutput], "Both (Disk and EMail)");
 }
 
+// After New Value, by its button or its menu entry, the value cell shown as current takes the keys.
+TEST_F(MultiRunEditorTest, TheNewValueCellTakesWhatIsTyped)
+{
+    const QString id = addJob(QStringLiteral("Reports/TwoParams.rpt"), QStringLiteral("Runs/one.txt"));
+    QDir(folder()).mkpath(QStringLiteral("Runs"));
+    QPointer<frmMulti> shown = openShown(id);
+    frmMulti& w = *shown;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    UserInput::pickByKeys(child<QComboBox>(w, "cmbParameter"), QStringLiteral("{?From}"));
+    UserInput::clickButton(w, "cmdNewValue");
+    UserInput::typeText(QStringLiteral("North"));
+    UserInput::trigger(w, "mnuNewValue");
+    UserInput::typeText(QStringLiteral("South"));
+    answerAll(MessageService::AnswerOk);
+    UserInput::clickButton(w, "cmdSave");
+    EXPECT_EQ(readFile(QStringLiteral("Runs/one.txt")),
+              "\"{?From}\",\"North\",\"E\",\"Crystal Report\",\"\",\"\"\r\n"
+              "\"{?From}\",\"South\",\"E\",\"Crystal Report\",\"\",\"\"\r\n");
+}
+
 TEST_F(MultiRunEditorTest, PickersWriteIntoTheirCell)
 {
     writeText(QStringLiteral("Runs/r.txt"),

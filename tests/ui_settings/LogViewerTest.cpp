@@ -25,8 +25,11 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QScrollBar>
+#include <QImage>
 #include <QTest>
 #include <QTableView>
+
+#include <cstdlib>
 
 #include <functional>
 
@@ -233,6 +236,34 @@ TEST_F(LogViewerTest, OpeningReadsTheRecordsStartUpLeftInTheFile)
 }
 
 // A page count stored past the range of a count is shown as stored; it stops no window.
+// The texts of a row stand on one line: the ID's digits end on the line the start date's end on.
+TEST_F(LogViewerTest, TheIdStandsInLineWithTheRestOfItsRow)
+{
+    loadEntries({{"7", "run", "1"}, {"8", "run", "1"}});
+    frmLog w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.ViewLog(0);
+    QTableView* grid = w.grid();
+    ASSERT_EQ(rows(grid), 2);
+    const QImage image = grid->grab().toImage();
+    // The lowest line of the cell, from its top, with a pixel far from the cell's background.
+    const auto inkBottom = [&](int row, int column) {
+        const QRect cell =
+            grid->visualRect(grid->model()->index(row, column)).translated(grid->viewport()->pos());
+        const int background = qGray(image.pixel(cell.right() - 2, cell.top() + 2));
+        for (int y = cell.bottom() - 1; y > cell.top(); --y)
+            for (int x = cell.left() + 2; x < cell.right() - 1; ++x)
+                if (std::abs(qGray(image.pixel(x, y)) - background) > 100)
+                    return y - cell.top();
+        return -1;
+    };
+    for (int row : {0, 1}) {
+        EXPECT_GE(inkBottom(row, 0), 0);
+        EXPECT_EQ(inkBottom(row, 0), inkBottom(row, 1)) << row;
+    }
+}
+
 TEST_F(LogViewerTest, PageCountsPastTheirRangeAreShownAsStored)
 {
     const QList<QPair<QByteArray, QString>> cases = {{"3", "3"},

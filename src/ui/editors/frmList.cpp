@@ -18,6 +18,7 @@
 #include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSignalBlocker>
@@ -94,6 +95,10 @@ frmList::frmList(QWidget* parent)
     DialogParts::scrollingList(m_cmbMins);
 
     m_editing = new GridEditing(m_fgList, m_txtEdit, this);
+    // Installed after the grid's editing, so the window sees the keys first: typing where no row
+    // is current starts one, and Return ends an entry.
+    m_fgList->installEventFilter(this);
+    m_txtEdit->installEventFilter(this);
     connect(m_fgList, &QTableWidget::cellClicked, this, &frmList::onCellClicked);
     connect(m_fgList, &QTableWidget::cellDoubleClicked, this, &frmList::onCellDoubleClicked);
     connect(m_dtList, &QDateTimeEdit::dateTimeChanged, this, &frmList::SetCellFromPicker);
@@ -552,8 +557,38 @@ void frmList::pickerDatePicked(const QDate& date)
     SetCellFromPicker();
 }
 
+bool frmList::startsEntry(const QKeyEvent* key) const
+{
+    return m_fgList->currentRow() < 0 && !key->text().isEmpty() && key->text().at(0).isPrint() &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+void frmList::endEntry()
+{
+    const int row = m_editing->editedRow();
+    m_fgList->setFocus(Qt::OtherFocusReason);
+    m_editing->commit();
+    // The next row takes the next entry; after the last one no row is current, so the next typed
+    // key starts a new row.
+    if (row + 1 < m_fgList->rowCount())
+        m_fgList->setCurrentCell(row + 1, 0);
+    else
+        m_fgList->setCurrentCell(-1, -1);
+}
+
 bool frmList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (watched == m_fgList && startsEntry(key)) {
+            mnuNewLine_Click(); // the grid's editing then opens the new row with the typed key
+            return false;
+        }
+        if (watched == m_txtEdit && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            endEntry();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick && m_pickerRow >= 0 &&
         m_pickerRow == m_fgList->currentRow()) {
         hidePickers();

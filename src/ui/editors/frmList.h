@@ -12,6 +12,7 @@ class GridEditing;
 class QAction;
 class QComboBox;
 class QDateTimeEdit;
+class QKeyEvent;
 class QLineEdit;
 class QTableWidget;
 
@@ -22,6 +23,10 @@ class QTableWidget;
 // The window's file is the one it loaded or last saved as, named in its caption: Save writes to
 // it, Save As makes the new name current, New, a failed load and an opener without a file forget
 // it. A window opened afresh has none, so Save never writes into a list the window did not show.
+//
+// Typing where no row is current starts a new row with the typed key, as New Line would; Return
+// ends an entry and makes the next row current (none after the last, so typing goes on in a new
+// row).
 //
 // Rows the user changed are never replaced without a word: every opener, New and Open first ask
 // Save / Discard / Cancel, and Cancel keeps the window as it was.
@@ -105,6 +110,10 @@ private:
     void layoutPickers(bool withTime);
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // True for a typed character while no row is current: it starts a new row.
+    bool startsEntry(const QKeyEvent* key) const;
+    // Return in the text box: the entry goes into its cell and the next row becomes current.
+    void endEntry();
     void pickerDatePicked(const QDate& date);
 
     // The file this window loaded or saved as; a window opened after a close starts with none.

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,19 +129,19 @@ frmMulti::frmMulti(QWidget* parent)
 
     buildMenus();
 
-    auto* top = new QGridLayout;
+    // The job's boxes on the left, the buttons beside them: Tab reads the boxes, then the buttons.
+    auto* fields = new QWidget(this);
+    auto* top = new QGridLayout(fields);
+    top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(m_lRun[0], 0, 0);
     top->addWidget(m_lRun[1], 0, 1, 1, 3);
-    top->addWidget(m_cmdNewValue, 0, 4);
     top->addWidget(m_lRun[3], 1, 0);
     top->addWidget(m_lRun[4], 1, 1, 1, 2);
     top->addWidget(m_cmdBrowse, 1, 3);
-    top->addWidget(m_cmdSave, 1, 4);
     top->addWidget(m_lRun[2], 2, 0);
     top->addWidget(m_cmbParameter, 2, 1);
     top->addWidget(m_lRun[5], 2, 2);
     top->addWidget(m_cmbOutput, 2, 3);
-    top->addWidget(m_cmdExit, 2, 4);
     top->addWidget(m_lRun[6], 3, 2);
     top->addWidget(m_cmbFormat, 3, 3);
     top->setColumnStretch(1, 1);
@@ -148,10 +149,19 @@ frmMulti::frmMulti(QWidget* parent)
     // The output and format boxes are never narrower than their longest entry.
     for (QComboBox* box : {m_cmbOutput, m_cmbFormat})
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* buttons = new QWidget(this);
+    auto* column = new QVBoxLayout(buttons);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* button : {m_cmdNewValue, m_cmdSave, m_cmdExit})
+        column->addWidget(button);
+    column->addStretch();
+    auto* head = new QHBoxLayout;
+    head->addWidget(fields, 1);
+    head->addWidget(buttons);
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(m_menuBar);
-    layout->addLayout(top);
+    layout->addLayout(head);
     layout->addWidget(m_fgMulti, 1);
 
     chainTabOrder({m_cmdBrowse, m_cmbParameter, m_cmbOutput, m_cmbFormat, m_cmdNewValue, m_cmdSave, m_cmdExit,
@@ -305,6 +315,8 @@ void frmMulti::placeFromLayout()
         setFirstSize(kFirstWidthTwips, kFirstHeightTwips, {m_fgMulti});
     if (WindowPlace::fits(QRect(stored.topLeft(), size())))
         move(stored.topLeft());
+    // Placed after its first show: kept within the screen as that show kept it.
+    WindowPlace::fitScreen(*this);
 }
 
 void frmMulti::setColumnWidths()

@@ -100,6 +100,8 @@ void frmMulti::mnuNewValue_Click()
         m_cmbFormat->currentText() == kCustom ? outputFormats().first() : m_cmbFormat->currentText();
     appendRow({QString(), kind, format, QString(), QString()});
     m_fgMulti->setCurrentCell(m_fgMulti->rowCount() - 1, kValue);
+    // The value cell shown as current takes what is typed next.
+    m_fgMulti->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMulti::mnuNewComment_Click()
@@ -107,6 +109,7 @@ void frmMulti::mnuNewComment_Click()
     closeEditors();
     appendRow({QString(), QString(), QString(), QString(), kComment});
     m_fgMulti->setCurrentCell(m_fgMulti->rowCount() - 1, kValue);
+    m_fgMulti->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMulti::mnuCopyValue_Click()

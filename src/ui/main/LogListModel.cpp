@@ -30,7 +30,7 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
     if (role == Qt::TextAlignmentRole)
-        return index.column() == 0 ? QVariant(int(Qt::AlignHCenter | Qt::AlignTop)) : QVariant();
+        return index.column() == 0 ? QVariant(int(Qt::AlignHCenter | Qt::AlignVCenter)) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     const Row& row = m_rows[size_t(index.row())];
