@@ -16,6 +16,12 @@ class clsSendMail : public QObject
     Q_OBJECT
 
 public:
+    // How the SMTP host name given is checked (kept as its number in the settings).
+    enum class HostValidation { None = 0, NameSyntax = 1, Echo = 2, NameResolves = 3 };
+    // Whether the addresses given are checked (kept as its number in the settings; a number other
+    // than Checked's checks nothing).
+    enum class AddressValidation { None = 0, Checked = 1 };
+
     explicit clsSendMail(QObject* parent = nullptr);
     ~clsSendMail() override;
 
@@ -38,8 +44,8 @@ public:
     void setContentBase(const QString& value);
     QString Delimiter() const; // default ";"
     void setDelimiter(const QString& value);
-    int EmailAddressValidation() const; // 1: addresses are checked (default); other: no check
-    void setEmailAddressValidation(int value);
+    AddressValidation EmailAddressValidation() const; // default Checked
+    void setEmailAddressValidation(AddressValidation value);
     int EncodeType() const; // 0: MIME (default); other: UU
     void setEncodeType(int value);
     QString From() const;
@@ -72,8 +78,8 @@ public:
     void setPOP3Host(const QString& value);
     QString SMTPHost() const; // empty: the mail exchanger of the local DNS domain is asked
     void setSMTPHost(const QString& value);
-    int SMTPHostValidation() const; // 0 none, 1 name syntax, 2 echo, 3 name resolves (default)
-    void setSMTPHostValidation(int value);
+    HostValidation SMTPHostValidation() const; // default NameResolves
+    void setSMTPHostValidation(HostValidation value);
     int SMTPPort() const; // default 25
     void setSMTPPort(int value);
     QString Subject() const;

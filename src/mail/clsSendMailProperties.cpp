@@ -181,8 +181,10 @@ void clsSendMail::Impl::readSettings()
     pop3Host = settingText(QStringLiteral("Pop3Host"), QString());
     smtpHost = settingText(QStringLiteral("RemoteHost"), QString());
     smtpPort = settingNumber(QStringLiteral("RemotePort"), kDefaultSmtpPort, 1, kMaxPort);
-    hostValidation = settingNumber(QStringLiteral("SMTPHostValidation"), kDefaultHostValidation);
-    emailValidation = settingNumber(QStringLiteral("EmailValidation"), 1);
+    hostValidation = HostValidation(
+        settingNumber(QStringLiteral("SMTPHostValidation"), int(HostValidation::NameResolves)));
+    emailValidation =
+        AddressValidation(settingNumber(QStringLiteral("EmailValidation"), int(AddressValidation::Checked)));
     connectTimeout =
         settingNumber(QStringLiteral("ConnectTimeout"), kDefaultConnectTimeout, 1, kMaxConnectTimeout);
     messageTimeout =
@@ -222,7 +224,7 @@ void clsSendMail::Impl::setList(QStringList& list, const QString& value)
 void clsSendMail::Impl::checkAddressList(const QString& value, const QString& messageText)
 {
     removeError(messageText);
-    if (emailValidation != 1)
+    if (emailValidation != AddressValidation::Checked)
         return;
     for (const QString& entry : splitList(value)) {
         const QString reason = addressRefusal(entry);
@@ -242,10 +244,10 @@ void clsSendMail::Impl::applyHostRule(QString& host, const QString& value, const
     bool valid = !name.isEmpty();
     if (valid) {
         switch (hostValidation) {
-        case 1:
+        case HostValidation::NameSyntax:
             valid = isValidDomain(name);
             break;
-        case 2: {
+        case HostValidation::Echo: {
             QString answered = name, roundTrip, dataSize;
             bool matched = false;
             valid = q->Ping(answered, roundTrip, dataSize, matched);
@@ -253,7 +255,7 @@ void clsSendMail::Impl::applyHostRule(QString& host, const QString& value, const
                 name = answered;
             break;
         }
-        case 3:
+        case HostValidation::NameResolves:
             valid = !q->GetIPAddress(name).isEmpty();
             break;
         default:
@@ -433,14 +435,14 @@ void clsSendMail::setDelimiter(const QString& value)
     m_d->delimiter = value.left(1);
 }
 
-int clsSendMail::EmailAddressValidation() const
+clsSendMail::AddressValidation clsSendMail::EmailAddressValidation() const
 {
     return m_d->emailValidation;
 }
-void clsSendMail::setEmailAddressValidation(int value)
+void clsSendMail::setEmailAddressValidation(AddressValidation value)
 {
     m_d->emailValidation = value;
-    m_d->save(QStringLiteral("EmailValidation"), QString::number(value));
+    m_d->save(QStringLiteral("EmailValidation"), QString::number(int(value)));
 }
 
 int clsSendMail::EncodeType() const
@@ -604,14 +606,14 @@ void clsSendMail::setSMTPHost(const QString& value)
     m_d->applyHostRule(m_d->smtpHost, value, QStringLiteral("RemoteHost"), kMsgSmtpHost);
 }
 
-int clsSendMail::SMTPHostValidation() const
+clsSendMail::HostValidation clsSendMail::SMTPHostValidation() const
 {
     return m_d->hostValidation;
 }
-void clsSendMail::setSMTPHostValidation(int value)
+void clsSendMail::setSMTPHostValidation(HostValidation value)
 {
     m_d->hostValidation = value;
-    m_d->save(QStringLiteral("SMTPHostValidation"), QString::number(value));
+    m_d->save(QStringLiteral("SMTPHostValidation"), QString::number(int(value)));
     if (!m_d->smtpHost.isEmpty())
         setSMTPHost(m_d->smtpHost);
 }

@@ -359,8 +359,8 @@ TEST_F(MailDispatchTest, MailJobFileIsDeliveredWithItsAttachments)
 
     // What the Mail inbox does with a mail job, on the test server's port.
     clsSendMail client;
-    client.setSMTPHostValidation(0);
-    client.setEmailAddressValidation(1);
+    client.setSMTPHostValidation(clsSendMail::HostValidation::None);
+    client.setEmailAddressValidation(clsSendMail::AddressValidation::Checked);
     client.setDelimiter(QStringLiteral(";"));
     client.setSMTPHost(reader.Server());
     client.setSMTPPort(testEnv("QX_SMTP_PORT").toInt());
