@@ -272,9 +272,6 @@ public:
     QString Email() const;
     void setEmail(const QString& v);
     QString Group() const;
-    void setGroup(const QString& v);
-    QString SelFormula() const;
-    void setSelFormula(const QString& v);
     QString NextRun() const;
     void setNextRun(const QString& v);
     int16_t PrinterCopies() const;    // at least 1
@@ -421,7 +418,6 @@ public:
     QString ParmValue() const;
     void setParmValue(const QString& v);
     QString ParmPrompt() const;
-    void setParmPrompt(const QString& v);
     void ParmRemove(const QString& reportId);
     int16_t ParmReportCount(const QString& reportId) const;
     void ParmUpdate(const QString& reportId, const QString& name, const QString& valueType,
