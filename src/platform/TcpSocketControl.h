@@ -35,7 +35,6 @@ public:
     QByteArray getData();                  // all that arrived since the last call
     void close();                          // back to Closed at once; the error state is cleared only here
     QString localIP() const;
-    qint64 bytesWaiting() const;
 
 signals:
     void connected();
