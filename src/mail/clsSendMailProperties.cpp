@@ -315,10 +315,6 @@ QString clsSendMail::Impl::lineBreakField() const
 // ---------------------------------------------------------------------------------------------
 // Properties
 
-bool clsSendMail::AsHTML() const
-{
-    return m_d->asHtml;
-}
 void clsSendMail::setAsHTML(bool value)
 {
     m_d->asHtml = value;
@@ -368,11 +364,6 @@ QString clsSendMail::CcDisplayName() const
 {
     return m_d->ccNames.join(m_d->delimiter);
 }
-void clsSendMail::setCcDisplayName(const QString& value)
-{
-    m_d->setList(m_d->ccNames, value);
-}
-
 QString clsSendMail::CcRecipient() const
 {
     return m_d->cc.join(m_d->delimiter);
@@ -435,10 +426,6 @@ void clsSendMail::setDelimiter(const QString& value)
     m_d->delimiter = value.left(1);
 }
 
-clsSendMail::AddressValidation clsSendMail::EmailAddressValidation() const
-{
-    return m_d->emailValidation;
-}
 void clsSendMail::setEmailAddressValidation(AddressValidation value)
 {
     m_d->emailValidation = value;
@@ -543,15 +530,6 @@ void clsSendMail::setPriority(int value)
         m_d->priorityText = QStringLiteral("Low");
 }
 
-bool clsSendMail::Receipt() const
-{
-    return m_d->receipt;
-}
-void clsSendMail::setReceipt(bool value)
-{
-    m_d->receipt = value;
-}
-
 QString clsSendMail::Recipient() const
 {
     return m_d->to.join(m_d->delimiter);
@@ -580,10 +558,6 @@ void clsSendMail::setReplyToAddress(const QString& value)
     m_d->replyTo = value.trimmed();
 }
 
-QString clsSendMail::POP3Host() const
-{
-    return m_d->pop3Host;
-}
 void clsSendMail::setPOP3Host(const QString& value)
 {
     m_d->applyHostRule(m_d->pop3Host, value, QStringLiteral("Pop3Host"), kMsgPop3Host);
@@ -684,23 +658,12 @@ void clsSendMail::setPOP3Port(int value)
     m_d->save(QStringLiteral("Pop3Port"), QString::number(value));
 }
 
-QString clsSendMail::DNSServer() const
-{
-    if (!m_d->dnsServer.isEmpty())
-        return m_d->dnsServer;
-    const QStringList& servers = modMXQuery::GetDNSInfo().servers;
-    return servers.isEmpty() ? QString() : servers.first();
-}
 void clsSendMail::setDNSServer(const QString& value)
 {
     m_d->dnsServer = value.trimmed();
     m_d->save(QStringLiteral("DnsServer"), m_d->dnsServer);
 }
 
-int clsSendMail::DNSPort() const
-{
-    return m_d->dnsPort;
-}
 void clsSendMail::setDNSPort(int value)
 {
     if (value < 1 || value > kMaxPort)
@@ -709,10 +672,6 @@ void clsSendMail::setDNSPort(int value)
     m_d->save(QStringLiteral("DnsPort"), QString::number(value));
 }
 
-QString clsSendMail::DNSDomain() const
-{
-    return m_d->dnsDomain.isEmpty() ? modMXQuery::GetDNSInfo().localDomain : m_d->dnsDomain;
-}
 void clsSendMail::setDNSDomain(const QString& value)
 {
     m_d->dnsDomain = value.trimmed();

@@ -189,7 +189,7 @@ TEST_F(DataFileTest, UnreadableRunInputsAreRecorded)
               "<QuilvexMAILDoc>\r\n<To>a@x.com</To>\r\n"
               "<HTML-File>Mail\\PAGE.htm</HTML-File>\r\n</QuilvexMAILDoc>\r\n");
     clsSMTP reader;
-    reader.Load(pathOf(QStringLiteral("Mail/job.xml")));
+    reader.Read(pathOf(QStringLiteral("Mail/job.xml")), readFile(QStringLiteral("Mail/job.xml")));
     EXPECT_TRUE(reader.LoadError().contains(QStringLiteral("PAGE.htm"))) << reader.LoadError().toStdString();
 }
 
