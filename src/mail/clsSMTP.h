@@ -21,7 +21,6 @@ public:
     void setServer(const QString& v) { m_Server = v; }
     QString MsgFrom() const { return m_MsgFrom; }
     QString MsgTo() const { return m_MsgTo; }
-    void setMsgTo(const QString& v) { m_MsgTo = v; }
     QString MsgBody() const { return m_MsgBody; }
     QString MsgSubject() const { return m_MsgSubject; }
     QString MsgImage() const { return m_MsgImage; } // each Attach path after a CR LF

@@ -71,11 +71,6 @@ bool makeFolders(const QString& path, QString* error);
 // deleted relative to it; the folder is made (makeFolders) when it is not there.
 bool clearFolder(const QString& path, QString* error);
 
-// The file at path, opened with flags (O_WRONLY | O_CREAT | O_APPEND, say) in its place as
-// openPlace() finds it: a link there is followed only as openPlace() follows one. Invalid with
-// *error naming the path.
-Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error);
-
 // Why a file or folder in this state (what fstat gave on it) is not the program's own, as the
 // program folder and its data files must be, as sshd treats its files: one of another user than
 // the program's user or root, or one group or others may write. The text names the path, its
@@ -86,10 +81,10 @@ QString notOwnReason(const QString& path, const struct stat& info);
 // notOwnReason(); the reason (or why it cannot be opened), empty when it is the program's own.
 QString ownFolderProblem(const QString& path);
 
-// A data file the program reads, opened for reading as openFile() opens (never through another
-// user's link, the last part never a link) and checked on what was opened: a plain file that is
-// the program's own (notOwnReason). Invalid with *error naming the file; *missing tells that
-// nothing is there at all.
+// A data file the program reads, opened for reading in its place as openPlace() finds it (never
+// through another user's link, the last part never a link) and checked on what was opened: a plain file that
+// is the program's own (notOwnReason). Invalid with *error naming the file; *missing tells that nothing is
+// there at all.
 Descriptor openOwnFile(const QString& path, QString* error, bool* missing = nullptr);
 
 // A scratch file (a spool of pages, say): unnamed, in the temporary folder opened as openFolder()

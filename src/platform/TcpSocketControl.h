@@ -26,7 +26,6 @@ public:
     void setRemoteHost(const QString& host);
     QString remoteHost() const { return m_remoteHost; }
     void setRemotePort(int port);
-    int remotePort() const { return m_remotePort; }
 
     void connectToRemote(); // in the background: connected() or error() follows
     State state() const;

@@ -66,7 +66,6 @@ public:
 
     ReportView* view() const { return m_view; }
     frmAlert10* alertList() const { return m_alertList; }
-    QString baseSelectionFormula() const { return m_baseFormula; }
     const LogonList& logons() const { return m_logons; }
 
 signals:
