@@ -39,8 +39,8 @@ void writeRandomFile(const QString& path, int size)
 double timeOurSend(const QString& host, int port, const QString& attachment, bool* ok)
 {
     clsSendMail mail;
-    mail.setSMTPHostValidation(0);
-    mail.setEmailAddressValidation(1);
+    mail.setSMTPHostValidation(clsSendMail::HostValidation::None);
+    mail.setEmailAddressValidation(clsSendMail::AddressValidation::Checked);
     mail.setDelimiter(QStringLiteral(";"));
     mail.setSMTPHost(host);
     mail.setSMTPPort(port);

@@ -421,12 +421,6 @@ QString ListConnectionProperties(Report& report)
 
 namespace basQuilvex7 {
 
-void ApplyTableMap(const QString& rule)
-{
-    if (Report* report = qxShared::CrystalReport())
-        ApplyTableMap(*report, rule);
-}
-
 void ApplyTableMap(Report& report, const QString& rule)
 {
     const qsizetype equals = rule.indexOf(u'=');

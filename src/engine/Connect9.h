@@ -81,7 +81,6 @@ namespace basQuilvex7 {
 // A table rule of a multi-run line, old text "=" new text: in each table location of the run's
 // report, the first occurrence of the old text, found without regard to case, becomes the new
 // text. An empty rule or one without "=" does nothing.
-void ApplyTableMap(const QString& rule);
 void ApplyTableMap(Report& report, const QString& rule);
 
 } // namespace basQuilvex7

@@ -9,8 +9,6 @@ namespace {
 
 const QString kOutcomeTitle = QStringLiteral("SMTP Message");
 const QString kLineBreak = QStringLiteral("\r\n");
-constexpr int kNoHostValidation = 0;
-constexpr int kCheckAddresses = 1;
 
 } // namespace
 
@@ -30,8 +28,8 @@ DialogMailSend::DialogMailSend(std::function<void()> saveSmtpLog)
     });
     QObject::connect(client, &clsSendMail::Status, client,
                      [](const QString& status) { qxShared::AddSmtpLog(status); });
-    client->setSMTPHostValidation(kNoHostValidation);
-    client->setEmailAddressValidation(kCheckAddresses);
+    client->setSMTPHostValidation(clsSendMail::HostValidation::None);
+    client->setEmailAddressValidation(clsSendMail::AddressValidation::Checked);
     client->setDelimiter(QStringLiteral(";"));
 }
 

@@ -89,17 +89,6 @@ Step step(Option option, const QVariant& value)
 
 } // namespace
 
-const QStringList& formatNames()
-{
-    static const QStringList names = [] {
-        QStringList list;
-        for (const Format& f : kFormats)
-            list.append(QLatin1String(f.name));
-        return list;
-    }();
-    return names;
-}
-
 QList<Step> excelSteps(const QString& excelFormat)
 {
     QList<Step> steps;
@@ -240,14 +229,6 @@ ExportFormats::Settings scheduleSettings()
     return settings;
 }
 
-Report& runReport()
-{
-    Report* report = qxShared::CrystalReport();
-    if (!report)
-        throw ReportError(ReportError::UnknownFormat, QStringLiteral("No report is open"));
-    return *report;
-}
-
 } // namespace
 
 namespace ExportFormats {
@@ -309,38 +290,11 @@ void apply(const QList<Step>& steps, ExportOptions& options)
 
 namespace basQuilvex7 {
 
-void SetExportFormat(const QString& formatName)
-{
-    SetExportFormat(runReport(), formatName);
-}
-
 void SetExportFormat(Report& report, const QString& formatName)
 {
     const ExportFormats::Plan plan = ExportFormats::planFor(formatName, scheduleSettings());
     ExportFormats::apply(plan.steps, report.exportOptions());
     OutputExtension = plan.extension;
-}
-
-void SetExcelExportOptions()
-{
-    SetExcelExportOptions(runReport());
-}
-
-void SetExcelExportOptions(Report& report)
-{
-    ExportFormats::apply(ExportFormats::excelSteps(qxShared::Schedule().ExcelFormat()),
-                         report.exportOptions());
-}
-
-void SetRptExportVersion()
-{
-    SetRptExportVersion(runReport());
-}
-
-void SetRptExportVersion(Report& report)
-{
-    ExportFormats::apply(ExportFormats::reportFileSteps(qxShared::Schedule().CrystalFormat()),
-                         report.exportOptions());
 }
 
 QString GetReportTitle(const QString& path)

@@ -53,9 +53,6 @@ struct Plan
     QString extension; // without the dot
 };
 
-// The fifteen display names, in the order the export step compares them.
-const QStringList& formatNames();
-
 // The plan of a format name (any letter case; empty means "Crystal Report"; a name outside the
 // table exports a report file). For the HTML formats the file name's codes are expanded and its
 // folders made here.
@@ -76,15 +73,9 @@ namespace basQuilvex7 {
 // The extension, without the dot, of the format SetExportFormat set last.
 extern QString OutputExtension;
 
-// Sets the format type and options of the run's open report from the schedule's settings and
+// Sets the format type and options of the report from the schedule's settings and
 // the running job, and records OutputExtension. Engine failures are raised to the caller.
-void SetExportFormat(const QString& formatName);
 void SetExportFormat(Report& report, const QString& formatName);
-// The Excel and report-file parts of the above.
-void SetExcelExportOptions();
-void SetExcelExportOptions(Report& report);
-void SetRptExportVersion();
-void SetRptExportVersion(Report& report);
 
 // The title of a report file: empty for an empty path or a missing file, "(missing file)" when
 // the file vanishes while the engine starts, "Cannot Load Report Title" when the engine cannot

@@ -63,12 +63,6 @@ void HeadlessMainWindow::DisplayCaption()
     m_calls.append(QStringLiteral("DisplayCaption"));
 }
 
-void HeadlessMainWindow::setScheduleMenus(bool startEnabled, bool stopEnabled)
-{
-    m_startEnabled = startEnabled;
-    m_stopEnabled = stopEnabled;
-}
-
 QString HeadlessMainWindow::gridText(int32_t row, int32_t col) const
 {
     if (row < 0 || row >= m_grid.size())

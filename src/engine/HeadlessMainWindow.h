@@ -21,15 +21,12 @@ public:
     void DisplayCaption() override;
 
     QxDate NextEvent() const override { return m_nextEvent; }
-    void setNextEvent(const QxDate& when) override { m_nextEvent = when; }
     QxDate NextWebUpdate() const override { return m_nextWebUpdate; }
     void setNextWebUpdate(const QxDate& when) override { m_nextWebUpdate = when; }
 
     QString caption() const override { return m_caption; }
     void setCaption(const QString& caption) override { m_caption = caption; }
-    bool startScheduleEnabled() const override { return m_startEnabled; }
-    bool stopScheduleEnabled() const override { return m_stopEnabled; }
-    void setScheduleMenus(bool startEnabled, bool stopEnabled) override;
+    void setScheduleMenus(bool, bool) override {}
 
     int32_t gridRows() const override { return static_cast<int32_t>(m_grid.size()); }
     int32_t gridRow() const override { return m_gridRow; }
@@ -39,14 +36,9 @@ public:
     QString gridText(int32_t row, int32_t col) const override;
 
     bool timerEnabled() const override { return m_timerEnabled; }
-    void setTimerEnabled(bool enabled) override { m_timerEnabled = enabled; }
 
-    std::shared_ptr<clsSendMail> poSendMail() const override { return m_sendMail; }
     void setPoSendMail(std::shared_ptr<clsSendMail> client) override { m_sendMail = std::move(client); }
-    std::shared_ptr<clsSMTP> mailJobReader() const override { return m_mailJobReader; }
     void setMailJobReader(std::shared_ptr<clsSMTP> reader) override { m_mailJobReader = std::move(reader); }
-
-    quintptr windowHandle() const override { return 0; }
 
     // What the core asked of the window, oldest first: "ViewTable", "SetSchedule 255 1",
     // "RefreshRow 1", "DisplayCaption".
@@ -63,8 +55,6 @@ private:
     QxDate m_nextEvent;
     QxDate m_nextWebUpdate;
     QString m_caption;
-    bool m_startEnabled = true;
-    bool m_stopEnabled = false;
     bool m_timerEnabled = true;
     std::shared_ptr<clsSendMail> m_sendMail;
     std::shared_ptr<clsSMTP> m_mailJobReader;

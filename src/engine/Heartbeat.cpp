@@ -78,7 +78,7 @@ bool Heartbeat::runInProgress()
 }
 
 Heartbeat::Heartbeat(MainWindowLink& window)
-    : m_window(window), m_runJob(dispatchJob), m_inboxStep([] { Inbox::ProcessInboxFolders(); })
+    : m_window(window), m_runJob(dispatchJob), m_inboxStep([this] { m_inbox.ProcessInboxFolders(); })
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QxDate.h"
+#include "engine/Inbox.h"
 #include "platform/InstanceLock.h"
 
 #include <QString>
@@ -47,9 +48,10 @@ public:
     using Step = std::function<void()>;
 
     // Works on the given window (the real one, or a headless one in tests). The job runner is the
-    // job dispatch and the inbox step the two inbox passes unless replaced.
+    // job dispatch and the inbox step the two passes of the heartbeat's own inbox unless replaced.
     explicit Heartbeat(MainWindowLink& window);
 
+    // Test hooks: a test replaces the job runner and the inbox step with its own.
     void setRunJob(RunJob runJob) { m_runJob = std::move(runJob); }
     void setInboxStep(Step inboxStep) { m_inboxStep = std::move(inboxStep); }
 
@@ -103,6 +105,7 @@ private:
     QString m_clockNote;
     QString m_folderProblem; // why nothing runs (the program folder or run log), as the tick found
     RunJob m_runJob;
+    Inbox m_inbox; // the Remote and Mail folders, made when the heartbeat is
     Step m_inboxStep;
     InstanceLock::Recheck m_lockState = InstanceLock::Recheck::Held;
 };

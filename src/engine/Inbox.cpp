@@ -33,49 +33,15 @@
 
 namespace {
 
-constexpr int kNoHostValidation = 0;
-constexpr int kCheckAddresses = 1;
 constexpr auto kListDelimiter = ";";
-
-// Files that could neither be deleted nor moved aside: taken once, then left alone.
-QSet<QString> g_stuck;
-
-// Each inbox as start-up made it private (or as the first pass found it): its device and inode. A
-// folder found later under the name that is not this one is refused, whoever made it.
-struct Identity
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-QHash<QString, Identity> g_identities;
 
 QString identityKey(const QString& folder)
 {
     return QFileInfo(folder).absoluteFilePath();
 }
 
-// The reason an inbox folder was last refused for, so a lasting refusal is recorded once.
-QHash<QString, QString> g_refusedFolders;
-
 // How long a Remote file that is not a whole document may wait for its writer.
 constexpr qint64 kFragmentWaitSeconds = 60;
-
-// Remote files found without their closing tag: when first seen, and as what (size and time),
-// so a file its writer still changes waits afresh.
-struct Waiting
-{
-    QxDate since;
-    qint64 size = 0;
-    QDateTime modified;
-};
-QHash<QString, Waiting> g_waiting;
-
-// What becomes of a taken file.
-enum class Outcome {
-    Done,     // deleted (or moved aside when it cannot go)
-    Wait,     // left for a later tick, nothing recorded
-    SetAside, // moved to Backup/
-};
 
 bool hasSuffix(const QString& name, QLatin1StringView suffix)
 {
@@ -85,7 +51,7 @@ bool hasSuffix(const QString& name, QLatin1StringView suffix)
 // The first "*.xml" file of the folder (letter case aside, in listing order), or empty; nothing
 // while a "*.lck" file (hidden ones too) is there. The folder is listed once, with no name
 // patterns: this runs on every tick.
-QByteArray nextFile(int folder, const QString& path)
+QByteArray nextFile(int folder, const QString& path, const QSet<QString>& stuck)
 {
     const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (listed < 0)
@@ -112,7 +78,7 @@ QByteArray nextFile(int folder, const QString& path)
             break;
         }
         if (first.isEmpty() && !name.startsWith('.') && hasSuffix(shown, QLatin1StringView(".xml")) &&
-            !g_stuck.contains(QDir(path).filePath(shown)))
+            !stuck.contains(QDir(path).filePath(shown)))
             first = name;
     }
     ::closedir(dir);
@@ -201,9 +167,11 @@ QList<QByteArray> freeNames(const QByteArray& first, const QByteArray& stem, con
     return names;
 }
 
+} // namespace
+
 // Deletes the taken file; one that could not be read or cannot go is renamed aside so the next
 // tick does not take it again. Returns a note for the run-log record when the file was not simply deleted.
-QString dispose(int folder, const QByteArray& name, const QString& path, bool wasRead)
+QString Inbox::dispose(int folder, const QByteArray& name, const QString& path, bool wasRead)
 {
     if (wasRead && (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT))
         return QString();
@@ -212,9 +180,11 @@ QString dispose(int folder, const QByteArray& name, const QString& path, bool wa
         moveNoReplace(folder, name, folder, freeNames(name + Inbox::kAsideSuffix, name, Inbox::kAsideSuffix));
     if (!aside.isEmpty())
         return QStringLiteral(" (moved aside as %1)").arg(QFile::decodeName(aside));
-    g_stuck.insert(path);
+    m_stuck.insert(path);
     return QStringLiteral(" (could not be deleted or moved aside; left in place)");
 }
+
+namespace {
 
 void record(const QString& label, const QString& name, const QString& note)
 {
@@ -223,9 +193,11 @@ void record(const QString& label, const QString& name, const QString& note)
                                0);
 }
 
+} // namespace
+
 // Moves a taken file into Backup/ (under a new name when one of its name is there); left in
 // place, and not taken again, when it cannot be moved. Returns the note for its record.
-QString keepInBackup(int folder, const QByteArray& name, const QString& path)
+QString Inbox::keepInBackup(int folder, const QByteArray& name, const QString& path)
 {
     const QString backupPath = ProgramFolder::file(QStringLiteral("Backup"));
     QString problem;
@@ -243,9 +215,11 @@ QString keepInBackup(int folder, const QByteArray& name, const QString& path)
         backup.valid() ? moveNoReplace(folder, name, backup.get(), names) : QByteArray();
     if (!target.isEmpty())
         return QStringLiteral("the file is kept as Backup/%1").arg(QFile::decodeName(target));
-    g_stuck.insert(path);
+    m_stuck.insert(path);
     return QStringLiteral("the file could not be moved to Backup and is left in place");
 }
+
+namespace {
 
 constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
 
@@ -285,8 +259,10 @@ QString openOwn(const QString& folder, SafeOpen::Descriptor* opened, struct stat
     return QString();
 }
 
+} // namespace
+
 // The inbox folder as openOwn opens it, and private to the program's user.
-QString openPrivate(const QString& folder, SafeOpen::Descriptor* opened)
+QString Inbox::openPrivate(const QString& folder, SafeOpen::Descriptor* opened)
 {
     SafeOpen::Descriptor dir;
     struct stat info = {};
@@ -296,9 +272,9 @@ QString openPrivate(const QString& folder, SafeOpen::Descriptor* opened)
     // Start-up made it owner-only; reading it gives nobody a way in, writing to it does.
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return QStringLiteral("%1 is writable by other users").arg(folder);
-    const auto known = g_identities.constFind(identityKey(folder));
-    if (known == g_identities.constEnd())
-        g_identities.insert(identityKey(folder), Identity{info.st_dev, info.st_ino});
+    const auto known = m_identities.constFind(identityKey(folder));
+    if (known == m_identities.constEnd())
+        m_identities.insert(identityKey(folder), Identity{info.st_dev, info.st_ino});
     else if (known->device != info.st_dev || known->inode != info.st_ino)
         return QStringLiteral(
                    "%1 is not the folder the program made its inbox at start-up (another folder was "
@@ -308,23 +284,19 @@ QString openPrivate(const QString& folder, SafeOpen::Descriptor* opened)
     return QString();
 }
 
-// What a pass does with a file it took: the file's name for messages, its bytes and its state.
-using Action = std::function<QString(const QString& path, const QByteArray& bytes, const struct stat& info,
-                                     Outcome* outcome)>;
-
 // One pass: the lock test, one file, the action, the schedule saved when the action merged the
 // file into it, then the file's disposal and its record. A file whose merge could not be saved is
 // kept in Backup/, never deleted. The folder is opened once and checked on its descriptor; the
 // file is listed, read, deleted or moved relative to that descriptor, so a folder swapped for a
 // link meanwhile is never used.
-void takeOne(const QString& folder, const QString& label, bool merges,
-             const std::function<void()>& beforeTake, const Action& action)
+void Inbox::takeOne(const QString& folder, const QString& label, bool merges,
+                    const std::function<void()>& beforeTake, const Action& action)
 {
     // The folder itself first: a link or another user's folder swapped in while the program
     // runs is refused, recorded once until it changes.
     SafeOpen::Descriptor dir;
     const QString problem = openPrivate(folder, &dir);
-    QString& told = g_refusedFolders[folder];
+    QString& told = m_refusedFolders[folder];
     if (!problem.isEmpty()) {
         if (told != problem) {
             const QxDate now = qxNow();
@@ -337,7 +309,7 @@ void takeOne(const QString& folder, const QString& label, bool merges,
     told.clear();
     if (!dir.valid())
         return;
-    const QByteArray name = nextFile(dir.get(), folder);
+    const QByteArray name = nextFile(dir.get(), folder, m_stuck);
     if (name.isEmpty())
         return;
     const QString shownName = QFile::decodeName(name);
@@ -398,14 +370,14 @@ void takeOne(const QString& folder, const QString& label, bool merges,
 
 // A Remote file without its closing tag waits for its writer; after a minute unchanged it is
 // set aside. Returns true while it waits.
-bool waitForWriter(const QString& path, const struct stat& info, Outcome* outcome, QString* note)
+bool Inbox::waitForWriter(const QString& path, const struct stat& info, Outcome* outcome, QString* note)
 {
     const qint64 size = info.st_size;
     const QDateTime modified =
         QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
-    const auto held = g_waiting.constFind(path);
-    if (held == g_waiting.constEnd() || held->size != size || held->modified != modified) {
-        g_waiting.insert(path, Waiting{qxNow(), size, modified});
+    const auto held = m_waiting.constFind(path);
+    if (held == m_waiting.constEnd() || held->size != size || held->modified != modified) {
+        m_waiting.insert(path, Waiting{qxNow(), size, modified});
         *outcome = Outcome::Wait;
         return true;
     }
@@ -413,13 +385,20 @@ bool waitForWriter(const QString& path, const struct stat& info, Outcome* outcom
         *outcome = Outcome::Wait;
         return true;
     }
-    g_waiting.remove(path);
+    m_waiting.remove(path);
     *outcome = Outcome::SetAside;
     *note = QStringLiteral(" (ERROR: not a whole document, no closing </Schedule>; nothing merged)");
     return false;
 }
 
-} // namespace
+Inbox::Inbox()
+{
+    // Opening a folder private to the program's user takes it as the inbox.
+    for (const char* name : {kRemoteFolder, kMailFolder}) {
+        SafeOpen::Descriptor dir;
+        openPrivate(ProgramFolder::file(QLatin1String(name)), &dir);
+    }
+}
 
 QString Inbox::makePrivate(const QString& folder)
 {
@@ -433,8 +412,6 @@ QString Inbox::makePrivate(const QString& folder)
     if (!dir.valid())
         return QStringLiteral("%1 cannot be examined: %2")
             .arg(folder, QString::fromLocal8Bit(strerror(ENOENT)));
-    // This folder is the inbox from now on: any other later found under its name is refused.
-    g_identities.insert(identityKey(folder), Identity{info.st_dev, info.st_ino});
     if ((info.st_mode & kOthersBits) == 0)
         return QString();
     if (::fchmod(dir.get(), S_IRWXU) != 0)
@@ -443,12 +420,6 @@ QString Inbox::makePrivate(const QString& folder)
     if (::fstat(dir.get(), &info) != 0 || (info.st_mode & kOthersBits) != 0)
         return QStringLiteral("%1 cannot be made private").arg(folder);
     return QString();
-}
-
-QString Inbox::privateProblem(const QString& folder)
-{
-    SafeOpen::Descriptor dir;
-    return openPrivate(folder, &dir);
 }
 
 void Inbox::ProcessInboxFolders()
@@ -462,13 +433,13 @@ void Inbox::ProcessInboxFolders()
 void Inbox::ProcessRemoteFolder(const QString& folder, const QString& label)
 {
     takeOne(folder, label, true, nullptr,
-            [](const QString& path, const QByteArray& bytes, const struct stat& info, Outcome* outcome) {
+            [this](const QString& path, const QByteArray& bytes, const struct stat& info, Outcome* outcome) {
                 QString note;
                 clsSchedule& schedule = qxShared::Schedule();
                 if (!schedule.MergeRemote(path, bytes)) {
                     waitForWriter(path, info, outcome, &note);
                 } else {
-                    g_waiting.remove(path);
+                    m_waiting.remove(path);
                     // Whole, yet not one line the schedule reads (all of it on one line, say):
                     // nothing was merged, and the file is kept as one that cannot be read.
                     if (schedule.LinesTaken() == 0) {
@@ -523,8 +494,8 @@ QString Inbox::SendMailDocument(const QString& path, const QByteArray& bytes)
     QObject::connect(sender, &clsSendMail::Status, sender,
                      [](const QString& status) { qxShared::AddSmtpLog(status); });
 
-    client->setSMTPHostValidation(kNoHostValidation);
-    client->setEmailAddressValidation(kCheckAddresses);
+    client->setSMTPHostValidation(clsSendMail::HostValidation::None);
+    client->setEmailAddressValidation(clsSendMail::AddressValidation::Checked);
     client->setDelimiter(QLatin1String(kListDelimiter));
     client->setSMTPHost(reader->Server());
     // The mail job's own port and login apply when the file gives them.

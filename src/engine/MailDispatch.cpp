@@ -25,8 +25,6 @@ const QString kLineBreak = QStringLiteral("\r\n");
 const QString kHtmlFormat = QStringLiteral("HTML");
 const QString kAuthenticationOn = QStringLiteral("Yes");
 const QString kListDelimiter = QStringLiteral(";");
-constexpr int kNoHostValidation = 0;
-constexpr int kCheckAddresses = 1;
 
 MailDispatch::View* g_view = nullptr;
 
@@ -112,8 +110,8 @@ bool MailDispatch::SendMail()
         return false;
     }
 
-    client.setSMTPHostValidation(kNoHostValidation);
-    client.setEmailAddressValidation(kCheckAddresses);
+    client.setSMTPHostValidation(clsSendMail::HostValidation::None);
+    client.setEmailAddressValidation(clsSendMail::AddressValidation::Checked);
     client.setDelimiter(kListDelimiter);
     client.setSMTPHost(m_sServer);
     client.setFrom(m_sFrom);

@@ -41,24 +41,15 @@ public:
     static MailDispatch& instance();
     static void setView(View* view); // not owned; nullptr: no window
 
-    QString sServer() const { return m_sServer; }
     void setSServer(const QString& v) { m_sServer = v; }
-    QString sFrom() const { return m_sFrom; }
     void setSFrom(const QString& v) { m_sFrom = v; }
-    QString sTo() const { return m_sTo; }
     void setSTo(const QString& v) { m_sTo = v; }
-    QString sCC() const { return m_sCC; }
     void setSCC(const QString& v) { m_sCC = v; }
-    QString sBCC() const { return m_sBCC; }
     void setSBCC(const QString& v) { m_sBCC = v; }
-    QString sSubject() const { return m_sSubject; }
     void setSSubject(const QString& v) { m_sSubject = v; }
     QString sBody() const { return m_sBody; }
     void setSBody(const QString& v) { m_sBody = v; }
-    QString sFormat() const { return m_sFormat; } // "HTML" for an HTML body
-    void setSFormat(const QString& v) { m_sFormat = v; }
-    QString sSMTPAttach() const { return m_sSMTPAttach; }
-    void setSSMTPAttach(const QString& v) { m_sSMTPAttach = v; }
+    void setSFormat(const QString& v) { m_sFormat = v; } // "HTML" for an HTML body
 
     // Shows the progress (loading it with an empty status when it was closed).
     void Show();
@@ -79,8 +70,6 @@ public:
     // Why the last message was not sent (the explanation its failure record gave); empty after
     // StartMail and after a message that went out.
     QString lastFailure() const { return m_lastFailure; }
-    // The progress text (the status lines of the current showing).
-    QString statusText() const { return m_status; }
     bool isShown() const { return m_shown; }
     // The client of the message being built; nullptr between messages.
     clsSendMail* client() const { return m_poSendMail.get(); }
@@ -111,7 +100,6 @@ private:
     QString m_sSubject;
     QString m_sBody;
     QString m_sFormat;
-    QString m_sSMTPAttach;
     QString m_status;
     QString m_lastFailure;
     bool m_shown = false;

@@ -35,7 +35,6 @@ public:
     // The earliest next run as last computed by ViewTable or RefreshRow; the zero date until the
     // grid is first filled with jobs.
     virtual QxDate NextEvent() const = 0;
-    virtual void setNextEvent(const QxDate& when) = 0;
     // When the heartbeat next rewrites the live-status page.
     virtual QxDate NextWebUpdate() const = 0;
     virtual void setNextWebUpdate(const QxDate& when) = 0;
@@ -43,9 +42,7 @@ public:
     // The window caption, set by DisplayCaption and by the heartbeat while a job runs.
     virtual QString caption() const = 0;
     virtual void setCaption(const QString& caption) = 0;
-    // The Schedule menu's "Start Schedule" and "Stop Schedule" items.
-    virtual bool startScheduleEnabled() const = 0;
-    virtual bool stopScheduleEnabled() const = 0;
+    // Enables the Schedule menu's "Start Schedule" and "Stop Schedule" items.
     virtual void setScheduleMenus(bool startEnabled, bool stopEnabled) = 0;
 
     // The schedule grid fgView: row 0 is the header, column 0 holds each job's report id.
@@ -58,17 +55,11 @@ public:
 
     // The 6-second heartbeat timer.
     virtual bool timerEnabled() const = 0;
-    virtual void setTimerEnabled(bool enabled) = 0;
 
-    // The window's SMTP client (replaced for every mail job; its events reach the window's
-    // handlers) and the mail-job reader of the current Mail inbox file.
-    virtual std::shared_ptr<clsSendMail> poSendMail() const = 0;
+    // Keeps the window's SMTP client (replaced for every mail job; its events reach the window's
+    // handlers) and the mail-job reader of the current Mail inbox file alive with the window.
     virtual void setPoSendMail(std::shared_ptr<clsSendMail> client) = 0;
-    virtual std::shared_ptr<clsSMTP> mailJobReader() const = 0;
     virtual void setMailJobReader(std::shared_ptr<clsSMTP> reader) = 0;
-
-    // The native window the shell uses as owner of what it opens; 0 when there is none.
-    virtual quintptr windowHandle() const = 0;
 };
 
 namespace qxShared {

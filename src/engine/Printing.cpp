@@ -33,14 +33,6 @@ void printAndWait(Report& report, int copies)
     basQuilvex7::WaitForPrint(report);
 }
 
-Report& runReport()
-{
-    Report* report = qxShared::CrystalReport();
-    if (!report)
-        throw ReportError(ReportError::PrintFailed, QStringLiteral("No report is open"));
-    return *report;
-}
-
 } // namespace
 
 namespace Printing {
@@ -72,11 +64,6 @@ Timing& timing()
 
 namespace basQuilvex7 {
 
-bool PrintReport(const QString& deviceName, int copies)
-{
-    return PrintReport(runReport(), deviceName, copies);
-}
-
 bool PrintReport(Report& report, const QString& deviceName, int copies)
 {
     // The default printer prints without one being selected; with no default printer an empty
@@ -100,11 +87,6 @@ bool PrintReport(Report& report, const QString& deviceName, int copies)
     }
     RecordJobResult(qxNow(), QStringLiteral("ERROR: Could not find printer=") + deviceName, 0);
     return false;
-}
-
-void WaitForPrint()
-{
-    WaitForPrint(runReport());
 }
 
 void WaitForPrint(Report& report)

@@ -4,22 +4,20 @@
 
 class Report;
 
-// Printing the run's report on a named printer and waiting for the print to end.
+// Printing a report on a named printer and waiting for the print to end.
 namespace basQuilvex7 {
 
-// Prints the run's report (or the given report) on the printer of that device name (the default
+// Prints the report on the printer of that device name (the default
 // printer without selecting one, another installed printer by its exact name) with the current
 // job's orientation, and waits for the print. Returns false when the printer is not installed
 // or no printer is: that failure has been recorded ("ERROR: Could not find printer=" + name,
 // "ERROR: Could not print to " + name) and the caller records no success. Engine failures, and
 // a print that does not end within the print time limit, are raised to the caller.
-bool PrintReport(const QString& deviceName, int copies);
 bool PrintReport(Report& report, const QString& deviceName, int copies);
 
 // Polls the report's printing status, without pumping window messages, until the print is
 // completed, failed or cancelled, then pauses three seconds. A failed or cancelled print, and a
 // print that has not ended when the print time limit passes ("timed out"), raise a failure.
-void WaitForPrint();
 void WaitForPrint(Report& report);
 
 } // namespace basQuilvex7

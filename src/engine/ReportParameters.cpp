@@ -61,12 +61,6 @@ QVariant toVariant(const ParameterValueText::FieldValue& value, int valueType)
 
 namespace basQuilvex7 {
 
-void ApplyReportParameters(const QString& exclusion)
-{
-    if (Report* report = qxShared::CrystalReport())
-        ApplyReportParameters(*report, exclusion);
-}
-
 void ApplyReportParameters(Report& report, const QString& exclusion)
 {
     clsSchedule& schedule = qxShared::Schedule();
@@ -91,11 +85,6 @@ void ApplyReportParameters(Report& report, const QString& exclusion)
         for (const ParameterValueText::FieldValue& value : values.values)
             field->addCurrentValue(ReportParameters::toVariant(value, field->valueType()));
     }
-}
-
-QxDate EvalDynamicDate(const QString& text)
-{
-    return ParameterValueText::readDate(text, ReportParameters::scheduleDateContext());
 }
 
 QVariant ConvertParmValue(const QString& text, int valueType)

@@ -7,19 +7,15 @@
 
 class Report;
 
-// The running job's stored parameter values given to the open report, and the conversions of
+// The running job's stored parameter values given to a report, and the conversions of
 // the values a multi-run line carries.
 namespace basQuilvex7 {
 
-// Gives every parameter row of the running job to the run's report (or the given report), except
+// Gives every parameter row of the running job to the report, except
 // the row the exclusion names ("{?" + name + "}") and every row for "*ALL*". A non-numeric
 // value for a number field sets the schedule's ErrorReportMsg to
 // "ERROR: Parameter must be numeric" and the other rows are still applied.
-void ApplyReportParameters(const QString& exclusion);
 void ApplyReportParameters(Report& report, const QString& exclusion);
-
-// The date a stored value text means, relative to today plus the schedule's today adjustment.
-QxDate EvalDynamicDate(const QString& text);
 
 // The value a multi-run line gives a field of that type; an invalid QVariant for none.
 QVariant ConvertParmValue(const QString& text, int valueType);

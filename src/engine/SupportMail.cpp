@@ -11,8 +11,6 @@
 namespace {
 
 const QString kYes = QStringLiteral("Yes");
-constexpr int kNoHostValidation = 0;
-constexpr int kCheckAddresses = 1;
 
 } // namespace
 
@@ -49,8 +47,8 @@ SupportMail::Outcome SupportMail::send(const QString& subject, const QString& me
     });
     QObject::connect(&client, &clsSendMail::Status, &client,
                      [](const QString& status) { qxShared::AddSmtpLog(status); });
-    client.setSMTPHostValidation(kNoHostValidation);
-    client.setEmailAddressValidation(kCheckAddresses);
+    client.setSMTPHostValidation(clsSendMail::HostValidation::None);
+    client.setEmailAddressValidation(clsSendMail::AddressValidation::Checked);
     client.setDelimiter(QStringLiteral(";"));
     client.setSMTPHost(schedule.sSMTPServer());
     client.setFrom(schedule.sSMTPFrom());

@@ -3,7 +3,6 @@
 #include "core/Clock.h"
 #include "core/NumberText.h"
 #include "core/QxError.h"
-#include "platform/DataFile.h"
 #include "platform/ProgramFolder.h"
 #include "store/CommonFile.h"
 #include "store/SmtpLog.h"
@@ -18,16 +17,7 @@
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-const QString kLockPrefix = QStringLiteral("QuilvexMAIL");
-const QString kLockPattern = QStringLiteral("*.lck");
-const QString kLockExtension = QStringLiteral(".lck");
 const QString kPlainPasswordMarker = QStringLiteral("None");
-
-// Lock files in any letter case, as the writers on other systems name them.
-QStringList lockFilesIn(const QString& folder)
-{
-    return QDir(folder).entryList({kLockPattern}, QDir::Files | QDir::Hidden | QDir::System);
-}
 
 } // namespace
 
@@ -53,45 +43,6 @@ QString clsSMTP::MsgHTML() const
     if (m_DocHTML.isEmpty())
         return m_sMsgHTML;
     return m_sMsgHTML + kLineBreak + m_DocHTML;
-}
-
-void clsSMTP::Load(const QString& path)
-{
-    const QString slashed = ProgramFolder::toSlashes(path);
-    const QString folder = QFileInfo(slashed).absolutePath();
-    const QxDate now = qxNow();
-    const QString lockName = kLockPrefix + QStringLiteral("%1%2")
-                                               .arg(now.hour(), 2, 10, QLatin1Char('0'))
-                                               .arg(now.minute(), 2, 10, QLatin1Char('0'));
-
-    if (!lockFilesIn(folder).isEmpty())
-        return;
-    XMLCode::CreateLockFile(folder + u'/' + lockName + kLockExtension);
-    Clear();
-    m_loadError.clear();
-
-    if (!slashed.isEmpty() && QFileInfo(slashed).isFile())
-        readFile(slashed);
-
-    for (const QString& lock : lockFilesIn(folder)) {
-        if (lock.startsWith(lockName) && lock.endsWith(kLockExtension, Qt::CaseInsensitive))
-            QFile::remove(folder + u'/' + lock);
-    }
-}
-
-void clsSMTP::readFile(const QString& path)
-{
-    QFile file(path);
-    QByteArray bytes;
-    QString failure;
-    if (!file.open(QIODevice::ReadOnly))
-        failure = file.errorString();
-    else
-        DataFile::readAtMost(file, path, kMaxMailJobBytes, &bytes, &failure);
-    if (failure.isEmpty())
-        Read(path, bytes);
-    else
-        reject(path, failure);
 }
 
 void clsSMTP::Read(const QString& path, const QByteArray& bytes)

@@ -8,40 +8,24 @@
 class QTextStream;
 
 // Reader of one mail job file: a message another program drops into the Mail inbox, written in
-// the program's line-oriented XML ("<QuilvexMAILDoc>" root). Load keeps to the inbox's lock-file
-// rule: it reads nothing while any "*.lck" file is in the folder and holds its own lock while it
-// reads. A file that cannot be read to its end is rejected as a whole: DocType is left empty.
+// the program's line-oriented XML ("<QuilvexMAILDoc>" root), as the Mail inbox read it. A file
+// that cannot be read to its end is rejected as a whole: DocType is left empty.
 class clsSMTP
 {
 public:
     static constexpr auto kDocType = "QuilvexMAILDoc";
     static constexpr int16_t kDefaultPort = 25;
-    // A mail job file larger than this is not read: the job is rejected with the size and the
-    // limit.
-    static constexpr qint64 kMaxMailJobBytes = qint64(16) << 20;
 
     QString DocType() const { return m_DocType; }
-    void setDocType(const QString& v) { m_DocType = v; }
     QString Server() const { return m_Server; }
     void setServer(const QString& v) { m_Server = v; }
     QString MsgFrom() const { return m_MsgFrom; }
-    void setMsgFrom(const QString& v) { m_MsgFrom = v; }
     QString MsgTo() const { return m_MsgTo; }
-    void setMsgTo(const QString& v) { m_MsgTo = v; }
     QString MsgBody() const { return m_MsgBody; }
-    void setMsgBody(const QString& v) { m_MsgBody = v; }
-    QString sMsgHTML() const { return m_sMsgHTML; }
-    void setSMsgHTML(const QString& v) { m_sMsgHTML = v; }
     QString MsgSubject() const { return m_MsgSubject; }
-    void setMsgSubject(const QString& v) { m_MsgSubject = v; }
     QString MsgImage() const { return m_MsgImage; } // each Attach path after a CR LF
-    void setMsgImage(const QString& v) { m_MsgImage = v; }
     int32_t iPort() const { return m_iPort; }
-    void setIPort(int32_t v) { m_iPort = v; }
-    QString DocHTML() const { return m_DocHTML; }
-    void setDocHTML(const QString& v) { m_DocHTML = v; }
     bool Authentication() const { return m_Authentication; }
-    void setAuthentication(bool v) { m_Authentication = v; }
     QString Username() const { return m_Username; }
     void setUsername(const QString& v) { m_Username = v; }
     QString Password() const { return m_Password; }
@@ -51,7 +35,6 @@ public:
 
     // Empties the message fields; DocType, xmlFile and the remembered Encryption value stay.
     void Clear();
-    void Load(const QString& path);
     // Reads a mail job file already opened and read by the inbox (which holds the folder and the
     // file by descriptor): no lock of its own is needed. path names it in messages.
     void Read(const QString& path, const QByteArray& bytes);
@@ -59,12 +42,11 @@ public:
     QString MsgHTML() const;
     void setMsgHTML(const QString& v) { m_sMsgHTML = v; }
 
-    // Why the last Load rejected its file; empty when it was read to its end.
+    // Why the last Read rejected its file; empty when it was read to its end.
     QString LoadError() const { return m_loadError; }
 
 private:
     void ReadTags(QString& line, QTextStream& in);
-    void readFile(const QString& path);
     void reject(const QString& path, const QString& failure);
 
     QString m_DocType;

@@ -51,11 +51,6 @@ clsSendMail::~clsSendMail()
 // ---------------------------------------------------------------------------------------------
 // Lookups and codecs
 
-QString clsSendMail::GetContentType(const QString& fileName, const QString& defaultType) const
-{
-    return MimeMessage::contentType(fileName, defaultType);
-}
-
 QString clsSendMail::DecodeBase64String(const QString& text) const
 {
     // Each decoded byte is one character of its own (a single-byte text), as the login prompts

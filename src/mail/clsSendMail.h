@@ -16,18 +16,22 @@ class clsSendMail : public QObject
     Q_OBJECT
 
 public:
+    // How the SMTP host name given is checked (kept as its number in the settings).
+    enum class HostValidation { None = 0, NameSyntax = 1, Echo = 2, NameResolves = 3 };
+    // Whether the addresses given are checked (kept as its number in the settings; a number other
+    // than Checked's checks nothing).
+    enum class AddressValidation { None = 0, Checked = 1 };
+
     explicit clsSendMail(QObject* parent = nullptr);
     ~clsSendMail() override;
 
     // Properties, getter and setter. Text lists are passed and returned joined by Delimiter().
-    bool AsHTML() const;
     void setAsHTML(bool value);
     QString Attachment() const; // file paths
     void setAttachment(const QString& value);
     QString BccRecipient() const;
     void setBccRecipient(const QString& value);
     QString CcDisplayName() const;
-    void setCcDisplayName(const QString& value);
     QString CcRecipient() const;
     void setCcRecipient(const QString& value);
     int ConnectRetry() const; // 1..20, default 4
@@ -38,8 +42,7 @@ public:
     void setContentBase(const QString& value);
     QString Delimiter() const; // default ";"
     void setDelimiter(const QString& value);
-    int EmailAddressValidation() const; // 1: addresses are checked (default); other: no check
-    void setEmailAddressValidation(int value);
+    void setEmailAddressValidation(AddressValidation value);
     int EncodeType() const; // 0: MIME (default); other: UU
     void setEncodeType(int value);
     QString From() const;
@@ -60,20 +63,17 @@ public:
     void setPersistentSettings(bool value);
     int Priority() const; // 1 high, 3 normal (default), 5 low
     void setPriority(int value);
-    bool Receipt() const;
-    void setReceipt(bool value);
     QString Recipient() const;
     void setRecipient(const QString& value);
     QString RecipientDisplayName() const;
     void setRecipientDisplayName(const QString& value);
     QString ReplyToAddress() const;
     void setReplyToAddress(const QString& value);
-    QString POP3Host() const;
     void setPOP3Host(const QString& value);
     QString SMTPHost() const; // empty: the mail exchanger of the local DNS domain is asked
     void setSMTPHost(const QString& value);
-    int SMTPHostValidation() const; // 0 none, 1 name syntax, 2 echo, 3 name resolves (default)
-    void setSMTPHostValidation(int value);
+    HostValidation SMTPHostValidation() const; // default NameResolves
+    void setSMTPHostValidation(HostValidation value);
     int SMTPPort() const; // default 25
     void setSMTPPort(int value);
     QString Subject() const;
@@ -85,21 +85,18 @@ public:
     QString Username() const;
     void setUsername(const QString& value);
 
-    // Where the POP3 login and the MX lookup go; settable so tests can point at their servers.
+    // Where the POP3 login and the MX lookup go; settable so tests can point at their servers. The
+    // name server and domain default to the first IPv4 name server and the local domain of
+    // /etc/resolv.conf, the port to 53.
     int POP3Port() const; // default 110
     void setPOP3Port(int value);
-    QString DNSServer() const; // default: the first IPv4 name server of /etc/resolv.conf
     void setDNSServer(const QString& value);
-    int DNSPort() const; // default 53
     void setDNSPort(int value);
-    QString DNSDomain() const; // default: the local domain of /etc/resolv.conf
     void setDNSDomain(const QString& value);
 
     // Methods.
     bool Connect(); // opens the session and keeps it open across Send() calls
     void Disconnect();
-    QString GetContentType(const QString& fileName,
-                           const QString& defaultType = QStringLiteral("application/octet-stream")) const;
     QString GetIPAddress(const QString& hostName) const;
     QString GetIPHost() const;
     bool IsValidEmailAddress(const QString& address) const;

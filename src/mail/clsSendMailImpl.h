@@ -30,7 +30,6 @@ constexpr int kDefaultMessageTimeout = 60;
 constexpr int kDefaultMaxRecipients = 100;
 constexpr int kDefaultSmtpPort = 25;
 constexpr int kDefaultPop3Port = 110;
-constexpr int kDefaultHostValidation = 3;
 constexpr int kNormalPriority = 3;
 
 // Stores one of the client's settings (in its own section of the settings store).
@@ -70,8 +69,8 @@ struct clsSendMail::Impl
     int messageTimeout = SendMailDetail::kDefaultMessageTimeout;
     int persistentSettings = 0;
     int encodeType = 0;
-    int emailValidation = 1;
-    int hostValidation = SendMailDetail::kDefaultHostValidation;
+    AddressValidation emailValidation = AddressValidation::Checked;
+    HostValidation hostValidation = HostValidation::NameResolves;
     bool receipt = false;
     int maxRecipients = SendMailDetail::kDefaultMaxRecipients;
     QString zoneSuffix;

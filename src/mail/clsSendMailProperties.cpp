@@ -181,8 +181,10 @@ void clsSendMail::Impl::readSettings()
     pop3Host = settingText(QStringLiteral("Pop3Host"), QString());
     smtpHost = settingText(QStringLiteral("RemoteHost"), QString());
     smtpPort = settingNumber(QStringLiteral("RemotePort"), kDefaultSmtpPort, 1, kMaxPort);
-    hostValidation = settingNumber(QStringLiteral("SMTPHostValidation"), kDefaultHostValidation);
-    emailValidation = settingNumber(QStringLiteral("EmailValidation"), 1);
+    hostValidation = HostValidation(
+        settingNumber(QStringLiteral("SMTPHostValidation"), int(HostValidation::NameResolves)));
+    emailValidation =
+        AddressValidation(settingNumber(QStringLiteral("EmailValidation"), int(AddressValidation::Checked)));
     connectTimeout =
         settingNumber(QStringLiteral("ConnectTimeout"), kDefaultConnectTimeout, 1, kMaxConnectTimeout);
     messageTimeout =
@@ -222,7 +224,7 @@ void clsSendMail::Impl::setList(QStringList& list, const QString& value)
 void clsSendMail::Impl::checkAddressList(const QString& value, const QString& messageText)
 {
     removeError(messageText);
-    if (emailValidation != 1)
+    if (emailValidation != AddressValidation::Checked)
         return;
     for (const QString& entry : splitList(value)) {
         const QString reason = addressRefusal(entry);
@@ -242,10 +244,10 @@ void clsSendMail::Impl::applyHostRule(QString& host, const QString& value, const
     bool valid = !name.isEmpty();
     if (valid) {
         switch (hostValidation) {
-        case 1:
+        case HostValidation::NameSyntax:
             valid = isValidDomain(name);
             break;
-        case 2: {
+        case HostValidation::Echo: {
             QString answered = name, roundTrip, dataSize;
             bool matched = false;
             valid = q->Ping(answered, roundTrip, dataSize, matched);
@@ -253,7 +255,7 @@ void clsSendMail::Impl::applyHostRule(QString& host, const QString& value, const
                 name = answered;
             break;
         }
-        case 3:
+        case HostValidation::NameResolves:
             valid = !q->GetIPAddress(name).isEmpty();
             break;
         default:
@@ -313,10 +315,6 @@ QString clsSendMail::Impl::lineBreakField() const
 // ---------------------------------------------------------------------------------------------
 // Properties
 
-bool clsSendMail::AsHTML() const
-{
-    return m_d->asHtml;
-}
 void clsSendMail::setAsHTML(bool value)
 {
     m_d->asHtml = value;
@@ -366,11 +364,6 @@ QString clsSendMail::CcDisplayName() const
 {
     return m_d->ccNames.join(m_d->delimiter);
 }
-void clsSendMail::setCcDisplayName(const QString& value)
-{
-    m_d->setList(m_d->ccNames, value);
-}
-
 QString clsSendMail::CcRecipient() const
 {
     return m_d->cc.join(m_d->delimiter);
@@ -433,14 +426,10 @@ void clsSendMail::setDelimiter(const QString& value)
     m_d->delimiter = value.left(1);
 }
 
-int clsSendMail::EmailAddressValidation() const
-{
-    return m_d->emailValidation;
-}
-void clsSendMail::setEmailAddressValidation(int value)
+void clsSendMail::setEmailAddressValidation(AddressValidation value)
 {
     m_d->emailValidation = value;
-    m_d->save(QStringLiteral("EmailValidation"), QString::number(value));
+    m_d->save(QStringLiteral("EmailValidation"), QString::number(int(value)));
 }
 
 int clsSendMail::EncodeType() const
@@ -541,15 +530,6 @@ void clsSendMail::setPriority(int value)
         m_d->priorityText = QStringLiteral("Low");
 }
 
-bool clsSendMail::Receipt() const
-{
-    return m_d->receipt;
-}
-void clsSendMail::setReceipt(bool value)
-{
-    m_d->receipt = value;
-}
-
 QString clsSendMail::Recipient() const
 {
     return m_d->to.join(m_d->delimiter);
@@ -578,10 +558,6 @@ void clsSendMail::setReplyToAddress(const QString& value)
     m_d->replyTo = value.trimmed();
 }
 
-QString clsSendMail::POP3Host() const
-{
-    return m_d->pop3Host;
-}
 void clsSendMail::setPOP3Host(const QString& value)
 {
     m_d->applyHostRule(m_d->pop3Host, value, QStringLiteral("Pop3Host"), kMsgPop3Host);
@@ -604,14 +580,14 @@ void clsSendMail::setSMTPHost(const QString& value)
     m_d->applyHostRule(m_d->smtpHost, value, QStringLiteral("RemoteHost"), kMsgSmtpHost);
 }
 
-int clsSendMail::SMTPHostValidation() const
+clsSendMail::HostValidation clsSendMail::SMTPHostValidation() const
 {
     return m_d->hostValidation;
 }
-void clsSendMail::setSMTPHostValidation(int value)
+void clsSendMail::setSMTPHostValidation(HostValidation value)
 {
     m_d->hostValidation = value;
-    m_d->save(QStringLiteral("SMTPHostValidation"), QString::number(value));
+    m_d->save(QStringLiteral("SMTPHostValidation"), QString::number(int(value)));
     if (!m_d->smtpHost.isEmpty())
         setSMTPHost(m_d->smtpHost);
 }
@@ -682,23 +658,12 @@ void clsSendMail::setPOP3Port(int value)
     m_d->save(QStringLiteral("Pop3Port"), QString::number(value));
 }
 
-QString clsSendMail::DNSServer() const
-{
-    if (!m_d->dnsServer.isEmpty())
-        return m_d->dnsServer;
-    const QStringList& servers = modMXQuery::GetDNSInfo().servers;
-    return servers.isEmpty() ? QString() : servers.first();
-}
 void clsSendMail::setDNSServer(const QString& value)
 {
     m_d->dnsServer = value.trimmed();
     m_d->save(QStringLiteral("DnsServer"), m_d->dnsServer);
 }
 
-int clsSendMail::DNSPort() const
-{
-    return m_d->dnsPort;
-}
 void clsSendMail::setDNSPort(int value)
 {
     if (value < 1 || value > kMaxPort)
@@ -707,10 +672,6 @@ void clsSendMail::setDNSPort(int value)
     m_d->save(QStringLiteral("DnsPort"), QString::number(value));
 }
 
-QString clsSendMail::DNSDomain() const
-{
-    return m_d->dnsDomain.isEmpty() ? modMXQuery::GetDNSInfo().localDomain : m_d->dnsDomain;
-}
 void clsSendMail::setDNSDomain(const QString& value)
 {
     m_d->dnsDomain = value.trimmed();

@@ -351,18 +351,6 @@ bool clearFolder(const QString& path, QString* error)
     return cleared;
 }
 
-Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error)
-{
-    Place place;
-    if (!openPlace(path, &place, error))
-        return Descriptor();
-    Descriptor file(
-        ::openat(place.folder.get(), place.name.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!file.valid())
-        *error = systemError(path, errno);
-    return file;
-}
-
 QString notOwnReason(const QString& path, const struct stat& info)
 {
     if (!trustedOwner(info.st_uid)) {

@@ -71,11 +71,6 @@ bool makeFolders(const QString& path, QString* error);
 // deleted relative to it; the folder is made (makeFolders) when it is not there.
 bool clearFolder(const QString& path, QString* error);
 
-// The file at path, opened with flags (O_WRONLY | O_CREAT | O_APPEND, say) in its place as
-// openPlace() finds it: a link there is followed only as openPlace() follows one. Invalid with
-// *error naming the path.
-Descriptor openFile(const QString& path, int flags, mode_t mode, QString* error);
-
 // Why a file or folder in this state (what fstat gave on it) is not the program's own, as the
 // program folder and its data files must be, as sshd treats its files: one of another user than
 // the program's user or root, or one group or others may write. The text names the path, its
@@ -93,12 +88,11 @@ Descriptor openOwnFolder(const QString& path, QString* error);
 // when it is the program's own.
 QString ownFolderProblem(const QString& path);
 
-// A file the program reads or runs, opened for reading as openFile() opens (never through another
-// user's link, the last part never a link) and checked on what was opened: a plain file that is
-// the program's own (notOwnReason), in a folder that, with every folder above it up to "/", only
-// the program's user and root can change (as openOwnFolder() checks the folders above). Invalid
-// with *error naming the file or folder and the mend; *missing tells that nothing is there at all
-// (nor, it may be, a folder on the way).
+// A file the program reads or runs, opened for reading in its place as openPlace() finds it (never through
+// another user's link, the last part never a link) and checked on what was opened: a plain file that is the
+// program's own (notOwnReason), in a folder that, with every folder above it up to "/", only the program's
+// user and root can change (as openOwnFolder() checks the folders above). Invalid with *error naming the file
+// or folder and the mend; *missing tells that nothing is there at all (nor, it may be, a folder on the way).
 Descriptor openOwnFile(const QString& path, QString* error, bool* missing = nullptr);
 // The same for a path relative to the folder open as from (fromName names it); an absolute path
 // is opened from "/".

@@ -107,8 +107,3 @@ QString TcpSocketControl::localIP() const
     quint32 v4 = address.toIPv4Address(&ok);
     return ok ? QHostAddress(v4).toString() : QString();
 }
-
-qint64 TcpSocketControl::bytesWaiting() const
-{
-    return m_socket->bytesToWrite();
-}

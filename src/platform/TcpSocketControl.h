@@ -26,7 +26,6 @@ public:
     void setRemoteHost(const QString& host);
     QString remoteHost() const { return m_remoteHost; }
     void setRemotePort(int port);
-    int remotePort() const { return m_remotePort; }
 
     void connectToRemote(); // in the background: connected() or error() follows
     State state() const;
@@ -35,7 +34,6 @@ public:
     QByteArray getData();                  // all that arrived since the last call
     void close();                          // back to Closed at once; the error state is cleared only here
     QString localIP() const;
-    qint64 bytesWaiting() const;
 
 signals:
     void connected();

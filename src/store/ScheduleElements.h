@@ -12,25 +12,24 @@
 // from them.
 namespace ScheduleElements {
 
+// When an element is written.
+enum class Written {
+    Always,
+    WhenGiven,      // only when its text is not empty
+    WithLastReport, // only when the store holds a last report (settings only)
+};
+
 // A job field's element.
 struct JobElement
 {
     const char* name;
     clsSchedule::JobField field;
     bool block;
+    Written written = Written::Always;
 };
 
 // The job fields in the order and under the names the file keeps them.
 std::span<const JobElement> jobElements();
-// From this one on (Custom-Calendar-File), a job element is written only when its field is not empty.
-constexpr int kFirstOptionalJobElement = 22;
-
-// When a settings element is written.
-enum class Written {
-    Always,
-    WhenGiven,      // only when its text is not empty
-    WithLastReport, // only when the store holds a last report
-};
 
 // A settings element: its text as the store gives it and how a text read goes back into the
 // store. A text that does not read as the setting's kind leaves the setting as it was, and so

@@ -167,18 +167,6 @@ QString ScheduleJob::Group() const
 {
     return text(clsSchedule::kGroup);
 }
-void ScheduleJob::setGroup(const QString& v)
-{
-    setText(clsSchedule::kGroup, v);
-}
-QString ScheduleJob::SelFormula() const
-{
-    return text(clsSchedule::kSelFormula);
-}
-void ScheduleJob::setSelFormula(const QString& v)
-{
-    setText(clsSchedule::kSelFormula, v);
-}
 QString ScheduleJob::NextRun() const
 {
     return text(clsSchedule::kNextRun);

@@ -53,9 +53,6 @@ public:
     QString Email() const;
     void setEmail(const QString& v);
     QString Group() const;
-    void setGroup(const QString& v);
-    QString SelFormula() const;
-    void setSelFormula(const QString& v);
     QString NextRun() const;
     void setNextRun(const QString& v);
     QString NoRecords() const;

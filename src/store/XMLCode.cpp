@@ -8,17 +8,6 @@ namespace XMLCode {
 
 using namespace detail;
 
-void CreateLockFile(const QString& fileName)
-{
-    // In a folder other programs write to: never through a link another user made.
-    QString reason;
-    SafeOpen::Descriptor fd = SafeOpen::openFile(fileName, O_WRONLY | O_CREAT | O_TRUNC, 0666, &reason);
-    QFile file;
-    if (!fd.valid() || !file.open(fd.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        return;
-    file.write((QStringLiteral("Lock File Created : ") + DateText::format(qxNow()) + kLineEnd).toUtf8());
-}
-
 // ---- passwords ----
 
 QString ScramblePassword(const QString& password)

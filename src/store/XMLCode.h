@@ -133,7 +133,7 @@ bool XMLSplitLine(QString& line, QString* tag, QString* value);
 // Hands every line of the file to readLine in turn. A missing file reads as empty; one that
 // exists but cannot be read throws QxError::FileAccess (readDataFile). A line whose handler
 // throws a QxError (a value no field holds) is skipped and the rest is read. A file that did not
-// load whole (such a line, or one that fails wholeFileProblem) is kept in Backup/
+// load whole (such a line, or one StructureCheck finds not whole) is kept in Backup/
 // (keepPartialFile) before anything can save over it; the result tells whether it loaded whole,
 // and *kept, when given, names the copy and the reason of a file that did not.
 struct KeptFile;
@@ -145,15 +145,12 @@ bool XMLReadLines(const QString& fileName, const std::function<void(QString&)>& 
 // when the file is not in the form this program writes (UTF-16), empty otherwise.
 QString decodeDataFile(const QByteArray& bytes, QString* note = nullptr);
 
-// Why a file's text is not whole as this program writes it, or empty when it is: every line a
-// declaration, a comment, an opening or closing container tag, an element on one line, or a
-// long element whose closing tag ends a later line, the lines between them text (no markup);
-// containers closed in order; and the closing root tag last. An empty text is whole (it holds
-// nothing that could be lost).
-QString wholeFileProblem(QStringView text);
-
-// The same check made line by line, so that a loader checks the lines in the pass that reads
-// them: each line as split at "\n" (its "\r" may stay), in order.
+// Why a file's text is not whole as this program writes it: every line a declaration, a comment,
+// an opening or closing container tag, an element on one line, or a long element whose closing
+// tag ends a later line, the lines between them text (no markup); containers closed in order; and
+// the closing root tag last. The check is made line by line, so that a loader checks the lines in
+// the pass that reads them: each line as split at "\n" (its "\r" may stay), in order. No lines
+// make a whole file (they hold nothing that could be lost).
 class StructureCheck
 {
 public:
@@ -211,9 +208,6 @@ std::vector<KeptFile> takeKeptFiles();
 // closing tag, reading further lines from the stream (joined by CR LF, the last one without)
 // until one holds the closing tag or the stream ends.
 QString XMLReadBlock(QTextStream& in, const QString& line, const QString& closingTag);
-
-// One line "Lock File Created : dd-MMM-yyyy"; failures are ignored.
-void CreateLockFile(const QString& fileName);
 
 // Reversible scrambling of passwords kept in data files.
 QString ScramblePassword(const QString& password);

@@ -301,18 +301,4 @@ QString StructureCheck::problem() const
     return QString();
 }
 
-QString wholeFileProblem(QStringView text)
-{
-    StructureCheck check;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        check.addLine(text.mid(start, end - start));
-        start = end + 1;
-    }
-    return check.problem();
-}
-
 } // namespace XMLCode

@@ -440,18 +440,6 @@ QString clsSchedule::Group() const
 {
     return field(kGroup);
 }
-void clsSchedule::setGroup(const QString& v)
-{
-    setField(kGroup, v);
-}
-QString clsSchedule::SelFormula() const
-{
-    return field(kSelFormula);
-}
-void clsSchedule::setSelFormula(const QString& v)
-{
-    setField(kSelFormula, v);
-}
 QString clsSchedule::NextRun() const
 {
     return field(kNextRun);

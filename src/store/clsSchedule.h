@@ -143,9 +143,7 @@ public:
         m_bRunning = v;
     }
     bool bEOF() const { return m_bEOF; }
-    void setBEOF(bool v) { m_bEOF = v; }
     bool Found() const { return m_Found; }
-    void setFound(bool v) { m_Found = v; }
     QString LastReportID() const { return m_LastReportID; }
     void setLastReportID(const QString& v) { m_LastReportID = v; }
     QString LastReport() const { return m_LastReport; }
@@ -162,7 +160,6 @@ public:
     void setCurrentlyProcessingName(const QString& v) { m_CurrentlyProcessingName = v; }
     int16_t NextReportRunID() const { return m_NextReportRunID; }
     void setNextReportRunID(int16_t v) { m_NextReportRunID = v; }
-    QxDate SystemStart() const { return m_SystemStart; }
     void setSystemStart(const QxDate& v) { m_SystemStart = v; }
     bool bAutoRun() const { return m_bAutoRun; }
     void setBAutoRun(bool v) { m_bAutoRun = v; }
@@ -273,9 +270,6 @@ public:
     QString Email() const;
     void setEmail(const QString& v);
     QString Group() const;
-    void setGroup(const QString& v);
-    QString SelFormula() const;
-    void setSelFormula(const QString& v);
     QString NextRun() const;
     void setNextRun(const QString& v);
     int16_t PrinterCopies() const;    // at least 1
@@ -422,7 +416,6 @@ public:
     QString ParmValue() const;
     void setParmValue(const QString& v);
     QString ParmPrompt() const;
-    void setParmPrompt(const QString& v);
     void ParmRemove(const QString& reportId);
     int16_t ParmReportCount(const QString& reportId) const;
     void ParmUpdate(const QString& reportId, const QString& name, const QString& valueType,

@@ -359,7 +359,7 @@ void clsSchedule::WriteReport(int16_t row)
         if (element.field == kPrinterCopies) {
             if (NumberText::leadingNumber(value) <= 1)
                 continue;
-        } else if (i >= ScheduleElements::kFirstOptionalJobElement && value.isEmpty()) {
+        } else if (element.written == ScheduleElements::Written::WhenGiven && value.isEmpty()) {
             continue;
         }
         const QString& name = JobElementNames()[i];

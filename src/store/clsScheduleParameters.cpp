@@ -220,11 +220,6 @@ QString clsSchedule::ParmPrompt() const
 {
     return currentParm()[kParmPrompt];
 }
-void clsSchedule::setParmPrompt(const QString& v)
-{
-    currentParm()[kParmPrompt] = v;
-}
-
 void clsSchedule::ParmRemove(const QString& reportId)
 {
     for (int16_t row = m_parmCount - 1; row >= 0; --row) {

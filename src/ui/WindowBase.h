@@ -74,7 +74,6 @@ public:
     static constexpr int twips(int pixels) { return Twips::fromPixels(pixels); }
 
     // The per-user settings section the window keeps its layout in; empty when it keeps none.
-    const QString& settingsSection() const { return m_section; }
 
 protected:
     explicit QxWindow(QWidget* parent = nullptr, QString section = QString(), Qt::WindowFlags flags = {})

@@ -71,5 +71,4 @@ TEST_F(HeadlessMainWindowTest, TheWindowRegistersItself)
     EXPECT_EQ(&qxShared::mainWindow(), &window);
     qxShared::setMainWindow(nullptr);
     EXPECT_EQ(&qxShared::mainWindow(), &fallback);
-    EXPECT_EQ(&qxShared::Schedule(), &qxShared::Schedule());
 }

@@ -1,6 +1,5 @@
 #include "AppTestSupport.h"
 #include "engine/Heartbeat.h"
-#include "engine/Inbox.h"
 #include "engine/ScheduleCaption.h"
 #include "mail/MailGate.h"
 #include "platform/InstanceLock.h"
@@ -282,7 +281,6 @@ TEST_F(HeartbeatTest, ATickWhileAMessageIsOnTheWireStartsNoJobAndTakesNoMailFile
     addJob(QStringLiteral("Due"), QStringLiteral("14-Dec-2026 08:00"));
     start();
     writeText(QStringLiteral("Mail/job.xml"), "<QuilvexMAILDoc>\r\n</QuilvexMAILDoc>\r\n");
-    m_heartbeat->setInboxStep([] { Inbox::ProcessInboxFolders(); });
     {
         MailGate::Hold sending; // a window's own message being sent pumps the timer
         m_heartbeat->Timer_Timer();

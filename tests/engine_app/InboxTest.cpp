@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -35,11 +36,20 @@ QByteArray commandFile(const char* id, const char* name)
 class InboxTest : public AppFolderTest
 {
 protected:
+    // A fresh inbox on the test's program folder, made once its folders are, as start-up makes it.
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        m_inbox.emplace();
+    }
+
     QStringList filesIn(const char* sub) const
     {
         return QDir(pathOf(QLatin1String(sub))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
     QString smtpLog() const { return QString::fromUtf8(readFile(QStringLiteral("SMTP.Log"))); }
+
+    std::optional<Inbox> m_inbox;
 };
 
 TEST_F(InboxTest, RemoteFilesWaitForTheLockThenOneIsMergedPerPass)
@@ -48,15 +58,15 @@ TEST_F(InboxTest, RemoteFilesWaitForTheLockThenOneIsMergedPerPass)
     writeText(QStringLiteral("Remote/b.xml"), commandFile("12", "Beta"));
     writeText(QStringLiteral("Remote/writer.lck"), "");
 
-    Inbox::ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
     EXPECT_EQ(filesIn("Remote").size(), 3);
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML")))) << "nothing saved";
     EXPECT_EQ(runLogCount(QStringLiteral("REMOTE")), 0);
 
     QFile::remove(pathOf(QStringLiteral("Remote/writer.lck")));
-    Inbox::ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
     EXPECT_EQ(filesIn("Remote").size(), 1);
-    Inbox::ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
     EXPECT_TRUE(filesIn("Remote").isEmpty());
 
     clsSchedule& schedule = qxShared::Schedule();
@@ -75,7 +85,7 @@ TEST_F(InboxTest, RemoteFilesWaitForTheLockThenOneIsMergedPerPass)
 
 TEST_F(InboxTest, EmptyInboxesWriteNothing)
 {
-    Inbox::ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML"))));
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("QuilvexLog.XML"))));
     EXPECT_TRUE(m_window.calls().isEmpty());
@@ -84,7 +94,7 @@ TEST_F(InboxTest, EmptyInboxesWriteNothing)
 TEST_F(InboxTest, InvalidMailDocumentIsLoggedDeletedAndRecorded)
 {
     writeText(QStringLiteral("Mail/bad.xml"), "<To>a@example.com</To>\r\n<Subject>x</Subject>\r\n");
-    Inbox::ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
     EXPECT_TRUE(filesIn("Mail").isEmpty());
     EXPECT_TRUE(smtpLog().contains(QStringLiteral("QuilvexMAIL processing inside QuilvexMANAGER")));
     EXPECT_TRUE(smtpLog().contains(QStringLiteral("Invalid XML document - cannot find QuilvexMAILDoc")));
@@ -102,7 +112,7 @@ TEST_F(InboxTest, MailJobFailureCarriesTheServersReasonIntoItsRecord)
               "<QuilvexMAILDoc>\r\n<Server>127.0.0.1</Server>\r\n<SMTP-Port>1</SMTP-Port>\r\n"
               "<From>app@example.com</From>\r\n<To>a@example.com</To>\r\n"
               "<Subject>Figures</Subject>\r\n<Body>hello</Body>\r\n</QuilvexMAILDoc>\r\n");
-    Inbox::ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
     EXPECT_TRUE(filesIn("Mail").isEmpty());
     EXPECT_TRUE(smtpLog().contains(QStringLiteral("Valid XML document")));
     EXPECT_TRUE(smtpLog().contains(QStringLiteral("Send Failed - ")));
@@ -168,7 +178,7 @@ TEST_F(InboxTest, MailJobIsSentThroughTheServerItNames)
                "</SMTP-Port>\r\n<From>app@example.com</From>\r\n<To>someone@example.com</To>\r\n<Subject>" +
                subject + "</Subject>\r\n<Body>hello</Body>\r\n</QuilvexMAILDoc>\r\n")
                   .toUtf8());
-    Inbox::ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
     EXPECT_TRUE(filesIn("Mail").isEmpty());
     EXPECT_TRUE(runLogText().contains(QStringLiteral("(Message sent to someone@example.com)")))
         << smtpLog().toStdString();
@@ -182,8 +192,8 @@ TEST_F(InboxTest, AFileThatCannotBeReadIsMovedAsideAndRecordedOnce)
         return; // ran as an unprivileged user in a child process
     writeText(QStringLiteral("Remote/a.xml"), commandFile("11", "Alpha"));
     QFile(pathOf(QStringLiteral("Remote/a.xml"))).setPermissions(QFileDevice::WriteOwner);
-    Inbox::ProcessInboxFolders();
-    Inbox::ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
     EXPECT_EQ(runLogCount(QStringLiteral("Process Remote command file: a.xml")), 1);
     EXPECT_EQ(filesIn("Remote"), QStringList{QStringLiteral("a.xml.bad")});
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML")))) << "nothing merged, nothing saved";
@@ -210,7 +220,7 @@ TEST_F(InboxTest, AnInboxSwappedForALinkIsNeverUsed)
     struct Case
     {
         const char* folder;
-        void (*pass)(const QString& folder, const QString& label);
+        void (Inbox::*pass)(const QString& folder, const QString& label);
     };
     const Case inboxes[] = {{"Remote", &Inbox::ProcessRemoteFolder}, {"Mail", &Inbox::ProcessMailFolder}};
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
@@ -239,9 +249,9 @@ TEST_F(InboxTest, AnInboxSwappedForALinkIsNeverUsed)
                         {QStringLiteral("QX_SWAP_STOP"), stop}});
         int linkSeen = 0;
         for (int pass = 0; pass < kMaxPasses && linkSeen < kLinkSightings; ++pass) {
-            if (Inbox::privateProblem(path).contains(QStringLiteral("symbolic link")))
+            if (QFileInfo(path).isSymLink())
                 ++linkSeen;
-            inbox.pass(path, name.toUpper());
+            (*m_inbox.*inbox.pass)(path, name.toUpper());
         }
         writeText(QFileInfo(stop).fileName(), "");
         child.finish();
@@ -266,6 +276,7 @@ TEST_F(InboxTest, AnInboxSwappedForAnotherPrivateFolderIsRefused)
     const QString remote = pathOf(QStringLiteral("Remote"));
     ASSERT_TRUE(Inbox::makePrivate(remote).isEmpty()); // as start-up does
     ASSERT_TRUE(Inbox::makePrivate(pathOf(QStringLiteral("Mail"))).isEmpty());
+    m_inbox.emplace(); // then the heartbeat's inbox is made
     ASSERT_EQ(::chmod(QFile::encodeName(pathOf(QStringLiteral("Backup"))).constData(), 0700), 0);
     writeText(QStringLiteral("Backup/f1.xml"), commandFile("91", "Planted"));
     writeText(QStringLiteral("Backup/f2.xml"), commandFile("92", "Planted"));
@@ -278,8 +289,8 @@ TEST_F(InboxTest, AnInboxSwappedForAnotherPrivateFolderIsRefused)
     // folders now under the inboxes' names are not the inboxes.
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
 
-    Inbox::ProcessInboxFolders();
-    Inbox::ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
     EXPECT_EQ(filesIn("Remote"), (QStringList{QStringLiteral("f1.xml"), QStringLiteral("f2.xml")}));
     EXPECT_EQ(qxShared::Schedule().Count(), 0) << "nothing merged";
     for (const char* inbox : {"Remote", "Mail"})
@@ -328,7 +339,7 @@ TEST_F(InboxTest, EntriesThatAreNoPlainFileOfTheUserAreSetAsideAsWhatTheyAre)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.make(QFile::encodeName(remote + QStringLiteral("/drop.xml")));
-        Inbox::ProcessRemoteFolder(remote, QStringLiteral("REMOTE"));
+        m_inbox->ProcessRemoteFolder(remote, QStringLiteral("REMOTE"));
         aside.append(aside.isEmpty() ? QStringLiteral("drop.xml.bad")
                                      : QStringLiteral("drop.xml-%1.bad").arg(aside.size() + 1));
         // The run log's file escapes the apostrophe.
@@ -355,7 +366,7 @@ TEST_F(InboxTest, AnInboxFileOverTheLimitIsSetAsideUnread)
         const QString name = QLatin1String(inbox) + QStringLiteral("/big.xml");
         writeText(name, commandFile("94", "Big"));
         ASSERT_TRUE(QFile::resize(pathOf(name), Inbox::kMaxFileBytes + 1));
-        Inbox::ProcessInboxFolders();
+        m_inbox->ProcessInboxFolders();
         EXPECT_EQ(filesIn(inbox), QStringList{QStringLiteral("big.xml.bad")});
         EXPECT_EQ(
             runLogCount(QStringLiteral("Process Remote command file: big.xml (larger than the %1 bytes an "
@@ -378,9 +389,9 @@ TEST_F(InboxTest, FragmentsOfOneNameSetAsideInOneSecondKeepEveryCopy)
         setNow(2026, 12, 14, 9, 0, 0);
         const QByteArray half = "<Schedule>\r\n<!-- copy " + QByteArray::number(i) + " -->\r\n";
         writeText(QStringLiteral("Remote/x.xml"), half);
-        Inbox::ProcessRemoteFolder(remote, QStringLiteral("REMOTE"));
+        m_inbox->ProcessRemoteFolder(remote, QStringLiteral("REMOTE"));
         setNow(2026, 12, 14, 9, 1, 1); // a minute on: set aside, at the same second each time
-        Inbox::ProcessRemoteFolder(remote, QStringLiteral("REMOTE"));
+        m_inbox->ProcessRemoteFolder(remote, QStringLiteral("REMOTE"));
         contents.append(QString::fromLatin1(half));
     }
     const QStringList names = {QStringLiteral("x.xml"), QStringLiteral("x-20261214090101.xml"),
@@ -402,7 +413,7 @@ TEST_F(InboxTest, AFragmentOnOneLineMergesNothingAndIsKept)
     QByteArray oneLine = commandFile("95", "OneLine");
     oneLine.replace("\r\n", "");
     writeText(QStringLiteral("Remote/one.xml"), oneLine);
-    Inbox::ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
     EXPECT_EQ(qxShared::Schedule().Count(), 0);
     EXPECT_TRUE(filesIn("Remote").isEmpty());
     EXPECT_EQ(readFile(QStringLiteral("Backup/one.xml")), oneLine);
@@ -426,7 +437,7 @@ TEST_F(InboxTest, AFragmentThatFailsPartWayIsKeptWhole)
         twoJobs.indexOf("</Report_Schedule>"),
         "<Report>\r\n<ReportID>5002</ReportID>\r\n<ReportName>Second</ReportName>\r\n</Report>\r\n");
     writeText(QStringLiteral("Remote/two.xml"), twoJobs);
-    Inbox::ProcessInboxFolders();
+    m_inbox->ProcessInboxFolders();
     QStringList kept;
     for (const QString& name : filesIn("Backup"))
         if (readFile(QStringLiteral("Backup/") + name) == twoJobs)

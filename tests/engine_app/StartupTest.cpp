@@ -323,7 +323,8 @@ TEST_F(StartupTest, WorldWritableInboxesAreMadePrivateAndAnotherUsersDropsAreSet
     EXPECT_FALSE(runAsNobody(QStringLiteral("touch '%1/Remote/late.xml'").arg(folder())));
 
     QFile::remove(pathOf(QStringLiteral("Quilvex.XML")));
-    Inbox::ProcessInboxFolders();
+    Inbox inbox; // as the main window's heartbeat makes it
+    inbox.ProcessInboxFolders();
     EXPECT_EQ(qxShared::Schedule().Count(), jobsBefore) << "nothing merged";
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML")))) << "nothing saved";
     for (const char* name : {"Remote", "Mail"}) {
@@ -374,6 +375,7 @@ TEST_F(StartupTest, WorkFoldersAreNotWritableByOthersUnderAnOpenMask)
 TEST_F(StartupTest, AnInboxSwappedWhileRunningIsRefusedOnEveryPass)
 {
     ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);
+    Inbox inbox; // as the main window's heartbeat makes it
     const QString remote = pathOf(QStringLiteral("Remote"));
     const QString own = pathOf(QStringLiteral("own"));
     ASSERT_TRUE(QDir().mkdir(own));
@@ -411,8 +413,8 @@ TEST_F(StartupTest, AnInboxSwappedWhileRunningIsRefusedOnEveryPass)
         QFile::remove(remote);
         QDir(remote).removeRecursively();
         c.swap();
-        Inbox::ProcessInboxFolders();
-        Inbox::ProcessInboxFolders();
+        inbox.ProcessInboxFolders();
+        inbox.ProcessInboxFolders();
         EXPECT_EQ(runLogCount(QStringLiteral("ERROR: inbox not processed: ") + remote + u' ' +
                               QLatin1String(c.reason)),
                   1)
@@ -423,7 +425,7 @@ TEST_F(StartupTest, AnInboxSwappedWhileRunningIsRefusedOnEveryPass)
 
     // Made private, the folder in its place is still not the inbox; the inbox put back is taken from.
     ASSERT_EQ(::chmod(QFile::encodeName(remote).constData(), 0700), 0);
-    Inbox::ProcessInboxFolders();
+    inbox.ProcessInboxFolders();
     EXPECT_TRUE(QFileInfo::exists(remote + QStringLiteral("/keep.xml"))) << "not the inbox";
     EXPECT_EQ(runLogCount(QStringLiteral("ERROR: inbox not processed: ") + remote +
                           QStringLiteral(" is not the folder the program made its inbox at start-up")),
@@ -431,6 +433,6 @@ TEST_F(StartupTest, AnInboxSwappedWhileRunningIsRefusedOnEveryPass)
     ASSERT_TRUE(QDir().rename(remote, pathOf(QStringLiteral("other"))));
     ASSERT_TRUE(QDir().rename(made, remote));
     writeText(QStringLiteral("Remote/keep.xml"), command);
-    Inbox::ProcessInboxFolders();
+    inbox.ProcessInboxFolders();
     EXPECT_FALSE(QFileInfo::exists(remote + QStringLiteral("/keep.xml"))) << "taken from the inbox again";
 }

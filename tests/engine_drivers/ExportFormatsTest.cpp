@@ -73,7 +73,6 @@ TEST_F(ExportFormatsTest, EveryFormatNameInAnyCase)
         {"Tab Separated Values", {type(6)}, "txt"},
         {"Lotus", {type(1)}, "rpt"},
     };
-    EXPECT_EQ(ExportFormats::formatNames().size(), 15);
     for (const Case& c : cases) {
         for (const QString& name : {QString::fromUtf8(c.name), mixedCase(QString::fromUtf8(c.name)),
                                     QString::fromUtf8(c.name).toUpper()}) {

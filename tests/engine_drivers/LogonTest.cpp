@@ -98,7 +98,7 @@ TEST_F(LogonTest, UnknownConnectionsAreStoredAndEveryLogonLoggedOff)
         EXPECT_EQ(run.logons().count(), 2);
         EXPECT_TRUE(m_messages.shown.isEmpty());
 
-        basQuilvex7::ApplyReportParameters(QString());
+        basQuilvex7::ApplyReportParameters(report, QString());
         report.readRecords();
         EXPECT_EQ(report.data().rows.size(), 3);
         EXPECT_GT(OdbcPool::openCount(), 0);
@@ -287,7 +287,7 @@ TEST_F(LogonTest, TableMapsRewriteLocationsAndNamesBeforeTheLookup)
     EXPECT_EQ(Connect9::LogonReport(report, QString::fromLatin1(kReportId)), "");
     EXPECT_EQ(report.databaseTable(1).location(), "Orders");
     EXPECT_EQ(report.databaseTable(1).connectionPropertyValue(QStringLiteral("Database")), "sales.db");
-    basQuilvex7::ApplyReportParameters(QString());
+    basQuilvex7::ApplyReportParameters(report, QString());
     report.readRecords();
     EXPECT_EQ(report.data().rows.size(), 3);
 }
@@ -447,7 +447,7 @@ TEST_F(LogonTest, TableRuleOfAMultiRunLine)
         RunContext run;
         Report& report = run.openReport(reportPath());
         report.databaseTable(1).setLocation(QString::fromUtf8(c.location));
-        basQuilvex7::ApplyTableMap(QString::fromUtf8(c.rule));
+        basQuilvex7::ApplyTableMap(report, QString::fromUtf8(c.rule));
         EXPECT_EQ(report.databaseTable(1).location(), QString::fromUtf8(c.expected));
     }
 }

@@ -60,11 +60,11 @@ TEST_F(PrintingTest, AWaitThatNeverEndsTimesOut)
     DTReg::SaveAppSettingNumber(QStringLiteral("Printing"), QStringLiteral("PrintTimeoutSeconds"), 1);
     EXPECT_EQ(Printing::timeoutSeconds(), 1);
     RunContext run;
-    run.openReport(reportPath());
+    Report& report = run.openReport(reportPath());
     QElapsedTimer elapsed;
     elapsed.start();
     try {
-        basQuilvex7::WaitForPrint(); // nothing was printed, so the print never ends
+        basQuilvex7::WaitForPrint(report); // nothing was printed, so the print never ends
         FAIL() << "no time-out";
     } catch (const ReportError& error) {
         EXPECT_TRUE(error.description().contains(QLatin1String("timed out")))
@@ -79,10 +79,10 @@ TEST_F(PrintingTest, AMissingPrinterIsRecordedAndIsNoSuccess)
     if (printer.isEmpty())
         GTEST_SKIP() << "QX_TEST_PRINTER is not set";
     RunContext run;
-    run.openReport(reportPath());
+    Report& report = run.openReport(reportPath());
     // Letter case counts; an empty name is no printer either. Each is recorded, and no success.
-    EXPECT_FALSE(basQuilvex7::PrintReport(printer.toLower(), 1));
-    EXPECT_FALSE(basQuilvex7::PrintReport(QString(), 1));
+    EXPECT_FALSE(basQuilvex7::PrintReport(report, printer.toLower(), 1));
+    EXPECT_FALSE(basQuilvex7::PrintReport(report, QString(), 1));
     const QByteArray log = readFile(QStringLiteral("QuilvexLog.XML"));
     EXPECT_TRUE(log.contains(("Sales: ERROR: Could not find printer=" + printer.toLower()).toUtf8()))
         << log.constData();
@@ -98,12 +98,12 @@ TEST_F(PrintingTest, PrintsOnTheDefaultPrinterAndWaits)
     schedule().setPrinterOrient(QStringLiteral("Landscape"));
     RunContext run;
     Report& report = run.openReport(reportPath());
-    basQuilvex7::ApplyReportParameters(QString());
+    basQuilvex7::ApplyReportParameters(report, QString());
     const qsizetype before = printedJobs().size();
 
     QElapsedTimer elapsed;
     elapsed.start();
-    EXPECT_TRUE(basQuilvex7::PrintReport(printer, 2));
+    EXPECT_TRUE(basQuilvex7::PrintReport(report, printer, 2));
     EXPECT_GE(elapsed.elapsed(), Printing::timing().settleMs);
     EXPECT_EQ(report.paperOrientation(), Report::Landscape);
     EXPECT_EQ(report.printingStatus().progress, PrintingStatus::Completed);

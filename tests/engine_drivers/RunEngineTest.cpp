@@ -1,6 +1,7 @@
 #include "DriversFixture.h"
 
 #include "engine/ExportFormats.h"
+#include "engine/ParameterValueText.h"
 #include "engine/PathMacros.h"
 #include "engine/ReportParameters.h"
 #include "engine/RunContext.h"
@@ -55,7 +56,7 @@ TEST_F(RunEngineTest, StoredParametersReachTheReport)
 
     RunContext run;
     Report& report = run.openReport(reportPath());
-    basQuilvex7::ApplyReportParameters(QString());
+    basQuilvex7::ApplyReportParameters(report, QString());
     EXPECT_EQ(report.parameterField(1).currentValues(), (QList<QVariant>{"North", "South"}));
     EXPECT_EQ(report.parameterField(2).currentValues(), (QList<QVariant>{100.0}));
     EXPECT_EQ(report.parameterField(3).currentValues(), (QList<QVariant>{QDate(2026, 3, 5)}));
@@ -89,7 +90,7 @@ TEST_F(RunEngineTest, ExclusionsAndNumericErrors)
         schedule().setErrorReportMsg(QString());
         RunContext run;
         Report& report = run.openReport(reportPath());
-        basQuilvex7::ApplyReportParameters(QString::fromUtf8(c.exclusion));
+        basQuilvex7::ApplyReportParameters(report, QString::fromUtf8(c.exclusion));
         EXPECT_EQ(report.parameterField(1).numberOfCurrentValues(), c.regionValues);
         EXPECT_EQ(report.parameterField(2).numberOfCurrentValues(), 0);
         EXPECT_EQ(report.parameterField(4).numberOfCurrentValues(), c.error ? 1 : 0);
@@ -119,7 +120,9 @@ TEST_F(RunEngineTest, DynamicDatesUseTheScheduleSettings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(basQuilvex7::EvalDynamicDate(QString::fromUtf8(c.text)), c.expected);
+        EXPECT_EQ(
+            ParameterValueText::readDate(QString::fromUtf8(c.text), ReportParameters::scheduleDateContext()),
+            c.expected);
     }
     EXPECT_EQ(basQuilvex7::ConvertParmValue(QStringLiteral("12.5x"), 7), QVariant(12.5));
     EXPECT_EQ(basQuilvex7::ConvertParmValue(QStringLiteral("Yes"), 9), QVariant(false));
@@ -157,19 +160,19 @@ TEST_F(RunEngineTest, ExportFormatSetOnTheReportAndWritten)
     addParameter(QStringLiteral("MinAmount"), QStringLiteral("0"));
     RunContext run;
     Report& report = run.openReport(reportPath());
-    basQuilvex7::ApplyReportParameters(QString());
+    basQuilvex7::ApplyReportParameters(report, QString());
 
-    basQuilvex7::SetExportFormat(QStringLiteral("aCROBAT fILE"));
+    basQuilvex7::SetExportFormat(report, QStringLiteral("aCROBAT fILE"));
     EXPECT_EQ(report.exportOptions().formatType, 31);
     EXPECT_EQ(basQuilvex7::OutputExtension, "pdf");
 
     schedule().setExcelFormat(QStringLiteral("Excel 7.0 Extended"));
-    basQuilvex7::SetExportFormat(QStringLiteral("excel worksheet"));
+    basQuilvex7::SetExportFormat(report, QStringLiteral("excel worksheet"));
     EXPECT_EQ(report.exportOptions().formatType, 28);
     EXPECT_EQ(report.exportOptions().excelAreaType, 4);
     EXPECT_EQ(basQuilvex7::OutputExtension, "xls");
 
-    basQuilvex7::SetExportFormat(QStringLiteral("CSV File"));
+    basQuilvex7::SetExportFormat(report, QStringLiteral("CSV File"));
     EXPECT_EQ(basQuilvex7::OutputExtension, "csv");
     report.readRecords();
     ExportOptions& options = report.exportOptions();

@@ -220,7 +220,7 @@ TEST_F(DataFileTest, UnreadableRunInputsAreRecorded)
               "<QuilvexMAILDoc>\r\n<To>a@x.com</To>\r\n"
               "<HTML-File>Mail\\PAGE.htm</HTML-File>\r\n</QuilvexMAILDoc>\r\n");
     clsSMTP reader;
-    reader.Load(pathOf(QStringLiteral("Mail/job.xml")));
+    reader.Read(pathOf(QStringLiteral("Mail/job.xml")), readFile(QStringLiteral("Mail/job.xml")));
     EXPECT_TRUE(reader.LoadError().contains(QStringLiteral("PAGE.htm"))) << reader.LoadError().toStdString();
 }
 
@@ -278,19 +278,12 @@ TEST_F(DataFileTest, AFilePastItsLimitIsNotRead)
                        QStringLiteral("b@x.com"));
              return runLogTexts().join(u'\n');
          }},
-        {"Mail/job.xml", clsSMTP::kMaxMailJobBytes,
-         [this] {
-             clsSMTP reader;
-             reader.Load(pathOf(QStringLiteral("Mail/job.xml")));
-             return reader.LoadError();
-         }},
         {"Mail/page.htm", CommonFile::kMaxTextFileBytes,
          [this] {
-             writeText(QStringLiteral("Mail/page-job.xml"),
-                       "<QuilvexMAILDoc>\r\n<To>a@x.com</To>\r\n"
-                       "<HTML-File>Mail\\PAGE.htm</HTML-File>\r\n</QuilvexMAILDoc>\r\n");
              clsSMTP reader;
-             reader.Load(pathOf(QStringLiteral("Mail/page-job.xml")));
+             reader.Read(pathOf(QStringLiteral("Mail/page-job.xml")),
+                         "<QuilvexMAILDoc>\r\n<To>a@x.com</To>\r\n"
+                         "<HTML-File>Mail\\PAGE.htm</HTML-File>\r\n</QuilvexMAILDoc>\r\n");
              return reader.LoadError();
          }},
         {"Reports/Big.rpt", ReportFile::kMaxReportBytes,

@@ -185,7 +185,7 @@ TEST_F(ReaderTest, MailJobPortsUpTo65535)
                   QByteArray("<QuilvexMAILDoc>\r\n<Server>mail.example</Server>\r\n<SMTP-Port>") + c.port +
                       "</SMTP-Port>\r\n<To>a@x.com</To>\r\n</QuilvexMAILDoc>\r\n");
         clsSMTP reader;
-        reader.Load(pathOf(QStringLiteral("Mail/job.xml")));
+        reader.Read(pathOf(QStringLiteral("Mail/job.xml")), readFile(QStringLiteral("Mail/job.xml")));
         if (c.expected > 0) {
             EXPECT_EQ(reader.iPort(), c.expected);
             EXPECT_TRUE(reader.LoadError().isEmpty()) << reader.LoadError().toStdString();

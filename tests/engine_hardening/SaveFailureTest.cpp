@@ -228,7 +228,8 @@ TEST_F(SaveFailureTest, ARemoteFileWhoseMergeCannotBeSavedIsKept)
     writeText(QStringLiteral("Remote/a.xml"), command);
     QDir(folder()).mkpath(QStringLiteral("Quilvex.XML"));
 
-    Inbox::ProcessInboxFolders();
+    Inbox inbox;
+    inbox.ProcessInboxFolders();
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Remote/a.xml"))));
     EXPECT_EQ(readFile(QStringLiteral("Backup/a.xml")), command);
     const QStringList texts = runLogTexts();
@@ -252,15 +253,16 @@ TEST_F(SaveFailureTest, AHalfWrittenRemoteFileWaitsThenIsSetAside)
     half.chop(QByteArray("</Report_Schedule>\r\n</Schedule>\r\n").size() + 10);
     writeText(QStringLiteral("Remote/half.xml"), half);
 
-    Inbox::ProcessInboxFolders();
+    Inbox inbox;
+    inbox.ProcessInboxFolders();
     setNow(2026, 12, 14, 9, 0, 59);
-    Inbox::ProcessInboxFolders();
+    inbox.ProcessInboxFolders();
     EXPECT_EQ(readFile(QStringLiteral("Remote/half.xml")), half);
     EXPECT_TRUE(runLogTexts().isEmpty());
     EXPECT_EQ(qxShared::Schedule().Count(), 0) << "nothing of it merged";
 
     setNow(2026, 12, 14, 9, 1, 0);
-    Inbox::ProcessInboxFolders();
+    inbox.ProcessInboxFolders();
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Remote/half.xml"))));
     EXPECT_EQ(readFile(QStringLiteral("Backup/half.xml")), half);
     EXPECT_EQ(qxShared::Schedule().Count(), 0);

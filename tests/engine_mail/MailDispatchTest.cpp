@@ -354,13 +354,13 @@ TEST_F(MailDispatchTest, MailJobFileIsDeliveredWithItsAttachments)
                            pathOf("Files/b.txt").toUtf8() + "</Attach>\r\n</QuilvexMAILDoc>\r\n";
     writeText("Mail/job.xml", job);
     clsSMTP reader;
-    reader.Load(pathOf("Mail/job.xml"));
+    reader.Read(pathOf("Mail/job.xml"), job);
     ASSERT_EQ(reader.DocType(), QStringLiteral("QuilvexMAILDoc"));
 
     // What the Mail inbox does with a mail job, on the test server's port.
     clsSendMail client;
-    client.setSMTPHostValidation(0);
-    client.setEmailAddressValidation(1);
+    client.setSMTPHostValidation(clsSendMail::HostValidation::None);
+    client.setEmailAddressValidation(clsSendMail::AddressValidation::Checked);
     client.setDelimiter(QStringLiteral(";"));
     client.setSMTPHost(reader.Server());
     client.setSMTPPort(testEnv("QX_SMTP_PORT").toInt());

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = Fuzz::writeInput(data, size, QStringLiteral("Mail/job.xml"));
     clsSMTP reader;
-    reader.Load(path);
+    reader.Read(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     (void)reader.MsgHTML();
     return 0;
 }

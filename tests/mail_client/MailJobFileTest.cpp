@@ -17,10 +17,9 @@ protected:
     {
         writeText("Mail/job.xml", kHeader + body);
         clsSMTP reader;
-        reader.Load(pathOf("Mail/job.xml"));
+        reader.Read(pathOf("Mail/job.xml"), readFile("Mail/job.xml"));
         return reader;
     }
-    QStringList lockFiles() const { return QDir(pathOf("Mail")).entryList({"*.lck"}, QDir::Files); }
 };
 
 } // namespace
@@ -48,7 +47,6 @@ TEST_F(MailJobFileTest, FieldsAreFilledElementByElement)
     EXPECT_EQ(r.iPort(), 25);
     EXPECT_FALSE(r.Authentication());
     EXPECT_EQ(r.xmlFile(), pathOf("Mail/job.xml"));
-    EXPECT_TRUE(lockFiles().isEmpty()) << "the reader's own lock is gone";
 }
 
 TEST_F(MailJobFileTest, LineRules)
@@ -115,28 +113,4 @@ TEST_F(MailJobFileTest, AFileThatCannotBeReadToItsEndIsRejectedWhole)
     EXPECT_TRUE(r.MsgTo().isEmpty());
     EXPECT_FALSE(r.LoadError().isEmpty());
     EXPECT_TRUE(qxShared::SmtpLogText().contains(QStringLiteral("Cannot read mail job file")));
-    EXPECT_TRUE(lockFiles().isEmpty());
-}
-
-TEST_F(MailJobFileTest, ALockFileKeepsTheReaderAway)
-{
-    writeText("Mail/job.xml", kHeader + "<QuilvexMAILDoc>\r\n<To>a@example.com</To>\r\n");
-    writeText("Mail/writer.LCK", "busy");
-    clsSMTP reader;
-    reader.setMsgTo(QStringLiteral("kept"));
-    reader.Load(pathOf("Mail/job.xml"));
-    EXPECT_TRUE(reader.DocType().isEmpty());
-    EXPECT_EQ(reader.MsgTo(), QStringLiteral("kept"));
-    EXPECT_EQ(QDir(pathOf("Mail")).entryList(QDir::Files).size(), 2) << "no lock of the reader's own";
-}
-
-TEST_F(MailJobFileTest, MissingFileLeavesTheClearedFieldsAndNoLock)
-{
-    QDir().mkpath(pathOf("Mail"));
-    clsSMTP reader;
-    reader.setServer(QStringLiteral("old"));
-    reader.Load(pathOf("Mail/none.xml"));
-    EXPECT_TRUE(reader.Server().isEmpty());
-    EXPECT_EQ(reader.iPort(), 25);
-    EXPECT_TRUE(lockFiles().isEmpty());
 }

@@ -11,7 +11,7 @@ protected:
     QString sendThrough(ScriptedSmtpPeer& peer)
     {
         clsSendMail client;
-        client.setSMTPHostValidation(0);
+        client.setSMTPHostValidation(clsSendMail::HostValidation::None);
         client.setSMTPHost(QStringLiteral("127.0.0.1"));
         client.setSMTPPort(peer.port());
         client.setMessageTimeout(60);

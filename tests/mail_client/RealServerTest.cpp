@@ -24,8 +24,8 @@ protected:
 
     void prepare(clsSendMail& mail)
     {
-        mail.setSMTPHostValidation(0);
-        mail.setEmailAddressValidation(1);
+        mail.setSMTPHostValidation(clsSendMail::HostValidation::None);
+        mail.setEmailAddressValidation(clsSendMail::AddressValidation::Checked);
         mail.setDelimiter(QStringLiteral(";"));
         mail.setSMTPHost(testEnv("QX_SMTP_HOST"));
         mail.setSMTPPort(testEnv("QX_SMTP_PORT").toInt());

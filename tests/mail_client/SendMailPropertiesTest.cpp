@@ -54,8 +54,8 @@ static QString failureOf(clsSendMail& mail)
 
 static void addressed(clsSendMail& mail)
 {
-    mail.setSMTPHostValidation(0);
-    mail.setEmailAddressValidation(1);
+    mail.setSMTPHostValidation(clsSendMail::HostValidation::None);
+    mail.setEmailAddressValidation(clsSendMail::AddressValidation::Checked);
     mail.setDelimiter(QStringLiteral(";"));
     mail.setSMTPHost(QStringLiteral("127.0.0.1"));
     mail.setFrom(QStringLiteral("reports@example.com"));
@@ -116,7 +116,7 @@ TEST(SendMailPropertiesTest, SettersCheckAndRecord)
 TEST(SendMailPropertiesTest, ListsDelimiterAndUrl)
 {
     clsSendMail mail;
-    mail.setEmailAddressValidation(0);
+    mail.setEmailAddressValidation(clsSendMail::AddressValidation::None);
     mail.setRecipient(QStringLiteral(" a@x.com ;b@y.com\t;c@z.com\r\n"));
     EXPECT_EQ(mail.Recipient(), QStringLiteral("a@x.com;b@y.com;c@z.com"));
     mail.setDelimiter(QStringLiteral(",;"));
@@ -144,18 +144,19 @@ TEST(SendMailPropertiesTest, ListsDelimiterAndUrl)
 TEST(SendMailPropertiesTest, HostRuleFollowsTheValidationLevel)
 {
     clsSendMail mail;
-    mail.setEmailAddressValidation(1);
+    mail.setEmailAddressValidation(clsSendMail::AddressValidation::Checked);
     mail.setDelimiter(QStringLiteral(";"));
     mail.setFrom(QStringLiteral("reports@example.com"));
     mail.setRecipient(QStringLiteral("anna@example.com"));
     mail.setSMTPHost(QStringLiteral("localhost")); // level 3: it resolves
     EXPECT_EQ(mail.SMTPHost(), QStringLiteral("localhost"));
-    mail.setSMTPHostValidation(1); // checked again: one label is no domain
+    mail.setSMTPHostValidation(
+        clsSendMail::HostValidation::NameSyntax); // checked again: one label is no domain
     EXPECT_EQ(failureOf(mail), QStringLiteral("Invalid or Missing SMTP Host Name\r\n"));
-    mail.setSMTPHostValidation(0);
+    mail.setSMTPHostValidation(clsSendMail::HostValidation::None);
     mail.setSMTPHost(QStringLiteral("mail.example.com"));
     EXPECT_EQ(mail.SMTPHost(), QStringLiteral("mail.example.com"));
-    mail.setSMTPHostValidation(3);
+    mail.setSMTPHostValidation(clsSendMail::HostValidation::NameResolves);
     mail.setSMTPHost(QStringLiteral("no-such-host.invalid"));
     EXPECT_EQ(mail.SMTPHost(), QStringLiteral("mail.example.com"));
     mail.setSMTPHost(QString()); // not set: the session will ask DNS
@@ -196,7 +197,7 @@ TEST(SendMailPropertiesTest, SettingsPersistOnlyWhenAskedAndNeverThePassword)
     const QString secret = QStringLiteral("pw-never-stored-7731");
     {
         clsSendMail mail;
-        mail.setSMTPHostValidation(0);
+        mail.setSMTPHostValidation(clsSendMail::HostValidation::None);
         mail.setSMTPPort(2600); // not persistent yet: not written
         mail.setPersistentSettings(true);
         mail.setSMTPHost(QStringLiteral("mail.example.com"));
@@ -211,7 +212,8 @@ TEST(SendMailPropertiesTest, SettingsPersistOnlyWhenAskedAndNeverThePassword)
         EXPECT_TRUE(mail.PersistentSettings());
         EXPECT_EQ(mail.SMTPHost(), QStringLiteral("mail.example.com"));
         EXPECT_EQ(mail.SMTPPort(), 25);
-        EXPECT_EQ(mail.SMTPHostValidation(), 3); // set before the settings were kept
+        EXPECT_EQ(mail.SMTPHostValidation(),
+                  clsSendMail::HostValidation::NameResolves); // set before the settings were kept
         EXPECT_EQ(mail.ConnectTimeout(), 33);
         EXPECT_TRUE(mail.UseAuthentication());
         EXPECT_EQ(mail.Username(), QStringLiteral("reporter"));

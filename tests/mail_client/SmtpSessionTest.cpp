@@ -13,8 +13,8 @@ const QString kTimeout = QStringLiteral("Timeout occurred: The SMTP Host did not
 
 void prepare(clsSendMail& mail, int port)
 {
-    mail.setSMTPHostValidation(0);
-    mail.setEmailAddressValidation(1);
+    mail.setSMTPHostValidation(clsSendMail::HostValidation::None);
+    mail.setEmailAddressValidation(clsSendMail::AddressValidation::Checked);
     mail.setDelimiter(QStringLiteral(";"));
     mail.setSMTPHost(QStringLiteral("127.0.0.1"));
     mail.setSMTPPort(port);

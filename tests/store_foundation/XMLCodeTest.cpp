@@ -373,14 +373,6 @@ TEST_F(XMLFileTest, PrivateFilesAreOwnerOnly)
     }
 }
 
-TEST_F(XMLFileTest, LockFileHoldsOneLine)
-{
-    setNow(2007, 3, 5, 9, 30);
-    XMLCode::CreateLockFile(pathOf("Mail/job.lck")); // folder missing: ignored
-    XMLCode::CreateLockFile(pathOf("job.lck"));
-    EXPECT_EQ(readFile("job.lck"), "Lock File Created : 05-Mar-2007\r\n");
-}
-
 TEST(XMLCodeTest, ScramblesReversibly)
 {
     double next = 0.0;

@@ -49,16 +49,8 @@ TEST_F(JobEditorTest, EachDestinationShowsItsTabsAndFrames)
         {"Printer", {"Printer", "Options", "Notify"}, "Printer", false},
         {"MultiRun", {"Multirun", "Options", "Notify", "Each Run"}, "Multirun", true},
     };
-    const QString id = addJob({{S::kName, "Sales"},
-                               {S::kFile, salesReport()},
-                               {S::kDest, "D"},
-                               {S::kSchedule, "Y"},
-                               {S::kNextRun, "17-Dec-2026 06:15"},
-                               {S::kFrequency, "Week(s)"},
-                               {S::kFreqTimes, "1"},
-                               {S::kLocation, "Output/sales.pdf"},
-                               {S::kOutputFormat, "Acrobat File"},
-                               {S::kEmail, "sales@example.com"}});
+    const QString id = addJob(scheduledSalesDiskJob(salesReport(), QStringLiteral("17-Dec-2026 06:15"),
+                                                    {{S::kEmail, QStringLiteral("sales@example.com")}}));
     frmSchedule& w = frmSchedule::open(id);
     w.resize(760, 640);
     auto* tabs = child<QTabWidget>(w, "tbOutput");
@@ -445,16 +437,8 @@ TEST_F(JobEditorTest, TheReportFileIsRedWhenItIsMissing)
 // page takes a key: what is typed after them stores nothing of a hidden page.
 TEST_F(JobEditorTest, TheTabBarsArrowsSkipHiddenTabsAndHiddenPagesStoreNothing)
 {
-    const QString id = addJob({{S::kName, "Sales"},
-                               {S::kFile, salesReport()},
-                               {S::kDest, "D"},
-                               {S::kSchedule, "Y"},
-                               {S::kNextRun, "17-Dec-2026 06:15"},
-                               {S::kFrequency, "Week(s)"},
-                               {S::kFreqTimes, "1"},
-                               {S::kLocation, "Output/sales.pdf"},
-                               {S::kOutputFormat, "Acrobat File"},
-                               {S::kPrinterCopies, "1"}});
+    const QString id = addJob(scheduledSalesDiskJob(salesReport(), QStringLiteral("17-Dec-2026 06:15"),
+                                                    {{S::kPrinterCopies, QStringLiteral("1")}}));
     frmSchedule& w = frmSchedule::open(id);
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));

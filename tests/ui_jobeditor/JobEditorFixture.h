@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "ScheduledJobs.h"
 #include "TestSupport.h"
 #include "UserInput.h"
 #include "store/SharedStores.h"

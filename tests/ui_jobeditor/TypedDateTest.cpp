@@ -17,15 +17,7 @@ protected:
     // A scheduled job due 14-Dec-2026 09:00, open in the editor, the editor the active window.
     frmSchedule& openScheduledJob()
     {
-        m_id = addJob({{S::kName, "Sales"},
-                       {S::kFile, salesReport()},
-                       {S::kSchedule, "Y"},
-                       {S::kNextRun, "14-Dec-2026 09:00"},
-                       {S::kFrequency, "Week(s)"},
-                       {S::kFreqTimes, "1"},
-                       {S::kDest, "D"},
-                       {S::kLocation, "Output/sales.pdf"},
-                       {S::kOutputFormat, "Acrobat File"}});
+        m_id = addJob(scheduledSalesDiskJob(salesReport(), QStringLiteral("14-Dec-2026 09:00")));
         frmSchedule& w = frmSchedule::open(m_id);
         w.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&w));

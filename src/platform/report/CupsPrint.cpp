@@ -3,9 +3,7 @@
 #include "platform/report/PdfExport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include <cups/cups.h>
 
@@ -13,7 +11,6 @@
 
 namespace {
 
-constexpr int kPollIntervalMs = 200;
 constexpr char kPortraitValue[] = "3";  // IPP orientation-requested: portrait
 constexpr char kLandscapeValue[] = "4"; // IPP orientation-requested: landscape
 
@@ -106,24 +103,6 @@ int progress(const QString& printer, int jobId)
         ippDelete(response);
     }
     return result;
-}
-
-bool isOver(int progressCode)
-{
-    return progressCode == kProgressCompleted || progressCode == kProgressFailed ||
-           progressCode == kProgressCancelled;
-}
-
-int waitForJob(const QString& printer, int jobId, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    int last = progress(printer, jobId);
-    while (!isOver(last) && timer.elapsed() < timeoutMs) {
-        QThread::msleep(kPollIntervalMs);
-        last = progress(printer, jobId);
-    }
-    return last;
 }
 
 int pageCount(const ReportTable& table)

@@ -31,11 +31,6 @@ struct PrintRequest
 bool print(const ReportTable& table, const PrintRequest& request, int* jobId, QString* error);
 // The progress of a job submitted to that printer.
 int progress(const QString& printer, int jobId);
-// True for the progress codes that end a print: completed, failed, cancelled.
-bool isOver(int progressCode);
-// Polls progress() until the job is over (3, 4 or 5) or timeoutMs passes (then returns the last
-// progress read).
-int waitForJob(const QString& printer, int jobId, int timeoutMs);
 // Pages of the printed report, as drawn: its own pages, then its subreports'.
 int pageCount(const ReportTable& table);
 

@@ -20,13 +20,11 @@ public:
 
     QString name() const { return m_name; }
     int kind() const { return m_kind; }
-    QString subreportName() const { return m_kind == SubreportObject ? m_name : QString(); }
 
     // The subreport as a report object, owned by the report it belongs to: every call returns
     // the same object, so logons and values given to it are the ones its read uses. Throws
     // ReportError for an object that is no subreport.
     Report* openSubreport();
-    Report* openedSubreport() const { return m_opened.get(); } // nullptr until opened
 
 private:
     QString m_name;

@@ -395,16 +395,6 @@ void ReportView::setZoom(int percent)
     m_canvas->setZoom(m_zoom);
 }
 
-bool ReportView::showGroupTree() const
-{
-    return !m_tree->isHidden();
-}
-
-void ReportView::setShowGroupTree(bool shown)
-{
-    m_tree->setVisible(shown);
-}
-
 void ReportView::fillPageTree()
 {
     const bool shown = m_report && m_progress != PrintingStatus::NotStarted;

@@ -34,7 +34,6 @@ public:
 
     // The report shown; not owned (it must outlive the view or be replaced first).
     void setReportSource(Report* report);
-    Report* reportSource() const { return m_report; }
 
     // Reads the report's rows (when none were read yet) and shows its first page.
     void viewReport();
@@ -56,9 +55,6 @@ public:
     void showPage(int number); // 1-based; clamped to the pages there are
     int zoom() const { return m_zoom; }
     void setZoom(int percent);
-
-    bool showGroupTree() const;
-    void setShowGroupTree(bool shown);
 
 signals:
     void renderFinished(int progress);

@@ -18,7 +18,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,8 +27,6 @@ const QString kDesignCaption = QStringLiteral("Crystal Report");
 const QString kViewerSection = QLatin1String(SettingKeys::kViewer);
 constexpr int kDefaultWaitSeconds = 300;
 constexpr int kMaxWaitSeconds = 24 * 60 * 60; // a day; more would overflow in milliseconds
-constexpr int kFadeMs = 2500;
-constexpr int kMaxOpacity = 255;
 
 bool isFinished(int progress)
 {
@@ -236,20 +233,6 @@ void frmCrystal::ShowTriggeredAlerts()
     }
 }
 
-void frmCrystal::SetSize(int left, int top, int width, int height)
-{
-    setWindowState(Qt::WindowNoState);
-    if (width != 0 && height != 0) {
-        setGeometry(pixels(left), pixels(top), pixels(width), pixels(height));
-    }
-}
-
-void frmCrystal::SetDate(const QDate& date)
-{
-    if (m_report)
-        m_report->setPrintDate(date);
-}
-
 void frmCrystal::SetAlertSelection(const QString& condition, const QString& alertName)
 {
     // A viewer that is closing keeps its report as it is: the list closing with it asks for
@@ -313,36 +296,6 @@ void frmCrystal::LoadTCParm(const QString& name, const QString& value)
         }
         return;
     }
-}
-
-bool frmCrystal::ShowGroupTree() const
-{
-    return m_view->showGroupTree();
-}
-
-void frmCrystal::SetGroupTree(bool shown)
-{
-    m_view->setShowGroupTree(shown);
-}
-
-void frmCrystal::Delete()
-{
-    close();
-}
-
-void frmCrystal::FadeIn()
-{
-    setWindowOpacity(0);
-    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
-    fade->setDuration(kFadeMs);
-    fade->setStartValue(2.0 / kMaxOpacity);
-    fade->setEndValue(254.0 / kMaxOpacity);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void frmCrystal::SetFade(int opacity)
-{
-    setWindowOpacity(std::clamp(opacity, 0, kMaxOpacity) / double(kMaxOpacity));
 }
 
 void frmCrystal::closeEvent(QCloseEvent* event)

@@ -55,8 +55,6 @@ public:
     void LoadTCReport(const QString& reportFile, bool applyPendingParameters);
     QString ReportCaption() const;
     void ViewReport();
-    void SetSize(int left, int top, int width, int height); // twips
-    void SetDate(const QDate& date);
     // Narrows the report to the base selection and the alert's condition, or puts the base
     // selection back for an empty condition; then reads the report again.
     void SetAlertSelection(const QString& condition, const QString& alertName);
@@ -65,15 +63,9 @@ public:
     // closes, or the wait limit ([Viewer] WaitSeconds, default 300) passes. True when the
     // view ended and the window is still open.
     bool WaitForFinish();
-    bool ShowGroupTree() const;
-    void SetGroupTree(bool shown);
-    void Delete();
-    void FadeIn();
-    void SetFade(int opacity);
 
     ReportView* view() const { return m_view; }
     frmAlert10* alertList() const { return m_alertList; }
-    QString baseSelectionFormula() const { return m_baseFormula; }
     const LogonList& logons() const { return m_logons; }
 
 signals:

@@ -516,16 +516,6 @@ void frmMain::setCaption(const QString& caption)
         std::fprintf(stderr, "Caption: %s\n", caption.toLocal8Bit().constData());
 }
 
-bool frmMain::startScheduleEnabled() const
-{
-    return m_mnuStartSchedule->isEnabled();
-}
-
-bool frmMain::stopScheduleEnabled() const
-{
-    return m_mnuStopSchedule->isEnabled();
-}
-
 void frmMain::setScheduleMenus(bool startEnabled, bool stopEnabled)
 {
     m_mnuStartSchedule->setEnabled(startEnabled);
@@ -570,19 +560,6 @@ QString frmMain::gridText(int32_t row, int32_t col) const
 bool frmMain::timerEnabled() const
 {
     return m_timer->isActive();
-}
-
-void frmMain::setTimerEnabled(bool enabled)
-{
-    if (enabled)
-        m_timer->start();
-    else
-        m_timer->stop();
-}
-
-quintptr frmMain::windowHandle() const
-{
-    return static_cast<quintptr>(winId());
 }
 
 // ---- Commands -----------------------------------------------------------------------------------

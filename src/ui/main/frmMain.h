@@ -46,13 +46,10 @@ public:
     void RefreshRow(int16_t row) override;
     void DisplayCaption() override;
     QxDate NextEvent() const override { return m_nextEvent; }
-    void setNextEvent(const QxDate& when) override { m_nextEvent = when; }
     QxDate NextWebUpdate() const override { return m_nextWebUpdate; }
     void setNextWebUpdate(const QxDate& when) override { m_nextWebUpdate = when; }
     QString caption() const override;
     void setCaption(const QString& caption) override;
-    bool startScheduleEnabled() const override;
-    bool stopScheduleEnabled() const override;
     void setScheduleMenus(bool startEnabled, bool stopEnabled) override;
     int32_t gridRows() const override;
     int32_t gridRow() const override;
@@ -61,12 +58,8 @@ public:
     void setGridCol(int32_t col) override;
     QString gridText(int32_t row, int32_t col) const override;
     bool timerEnabled() const override;
-    void setTimerEnabled(bool enabled) override;
-    std::shared_ptr<clsSendMail> poSendMail() const override { return m_poSendMail; }
     void setPoSendMail(std::shared_ptr<clsSendMail> client) override { m_poSendMail = std::move(client); }
-    std::shared_ptr<clsSMTP> mailJobReader() const override { return m_mailJobReader; }
     void setMailJobReader(std::shared_ptr<clsSMTP> reader) override { m_mailJobReader = std::move(reader); }
-    quintptr windowHandle() const override;
 
     // Menu commands and grid operations.
     void mnuStartSchedule_Click();

@@ -39,11 +39,6 @@ void frmStatus::closeStatus()
     hide();
 }
 
-QString frmStatus::statusText() const
-{
-    return m_status->text();
-}
-
 frmStatus& frmStatus::instance()
 {
     static frmStatus* window = new frmStatus;

@@ -17,8 +17,6 @@ public:
     void showStatus() override;
     void closeStatus() override;
 
-    QString statusText() const;
-
     // The one window of the process, made on first use.
     static frmStatus& instance();
 

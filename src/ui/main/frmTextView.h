@@ -33,7 +33,6 @@ public:
     bool bChanged = false;
 
     QTextEdit* box() const { return m_TextFrm; }
-    bool isRichText() const { return m_rich; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
