@@ -4,6 +4,22 @@
 #include "JobsFixture.h"
 #include "ScriptedSmtpPeer.h"
 
+namespace {
+
+// Sends the schedule's mail to the scripted peer; gives back the port the schedule had.
+int32_t mailThrough(const ScriptedSmtpPeer& peer)
+{
+    clsSchedule& s = qxShared::Schedule();
+    const int32_t port = s.SMTPPort();
+    s.setSSMTPServer(QStringLiteral("127.0.0.1"));
+    s.setSMTPPort(peer.port());
+    s.setSSMTPFrom(QStringLiteral("reports@example.com"));
+    s.setSMTPAuthentication(QStringLiteral("No"));
+    return port;
+}
+
+} // namespace
+
 // Without a mail server the mailed job fails: an error, never "Successful email to".
 TEST_F(JobsTest, MailJobWithoutServerIsAFailure)
 {
@@ -60,11 +76,7 @@ TEST_F(JobsTest, MailedAndMultiRunOutputsAreWrittenWhileTheRowsAreRead)
         return ScriptedSmtpPeer::standardReply(self, line);
     };
     clsSchedule& s = qxShared::Schedule();
-    const int32_t port = s.SMTPPort();
-    s.setSSMTPServer(QStringLiteral("127.0.0.1"));
-    s.setSMTPPort(peer.port());
-    s.setSSMTPFrom(QStringLiteral("reports@example.com"));
-    s.setSMTPAuthentication(QStringLiteral("No"));
+    const int32_t port = mailThrough(peer);
 
     const QString mailed =
         addJob(QStringLiteral("Mailed"), report(), QStringLiteral("E"), QStringLiteral("CSV File"));
@@ -146,11 +158,7 @@ TEST_F(JobsTest, ARefusedMailIsOneRecordOnOneLine)
         return ScriptedSmtpPeer::standardReply(self, line);
     };
     clsSchedule& s = qxShared::Schedule();
-    const int32_t port = s.SMTPPort();
-    s.setSSMTPServer(QStringLiteral("127.0.0.1"));
-    s.setSMTPPort(peer.port());
-    s.setSSMTPFrom(QStringLiteral("reports@example.com"));
-    s.setSMTPAuthentication(QStringLiteral("No"));
+    const int32_t port = mailThrough(peer);
     writeText(QStringLiteral("Reports/south-mr.txt"),
               "\"{?Region}\",\"South\",\"E\",\"CSV File\",\"boss@example.com\",\"\"\r\n");
     const QString mailed =
