@@ -41,6 +41,11 @@ public:
         setCaption(state.caption);
         setScheduleMenus(state.startEnabled, state.stopEnabled);
     }
+    void setCaption(const QString& caption) override { m_caption = caption; }
+    QString caption() const { return m_caption; }
+
+private:
+    QString m_caption;
 };
 
 #ifdef QX_HAVE_CALLGRIND

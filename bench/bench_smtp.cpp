@@ -69,7 +69,12 @@ QByteArray sameMessage(const QString& attachment)
     m.dateText = QStringLiteral("Mon, 14 Dec 2026 09:00:00 +0000");
     m.boundary = MimeMessage::formatBoundary(QxDate::fromParts(2026, 12, 14, 9, 0));
     m.attachments = {{attachment, QStringLiteral("big.bin"), false}};
-    return m.wholeMessage();
+    // The pieces in the order the session sends them.
+    QFile file(attachment);
+    const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray out = m.headerBlock() + m.attachmentHeader(0);
+    MimeCodec::appendBase64Lines(content.constData(), content.size(), out);
+    return out + MimeMessage::attachmentTrailer() + m.closingBoundary();
 }
 
 double timeMsmtp(const QString& host, int port, const QString& messageFile, bool* ok)

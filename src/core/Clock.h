@@ -10,7 +10,7 @@ public:
     virtual QxDate now() const; // local wall-clock time, whole seconds
 
     static Clock& instance();
-    // Replaces the process-wide clock (nullptr restores the system clock). Not owned.
+    // Test hook: replaces the process-wide clock (nullptr restores the system clock). Not owned.
     static void setInstance(Clock* clock);
 };
 
@@ -21,6 +21,7 @@ public:
     explicit FixedClock(const QxDate& now) : m_now(now) {}
     QxDate now() const override { return m_now; }
     void set(const QxDate& now) { m_now = now; }
+    // Test hook: moves the clock on.
     void advanceSeconds(qint64 seconds) { m_now = m_now.addSeconds(seconds); }
 
 private:

@@ -24,8 +24,7 @@ public:
     QxDate NextWebUpdate() const override { return m_nextWebUpdate; }
     void setNextWebUpdate(const QxDate& when) override { m_nextWebUpdate = when; }
 
-    QString caption() const override { return m_caption; }
-    void setCaption(const QString& caption) override { m_caption = caption; }
+    void setCaption(const QString&) override {}
     void setScheduleMenus(bool, bool) override {}
 
     int32_t gridRows() const override { return static_cast<int32_t>(m_grid.size()); }
@@ -35,15 +34,14 @@ public:
     void setGridCol(int32_t col) override { m_gridCol = col; }
     QString gridText(int32_t row, int32_t col) const override;
 
-    bool timerEnabled() const override { return m_timerEnabled; }
-
     void setPoSendMail(std::shared_ptr<clsSendMail> client) override { m_sendMail = std::move(client); }
     void setMailJobReader(std::shared_ptr<clsSMTP> reader) override { m_mailJobReader = std::move(reader); }
 
-    // What the core asked of the window, oldest first: "ViewTable", "SetSchedule 255 1",
-    // "RefreshRow 1", "DisplayCaption".
+    // Test hook: what the core asked of the window, oldest first: "ViewTable",
+    // "SetSchedule 255 1", "RefreshRow 1", "DisplayCaption".
     QStringList calls() const { return m_calls; }
-    int32_t rowColour(int32_t row) const; // colour last painted by SetSchedule (white when none)
+    // Test hook: the colour last painted by SetSchedule (white when none).
+    int32_t rowColour(int32_t row) const;
 
 private:
     QStringList rowOfCurrentJob() const;
@@ -54,8 +52,6 @@ private:
     int32_t m_gridCol = 0;
     QxDate m_nextEvent;
     QxDate m_nextWebUpdate;
-    QString m_caption;
-    bool m_timerEnabled = true;
     std::shared_ptr<clsSendMail> m_sendMail;
     std::shared_ptr<clsSMTP> m_mailJobReader;
     QStringList m_calls;

@@ -47,7 +47,6 @@ public:
     void setSCC(const QString& v) { m_sCC = v; }
     void setSBCC(const QString& v) { m_sBCC = v; }
     void setSSubject(const QString& v) { m_sSubject = v; }
-    QString sBody() const { return m_sBody; }
     void setSBody(const QString& v) { m_sBody = v; }
     void setSFormat(const QString& v) { m_sFormat = v; } // "HTML" for an HTML body
 
@@ -70,7 +69,6 @@ public:
     // Why the last message was not sent (the explanation its failure record gave); empty after
     // StartMail and after a message that went out.
     QString lastFailure() const { return m_lastFailure; }
-    bool isShown() const { return m_shown; }
     // The client of the message being built; nullptr between messages.
     clsSendMail* client() const { return m_poSendMail.get(); }
 

@@ -40,7 +40,6 @@ public:
     virtual void setNextWebUpdate(const QxDate& when) = 0;
 
     // The window caption, set by DisplayCaption and by the heartbeat while a job runs.
-    virtual QString caption() const = 0;
     virtual void setCaption(const QString& caption) = 0;
     // Enables the Schedule menu's "Start Schedule" and "Stop Schedule" items.
     virtual void setScheduleMenus(bool startEnabled, bool stopEnabled) = 0;
@@ -52,9 +51,6 @@ public:
     virtual int32_t gridCol() const = 0;
     virtual void setGridCol(int32_t col) = 0;
     virtual QString gridText(int32_t row, int32_t col) const = 0;
-
-    // The 6-second heartbeat timer.
-    virtual bool timerEnabled() const = 0;
 
     // Keeps the window's SMTP client (replaced for every mail job; its events reach the window's
     // handlers) and the mail-job reader of the current Mail inbox file alive with the window.

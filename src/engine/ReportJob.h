@@ -17,7 +17,7 @@ struct Hooks
 };
 
 Hooks& hooks();
-// Puts the default steps back.
+// Test hook: puts the default steps back.
 void resetHooks();
 
 } // namespace JobSteps

@@ -3,7 +3,6 @@
 #include "core/NumberText.h"
 #include "mail/MimeCodec.h"
 
-#include <QFile>
 #include <QMimeDatabase>
 #include <QRandomGenerator>
 
@@ -225,28 +224,6 @@ QByteArray MimeMessage::closingBoundary() const
 QByteArray MimeMessage::uuBegin(int index) const
 {
     return line(QStringLiteral("begin 600 ") + attachments.at(index).fileName);
-}
-
-QByteArray MimeMessage::wholeMessage() const
-{
-    QByteArray out = headerBlock();
-    for (int i = 0; i < attachments.size(); ++i) {
-        QFile file(attachments.at(i).path);
-        QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (isMime()) {
-            out += attachmentHeader(i);
-            MimeCodec::appendBase64Lines(content.constData(), content.size(), out);
-            out += attachmentTrailer();
-        } else {
-            out += uuBegin(i);
-            for (qsizetype p = 0; p < content.size(); p += MimeCodec::kUuLineBytes)
-                out += MimeCodec::uuLine(content.mid(p, MimeCodec::kUuLineBytes)) + kCrLf;
-            out += uuEnd();
-        }
-    }
-    if (isMultipart())
-        out += closingBoundary();
-    return out;
 }
 
 QString MimeMessage::applyBodyRules(const QString& text)

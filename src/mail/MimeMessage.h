@@ -17,7 +17,7 @@ struct MailAttachment
 
 // The text of one message, in the pieces the session sends one after another: the header block
 // with the text part, then each attachment's part or UU block, then the closing boundary.
-// Nothing here touches the network; wholeMessage() joins the pieces for tests.
+// Nothing here touches the network.
 class MimeMessage
 {
 public:
@@ -56,8 +56,6 @@ public:
     QByteArray closingBoundary() const;
     QByteArray uuBegin(int index) const;
     static QByteArray uuEnd() { return QByteArrayLiteral("end\r\n"); }
-    // The whole message, files read at once (tests and benchmarks; the session streams).
-    QByteArray wholeMessage() const;
 
     // Lone CR and LF become CR LF. Nothing else: a MIME body with a line over 998 characters
     // goes quoted-printable, whose soft line breaks keep the text whole; only a body sent without

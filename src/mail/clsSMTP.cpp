@@ -48,7 +48,6 @@ QString clsSMTP::MsgHTML() const
 void clsSMTP::Read(const QString& path, const QByteArray& bytes)
 {
     Clear();
-    m_loadError.clear();
     m_xmlFile = path;
     QString text = TextFile::decode(bytes);
     QTextStream in(&text, QIODevice::ReadOnly);
@@ -68,7 +67,6 @@ void clsSMTP::reject(const QString& path, const QString& failure)
     // Half a message is worse than none: nothing of it may be sent.
     Clear();
     m_DocType.clear();
-    m_loadError = failure;
     qxShared::AddSmtpLog(QStringLiteral("Cannot read mail job file %1: %2").arg(path, failure));
 }
 

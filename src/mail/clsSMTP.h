@@ -42,9 +42,6 @@ public:
     QString MsgHTML() const;
     void setMsgHTML(const QString& v) { m_sMsgHTML = v; }
 
-    // Why the last Read rejected its file; empty when it was read to its end.
-    QString LoadError() const { return m_loadError; }
-
 private:
     void ReadTags(QString& line, QTextStream& in);
     void reject(const QString& path, const QString& failure);
@@ -66,5 +63,4 @@ private:
 
     QString m_encryption;
     QString m_pendingFind;
-    QString m_loadError;
 };

@@ -7,7 +7,7 @@
 namespace ProgramFolder {
 
 QString path();                      // without a trailing "/"
-void setPath(const QString& folder); // for tests; an empty text goes back to the default
+void setPath(const QString& folder); // test hook; an empty text goes back to the default
 // Why QUILVEX_HOME names no folder the program can use (its name is not text in the system's
 // character set, so any text made of it names another folder); empty when it can be used.
 QString unusableName();

@@ -8,8 +8,9 @@ namespace qxShared {
 // path is passed as one argument, never through a shell; the outcome is not examined.
 void ShellOpenDocument(const QString& document);
 
-// The program that opens documents; "xdg-open" unless set (tests point it at a stand-in).
+// The program that opens documents; "xdg-open" unless set.
 QString shellOpenProgram();
+// Test hook: points the opener at a stand-in.
 void setShellOpenProgram(const QString& program);
 
 } // namespace qxShared

@@ -213,8 +213,8 @@ QString XMLReadBlock(QTextStream& in, const QString& line, const QString& closin
 QString ScramblePassword(const QString& password);
 QString UnscramblePassword(const QString& scrambled);
 
-// The random source of the scrambler: uniform fractions in [0, 1). Tests pin it; an empty
-// function restores the system generator.
+// Test hook: the random source of the scrambler, uniform fractions in [0, 1). Tests pin it; an
+// empty function restores the system generator.
 void setRandomSource(std::function<double()> source);
 
 // Header comment texts.

@@ -188,13 +188,6 @@ void clsSchedule::LoadSortIndexArray(const QString& reportIdsJoinedByBar)
     m_sortIndex = reportIdsJoinedByBar.isEmpty() ? QStringList() : reportIdsJoinedByBar.split(u'|');
 }
 
-QString clsSchedule::GetSortIndexArray(int32_t index) const
-{
-    if (index < 0 || index >= m_sortIndex.size())
-        throw QxError::outOfRange();
-    return m_sortIndex[index];
-}
-
 int16_t clsSchedule::FindSortIndex(const QString& reportId) const
 {
     return static_cast<int16_t>(m_sortIndex.indexOf(reportId));

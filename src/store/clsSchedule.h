@@ -93,7 +93,6 @@ public:
     void setXmlFile(const QString& v) { m_xmlFile = v; }
     QString xmlDir() const { return m_xmlDir; }
     void setXmlDir(const QString& v) { m_xmlDir = v; }
-    QString sAppName() const { return m_sAppName; }
     void setSAppName(const QString& v) { m_sAppName = v; }
     QString sSMTPServer() const { return m_sSMTPServer; }
     void setSSMTPServer(const QString& v) { m_sSMTPServer = v; }
@@ -227,7 +226,6 @@ public:
     // tables it has: a reader of many files one after another reuses one store.
     void Reset();
 
-    QString GetSortIndexArray(int32_t index) const;
     void LoadSortIndexArray(const QString& reportIdsJoinedByBar);
     void MoveFirst();
     void MoveNext(const QString& reportId);
@@ -407,15 +405,11 @@ public:
     void ParmLocate(int32_t row);
     QString ParmReportID() const;
     void setParmReportID(const QString& v);
-    QString ParmMulti() const;
-    void setParmMulti(const QString& v);
     QString ParmName() const;
     void setParmName(const QString& v);
     QString ParmValueType() const;
-    void setParmValueType(const QString& v);
     QString ParmValue() const;
     void setParmValue(const QString& v);
-    QString ParmPrompt() const;
     void ParmRemove(const QString& reportId);
     int16_t ParmReportCount(const QString& reportId) const;
     void ParmUpdate(const QString& reportId, const QString& name, const QString& valueType,

@@ -184,14 +184,6 @@ void clsSchedule::setParmReportID(const QString& v)
 {
     currentParm()[kParmReportID] = v;
 }
-QString clsSchedule::ParmMulti() const
-{
-    return currentParm()[kParmMulti];
-}
-void clsSchedule::setParmMulti(const QString& v)
-{
-    currentParm()[kParmMulti] = v;
-}
 QString clsSchedule::ParmName() const
 {
     return currentParm()[kParmName];
@@ -204,10 +196,6 @@ QString clsSchedule::ParmValueType() const
 {
     return currentParm()[kParmValueType];
 }
-void clsSchedule::setParmValueType(const QString& v)
-{
-    currentParm()[kParmValueType] = v;
-}
 QString clsSchedule::ParmValue() const
 {
     return currentParm()[kParmValue];
@@ -215,10 +203,6 @@ QString clsSchedule::ParmValue() const
 void clsSchedule::setParmValue(const QString& v)
 {
     currentParm()[kParmValue] = v;
-}
-QString clsSchedule::ParmPrompt() const
-{
-    return currentParm()[kParmPrompt];
 }
 void clsSchedule::ParmRemove(const QString& reportId)
 {

@@ -29,7 +29,8 @@ public:
     using Answer = std::function<QString(const Request&)>;
 
     static CommonDialog& shared();
-    // Answers every dialog from the function until it is cleared (empty function: real dialogs).
+    // Test hook: answers every dialog from the function until it is cleared (empty function:
+    // real dialogs).
     static void setAnswer(Answer answer);
 
     QString FileName;

@@ -17,8 +17,8 @@ inline const QString kPromptText = QStringLiteral("Enter password to use this op
 
 bool granted(QWidget* parent = nullptr);
 
-// What a test sees of the prompt and how it answers: std::nullopt cancels. An empty function
-// gives the real prompt.
+// Test hook: what a test sees of the prompt and how it answers: std::nullopt cancels. An empty
+// function gives the real prompt.
 using Prompt = std::function<std::optional<QString>(const QString& title, const QString& text)>;
 void setPrompt(Prompt prompt);
 

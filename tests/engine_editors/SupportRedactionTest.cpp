@@ -49,11 +49,8 @@ TEST_F(SupportRedactionTest, TheProgramsOwnFilesGoWithoutAnyOfTheirSecrets)
     schedule.AddNew();
     const QString id = schedule.ReportID();
     for (const auto& c : cases) {
-        schedule.ParmAddNew();
-        schedule.setParmReportID(id);
-        schedule.setParmName(QString::fromUtf8(c.parameter));
-        schedule.setParmValueType(QStringLiteral("String"));
-        schedule.setParmValue(QString::fromUtf8(c.value));
+        schedule.ParmUpdate(id, QString::fromUtf8(c.parameter), QStringLiteral("String"),
+                            QString::fromUtf8(c.value), QString());
     }
     schedule.Save(pathOf(QStringLiteral("Quilvex.XML")));
     // Every form a logon takes, in each logon field: none of it goes.

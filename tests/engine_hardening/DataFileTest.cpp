@@ -17,6 +17,7 @@
 #include "core/QxError.h"
 #include "store/Recipients.h"
 #include "store/SharedStores.h"
+#include "store/SmtpLog.h"
 #include "store/XMLCode.h"
 #include "store/clsConnect.h"
 #include "store/clsLog.h"
@@ -219,9 +220,11 @@ TEST_F(DataFileTest, UnreadableRunInputsAreRecorded)
     writeText(QStringLiteral("Mail/job.xml"),
               "<QuilvexMAILDoc>\r\n<To>a@x.com</To>\r\n"
               "<HTML-File>Mail\\PAGE.htm</HTML-File>\r\n</QuilvexMAILDoc>\r\n");
+    qxShared::StartSmtpLog(QString());
     clsSMTP reader;
     reader.Read(pathOf(QStringLiteral("Mail/job.xml")), readFile(QStringLiteral("Mail/job.xml")));
-    EXPECT_TRUE(reader.LoadError().contains(QStringLiteral("PAGE.htm"))) << reader.LoadError().toStdString();
+    EXPECT_TRUE(qxShared::SmtpLogText().contains(QStringLiteral("PAGE.htm")))
+        << qxShared::SmtpLogText().toStdString();
 }
 
 // Every kind of file the program reads whole has a limit: a file past it is not read (a sparse file
@@ -280,11 +283,12 @@ TEST_F(DataFileTest, AFilePastItsLimitIsNotRead)
          }},
         {"Mail/page.htm", CommonFile::kMaxTextFileBytes,
          [this] {
+             qxShared::StartSmtpLog(QString());
              clsSMTP reader;
              reader.Read(pathOf(QStringLiteral("Mail/page-job.xml")),
                          "<QuilvexMAILDoc>\r\n<To>a@x.com</To>\r\n"
                          "<HTML-File>Mail\\PAGE.htm</HTML-File>\r\n</QuilvexMAILDoc>\r\n");
-             return reader.LoadError();
+             return qxShared::SmtpLogText();
          }},
         {"Reports/Big.rpt", ReportFile::kMaxReportBytes,
          [this] {

@@ -4,6 +4,7 @@
 #include "mail/clsSMTP.h"
 #include "mail/clsSendMail.h"
 #include "store/CommonFile.h"
+#include "store/SmtpLog.h"
 #include "store/XMLCode.h"
 #include "store/clsSchedule.h"
 
@@ -184,15 +185,17 @@ TEST_F(ReaderTest, MailJobPortsUpTo65535)
         writeText(QStringLiteral("Mail/job.xml"),
                   QByteArray("<QuilvexMAILDoc>\r\n<Server>mail.example</Server>\r\n<SMTP-Port>") + c.port +
                       "</SMTP-Port>\r\n<To>a@x.com</To>\r\n</QuilvexMAILDoc>\r\n");
+        qxShared::StartSmtpLog(QString());
         clsSMTP reader;
         reader.Read(pathOf(QStringLiteral("Mail/job.xml")), readFile(QStringLiteral("Mail/job.xml")));
+        const QString log = qxShared::SmtpLogText();
         if (c.expected > 0) {
             EXPECT_EQ(reader.iPort(), c.expected);
-            EXPECT_TRUE(reader.LoadError().isEmpty()) << reader.LoadError().toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral("Cannot read mail job file"))) << log.toStdString();
         } else {
-            EXPECT_TRUE(reader.LoadError().contains(QLatin1String(c.port)))
-                << reader.LoadError().toStdString();
-            EXPECT_FALSE(reader.LoadError().contains(QStringLiteral("Overflow")));
+            EXPECT_TRUE(log.contains(QStringLiteral("Cannot read mail job file"))) << log.toStdString();
+            EXPECT_TRUE(log.contains(QLatin1String(c.port))) << log.toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral("Overflow")));
         }
     }
 

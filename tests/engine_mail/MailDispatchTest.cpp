@@ -27,6 +27,16 @@ const QString kJobSender = QStringLiteral("sales-desk@example.com");
 const QString kRecipient = QStringLiteral("ann@example.com");
 const QString kNoticeTo = QStringLiteral("ops@example.com");
 
+// The progress window as the program's window keeps it: up from Show until CloseForm.
+class ProgressView : public MailDispatch::View
+{
+public:
+    bool shown = false;
+    void showProgress() override { shown = true; }
+    void setStatusText(const QString&) override {}
+    void closeProgress() override { shown = false; }
+};
+
 class MailDispatchTest : public ProgramFolderTest
 {
 protected:
@@ -55,9 +65,11 @@ protected:
         s.setCurrentlyProcessingName(QStringLiteral("Sales"));
         basQuilvex7::CollectionName.clear();
         qxShared::StartSmtpLog(QString());
+        MailDispatch::setView(&m_progress);
     }
     void TearDown() override
     {
+        MailDispatch::setView(nullptr);
         qxShared::Schedule().setCurrentlyProcessing(QString());
         qxShared::Schedule().setCurrentlyProcessingName(QString());
         ProgramFolderTest::TearDown();
@@ -89,6 +101,7 @@ protected:
     }
 
     QByteArray m_token;
+    ProgressView m_progress;
 };
 
 } // namespace
@@ -216,7 +229,7 @@ TEST_F(MailDispatchTest, ReportOutputWithoutServerOrSenderSendsNothing)
 {
     qxShared::Schedule().setSSMTPFrom(QString());
     EXPECT_FALSE(SMTPMail::MailReportOutput(kRecipient, pathOf("x.pdf"), subject("none"), QString()));
-    EXPECT_FALSE(MailDispatch::instance().isShown());
+    EXPECT_FALSE(m_progress.shown);
     EXPECT_EQ(receivedCount(m_token), 0);
 }
 
@@ -286,7 +299,7 @@ TEST_F(MailDispatchTest, NoDataRules)
         s.setNoRecords(c.rule);
         const int before = receivedCount("No Data when processing report");
         SMTPMail::HandleNoDataReport();
-        EXPECT_FALSE(MailDispatch::instance().isShown());
+        EXPECT_FALSE(m_progress.shown);
         EXPECT_EQ(runLogTexts(), QStringList{id + u'|' + c.record});
         if (c.to.isEmpty()) {
             EXPECT_EQ(receivedCount("No Data when processing report"), before);

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "engine/MailDispatch.h"
 #include "engine/MultiRunFile.h"
 #include "engine/TextMacros.h"
 #include "store/CommonFile.h"
@@ -91,11 +90,6 @@ TEST_F(TextFileReadersTest, EachReaderReadsEveryForm)
 
         writeText("body.txt", bytesOf({u"Gr\u00fc\u00dfe"_s, "", u"\u20ac 5"_s}, form));
         EXPECT_EQ(CommonFile::ReadTextFile(pathOf("body.txt")), u"Gr\u00fc\u00dfe\r\n\r\n\u20ac 5"_s);
-        MailDispatch& mail = MailDispatch::instance();
-        mail.setSBody(QString());
-        mail.AppendTextFile(pathOf("body.txt"));
-        EXPECT_EQ(mail.sBody(), u"\r\nGr\u00fc\u00dfe\r\n\r\n\u20ac 5"_s);
-        mail.setSBody(QString());
     }
 }
 

@@ -111,6 +111,5 @@ TEST_F(MailJobFileTest, AFileThatCannotBeReadToItsEndIsRejectedWhole)
                            "<Subject>late</Subject>\r\n");
     EXPECT_TRUE(r.DocType().isEmpty());
     EXPECT_TRUE(r.MsgTo().isEmpty());
-    EXPECT_FALSE(r.LoadError().isEmpty());
     EXPECT_TRUE(qxShared::SmtpLogText().contains(QStringLiteral("Cannot read mail job file")));
 }

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "mail/MimeCodec.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -130,6 +131,29 @@ TEST(MimeMessageTest, EmbeddedImagesPointAtTheirParts)
     EXPECT_FALSE(textOnly.at(0).embedded);
 }
 
+// The message as the session sends it, piece after piece (without the dot-stuffing of the wire).
+QByteArray sentText(const MimeMessage& m)
+{
+    QByteArray out = m.headerBlock();
+    for (int i = 0; i < m.attachments.size(); ++i) {
+        QFile file(m.attachments.at(i).path);
+        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (m.isMime()) {
+            out += m.attachmentHeader(i);
+            MimeCodec::appendBase64Lines(content.constData(), content.size(), out);
+            out += MimeMessage::attachmentTrailer();
+        } else {
+            out += m.uuBegin(i);
+            for (qsizetype p = 0; p < content.size(); p += MimeCodec::kUuLineBytes)
+                out += MimeCodec::uuLine(content.mid(p, MimeCodec::kUuLineBytes)) + "\r\n";
+            out += MimeMessage::uuEnd();
+        }
+    }
+    if (m.isMultipart())
+        out += m.closingBoundary();
+    return out;
+}
+
 class MimeLayoutTest : public ProgramFolderTest
 {
 protected:
@@ -154,21 +178,21 @@ TEST_F(MimeLayoutTest, SimpleMessageHeaders)
     m.priority = 1;
     m.priorityText = QStringLiteral("High");
     m.replyTo = QStringLiteral("desk@example.com");
-    EXPECT_EQ(m.wholeMessage(), QByteArray("Message-ID: <ID@host>\r\n"
-                                           "From: \"reports@example.com\" <reports@example.com>\r\n"
-                                           "To: =?utf-8?B?QW5uYSBCw7ZobQ==?= <anna@example.com>,\r\n"
-                                           "\t\"bob@example.com\" <bob@example.com>\r\n"
-                                           "Subject: Sales\r\n"
-                                           "Reply-to: <desk@example.com>\r\n"
-                                           "Date: Mon, 14 Dec 2026 09:00:00 +0000\r\n"
-                                           "MIME-Version: 1.0\r\n"
-                                           "X-Priority: 1\r\n"
-                                           "X-MSMail-Priority: High\r\n"
-                                           "Content-Type: text/plain;\r\n"
-                                           "\tcharset=\"utf-8\"\r\n"
-                                           "Content-Transfer-Encoding: 7bit\r\n"
-                                           "\r\n"
-                                           "Hello\r\n"));
+    EXPECT_EQ(sentText(m), QByteArray("Message-ID: <ID@host>\r\n"
+                                      "From: \"reports@example.com\" <reports@example.com>\r\n"
+                                      "To: =?utf-8?B?QW5uYSBCw7ZobQ==?= <anna@example.com>,\r\n"
+                                      "\t\"bob@example.com\" <bob@example.com>\r\n"
+                                      "Subject: Sales\r\n"
+                                      "Reply-to: <desk@example.com>\r\n"
+                                      "Date: Mon, 14 Dec 2026 09:00:00 +0000\r\n"
+                                      "MIME-Version: 1.0\r\n"
+                                      "X-Priority: 1\r\n"
+                                      "X-MSMail-Priority: High\r\n"
+                                      "Content-Type: text/plain;\r\n"
+                                      "\tcharset=\"utf-8\"\r\n"
+                                      "Content-Transfer-Encoding: 7bit\r\n"
+                                      "\r\n"
+                                      "Hello\r\n"));
 }
 
 TEST_F(MimeLayoutTest, MultipartAndUuLayouts)
@@ -177,40 +201,40 @@ TEST_F(MimeLayoutTest, MultipartAndUuLayouts)
     MimeMessage m = message();
     m.body = QStringLiteral("K\u00e4se und Brot");
     m.attachments = {{pathOf(QStringLiteral("a.txt")), QStringLiteral("a.txt"), false}};
-    EXPECT_TRUE(m.wholeMessage().endsWith("Content-Type: multipart/mixed;\r\n"
-                                          "\tboundary=\"----_=_NextPart_000_0000B522.023C3460\"\r\n"
-                                          "\r\n"
-                                          "This is a multi-part message in MIME format.\r\n"
-                                          "\r\n"
-                                          "------_=_NextPart_000_0000B522.023C3460\r\n"
-                                          "Content-Type: text/plain;\r\n"
-                                          "\tcharset=\"utf-8\"\r\n"
-                                          "Content-Transfer-Encoding: quoted-printable\r\n"
-                                          "\r\n"
-                                          "K=C3=A4se und Brot\r\n"
-                                          "\r\n"
-                                          "------_=_NextPart_000_0000B522.023C3460\r\n"
-                                          "Content-Type: text/plain;\r\n"
-                                          "\tname=\"a.txt\"\r\n"
-                                          "Content-Transfer-Encoding: base64\r\n"
-                                          "Content-Disposition: attachment;\r\n"
-                                          "\tfilename=\"a.txt\"\r\n"
-                                          "\r\n"
-                                          "YWJj\r\n"
-                                          "\r\n"
-                                          "------_=_NextPart_000_0000B522.023C3460--\r\n"))
-        << m.wholeMessage().toStdString();
+    EXPECT_TRUE(sentText(m).endsWith("Content-Type: multipart/mixed;\r\n"
+                                     "\tboundary=\"----_=_NextPart_000_0000B522.023C3460\"\r\n"
+                                     "\r\n"
+                                     "This is a multi-part message in MIME format.\r\n"
+                                     "\r\n"
+                                     "------_=_NextPart_000_0000B522.023C3460\r\n"
+                                     "Content-Type: text/plain;\r\n"
+                                     "\tcharset=\"utf-8\"\r\n"
+                                     "Content-Transfer-Encoding: quoted-printable\r\n"
+                                     "\r\n"
+                                     "K=C3=A4se und Brot\r\n"
+                                     "\r\n"
+                                     "------_=_NextPart_000_0000B522.023C3460\r\n"
+                                     "Content-Type: text/plain;\r\n"
+                                     "\tname=\"a.txt\"\r\n"
+                                     "Content-Transfer-Encoding: base64\r\n"
+                                     "Content-Disposition: attachment;\r\n"
+                                     "\tfilename=\"a.txt\"\r\n"
+                                     "\r\n"
+                                     "YWJj\r\n"
+                                     "\r\n"
+                                     "------_=_NextPart_000_0000B522.023C3460--\r\n"))
+        << sentText(m).toStdString();
 
     m.encodeType = 1;
     m.body = QStringLiteral("Hello");
-    EXPECT_TRUE(m.wholeMessage().endsWith("Date: Mon, 14 Dec 2026 09:00:00 +0000\r\n"
-                                          "\r\n"
-                                          "Hello\r\n"
-                                          "\r\n"
-                                          "begin 600 a.txt\r\n"
-                                          "#86)C\r\n"
-                                          "end\r\n"))
-        << m.wholeMessage().toStdString();
+    EXPECT_TRUE(sentText(m).endsWith("Date: Mon, 14 Dec 2026 09:00:00 +0000\r\n"
+                                     "\r\n"
+                                     "Hello\r\n"
+                                     "\r\n"
+                                     "begin 600 a.txt\r\n"
+                                     "#86)C\r\n"
+                                     "end\r\n"))
+        << sentText(m).toStdString();
 }
 
 TEST_F(MimeLayoutTest, SizeEstimateFollowsTheMessage)
@@ -260,7 +284,7 @@ TEST_F(MimeLayoutTest, EncodedSubjectLinesStayWithin76Characters)
         SCOPED_TRACE(subject.left(10).toStdString());
         MimeMessage m = message();
         m.subject = subject;
-        const QByteArray whole = m.wholeMessage();
+        const QByteArray whole = sentText(m);
         const qsizetype start = whole.indexOf("\r\nSubject: ") + 2;
         QList<QByteArray> lines{whole.mid(start, whole.indexOf("\r\n", start) - start)};
         for (qsizetype at = start + lines.first().size() + 2; whole.at(at) == '\t';) {
@@ -310,7 +334,7 @@ TEST_F(MimeLayoutTest, LongBodyLinesAreNeverHardBroken)
         MimeMessage m = message();
         m.asHtml = c.asHtml;
         m.body = MimeMessage::applyBodyRules(c.body);
-        const QByteArray whole = m.wholeMessage();
+        const QByteArray whole = sentText(m);
         EXPECT_TRUE(whole.contains("\r\nContent-Transfer-Encoding: quoted-printable\r\n"));
         for (const QByteArray& line : whole.split('\n'))
             EXPECT_LE(line.size(), 77) << line.left(80).constData();
@@ -323,7 +347,7 @@ TEST_F(MimeLayoutTest, LongBodyLinesAreNeverHardBroken)
     MimeMessage m = message();
     m.encodeType = 1;
     m.body = MimeMessage::applyBodyRules(QString(2000, u'x') + QStringLiteral("\n") + words);
-    const QByteArray whole = m.wholeMessage();
+    const QByteArray whole = sentText(m);
     const QByteArray body = whole.mid(whole.indexOf("\r\n\r\n") + 4);
     QList<QByteArray> lines = body.split('\n');
     for (QByteArray& line : lines)
@@ -341,7 +365,7 @@ TEST_F(MimeLayoutTest, TextThatLooksEncodedIsEncoded)
     m.subject = QStringLiteral("In-body =?iso-8859-1?Q?caf=E9?= plain");
     m.fromDisplayName = QStringLiteral("=?utf-8?B?QW5uYQ==?=");
     m.toNames = {QStringLiteral("Sales =?x?"), QStringLiteral("Bob")};
-    const QByteArray whole = m.wholeMessage();
+    const QByteArray whole = sentText(m);
     EXPECT_TRUE(
         whole.contains("\r\nSubject: =?utf-8?B?SW4tYm9keSA9P2lzby04ODU5LTE/UT9jYWY9RTk/PSBwbGFpbg==?=\r\n"))
         << whole.constData();
@@ -373,7 +397,7 @@ TEST_F(MimeLayoutTest, LongHeaderLinesAreFoldedAtBlanks)
     writeText(QStringLiteral("a report with a long name for the quarter.pdf"), "abc");
     m.attachments = {{pathOf(QStringLiteral("a report with a long name for the quarter.pdf")),
                       QStringLiteral("a report with a long name for the quarter.pdf"), false}};
-    const QByteArray whole = m.wholeMessage();
+    const QByteArray whole = sentText(m);
     EXPECT_TRUE(
         whole.contains("\r\nSubject: Quarterly sales by region and product line for the northern,\r\n"
                        " southern, eastern and western divisions, with returns, credits and notes by\r\n"

@@ -2,6 +2,7 @@
 
 #include "platform/Printers.h"
 #include "platform/report/CupsPrint.h"
+#include "platform/report/ReportPageLayout.h"
 
 #include "ServerSpools.h"
 #include "TestSupport.h"
@@ -108,7 +109,7 @@ TEST_F(CupsPrintTest, PrintsCopiesInTheOrientationAskedFor)
         if (tool(QStringLiteral("pdfinfo")).isEmpty())
             continue;
         const PdfInfo info = pdfInfo(printed.document);
-        EXPECT_EQ(info.pages, CupsPrint::pageCount(table));
+        EXPECT_EQ(info.pages, ReportPageLayout(table).pageCount());
         EXPECT_EQ(info.width > info.height, c.printedLandscape);
     }
 }

@@ -198,7 +198,6 @@ TEST(JobRecordSetTest, FieldsWithoutACurrentJob)
         {"Location get", [&] { s.Location(); }, QxError::OutOfRange},
         {"PrinterCopies get", [&] { s.PrinterCopies(); }, QxError::OutOfRange},
         {"Duplicate", [&] { s.Duplicate(); }, QxError::OutOfRange},
-        {"GetSortIndexArray", [&] { s.GetSortIndexArray(0); }, QxError::OutOfRange},
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorNumberOf(c.call), c.error) << c.name;
@@ -226,7 +225,6 @@ TEST(JobRecordSetTest, DisplayOrderMoves)
     clsSchedule s;
     addJobs(s, {"3", "5", "9"});
     s.LoadSortIndexArray(QStringLiteral("5|3|9"));
-    EXPECT_EQ(s.GetSortIndexArray(2), QStringLiteral("9"));
 
     struct Case
     {
@@ -258,7 +256,9 @@ TEST(JobRecordSetTest, DisplayOrderMoves)
     EXPECT_EQ(s.ReportID(), QStringLiteral("9"));
 
     s.LoadSortIndexArray(QString());
-    EXPECT_EQ(errorNumberOf([&] { s.GetSortIndexArray(0); }), QxError::OutOfRange);
+    s.Find(QStringLiteral("9"));
+    s.MoveFirst();
+    EXPECT_EQ(s.ReportID(), QStringLiteral("9"));
 
     s.LoadSortIndexArray(QStringLiteral("5|44"));
     s.MoveLast(); // a job that no longer exists

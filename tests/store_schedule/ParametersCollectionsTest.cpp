@@ -43,7 +43,6 @@ TEST(ParametersTest, UpdateAppendsOnceThenChangesTheRow)
     s.ParmUpdate(q("5"), q("Region"), q("Number"), q("7"), q("Which?"));
     s.ParmLocate(0);
     EXPECT_EQ(s.ParmValueType(), q("Number"));
-    EXPECT_EQ(s.ParmPrompt(), q("Which?"));
 }
 
 TEST(ParametersTest, RemoveEmptiesTheIdAndAddNewReusesTheRow)
@@ -72,8 +71,6 @@ TEST(ParametersTest, DuplicateAndCollectionValues)
     clsSchedule s;
     update(s, "5", "Region", "North");
     update(s, "5", "Year", "");
-    s.ParmLocate(1);
-    s.setParmMulti(q("Y"));
     update(s, "9", "Region", "South");
     update(s, "9", "Year", "2006");
     s.ParmLocate(0);
@@ -84,8 +81,6 @@ TEST(ParametersTest, DuplicateAndCollectionValues)
     s.ParmLocate(5);
     EXPECT_EQ(s.ParmReportID(), q("12"));
     EXPECT_EQ(s.ParmName(), q("Year"));
-    EXPECT_EQ(s.ParmMulti(), q("Y"));
-    EXPECT_EQ(s.ParmPrompt(), q("prompt"));
 
     s.SetCollectionParm(q("5"), q("9"));
     EXPECT_EQ(parmRows(s).mid(2, 2), QStringList({q("9/Region=North"), q("9/Year=2006")}));

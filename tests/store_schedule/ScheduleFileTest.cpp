@@ -143,7 +143,6 @@ TEST_F(ScheduleFileTest, EverySettingAndFieldComesBack)
     t.setSMTPPort(0);
     t.Load(scheduleFile());
     const std::pair<const char*, std::function<QString(const clsSchedule&)>> settings[] = {
-        {"sAppName", [](const clsSchedule& x) { return x.sAppName(); }},
         {"sSMTPServer", [](const clsSchedule& x) { return x.sSMTPServer(); }},
         {"sSMTPFrom", [](const clsSchedule& x) { return x.sSMTPFrom(); }},
         {"SMTPPort", [](const clsSchedule& x) { return QString::number(x.SMTPPort()); }},
@@ -208,7 +207,6 @@ TEST_F(ScheduleFileTest, EverySettingAndFieldComesBack)
     EXPECT_EQ(t.ParmName(), q("Region"));
     EXPECT_EQ(t.ParmValueType(), q("String"));
     EXPECT_EQ(t.ParmValue(), tricky);
-    EXPECT_TRUE(t.ParmPrompt().isEmpty());
     t.ParmLocate(1);
     EXPECT_EQ(t.ParmValue(), q("Date(2026,12,01)"));
     ASSERT_EQ(t.CollectionCount(), 1);

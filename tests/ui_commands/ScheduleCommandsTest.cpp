@@ -277,7 +277,7 @@ TEST_F(CommandsTest, PauseAndStopMatrix)
             EXPECT_EQ(qxShared::Schedule().bRunning(), running && c.runningAfter) << c.name << " " << running;
             EXPECT_EQ(w.bResumeOnActivate, running && c.resumeMark) << c.name << " " << running;
             if (running && c.resumeMark) {
-                EXPECT_TRUE(w.caption().endsWith(QStringLiteral("(stopped)"))) << c.name;
+                EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("(stopped)"))) << c.name;
             }
             for (QWidget* other : w.otherWindows())
                 other->close();
@@ -676,8 +676,8 @@ TEST_F(CommandsTest, TheNextStartSeesTheUsersStartOrStopChoiceNeverAnEditorsPaus
         schedule.Load(pathOf(QStringLiteral("Quilvex.XML")));
         frmMain& next = window();
         EXPECT_EQ(schedule.bRunning(), c.activeAtNextStart);
-        EXPECT_EQ(next.caption().endsWith(QStringLiteral("(stopped)")), !c.activeAtNextStart)
-            << next.caption().toStdString();
+        EXPECT_EQ(next.windowTitle().endsWith(QStringLiteral("(stopped)")), !c.activeAtNextStart)
+            << next.windowTitle().toStdString();
     }
 }
 

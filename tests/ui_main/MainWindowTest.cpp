@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -74,15 +75,17 @@ TEST_F(MainWindowTest, LoadFillsTheGridAndTheStartStopMenusFollowTheSchedule)
     EXPECT_EQ(w.gridText(2, 1), schedule.NextRun());
     EXPECT_EQ(w.gridText(2, 2), schedule.Name());
     EXPECT_EQ(w.gridText(2, 3), schedule.File());
-    EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (stopped)"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("QuilvexMANAGER - File and Report Manager (stopped)"));
     EXPECT_EQ(w.NextEvent(), schedule.NextReportRun());
     EXPECT_EQ(w.NextWebUpdate(), QxDate::fromParts(2000, 1, 1));
-    EXPECT_TRUE(w.timerEnabled());
+    const auto* timer = w.findChild<QTimer*>(QStringLiteral("Timer"));
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isActive());
 
     UserInput::trigger(w, "mnuStartSchedule");
     EXPECT_TRUE(qxShared::Schedule().bRunning());
-    EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: %1)")
-                               .arg(qxShared::Schedule().ActiveCount()));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: %1)")
+                                   .arg(qxShared::Schedule().ActiveCount()));
     EXPECT_FALSE(action(w, "mnuStartSchedule")->isEnabled());
     EXPECT_TRUE(action(w, "mnuStopSchedule")->isEnabled());
     UserInput::trigger(w, "mnuStopSchedule");
@@ -118,7 +121,7 @@ TEST_F(MainWindowTest, EmptyScheduleFromTheTimerShowsNoBox)
     qxShared::Schedule().setBRunning(true);
     w.Timer_Timer();
     EXPECT_TRUE(m_messages.shown.isEmpty());
-    EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: 0)"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: 0)"));
 }
 
 // A clock set back shows in the caption from that tick on.
@@ -131,7 +134,7 @@ TEST_F(MainWindowTest, TheCaptionTellsOfAClockGoneBack)
     w.Timer_Timer();
     clock.set(QxDate::fromParts(2026, 12, 14, 9, 1));
     w.Timer_Timer();
-    EXPECT_EQ(w.caption(),
+    EXPECT_EQ(w.windowTitle(),
               QStringLiteral("QuilvexMANAGER - File and Report Manager (stopped) (clock went back "
                              "from 18-Jan-2027 09:00 to 14-Dec-2026 09:01)"));
     Clock::setInstance(nullptr);
@@ -165,7 +168,8 @@ TEST_F(MainWindowTest, SortingOrdersRowsAndHandsTheOrderToTheStore)
         for (int row = 1; row < w.gridRows(); ++row)
             ids.append(w.gridText(row, 0));
         EXPECT_EQ(ids, c.ids) << c.key;
-        EXPECT_EQ(schedule.GetSortIndexArray(0), c.ids[0]);
+        schedule.MoveFirst();
+        EXPECT_EQ(schedule.ReportID(), c.ids[0]);
         EXPECT_TRUE(action(w, c.key == 0   ? "mnuSortOrig"
                               : c.key == 1 ? "mnuSortDate"
                                            : "mnuSortDesc")
@@ -295,7 +299,7 @@ TEST_F(MainWindowTest, ATickRunsTheDueJobWithItsRowPaintedAndTheCurrentCellPutBa
     w.setGridCol(2);
     QStringList seen;
     w.heartbeat().setRunJob([&](const QString& id) {
-        seen << id << w.caption() << w.grid()->item(1, 4)->background().color().name();
+        seen << id << w.windowTitle() << w.grid()->item(1, 4)->background().color().name();
     });
     w.Timer_Timer();
     EXPECT_EQ(seen, (QStringList{w.gridText(2, 0),
@@ -305,7 +309,7 @@ TEST_F(MainWindowTest, ATickRunsTheDueJobWithItsRowPaintedAndTheCurrentCellPutBa
     EXPECT_EQ(w.gridText(2, 1), QStringLiteral("15-Dec-2026 08:00")) << "the row shows the new next run";
     EXPECT_EQ(w.gridRow(), 1);
     EXPECT_EQ(w.gridCol(), 2);
-    EXPECT_EQ(w.caption(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: 2)"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("QuilvexMANAGER - File and Report Manager (active: 2)"));
 }
 
 TEST_F(MainWindowTest, LayoutIsKeptInFormXml)

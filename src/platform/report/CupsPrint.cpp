@@ -105,9 +105,4 @@ int progress(const QString& printer, int jobId)
     return result;
 }
 
-int pageCount(const ReportTable& table)
-{
-    return int(drawnPages(table).size());
-}
-
 } // namespace CupsPrint

@@ -31,7 +31,5 @@ struct PrintRequest
 bool print(const ReportTable& table, const PrintRequest& request, int* jobId, QString* error);
 // The progress of a job submitted to that printer.
 int progress(const QString& printer, int jobId);
-// Pages of the printed report, as drawn: its own pages, then its subreports'.
-int pageCount(const ReportTable& table);
 
 } // namespace CupsPrint

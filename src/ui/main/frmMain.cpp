@@ -501,11 +501,6 @@ void frmMain::DisplayCaption()
     setScheduleMenus(state.startEnabled, state.stopEnabled);
 }
 
-QString frmMain::caption() const
-{
-    return windowTitle();
-}
-
 void frmMain::setCaption(const QString& caption)
 {
     if (caption == windowTitle())
@@ -555,11 +550,6 @@ QString frmMain::gridText(int32_t row, int32_t col) const
         return kHeaders.value(col);
     const QTableWidgetItem* item = m_fgView->item(row - 1, col);
     return item ? item->text() : QString();
-}
-
-bool frmMain::timerEnabled() const
-{
-    return m_timer->isActive();
 }
 
 // ---- Commands -----------------------------------------------------------------------------------

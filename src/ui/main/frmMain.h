@@ -48,7 +48,6 @@ public:
     QxDate NextEvent() const override { return m_nextEvent; }
     QxDate NextWebUpdate() const override { return m_nextWebUpdate; }
     void setNextWebUpdate(const QxDate& when) override { m_nextWebUpdate = when; }
-    QString caption() const override;
     void setCaption(const QString& caption) override;
     void setScheduleMenus(bool startEnabled, bool stopEnabled) override;
     int32_t gridRows() const override;
@@ -57,7 +56,6 @@ public:
     int32_t gridCol() const override;
     void setGridCol(int32_t col) override;
     QString gridText(int32_t row, int32_t col) const override;
-    bool timerEnabled() const override;
     void setPoSendMail(std::shared_ptr<clsSendMail> client) override { m_poSendMail = std::move(client); }
     void setMailJobReader(std::shared_ptr<clsSMTP> reader) override { m_mailJobReader = std::move(reader); }
 
