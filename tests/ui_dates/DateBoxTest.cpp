@@ -138,6 +138,13 @@ protected:
     std::vector<Window> windows()
     {
         const auto clickSave = [](QWidget& w) { UserInput::clickButton(w, "cmdSave"); };
+        // Set Schedule Timer, with a start and a stop time stored.
+        const auto openTimer = [] {
+            qxShared::Schedule().setStartTime(QStringLiteral("16-Dec-2026 08:30"));
+            qxShared::Schedule().setStopTime(QStringLiteral("18-Dec-2026 18:00"));
+            qxShared::SaveSchedule();
+            return shown(&frmSetTimer::showWindow());
+        };
         const Key altA{Qt::Key_A, Qt::AltModifier, "Alt+A"};
         const Key altS{Qt::Key_S, Qt::AltModifier, "Alt+S"};
         const Key altF{Qt::Key_F, Qt::AltModifier, "Alt+F"};
@@ -211,12 +218,7 @@ protected:
              Kept::InTheSchedule,
              schedule,
              {altS},
-             [] {
-                 qxShared::Schedule().setStartTime(QStringLiteral("16-Dec-2026 08:30"));
-                 qxShared::Schedule().setStopTime(QStringLiteral("18-Dec-2026 18:00"));
-                 qxShared::SaveSchedule();
-                 return shown(&frmSetTimer::showWindow());
-             },
+             openTimer,
              clickSave},
             {"Set Schedule Timer (stop)",
              "dtStop",
@@ -224,12 +226,7 @@ protected:
              Kept::InTheSchedule,
              schedule,
              {altS},
-             [] {
-                 qxShared::Schedule().setStartTime(QStringLiteral("16-Dec-2026 08:30"));
-                 qxShared::Schedule().setStopTime(QStringLiteral("18-Dec-2026 18:00"));
-                 qxShared::SaveSchedule();
-                 return shown(&frmSetTimer::showWindow());
-             },
+             openTimer,
              clickSave},
             {"Advance",
              "dtAdv",
