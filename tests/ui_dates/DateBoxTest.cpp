@@ -138,6 +138,15 @@ protected:
     std::vector<Window> windows()
     {
         const auto clickSave = [](QWidget& w) { UserInput::clickButton(w, "cmdSave"); };
+        // Dynamic Dates, with a year start and a first period stored.
+        const auto openDates = [] {
+            clsSchedule& s = qxShared::Schedule();
+            s.setYearStart(QxDate::fromParts(2026, 4, 1));
+            s.setMonthLen(1);
+            s.setPeriod1(QxDate::fromParts(2026, 4, 30));
+            qxShared::SaveSchedule();
+            return shown(&frmDates::openDialog());
+        };
         // Set Schedule Timer, with a start and a stop time stored.
         const auto openTimer = [] {
             qxShared::Schedule().setStartTime(QStringLiteral("16-Dec-2026 08:30"));
@@ -249,14 +258,7 @@ protected:
              Kept::InTheSchedule,
              schedule,
              {altA, altS},
-             [] {
-                 clsSchedule& s = qxShared::Schedule();
-                 s.setYearStart(QxDate::fromParts(2026, 4, 1));
-                 s.setMonthLen(1);
-                 s.setPeriod1(QxDate::fromParts(2026, 4, 30));
-                 qxShared::SaveSchedule();
-                 return shown(&frmDates::openDialog());
-             },
+             openDates,
              clickSave},
             {"Dynamic Dates (first period)",
              "dtpPeriod1",
@@ -264,14 +266,7 @@ protected:
              Kept::InTheSchedule,
              schedule,
              {altA, altS},
-             [] {
-                 clsSchedule& s = qxShared::Schedule();
-                 s.setYearStart(QxDate::fromParts(2026, 4, 1));
-                 s.setMonthLen(1);
-                 s.setPeriod1(QxDate::fromParts(2026, 4, 30));
-                 qxShared::SaveSchedule();
-                 return shown(&frmDates::openDialog());
-             },
+             openDates,
              clickSave},
             {"holiday list",
              "dtList",
