@@ -54,6 +54,10 @@ namespace QxDates {
 // empty, a date box takes none), and an unknown keyword or an empty custom calendar gives 1
 // January of it.
 inline constexpr int kLastYearWithoutDate = 1900;
+// The years a date text writes in four digits: a date box, a parameter date, a next run and an
+// export's date text stay inside them.
+inline constexpr int kFirstFourDigitYear = 1000;
+inline constexpr int kLastFourDigitYear = 9999;
 inline constexpr int kUnreadableParameterYear = 1200; // unreadable parameter date text
 QxDate unreadableParameterDate();                     // 1 January 1200
 } // namespace QxDates

@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/NumberText.h"
+#include "core/QxDate.h"
 #include "core/QxError.h"
 
 #include <cmath>
@@ -12,7 +13,6 @@ namespace ParameterValueText {
 namespace {
 
 constexpr int kMinYear = 100;
-constexpr int kMaxYear = 9999;
 
 // A number of a date literal: the leading number from position pos, as a 16-bit whole number.
 // A value outside 16 bits makes the whole literal unreadable.
@@ -33,10 +33,10 @@ std::optional<QxDate> rolledDate(int year, int month, int day)
     int monthIndex = year * 12 + (month - 1);
     int y = monthIndex >= 0 ? monthIndex / 12 : -((-monthIndex + 11) / 12);
     int m = monthIndex - y * 12 + 1;
-    if (y < kMinYear || y > kMaxYear)
+    if (y < kMinYear || y > QxDates::kLastFourDigitYear)
         return std::nullopt;
     QDate date = QDate(y, m, 1).addDays(day - 1);
-    if (!date.isValid() || date.year() < kMinYear || date.year() > kMaxYear)
+    if (!date.isValid() || date.year() < kMinYear || date.year() > QxDates::kLastFourDigitYear)
         return std::nullopt;
     return QxDate::fromQDate(date);
 }

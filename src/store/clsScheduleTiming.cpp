@@ -5,6 +5,7 @@
 
 #include "core/Clock.h"
 #include "core/DateText.h"
+#include "core/QxDate.h"
 #include "core/NumberText.h"
 #include "store/DynDates.h"
 #include "store/RunLogFile.h"
@@ -19,7 +20,6 @@ constexpr qint64 kSecondsPerHour = 3600;
 constexpr qint64 kSecondsPerDay = 86400;
 constexpr int kDaysPerWeek = 7;
 constexpr int kDaysAhead = 365;             // "no next run" limit of NextReportRun, StopTimedt
-constexpr int kLastCalendarYear = 9999;     // a next run must stay a four-digit date text
 constexpr int kFirstCalendarRunYear = 1990; // custom calendar results before it mean "no date"
 constexpr int kNeverBackupDays = 30;
 
@@ -76,7 +76,7 @@ QxDate monthsPast(QxDate t, int months, const QxDate& asOf)
 {
     while (t <= asOf) {
         QxDate next = t.addMonths(months);
-        if (next <= t || next.year() > kLastCalendarYear)
+        if (next <= t || next.year() > QxDates::kLastFourDigitYear)
             return next;
         t = next;
     }
@@ -252,7 +252,7 @@ void clsSchedule::moveNextRun(const QxDate& asOf, NextRunFrom from)
     // Whatever the settings, a job is never left due again at once: the next run as it is
     // stored, to the minute, is after the moment it was worked out from.
     t = toMinute(t);
-    if (t <= reference || t.year() > kLastCalendarYear) {
+    if (t <= reference || t.year() > QxDates::kLastFourDigitYear) {
         holdWithReason(QStringLiteral("Job put on hold: its %1 next run %2 is not after %3")
                            .arg(frequency, DateText::formatDateTime(t), DateText::formatDateTime(reference)));
         return;

@@ -14,7 +14,6 @@ namespace {
 
 const QString kDateForm = QStringLiteral("dd-MMM-yyyy");
 constexpr QChar kSeparator = u'-';
-constexpr int kLastYear = 9999; // the last year a date text writes in four digits
 
 // A key that only holds a modifier for the next one (Shift for a capital) ends no typing.
 bool modifierOnly(int key)
@@ -39,12 +38,12 @@ bool longYear(const QString& text)
 
 DateBox::Range DateBox::scheduleDates()
 {
-    return {QDate(QxDates::kLastYearWithoutDate + 1, 1, 1), QDate(kLastYear, 12, 31)};
+    return {QDate(QxDates::kLastYearWithoutDate + 1, 1, 1), QDate(QxDates::kLastFourDigitYear, 12, 31)};
 }
 
 DateBox::Range DateBox::parameterDates()
 {
-    return {QDate(ParameterValueText::kLastNoDateYear + 1, 1, 1), QDate(kLastYear, 12, 31)};
+    return {QDate(ParameterValueText::kLastNoDateYear + 1, 1, 1), QDate(QxDates::kLastFourDigitYear, 12, 31)};
 }
 
 DateBox::DateBox(const Range& range, QWidget* parent) : QDateEdit(parent)

@@ -78,7 +78,7 @@ void appendValueHtml(std::string& out, const QVariant& value)
     case QMetaType::QDate:
         if (ReportValue::appendDateText(out, *static_cast<const QDate*>(data)))
             return;
-        break; // a year outside 1000-9999
+        break; // a year without four digits
     case QMetaType::Bool:
         out += *static_cast<const bool*>(data) ? "True" : "False";
         return;

@@ -1,5 +1,6 @@
 #include "platform/report/ReportPageLayout.h"
 
+#include "core/QxDate.h"
 #include "platform/report/ExportText.h"
 #include "platform/report/ReportValue.h"
 
@@ -118,7 +119,7 @@ public:
         case QMetaType::QDate: {
             int year = 0, month = 0, day = 0;
             value.toDate().getDate(&year, &month, &day);
-            if (year >= 1000 && year <= 9999) {
+            if (year >= QxDates::kFirstFourDigitYear && year <= QxDates::kLastFourDigitYear) {
                 end = std::to_chars(buffer, buffer + 4, year).ptr;
                 for (const int part : {month, day}) {
                     *end++ = '-';

@@ -1,5 +1,6 @@
 #include "platform/report/ReportValue.h"
 
+#include "core/QxDate.h"
 #include "platform/report/ParameterField.h"
 
 #include <QDate>
@@ -441,13 +442,13 @@ void appendDoubleText(std::string& out, double value)
     out.append(text, size_t(writeDoubleText(text, value) - text));
 }
 
-// Four digits, a dash, two digits, a dash, two digits: the text of every date of the common era
-// years 1000-9999, written without the general date formatter.
+// Four digits, a dash, two digits, a dash, two digits: the text of every date of a four-digit
+// year, written without the general date formatter.
 bool appendDateText(std::string& out, const QDate& date)
 {
     int year = 0, month = 0, day = 0;
     date.getDate(&year, &month, &day);
-    if (year < 1000 || year > 9999)
+    if (year < QxDates::kFirstFourDigitYear || year > QxDates::kLastFourDigitYear)
         return false;
     const char text[10] = {char('0' + year / 1000),
                            char('0' + year / 100 % 10),
