@@ -113,8 +113,7 @@ int argumentAfter(int argc, char** argv, const char* name, int fallback)
 bool writeWorkbook(const ReportTable& table, const QString& path)
 {
     try {
-        const std::unique_ptr<ReportExport::RowStream> stream =
-            XlsExport::open(path, XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0")));
+        const std::unique_ptr<ReportExport::RowStream> stream = XlsExport::open(path, XlsOptions());
         stream->begin(table);
         stream->write(table, table.rows);
         stream->finish(table);

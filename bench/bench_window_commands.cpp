@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 
 #include "core/Clock.h"
+#include "ScriptedMessageService.h"
 #include "platform/MessageService.h"
 #include "platform/ProcessTuning.h"
 #include "platform/ProgramFolder.h"

@@ -140,8 +140,6 @@ QByteArray MimeMessage::textPartHeaders() const
     out += header(QStringLiteral("\tcharset=\"utf-8\""));
     static const char* const encodings[] = {"7bit", "quoted-printable", "base64"};
     out += header(QStringLiteral("Content-Transfer-Encoding: ") + QLatin1String(encodings[bodyEncoding()]));
-    if (asHtml && !contentBase.isEmpty())
-        out += header(QStringLiteral("Content-Base: ") + quoted(contentBase));
     return out;
 }
 
@@ -170,17 +168,9 @@ QByteArray MimeMessage::headerBlock() const
         out += header(QStringLiteral("Cc: ") + addressList(cc, ccNames));
     const QString subjectStart = QStringLiteral("Subject: ");
     out += header(subjectStart + MimeCodec::headerWords(subject, false, int(subjectStart.size())));
-    if (!replyTo.isEmpty())
-        out += header(QStringLiteral("Reply-to: <") + replyTo + u'>');
     out += header(QStringLiteral("Date: ") + dateText);
     if (isMime()) {
         out += header(QStringLiteral("MIME-Version: 1.0"));
-        if (priority != 3) {
-            out += header(QStringLiteral("X-Priority: ") + QString::number(priority));
-            out += header(QStringLiteral("X-MSMail-Priority: ") + priorityText);
-        }
-        if (receipt)
-            out += header(QStringLiteral("Disposition-Notification-To: ") + senderText());
         if (isMultipart()) {
             out += header(isRelated() ? QStringLiteral("Content-Type: multipart/related;")
                                       : QStringLiteral("Content-Type: multipart/mixed;"));
@@ -341,16 +331,9 @@ qint64 MimeMessage::sizeEstimate(const EstimateInput& extra) const
     if (!fromDisplayName.isEmpty())
         size += fromDisplayName.size() + 3;
     size += from.size();
-    if (!replyTo.isEmpty())
-        size += replyTo.size() + 14;
     size += subject.size() + body.size();
-    if (isMime()) {
+    if (isMime())
         size += 64;
-        if (!contentBase.isEmpty() && asHtml)
-            size += 18 + contentBase.size();
-        if (receipt)
-            size += 36 + fromDisplayName.size() + from.size();
-    }
     if (attachments.isEmpty())
         return size;
     qint64 b = extra.attachmentBytes;

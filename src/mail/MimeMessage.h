@@ -26,14 +26,9 @@ public:
     QString from;
     QString fromDisplayName;
     QStringList to, toNames, cc, ccNames;
-    QString replyTo;
     QString subject;
     QString body; // after the body line rules
     bool asHtml = false;
-    QString contentBase;
-    int priority = 3;
-    QString priorityText;
-    bool receipt = false;
     int encodeType = 0; // 0 MIME, other UU
     QList<MailAttachment> attachments;
     QString messageId;

@@ -48,7 +48,6 @@ QString clsSMTP::MsgHTML() const
 void clsSMTP::Read(const QString& path, const QByteArray& bytes)
 {
     Clear();
-    m_xmlFile = path;
     QString text = TextFile::decode(bytes);
     QTextStream in(&text, QIODevice::ReadOnly);
     try {
@@ -63,7 +62,6 @@ void clsSMTP::Read(const QString& path, const QByteArray& bytes)
 
 void clsSMTP::reject(const QString& path, const QString& failure)
 {
-    m_xmlFile = path;
     // Half a message is worse than none: nothing of it may be sent.
     Clear();
     m_DocType.clear();

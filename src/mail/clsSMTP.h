@@ -18,7 +18,6 @@ public:
 
     QString DocType() const { return m_DocType; }
     QString Server() const { return m_Server; }
-    void setServer(const QString& v) { m_Server = v; }
     QString MsgFrom() const { return m_MsgFrom; }
     QString MsgTo() const { return m_MsgTo; }
     QString MsgBody() const { return m_MsgBody; }
@@ -27,13 +26,9 @@ public:
     int32_t iPort() const { return m_iPort; }
     bool Authentication() const { return m_Authentication; }
     QString Username() const { return m_Username; }
-    void setUsername(const QString& v) { m_Username = v; }
     QString Password() const { return m_Password; }
-    void setPassword(const QString& v) { m_Password = v; }
-    QString xmlFile() const { return m_xmlFile; }
-    void setXmlFile(const QString& v) { m_xmlFile = v; }
 
-    // Empties the message fields; DocType, xmlFile and the remembered Encryption value stay.
+    // Empties the message fields; DocType and the remembered Encryption value stay.
     void Clear();
     // Reads a mail job file already opened and read by the inbox (which holds the folder and the
     // file by descriptor): no lock of its own is needed. path names it in messages.
@@ -59,7 +54,6 @@ private:
     bool m_Authentication = false;
     QString m_Username;
     QString m_Password;
-    QString m_xmlFile;
 
     QString m_encryption;
     QString m_pendingFind;

@@ -101,10 +101,3 @@ bool clsSendMail::Ping(QString& host, QString& roundTripTime, QString& dataSize,
     host = result.source;
     return result.answered && result.source == target;
 }
-
-bool clsSendMail::Ping(const QString& host)
-{
-    QString answered = host, roundTrip, dataSize;
-    bool matched = false;
-    return Ping(answered, roundTrip, dataSize, matched);
-}

@@ -25,85 +25,38 @@ public:
     explicit clsSendMail(QObject* parent = nullptr);
     ~clsSendMail() override;
 
-    // Properties, getter and setter. Text lists are passed and returned joined by Delimiter().
+    // Properties. Text lists are passed and returned joined by the delimiter (default ";"). When
+    // the client's per-user settings have PersistentSettings on, the settings give the starting
+    // values (with the POP3 login, the POP3 host and port, and the name server, port and domain
+    // the MX lookup asks) and each property set is written back; a settings file that cannot be
+    // written makes the setter throw QxError::fileSave (the object keeps the value). The password
+    // is never stored. The name server and domain default to the first IPv4 name server and the
+    // local domain of /etc/resolv.conf, the port to 53.
     void setAsHTML(bool value);
     QString Attachment() const; // file paths
     void setAttachment(const QString& value);
-    QString BccRecipient() const;
     void setBccRecipient(const QString& value);
-    QString CcDisplayName() const;
-    QString CcRecipient() const;
     void setCcRecipient(const QString& value);
-    int ConnectRetry() const; // 1..20, default 4
-    void setConnectRetry(int value);
-    int ConnectTimeout() const; // seconds, 1..120, default 40
-    void setConnectTimeout(int value);
-    QString ContentBase() const;
-    void setContentBase(const QString& value);
-    QString Delimiter() const; // default ";"
     void setDelimiter(const QString& value);
     void setEmailAddressValidation(AddressValidation value);
-    int EncodeType() const; // 0: MIME (default); other: UU
-    void setEncodeType(int value);
-    QString From() const;
     void setFrom(const QString& value);
-    QString FromDisplayName() const;
-    void setFromDisplayName(const QString& value);
-    int MaxRecipients() const; // default 100
-    void setMaxRecipients(int value);
-    QString Message() const; // the body
     void setMessage(const QString& value);
-    int MessageTimeout() const; // seconds, default 60
-    void setMessageTimeout(int value);
-    QString Password() const; // never stored in the settings
     void setPassword(const QString& value);
-    // While on, each property set is also written to the per-user settings; a settings file that
-    // cannot be written makes the setter throw QxError::fileSave (the object keeps the value).
-    bool PersistentSettings() const;
-    void setPersistentSettings(bool value);
-    int Priority() const; // 1 high, 3 normal (default), 5 low
-    void setPriority(int value);
     QString Recipient() const;
     void setRecipient(const QString& value);
-    QString RecipientDisplayName() const;
-    void setRecipientDisplayName(const QString& value);
-    QString ReplyToAddress() const;
-    void setReplyToAddress(const QString& value);
-    void setPOP3Host(const QString& value);
-    QString SMTPHost() const; // empty: the mail exchanger of the local DNS domain is asked
-    void setSMTPHost(const QString& value);
-    HostValidation SMTPHostValidation() const; // default NameResolves
+    void setSMTPHost(const QString& value); // empty: the mail exchanger of the local domain is asked
     void setSMTPHostValidation(HostValidation value);
-    int SMTPPort() const; // default 25
     void setSMTPPort(int value);
-    QString Subject() const;
     void setSubject(const QString& value);
-    bool UseAuthentication() const; // AUTH LOGIN when the server offers it
     void setUseAuthentication(bool value);
-    bool UsePopAuthentication() const; // POP3 login before SMTP
-    void setUsePopAuthentication(bool value);
-    QString Username() const;
     void setUsername(const QString& value);
 
-    // Where the POP3 login and the MX lookup go; settable so tests can point at their servers. The
-    // name server and domain default to the first IPv4 name server and the local domain of
-    // /etc/resolv.conf, the port to 53.
-    int POP3Port() const; // default 110
-    void setPOP3Port(int value);
-    void setDNSServer(const QString& value);
-    void setDNSPort(int value);
-    void setDNSDomain(const QString& value);
-
     // Methods.
-    bool Connect(); // opens the session and keeps it open across Send() calls
-    void Disconnect();
     QString GetIPAddress(const QString& hostName) const;
     QString GetIPHost() const;
-    bool IsValidEmailAddress(const QString& address) const;
     QString MXQuery(const QString& domain);
     // Echo to a host: host is replaced by the address that answered ("0.0.0.0" when none).
     bool Ping(QString& host, QString& roundTripTime, QString& dataSize, bool& dataMatched);
-    bool Ping(const QString& host);
     void Send();
     QString DecodeBase64String(const QString& text) const;
 

@@ -30,7 +30,6 @@ constexpr int kDefaultMessageTimeout = 60;
 constexpr int kDefaultMaxRecipients = 100;
 constexpr int kDefaultSmtpPort = 25;
 constexpr int kDefaultPop3Port = 110;
-constexpr int kNormalPriority = 3;
 
 // Stores one of the client's settings (in its own section of the settings store).
 void writeSetting(const QString& key, const QString& value);
@@ -51,19 +50,16 @@ struct clsSendMail::Impl
 
     // Lists and message fields.
     QStringList to, toNames, cc, ccNames, bcc;
-    QString from, fromName, replyTo, subject, message;
+    QString from, fromName, subject, message;
     QStringList attachmentPaths;
     QList<MailAttachment> attachments;
     qint64 attachmentNameLength = 0;
     qint64 attachmentBytes = 0;
-    int priority = SendMailDetail::kNormalPriority;
-    QString priorityText;
     QString delimiter = QStringLiteral(";");
     QString smtpHost;
     int smtpPort = SendMailDetail::kDefaultSmtpPort;
     bool useAuthentication = false;
     bool asHtml = false;
-    QString contentBase;
     int connectTimeout = SendMailDetail::kDefaultConnectTimeout;
     int connectRetry = SendMailDetail::kDefaultConnectRetry;
     int messageTimeout = SendMailDetail::kDefaultMessageTimeout;
@@ -71,7 +67,6 @@ struct clsSendMail::Impl
     int encodeType = 0;
     AddressValidation emailValidation = AddressValidation::Checked;
     HostValidation hostValidation = HostValidation::NameResolves;
-    bool receipt = false;
     int maxRecipients = SendMailDetail::kDefaultMaxRecipients;
     QString zoneSuffix;
     QStringList errors;
@@ -85,7 +80,7 @@ struct clsSendMail::Impl
     QString dnsDomain;
 
     // Session state.
-    bool abort = false, connected = false, keepOpen = false, replyReceived = false;
+    bool abort = false, connected = false, replyReceived = false;
     // The SMTP connection was made in this session (it may have been dropped since).
     bool opened = false;
     bool dataGoAhead = false, authOffered = false, loginAccepted = false;

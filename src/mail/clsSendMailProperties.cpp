@@ -75,11 +75,6 @@ QString boolText(bool value)
     return value ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
-int absolute(int value)
-{
-    return value == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(value);
-}
-
 bool hasLineBreak(const QString& text)
 {
     return text.contains(u'\r') || text.contains(u'\n');
@@ -271,11 +266,6 @@ void clsSendMail::Impl::applyHostRule(QString& host, const QString& value, const
     }
 }
 
-bool clsSendMail::IsValidEmailAddress(const QString& address) const
-{
-    return addressRefusal(address).isEmpty();
-}
-
 QString clsSendMail::Impl::lineBreakField() const
 {
     auto anyBreak = [](const QStringList& list) {
@@ -288,8 +278,6 @@ QString clsSendMail::Impl::lineBreakField() const
         return QStringLiteral("From");
     if (hasLineBreak(fromName))
         return QStringLiteral("FromDisplayName");
-    if (hasLineBreak(replyTo))
-        return QStringLiteral("ReplyToAddress");
     if (hasLineBreak(subject))
         return QStringLiteral("Subject");
     if (anyBreak(to))
@@ -350,77 +338,18 @@ void clsSendMail::setAttachment(const QString& value)
     }
 }
 
-QString clsSendMail::BccRecipient() const
-{
-    return m_d->bcc.join(m_d->delimiter);
-}
 void clsSendMail::setBccRecipient(const QString& value)
 {
     m_d->setList(m_d->bcc, value);
     m_d->checkAddressList(value, kMsgBcc);
 }
 
-QString clsSendMail::CcDisplayName() const
-{
-    return m_d->ccNames.join(m_d->delimiter);
-}
-QString clsSendMail::CcRecipient() const
-{
-    return m_d->cc.join(m_d->delimiter);
-}
 void clsSendMail::setCcRecipient(const QString& value)
 {
     m_d->setList(m_d->cc, value);
     m_d->checkAddressList(value, kMsgCc);
 }
 
-int clsSendMail::ConnectRetry() const
-{
-    return m_d->connectRetry;
-}
-void clsSendMail::setConnectRetry(int value)
-{
-    if (value < 1 || value > kMaxConnectRetry)
-        return;
-    m_d->connectRetry = value;
-    m_d->save(QStringLiteral("ConnectRetry"), QString::number(value));
-}
-
-int clsSendMail::ConnectTimeout() const
-{
-    return m_d->connectTimeout;
-}
-void clsSendMail::setConnectTimeout(int value)
-{
-    if (value < 1 || value > kMaxConnectTimeout)
-        return;
-    m_d->connectTimeout = value;
-    m_d->save(QStringLiteral("ConnectTimeout"), QString::number(value));
-}
-
-QString clsSendMail::ContentBase() const
-{
-    return m_d->contentBase;
-}
-void clsSendMail::setContentBase(const QString& value)
-{
-    if (value.isEmpty()) {
-        m_d->contentBase.clear();
-        return;
-    }
-    QString url = value;
-    url.replace(u'\\', u'/');
-    if (!url.contains(QStringLiteral("http://"), Qt::CaseInsensitive))
-        url.prepend(QStringLiteral("http://"));
-    if (!url.endsWith(u'/'))
-        url.append(u'/');
-    m_d->contentBase = url;
-}
-
-QString clsSendMail::Delimiter() const
-{
-    return m_d->delimiter;
-}
 void clsSendMail::setDelimiter(const QString& value)
 {
     m_d->delimiter = value.left(1);
@@ -432,20 +361,6 @@ void clsSendMail::setEmailAddressValidation(AddressValidation value)
     m_d->save(QStringLiteral("EmailValidation"), QString::number(int(value)));
 }
 
-int clsSendMail::EncodeType() const
-{
-    return m_d->encodeType;
-}
-void clsSendMail::setEncodeType(int value)
-{
-    m_d->encodeType = value;
-    m_d->save(QStringLiteral("EncodeType"), QString::number(value));
-}
-
-QString clsSendMail::From() const
-{
-    return m_d->from;
-}
 void clsSendMail::setFrom(const QString& value)
 {
     m_d->from = value.trimmed();
@@ -453,30 +368,6 @@ void clsSendMail::setFrom(const QString& value)
     m_d->save(QStringLiteral("From"), value);
 }
 
-QString clsSendMail::FromDisplayName() const
-{
-    return m_d->fromName;
-}
-void clsSendMail::setFromDisplayName(const QString& value)
-{
-    m_d->fromName = value.trimmed();
-    m_d->save(QStringLiteral("FromDisplayName"), value);
-}
-
-int clsSendMail::MaxRecipients() const
-{
-    return m_d->maxRecipients;
-}
-void clsSendMail::setMaxRecipients(int value)
-{
-    m_d->maxRecipients = absolute(value);
-    m_d->save(QStringLiteral("MaxRecipients"), QString::number(m_d->maxRecipients));
-}
-
-QString clsSendMail::Message() const
-{
-    return m_d->message;
-}
 void clsSendMail::setMessage(const QString& value)
 {
     m_d->message = MimeMessage::applyBodyRules(value);
@@ -486,48 +377,9 @@ void clsSendMail::setMessage(const QString& value)
             m_d->eightBit = true;
 }
 
-int clsSendMail::MessageTimeout() const
-{
-    return m_d->messageTimeout;
-}
-void clsSendMail::setMessageTimeout(int value)
-{
-    m_d->messageTimeout = absolute(value);
-    m_d->save(QStringLiteral("MessageTimeout"), QString::number(m_d->messageTimeout));
-}
-
-QString clsSendMail::Password() const
-{
-    return m_d->password;
-}
 void clsSendMail::setPassword(const QString& value)
 {
     m_d->password = value;
-}
-
-bool clsSendMail::PersistentSettings() const
-{
-    return m_d->persistentSettings != 0;
-}
-void clsSendMail::setPersistentSettings(bool value)
-{
-    m_d->persistentSettings = value ? -1 : 0;
-    m_d->save(QStringLiteral("PersistentSettings"), boolText(value));
-}
-
-int clsSendMail::Priority() const
-{
-    return m_d->priority;
-}
-void clsSendMail::setPriority(int value)
-{
-    m_d->priority = value;
-    if (value == 1)
-        m_d->priorityText = QStringLiteral("High");
-    else if (value == kNormalPriority)
-        m_d->priorityText = QStringLiteral("Normal");
-    else if (value == 5)
-        m_d->priorityText = QStringLiteral("Low");
 }
 
 QString clsSendMail::Recipient() const
@@ -540,33 +392,6 @@ void clsSendMail::setRecipient(const QString& value)
     m_d->checkAddressList(value, kMsgRecipient);
 }
 
-QString clsSendMail::RecipientDisplayName() const
-{
-    return m_d->toNames.join(m_d->delimiter);
-}
-void clsSendMail::setRecipientDisplayName(const QString& value)
-{
-    m_d->setList(m_d->toNames, value);
-}
-
-QString clsSendMail::ReplyToAddress() const
-{
-    return m_d->replyTo;
-}
-void clsSendMail::setReplyToAddress(const QString& value)
-{
-    m_d->replyTo = value.trimmed();
-}
-
-void clsSendMail::setPOP3Host(const QString& value)
-{
-    m_d->applyHostRule(m_d->pop3Host, value, QStringLiteral("Pop3Host"), kMsgPop3Host);
-}
-
-QString clsSendMail::SMTPHost() const
-{
-    return m_d->smtpHost;
-}
 void clsSendMail::setSMTPHost(const QString& value)
 {
     QString name = value;
@@ -580,10 +405,6 @@ void clsSendMail::setSMTPHost(const QString& value)
     m_d->applyHostRule(m_d->smtpHost, value, QStringLiteral("RemoteHost"), kMsgSmtpHost);
 }
 
-clsSendMail::HostValidation clsSendMail::SMTPHostValidation() const
-{
-    return m_d->hostValidation;
-}
 void clsSendMail::setSMTPHostValidation(HostValidation value)
 {
     m_d->hostValidation = value;
@@ -592,10 +413,6 @@ void clsSendMail::setSMTPHostValidation(HostValidation value)
         setSMTPHost(m_d->smtpHost);
 }
 
-int clsSendMail::SMTPPort() const
-{
-    return m_d->smtpPort;
-}
 void clsSendMail::setSMTPPort(int value)
 {
     if (value < 1 || value > kMaxPort) {
@@ -607,73 +424,19 @@ void clsSendMail::setSMTPPort(int value)
     m_d->removeError(kMsgPort);
 }
 
-QString clsSendMail::Subject() const
-{
-    return m_d->subject;
-}
 void clsSendMail::setSubject(const QString& value)
 {
     m_d->subject = value;
 }
 
-bool clsSendMail::UseAuthentication() const
-{
-    return m_d->useAuthentication;
-}
 void clsSendMail::setUseAuthentication(bool value)
 {
     m_d->useAuthentication = value;
     m_d->save(QStringLiteral("UseAuthentication"), boolText(value));
 }
 
-bool clsSendMail::UsePopAuthentication() const
-{
-    return m_d->usePopAuthentication;
-}
-void clsSendMail::setUsePopAuthentication(bool value)
-{
-    m_d->usePopAuthentication = value;
-    m_d->save(QStringLiteral("UsePopAuthentication"), boolText(value));
-}
-
-QString clsSendMail::Username() const
-{
-    return m_d->username;
-}
 void clsSendMail::setUsername(const QString& value)
 {
     m_d->username = value;
     m_d->save(QStringLiteral("Username"), value);
-}
-
-int clsSendMail::POP3Port() const
-{
-    return m_d->pop3Port;
-}
-void clsSendMail::setPOP3Port(int value)
-{
-    if (value < 1 || value > kMaxPort)
-        return;
-    m_d->pop3Port = value;
-    m_d->save(QStringLiteral("Pop3Port"), QString::number(value));
-}
-
-void clsSendMail::setDNSServer(const QString& value)
-{
-    m_d->dnsServer = value.trimmed();
-    m_d->save(QStringLiteral("DnsServer"), m_d->dnsServer);
-}
-
-void clsSendMail::setDNSPort(int value)
-{
-    if (value < 1 || value > kMaxPort)
-        return;
-    m_d->dnsPort = value;
-    m_d->save(QStringLiteral("DnsPort"), QString::number(value));
-}
-
-void clsSendMail::setDNSDomain(const QString& value)
-{
-    m_d->dnsDomain = value.trimmed();
-    m_d->save(QStringLiteral("DnsDomain"), m_d->dnsDomain);
 }

@@ -29,20 +29,6 @@ constexpr int kUuLinesPerPump = 50;
 // ---------------------------------------------------------------------------------------------
 // Session
 
-bool clsSendMail::Connect()
-{
-    m_d->keepOpen = true;
-    m_d->socket.bind(this);
-    return m_d->openSession();
-}
-
-void clsSendMail::Disconnect()
-{
-    m_d->keepOpen = false;
-    if (m_d->owns())
-        m_d->closeSession();
-}
-
 void clsSendMail::Send()
 {
     Impl& d = *m_d;
@@ -91,13 +77,8 @@ void clsSendMail::Impl::send()
     MimeMessage mime;
     mime.from = from;
     mime.fromDisplayName = fromName;
-    mime.replyTo = replyTo;
     mime.subject = subject;
     mime.asHtml = asHtml;
-    mime.contentBase = contentBase;
-    mime.priority = priority;
-    mime.priorityText = priorityText;
-    mime.receipt = receipt;
     mime.encodeType = encodeType;
     for (MailAttachment& a : attachments)
         a.embedded = false;
@@ -189,8 +170,7 @@ void clsSendMail::Impl::send()
     }
     emit q->Progress(100);
     emit q->Status(QStringLiteral("Transmission Complete..."));
-    if (!keepOpen)
-        closeSession();
+    closeSession();
     outcome = Succeeded;
     emit q->SendSuccesful();
 }

@@ -23,12 +23,6 @@ MessageService::Answer UnattendedMessageService::show(const Box& box)
     return box.defaultAnswer;
 }
 
-MessageService::Answer ScriptedMessageService::show(const Box& box)
-{
-    shown.append(box);
-    return answer ? answer(box) : box.defaultAnswer;
-}
-
 namespace Messages {
 
 MessageService::Answer show(const QString& title, const QString& text, MessageService::Icon icon,

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QList>
 #include <QString>
-
-#include <functional>
 
 // Every message box of the program goes through here, so tests can answer them and a program
 // without a display never waits for a click.
@@ -53,14 +50,5 @@ bool askYesNo(const QString& title, const QString& text, bool defaultYes = true)
 class UnattendedMessageService : public MessageService
 {
 public:
-    Answer show(const Box& box) override;
-};
-
-// Answers boxes from a function and keeps every box shown; for tests.
-class ScriptedMessageService : public MessageService
-{
-public:
-    std::function<Answer(const Box&)> answer; // unset: the box's default answer
-    QList<Box> shown;
     Answer show(const Box& box) override;
 };

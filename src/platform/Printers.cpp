@@ -51,18 +51,6 @@ PrinterInfo defaultPrinter()
     return {};
 }
 
-bool find(const QString& deviceName, PrinterInfo* info)
-{
-    for (const PrinterInfo& p : installed()) {
-        if (p.deviceName == deviceName) {
-            if (info)
-                *info = p;
-            return true;
-        }
-    }
-    return false;
-}
-
 void refresh()
 {
     g_cache.reset();

@@ -17,7 +17,5 @@ namespace Printers {
 QList<PrinterInfo> installed();
 bool hasDefault();
 PrinterInfo defaultPrinter(); // empty deviceName when there is none
-// The printer of that queue name (exact match); false when there is none.
-bool find(const QString& deviceName, PrinterInfo* info = nullptr);
 void refresh();
 } // namespace Printers

@@ -6,8 +6,9 @@
 // environment variable QUILVEX_HOME names another.
 namespace ProgramFolder {
 
-QString path();                      // without a trailing "/"
-void setPath(const QString& folder); // test hook; an empty text goes back to the default
+QString path(); // without a trailing "/"
+// Test hook: sets the program folder; an empty text goes back to the default.
+void setPath(const QString& folder);
 // Why QUILVEX_HOME names no folder the program can use (its name is not text in the system's
 // character set, so any text made of it names another folder); empty when it can be used.
 QString unusableName();

@@ -164,19 +164,6 @@ void set(const QString& application, const QString& section, const QList<std::pa
         syncOrThrow(settings);
 }
 
-void remove(const QString& application, const QString& section, const QString& key)
-{
-    QSettings settings(filePath(application), QSettings::IniFormat);
-    settings.remove(settingsKey(section, key));
-    syncOrThrow(settings);
-}
-
-bool contains(const QString& application, const QString& section, const QString& key)
-{
-    QSettings settings(filePath(application), QSettings::IniFormat);
-    return settings.contains(settingsKey(section, key));
-}
-
 bool sectionExists(const QString& application, const QString& section)
 {
     QSettings settings(filePath(application), QSettings::IniFormat);

@@ -20,9 +20,6 @@ void set(const QString& application, const QString& section, const QString& key,
 // The same for several values of one section (key, text), written in one save of the file.
 void set(const QString& application, const QString& section,
          const QList<std::pair<QString, QString>>& values);
-void remove(const QString& application, const QString& section, const QString& key);
-
-bool contains(const QString& application, const QString& section, const QString& key);
 // True when the section holds at least one value.
 bool sectionExists(const QString& application, const QString& section);
 

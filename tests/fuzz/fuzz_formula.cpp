@@ -62,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         Formula formula = Formula::parse(text);
         (void)formula.fieldSources();
-        (void)formula.parameterNames();
         // Once as a formula set on a report, once as a read binds it.
         for (const bool read : {false, true}) {
             context.parameterValuesRequired = read;

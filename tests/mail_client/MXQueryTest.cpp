@@ -263,11 +263,10 @@ TEST(MXQueryTest, RealServerWalksUpToTheBaseDomain)
     EXPECT_EQ(modMXQuery::MXQuery(QStringLiteral("other.test"), resolver), QStringLiteral("mx.other.test"));
     EXPECT_EQ(modMXQuery::MXQuery(QStringLiteral("unknown.test"), resolver), QString()); // asked once
 
+    KeptMailSettings kept{
+        {"DnsServer", testEnv("QX_DNS_HOST")}, {"DnsPort", testEnv("QX_DNS_PORT")}, {"DnsDomain", domain}};
     clsSendMail mail;
     SendRecorder recorder(mail);
-    mail.setDNSServer(testEnv("QX_DNS_HOST"));
-    mail.setDNSPort(testEnv("QX_DNS_PORT").toInt());
-    mail.setDNSDomain(domain);
     EXPECT_EQ(mail.MXQuery(QString()), QStringLiteral("localhost"));
     EXPECT_EQ(mail.MXQuery(QStringLiteral("abc")), QString());
     EXPECT_EQ(recorder.statuses, QStringList({QStringLiteral("Performing MX Query"),

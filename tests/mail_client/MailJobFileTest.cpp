@@ -46,7 +46,6 @@ TEST_F(MailJobFileTest, FieldsAreFilledElementByElement)
     EXPECT_EQ(r.MsgImage(), QStringLiteral("\r\n/tmp/one.pdf\r\n/tmp/two.csv"));
     EXPECT_EQ(r.iPort(), 25);
     EXPECT_FALSE(r.Authentication());
-    EXPECT_EQ(r.xmlFile(), pathOf("Mail/job.xml"));
 }
 
 TEST_F(MailJobFileTest, LineRules)

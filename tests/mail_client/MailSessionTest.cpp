@@ -14,8 +14,6 @@ protected:
         client.setSMTPHostValidation(clsSendMail::HostValidation::None);
         client.setSMTPHost(QStringLiteral("127.0.0.1"));
         client.setSMTPPort(peer.port());
-        client.setMessageTimeout(60);
-        client.setConnectTimeout(20);
         client.setFrom(QStringLiteral("scheduler@example.com"));
         client.setRecipient(QStringLiteral("someone@example.com"));
         client.setSubject(QStringLiteral("Report"));

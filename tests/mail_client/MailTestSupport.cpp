@@ -1,5 +1,8 @@
 #include "MailTestSupport.h"
 
+#include "platform/SettingsStore.h"
+
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -54,4 +57,18 @@ QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+KeptMailSettings::KeptMailSettings(std::initializer_list<std::pair<const char*, QString>> settings)
+{
+    const QString application = QStringLiteral("xsSendMail"), section = QStringLiteral("Settings");
+    SettingsStore::set(application, section, QStringLiteral("PersistentSettings"), QStringLiteral("-1"));
+    for (const auto& [key, value] : settings)
+        SettingsStore::set(application, section, QLatin1String(key), value);
+}
+
+KeptMailSettings::~KeptMailSettings()
+{
+    QDir(testConfigFolder()).removeRecursively();
+    QDir().mkpath(testConfigFolder());
 }

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <ostream>
 
 // Everything a send reported, in order.
@@ -36,3 +38,15 @@ QByteArray fileBytes(const QString& path);
 
 // Where the client's own settings are kept while the tests run.
 QString testConfigFolder();
+
+// The client's settings kept as a user's settings file keeps them: PersistentSettings on and
+// these keys, until the object goes (then the built-in defaults again). A client made meanwhile
+// starts from them and writes the properties it is given back there.
+class KeptMailSettings
+{
+public:
+    KeptMailSettings(std::initializer_list<std::pair<const char*, QString>> settings);
+    ~KeptMailSettings();
+    KeptMailSettings(const KeptMailSettings&) = delete;
+    KeptMailSettings& operator=(const KeptMailSettings&) = delete;
+};

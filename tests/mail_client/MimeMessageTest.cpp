@@ -175,19 +175,13 @@ protected:
 TEST_F(MimeLayoutTest, SimpleMessageHeaders)
 {
     MimeMessage m = message();
-    m.priority = 1;
-    m.priorityText = QStringLiteral("High");
-    m.replyTo = QStringLiteral("desk@example.com");
     EXPECT_EQ(sentText(m), QByteArray("Message-ID: <ID@host>\r\n"
                                       "From: \"reports@example.com\" <reports@example.com>\r\n"
                                       "To: =?utf-8?B?QW5uYSBCw7ZobQ==?= <anna@example.com>,\r\n"
                                       "\t\"bob@example.com\" <bob@example.com>\r\n"
                                       "Subject: Sales\r\n"
-                                      "Reply-to: <desk@example.com>\r\n"
                                       "Date: Mon, 14 Dec 2026 09:00:00 +0000\r\n"
                                       "MIME-Version: 1.0\r\n"
-                                      "X-Priority: 1\r\n"
-                                      "X-MSMail-Priority: High\r\n"
                                       "Content-Type: text/plain;\r\n"
                                       "\tcharset=\"utf-8\"\r\n"
                                       "Content-Transfer-Encoding: 7bit\r\n"
@@ -255,19 +249,16 @@ TEST_F(MimeLayoutTest, SizeEstimateFollowsTheMessage)
     EXPECT_EQ(m.sizeEstimate(extra), 408 + 7600 + 200 + 42 + 10 + 182 + 290);
 }
 
-TEST_F(MimeLayoutTest, ReceiptAndHtmlHeaders)
+TEST_F(MimeLayoutTest, HtmlHeaders)
 {
     MimeMessage m = message();
     m.fromDisplayName = QStringLiteral("Reports");
-    m.receipt = true;
     m.asHtml = true;
-    m.contentBase = QStringLiteral("http://intranet/reports/");
     QByteArray text = m.headerBlock();
-    EXPECT_TRUE(text.contains("\r\nDisposition-Notification-To: \"Reports\" <reports@example.com>\r\n"));
+    EXPECT_TRUE(text.contains("\r\nFrom: \"Reports\" <reports@example.com>\r\n"));
     EXPECT_TRUE(
         text.contains("\r\nContent-Type: text/html;\r\n\tcharset=\"utf-8\"\r\nContent-Transfer-Encoding: "
-                      "7bit\r\nContent-Base: \"http://intranet/reports/\"\r\n\r\nHello\r\n"));
-    EXPECT_FALSE(text.contains("X-Priority"));
+                      "7bit\r\n\r\nHello\r\n"));
 }
 
 // RFC 2047: a header line that holds an encoded word is at most 76 characters, the first line

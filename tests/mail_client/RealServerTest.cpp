@@ -33,9 +33,6 @@ protected:
         mail.setRecipient(QStringLiteral("anna@example.com"));
         mail.setSubject(QStringLiteral("Test ") + QString::fromLatin1(m_token));
         mail.setMessage(QStringLiteral("Hello"));
-        mail.setConnectTimeout(5);
-        mail.setConnectRetry(1);
-        mail.setMessageTimeout(30);
     }
 
     QByteArray randomBytes(int size)
@@ -81,15 +78,12 @@ TEST_F(RealServerTest, MultipartMessageReadsBackWhole)
     mail.setUseAuthentication(true);
     mail.setUsername(testEnv("QX_SMTP_USER"));
     mail.setPassword(testEnv("QX_SMTP_PASSWORD"));
-    mail.setFromDisplayName(QStringLiteral("Berichte M\u00fcller"));
     mail.setRecipient(QStringLiteral("anna@example.com;bob@example.com"));
-    mail.setRecipientDisplayName(QStringLiteral("Anna \u00c5berg;Smith, Bob"));
     mail.setCcRecipient(QStringLiteral("carl@example.com"));
     mail.setBccRecipient(QStringLiteral("dora@example.com"));
-    mail.setReplyToAddress(QStringLiteral("desk@example.com"));
-    mail.setPriority(1);
-    mail.setSubject(QStringLiteral("Umsatz \u20ac \u00fcbersicht ") + QString::fromLatin1(m_token) +
-                    QStringLiteral(" with a subject long enough to need several encoded words"));
+    const QString subject = QStringLiteral("Umsatz \u20ac \u00fcbersicht ") + QString::fromLatin1(m_token) +
+                            QStringLiteral(" with a subject long enough to need several encoded words");
+    mail.setSubject(subject);
     mail.setMessage(QStringLiteral("Gr\u00fc\u00dfe ") + QString::fromLatin1(m_token) +
                     QStringLiteral("\n.\nEnde"));
     mail.setAttachment(pathOf(QStringLiteral("data.bin")) + u';' + pathOf(QStringLiteral("notes.txt")));
@@ -101,13 +95,9 @@ TEST_F(RealServerTest, MultipartMessageReadsBackWhole)
     QJsonObject m = delivered();
     ASSERT_FALSE(m.isEmpty());
     QJsonObject headers = m[QStringLiteral("headers")].toObject();
-    EXPECT_EQ(headers[QStringLiteral("Subject")].toString(), mail.Subject());
-    EXPECT_EQ(m[QStringLiteral("from_name")].toString(), QStringLiteral("Berichte M\u00fcller"));
-    EXPECT_EQ(m[QStringLiteral("to_names")].toArray().at(0).toString(), QStringLiteral("Anna \u00c5berg"));
-    EXPECT_EQ(m[QStringLiteral("to_names")].toArray().at(1).toString(), QStringLiteral("Smith, Bob"));
+    EXPECT_EQ(headers[QStringLiteral("Subject")].toString(), subject);
     EXPECT_EQ(m[QStringLiteral("cc_addresses")].toArray().at(0).toString(),
               QStringLiteral("carl@example.com"));
-    EXPECT_EQ(headers[QStringLiteral("X-Priority")].toString(), QStringLiteral("1"));
     EXPECT_EQ(m[QStringLiteral("content_type")].toString(), QStringLiteral("multipart/mixed"));
     EXPECT_EQ(m[QStringLiteral("text")].toString(), QStringLiteral("Gr\u00fc\u00dfe ") +
                                                         QString::fromLatin1(m_token) +
@@ -158,9 +148,9 @@ TEST_F(RealServerTest, UuAttachmentsWithDottedLines)
     // 59 bytes end in a UU line of 14 bytes, whose length character is a dot.
     writeText(QStringLiteral("short.bin"), randomBytes(59));
     writeText(QStringLiteral("list.txt"), ".\r\n..\r\n.x\r\n");
+    KeptMailSettings kept{{"EncodeType", QStringLiteral("1")}};
     clsSendMail mail;
     prepare(mail);
-    mail.setEncodeType(1);
     mail.setMessage(QStringLiteral("See the files.\n.\nBye"));
     mail.setAttachment(pathOf(QStringLiteral("short.bin")) + u';' + pathOf(QStringLiteral("list.txt")));
     SendRecorder recorder(mail);
@@ -234,11 +224,11 @@ TEST_F(RealServerTest, PopLoginComesFirst)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_token = QUuid::createUuid().toString(QUuid::WithoutBraces).left(13).toUtf8();
+        KeptMailSettings kept{{"UsePopAuthentication", QStringLiteral("-1")},
+                              {"Pop3Host", QStringLiteral("127.0.0.1")},
+                              {"Pop3Port", testEnv("QX_POP3_PORT")}};
         clsSendMail mail;
         prepare(mail);
-        mail.setUsePopAuthentication(true);
-        mail.setPOP3Host(QStringLiteral("127.0.0.1"));
-        mail.setPOP3Port(testEnv("QX_POP3_PORT").toInt());
         mail.setUsername(testEnv("QX_POP3_USER"));
         mail.setPassword(c.password);
         SendRecorder recorder(mail);
@@ -263,25 +253,27 @@ TEST_F(RealServerTest, NoServerNamedFollowsTheMailExchanger)
 {
     if (testEnv("QX_DNS_PORT").isEmpty())
         GTEST_SKIP() << "QX_DNS_PORT not set";
-    clsSendMail mail;
-    prepare(mail);
-    mail.setSMTPHost(QString());
-    mail.setDNSServer(testEnv("QX_DNS_HOST"));
-    mail.setDNSPort(testEnv("QX_DNS_PORT").toInt());
-    mail.setDNSDomain(testEnv("QX_DNS_DOMAIN"));
-    SendRecorder recorder(mail);
-    mail.Send();
-    ASSERT_EQ(recorder.successes, 1) << recorder.failures.value(0).toStdString();
-    EXPECT_EQ(recorder.statuses.at(0), QStringLiteral("Performing MX Query"));
-    EXPECT_EQ(recorder.statuses.at(1), QStringLiteral("Connecting to SMTP Server (localhost)..."));
-    EXPECT_FALSE(delivered().isEmpty());
+    {
+        KeptMailSettings kept{{"DnsServer", testEnv("QX_DNS_HOST")},
+                              {"DnsPort", testEnv("QX_DNS_PORT")},
+                              {"DnsDomain", testEnv("QX_DNS_DOMAIN")}};
+        clsSendMail mail;
+        prepare(mail);
+        mail.setSMTPHost(QString());
+        SendRecorder recorder(mail);
+        mail.Send();
+        ASSERT_EQ(recorder.successes, 1) << recorder.failures.value(0).toStdString();
+        EXPECT_EQ(recorder.statuses.at(0), QStringLiteral("Performing MX Query"));
+        EXPECT_EQ(recorder.statuses.at(1), QStringLiteral("Connecting to SMTP Server (localhost)..."));
+        EXPECT_FALSE(delivered().isEmpty());
+    }
 
+    KeptMailSettings kept{{"DnsServer", testEnv("QX_DNS_HOST")},
+                          {"DnsPort", testEnv("QX_DNS_PORT")},
+                          {"DnsDomain", QStringLiteral("unknown.test")}};
     clsSendMail lost;
     prepare(lost);
     lost.setSMTPHost(QString());
-    lost.setDNSServer(testEnv("QX_DNS_HOST"));
-    lost.setDNSPort(testEnv("QX_DNS_PORT").toInt());
-    lost.setDNSDomain(QStringLiteral("unknown.test"));
     SendRecorder lostRecorder(lost);
     lost.Send();
     EXPECT_EQ(lostRecorder.failures, QStringList{QStringLiteral("Invalid or Missing SMTP Host Name\r\n")});

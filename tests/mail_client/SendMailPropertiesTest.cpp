@@ -7,41 +7,6 @@
 #include <QDir>
 #include <QDirIterator>
 
-TEST(SendMailPropertiesTest, AddressCheck)
-{
-    clsSendMail mail;
-    struct Case
-    {
-        const char* address;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"anna@example.com", true},
-        {"@example.com", true}, // the local part is not examined
-        {"a@b@example.com", false},
-        {"example.com", false},
-        {"a@1.2.3.4", true},
-        {"a@240.1.1.1", false},
-        {"a@1.2.3.256", false},
-        {"a@localhost", false}, // one label
-        {"a@example.c", false},
-        {"a@example.Com", true},
-        {"a@example.museum", true},
-        {"a@example.om", true},
-        {"a@example.photography", true}, // any alphabetic last label of 2 to 63 letters
-        {"a@example.c0m", false},
-        {"a@example.", false},
-        {"a@ example.com ", true},
-        {"", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.address);
-        EXPECT_EQ(mail.IsValidEmailAddress(QLatin1String(c.address)), c.valid);
-    }
-    EXPECT_TRUE(mail.IsValidEmailAddress(QStringLiteral("a@x.") + QString(63, u'q')));
-    EXPECT_FALSE(mail.IsValidEmailAddress(QStringLiteral("a@x.") + QString(64, u'q')));
-}
-
 // The texts one Send reports for what the setters and the final checks recorded.
 static QString failureOf(clsSendMail& mail)
 {
@@ -62,6 +27,49 @@ static void addressed(clsSendMail& mail)
     mail.setRecipient(QStringLiteral("anna@example.com"));
 }
 
+// An address is refused by the check its list is given to: the recipient message follows the
+// port's in the one failure. Every case fails before the wire on the invalid port.
+TEST(SendMailPropertiesTest, AddressCheck)
+{
+    struct Case
+    {
+        QString address;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"anna@example.com", true},
+        {"@example.com", true}, // the local part is not examined
+        {"a@b@example.com", false},
+        {"example.com", false},
+        {"a@1.2.3.4", true},
+        {"a@240.1.1.1", false},
+        {"a@1.2.3.256", false},
+        {"a@localhost", false}, // one label
+        {"a@example.c", false},
+        {"a@example.Com", true},
+        {"a@example.museum", true},
+        {"a@example.om", true},
+        {"a@example.photography", true}, // any alphabetic last label of 2 to 63 letters
+        {"a@example.c0m", false},
+        {"a@example.", false},
+        {"a@ example.com ", true},
+        {"anna@example.com;", false}, // an empty entry
+        {"a@x." + QString(63, u'q'), true},
+        {"a@x." + QString(64, u'q'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        clsSendMail mail;
+        addressed(mail);
+        mail.setSMTPPort(0);
+        mail.setRecipient(c.address);
+        const QString failure = failureOf(mail);
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("Invalid Remote Port\r\n"))) << failure.toStdString();
+        EXPECT_EQ(failure.contains(QStringLiteral("Missing or Invalid Recipient E-mail Address: ")), !c.valid)
+            << failure.toStdString();
+    }
+}
+
 TEST(SendMailPropertiesTest, SettersCheckAndRecord)
 {
     clsSendMail mail;
@@ -69,21 +77,6 @@ TEST(SendMailPropertiesTest, SettersCheckAndRecord)
 
     mail.setSMTPPort(0);
     mail.setSMTPPort(70000);
-    EXPECT_EQ(mail.SMTPPort(), 25);
-    mail.setConnectTimeout(0);
-    mail.setConnectTimeout(121);
-    mail.setConnectRetry(0);
-    mail.setConnectRetry(21);
-    EXPECT_EQ(mail.ConnectTimeout(), 40);
-    EXPECT_EQ(mail.ConnectRetry(), 4);
-    mail.setConnectTimeout(120);
-    EXPECT_EQ(mail.ConnectTimeout(), 120);
-    mail.setMaxRecipients(-5);
-    mail.setMessageTimeout(-7);
-    EXPECT_EQ(mail.MaxRecipients(), 5);
-    EXPECT_EQ(mail.MessageTimeout(), 7);
-    mail.setPriority(2);
-    EXPECT_EQ(mail.Priority(), 2);
 
     mail.setCcRecipient(QStringLiteral("bob@example.com;"));          // empty last entry
     mail.setBccRecipient(QStringLiteral("x@y.com;carl@example.xx1")); // bad domain
@@ -104,41 +97,36 @@ TEST(SendMailPropertiesTest, SettersCheckAndRecord)
     mail.setBccRecipient(QString());
     mail.setAttachment(QString());
     mail.setFrom(QStringLiteral(" reports@example.com "));
-    EXPECT_EQ(mail.From(), QStringLiteral("reports@example.com"));
-    EXPECT_EQ(mail.SMTPPort(), 2525);
-    mail.setMaxRecipients(1);
+    // Two recipients and 99 blind copies are one more than the 100 a message may have.
+    QStringList copies;
+    for (int i = 0; i < 99; ++i)
+        copies << QStringLiteral("copy%1@example.com").arg(i);
+    mail.setBccRecipient(copies.join(u';'));
+    EXPECT_EQ(failureOf(mail), QStringLiteral("Too many recipients\r\n"));
+}
+
+// The limits and the encoding a user's settings file keeps are the ones a send checks.
+TEST(SendMailPropertiesTest, KeptSettingsAreChecked)
+{
+    KeptMailSettings kept{{"MaxRecipients", QStringLiteral("1")}, {"EncodeType", QStringLiteral("1")}};
+    clsSendMail mail;
+    addressed(mail);
+    mail.setCcRecipient(QStringLiteral("bob@example.com"));
     mail.setAsHTML(true);
-    mail.setEncodeType(1);
     EXPECT_EQ(failureOf(mail),
               QStringLiteral("Sending HTML requires MIME encoding\r\nToo many recipients\r\n"));
 }
 
-TEST(SendMailPropertiesTest, ListsDelimiterAndUrl)
+TEST(SendMailPropertiesTest, ListsAndDelimiter)
 {
     clsSendMail mail;
     mail.setEmailAddressValidation(clsSendMail::AddressValidation::None);
     mail.setRecipient(QStringLiteral(" a@x.com ;b@y.com\t;c@z.com\r\n"));
     EXPECT_EQ(mail.Recipient(), QStringLiteral("a@x.com;b@y.com;c@z.com"));
-    mail.setDelimiter(QStringLiteral(",;"));
-    EXPECT_EQ(mail.Delimiter(), QStringLiteral(","));
+    mail.setDelimiter(QStringLiteral(",;"));                                // its first character
     EXPECT_EQ(mail.Recipient(), QStringLiteral("a@x.com,b@y.com,c@z.com")); // not split again
     mail.setDelimiter(QString());
-    EXPECT_EQ(mail.Delimiter(), QString());
-
-    struct Case
-    {
-        const char* in;
-        const char* out;
-    };
-    const Case cases[] = {{"", ""},
-                          {"www.example.com\\images", "http://www.example.com/images/"},
-                          {"HTTP://example.com/", "HTTP://example.com/"},
-                          {"https://example.com", "http://https://example.com/"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.in);
-        mail.setContentBase(QLatin1String(c.in));
-        EXPECT_EQ(mail.ContentBase(), QLatin1String(c.out));
-    }
+    EXPECT_EQ(mail.Recipient(), QStringLiteral("a@x.comb@y.comc@z.com"));
 }
 
 TEST(SendMailPropertiesTest, HostRuleFollowsTheValidationLevel)
@@ -149,22 +137,17 @@ TEST(SendMailPropertiesTest, HostRuleFollowsTheValidationLevel)
     mail.setFrom(QStringLiteral("reports@example.com"));
     mail.setRecipient(QStringLiteral("anna@example.com"));
     mail.setSMTPHost(QStringLiteral("localhost")); // level 3: it resolves
-    EXPECT_EQ(mail.SMTPHost(), QStringLiteral("localhost"));
     mail.setSMTPHostValidation(
         clsSendMail::HostValidation::NameSyntax); // checked again: one label is no domain
     EXPECT_EQ(failureOf(mail), QStringLiteral("Invalid or Missing SMTP Host Name\r\n"));
-    mail.setSMTPHostValidation(clsSendMail::HostValidation::None);
-    mail.setSMTPHost(QStringLiteral("mail.example.com"));
-    EXPECT_EQ(mail.SMTPHost(), QStringLiteral("mail.example.com"));
     mail.setSMTPHostValidation(clsSendMail::HostValidation::NameResolves);
     mail.setSMTPHost(QStringLiteral("no-such-host.invalid"));
-    EXPECT_EQ(mail.SMTPHost(), QStringLiteral("mail.example.com"));
-    mail.setSMTPHost(QString()); // not set: the session will ask DNS
-    EXPECT_EQ(mail.SMTPHost(), QString());
-    mail.setPOP3Host(QString());
     mail.setSMTPPort(0);
     EXPECT_EQ(failureOf(mail),
-              QStringLiteral("Invalid or Missing POP3 Host Name\r\nInvalid Remote Port\r\n"));
+              QStringLiteral("Invalid or Missing SMTP Host Name\r\nInvalid Remote Port\r\n"));
+    mail.setSMTPHost(QString()); // not set: the session will ask DNS
+    mail.setSMTPPort(0);
+    EXPECT_EQ(failureOf(mail), QStringLiteral("Invalid Remote Port\r\n"));
 }
 
 TEST(SendMailPropertiesTest, LineBreaksInHeaderValuesAreRefused)
@@ -176,10 +159,7 @@ TEST(SendMailPropertiesTest, LineBreaksInHeaderValuesAreRefused)
     };
     const Case cases[] = {
         {"Subject", [](clsSendMail& m) { m.setSubject(QStringLiteral("Hi\r\nBcc: x@evil.com")); }},
-        {"FromDisplayName", [](clsSendMail& m) { m.setFromDisplayName(QStringLiteral("A\nB")); }},
-        {"ReplyToAddress", [](clsSendMail& m) { m.setReplyToAddress(QStringLiteral("a@b.com\rX")); }},
-        {"RecipientDisplayName",
-         [](clsSendMail& m) { m.setRecipientDisplayName(QStringLiteral("Anna\nX")); }},
+        {"Password", [](clsSendMail& m) { m.setPassword(QStringLiteral("p\nw")); }},
         {"Username", [](clsSendMail& m) { m.setUsername(QStringLiteral("u\r\nPASS x")); }},
     };
     for (const Case& c : cases) {
@@ -192,73 +172,66 @@ TEST(SendMailPropertiesTest, LineBreaksInHeaderValuesAreRefused)
     }
 }
 
+// What a client is given is written to the settings only while they are kept, and the password
+// never.
 TEST(SendMailPropertiesTest, SettingsPersistOnlyWhenAskedAndNeverThePassword)
 {
+    const QString application = QStringLiteral("xsSendMail"), section = QStringLiteral("Settings");
+    auto stored = [&](const char* key) {
+        return SettingsStore::get(application, section, QLatin1String(key), QStringLiteral("<unset>"));
+    };
     const QString secret = QStringLiteral("pw-never-stored-7731");
     {
         clsSendMail mail;
         mail.setSMTPHostValidation(clsSendMail::HostValidation::None);
-        mail.setSMTPPort(2600); // not persistent yet: not written
-        mail.setPersistentSettings(true);
-        mail.setSMTPHost(QStringLiteral("mail.example.com"));
-        mail.setConnectTimeout(33);
-        mail.setUseAuthentication(true);
-        mail.setUsername(QStringLiteral("reporter"));
-        mail.setPassword(secret);
-        mail.setPOP3Port(2110);
+        mail.setSMTPPort(2600); // not kept: not written
     }
+    EXPECT_EQ(stored("SMTPHostValidation"), QStringLiteral("<unset>"));
+    EXPECT_EQ(stored("RemotePort"), QStringLiteral("<unset>"));
     {
-        clsSendMail mail;
-        EXPECT_TRUE(mail.PersistentSettings());
-        EXPECT_EQ(mail.SMTPHost(), QStringLiteral("mail.example.com"));
-        EXPECT_EQ(mail.SMTPPort(), 25);
-        EXPECT_EQ(mail.SMTPHostValidation(),
-                  clsSendMail::HostValidation::NameResolves); // set before the settings were kept
-        EXPECT_EQ(mail.ConnectTimeout(), 33);
-        EXPECT_TRUE(mail.UseAuthentication());
-        EXPECT_EQ(mail.Username(), QStringLiteral("reporter"));
-        EXPECT_EQ(mail.Password(), QString());
-        EXPECT_EQ(mail.POP3Port(), 2110);
+        KeptMailSettings kept{};
+        {
+            clsSendMail mail;
+            mail.setSMTPHostValidation(clsSendMail::HostValidation::None);
+            mail.setSMTPHost(QStringLiteral("mail.example.com"));
+            mail.setSMTPPort(2600);
+            mail.setUseAuthentication(true);
+            mail.setUsername(QStringLiteral("reporter"));
+            mail.setPassword(secret);
+        }
+        EXPECT_EQ(stored("SMTPHostValidation"), QStringLiteral("0"));
+        EXPECT_EQ(stored("RemoteHost"), QStringLiteral("mail.example.com"));
+        EXPECT_EQ(stored("RemotePort"), QStringLiteral("2600"));
+        EXPECT_EQ(stored("UseAuthentication"), QStringLiteral("-1"));
+        EXPECT_EQ(stored("Username"), QStringLiteral("reporter"));
+        QDirIterator it(testConfigFolder(), QDir::Files, QDirIterator::Subdirectories);
+        bool anyFile = false;
+        while (it.hasNext()) {
+            anyFile = true;
+            EXPECT_FALSE(fileBytes(it.next()).contains(secret.toUtf8()));
+        }
+        EXPECT_TRUE(anyFile);
     }
-    QDirIterator it(testConfigFolder(), QDir::Files, QDirIterator::Subdirectories);
-    bool anyFile = false;
-    while (it.hasNext()) {
-        anyFile = true;
-        EXPECT_FALSE(fileBytes(it.next()).contains(secret.toUtf8()));
-    }
-    EXPECT_TRUE(anyFile);
-    // Back to the built-in defaults for the other tests.
-    QDir(testConfigFolder()).removeRecursively();
-    QDir().mkpath(testConfigFolder());
-    clsSendMail fresh;
-    EXPECT_FALSE(fresh.PersistentSettings());
 }
 
-// Kept settings a reader cannot use (beyond their range, or overflowing once in milliseconds)
-// give the built-in defaults.
+// A kept number a reader cannot use (not a number, or beyond its range) gives the built-in
+// default: here the most recipients a message may have, 100.
 TEST(SendMailPropertiesTest, KeptNumbersOutsideTheirRangeGiveTheDefaults)
 {
-    const struct
-    {
-        const char* key;
-        const char* stored;
-    } kept[] = {
-        {"PersistentSettings", "1"}, {"RemotePort", "70000"}, {"Pop3Port", "-1"},
-        {"ConnectTimeout", "99999"}, {"ConnectRetry", "0"},   {"MessageTimeout", "2200000"},
-        {"DnsPort", "65536"},
-    };
-    for (const auto& k : kept)
-        SettingsStore::set(QStringLiteral("xsSendMail"), QStringLiteral("Settings"), QLatin1String(k.key),
-                           QLatin1String(k.stored));
-    {
-        clsSendMail mail;
-        EXPECT_TRUE(mail.PersistentSettings());
-        EXPECT_EQ(mail.SMTPPort(), 25);
-        EXPECT_EQ(mail.POP3Port(), 110);
-        EXPECT_EQ(mail.ConnectTimeout(), 40);
-        EXPECT_EQ(mail.ConnectRetry(), 4);
-        EXPECT_EQ(mail.MessageTimeout(), 60);
+    QStringList hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred << QStringLiteral("r%1@example.com").arg(i);
+    for (const char* stored : {"-5", "0", "many", "99999999999"}) {
+        SCOPED_TRACE(stored);
+        KeptMailSettings kept{{"MaxRecipients", QLatin1String(stored)}};
+        for (int count : {100, 101}) {
+            clsSendMail mail;
+            addressed(mail);
+            mail.setSMTPPort(0);
+            mail.setRecipient(hundred.mid(0, count - 1).join(u';') + QStringLiteral(";last@example.com"));
+            EXPECT_EQ(failureOf(mail), count > 100
+                                           ? QStringLiteral("Invalid Remote Port\r\nToo many recipients\r\n")
+                                           : QStringLiteral("Invalid Remote Port\r\n"));
+        }
     }
-    QDir(testConfigFolder()).removeRecursively();
-    QDir().mkpath(testConfigFolder());
 }

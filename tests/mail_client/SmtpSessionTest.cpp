@@ -11,6 +11,17 @@
 namespace {
 const QString kTimeout = QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request\r\n");
 
+// Short waits and the encoding, kept as a user's settings file keeps them (a client made while
+// the object lives starts from them).
+KeptMailSettings waits(int connectTimeout = 5, int connectRetry = 1, int messageTimeout = 3,
+                       int encodeType = 0)
+{
+    return KeptMailSettings{{"ConnectTimeout", QString::number(connectTimeout)},
+                            {"ConnectRetry", QString::number(connectRetry)},
+                            {"MessageTimeout", QString::number(messageTimeout)},
+                            {"EncodeType", QString::number(encodeType)}};
+}
+
 void prepare(clsSendMail& mail, int port)
 {
     mail.setSMTPHostValidation(clsSendMail::HostValidation::None);
@@ -22,9 +33,6 @@ void prepare(clsSendMail& mail, int port)
     mail.setRecipient(QStringLiteral("anna@example.com"));
     mail.setSubject(QStringLiteral("Scripted"));
     mail.setMessage(QStringLiteral("Hello"));
-    mail.setConnectTimeout(5);
-    mail.setConnectRetry(1);
-    mail.setMessageTimeout(3);
 }
 
 QByteArray b64(const char* text)
@@ -59,6 +67,7 @@ TEST(SmtpSessionTest, LoginAndEnvelopeInOrder)
                 return "334 " + c.passwordPrompt + "\r\n";
             return ScriptedSmtpPeer::standardReply(p, line);
         };
+        const KeptMailSettings kept = waits();
         clsSendMail mail;
         prepare(mail, peer.port());
         mail.setCcRecipient(QStringLiteral("bob@example.com"));
@@ -127,6 +136,7 @@ TEST(SmtpSessionTest, ServersThatSaySomethingElse)
         SCOPED_TRACE(c.name);
         ScriptedSmtpPeer peer;
         peer.script = c.script;
+        const KeptMailSettings kept = waits();
         clsSendMail mail;
         prepare(mail, peer.port());
         mail.setUseAuthentication(true);
@@ -148,9 +158,9 @@ TEST(SmtpSessionTest, SilenceAndRefusalEndInOneFailure)
     // A server that accepts but never greets.
     {
         ScriptedSmtpPeer peer("");
+        const KeptMailSettings kept = waits(1, 1, 3, 0);
         clsSendMail mail;
         prepare(mail, peer.port());
-        mail.setConnectTimeout(1);
         SendRecorder recorder(mail);
         mail.Send();
         EXPECT_EQ(recorder.failures, QStringList{kTimeout});
@@ -162,9 +172,9 @@ TEST(SmtpSessionTest, SilenceAndRefusalEndInOneFailure)
         probe.listen(QHostAddress::LocalHost, 0);
         int port = probe.serverPort();
         probe.close();
+        const KeptMailSettings kept = waits(5, 4, 3, 0);
         clsSendMail mail;
         prepare(mail, port);
-        mail.setConnectRetry(4);
         SendRecorder recorder(mail);
         mail.Send();
         ASSERT_EQ(recorder.failures.size(), 1);
@@ -175,9 +185,9 @@ TEST(SmtpSessionTest, SilenceAndRefusalEndInOneFailure)
     // No message time-out at all: the first reply wait fails at once, and still one outcome.
     {
         ScriptedSmtpPeer peer;
+        const KeptMailSettings kept = waits(5, 1, 0, 0);
         clsSendMail mail;
         prepare(mail, peer.port());
-        mail.setMessageTimeout(0);
         SendRecorder recorder(mail);
         mail.Send();
         EXPECT_EQ(recorder.failures, QStringList{kTimeout});
@@ -195,6 +205,7 @@ TEST(SmtpSessionTest, SilentLoginAndMissingAuthOffer)
         peer.script = [](ScriptedSmtpPeer& p, const QByteArray& line) {
             return line.trimmed() == "AUTH LOGIN" ? QByteArray() : ScriptedSmtpPeer::standardReply(p, line);
         };
+        const KeptMailSettings kept = waits();
         clsSendMail mail;
         prepare(mail, peer.port());
         mail.setUseAuthentication(true);
@@ -211,6 +222,7 @@ TEST(SmtpSessionTest, SilentLoginAndMissingAuthOffer)
             return line.startsWith("EHLO") ? QByteArray("250-scripted\r\n250 SIZE 1000\r\n")
                                            : ScriptedSmtpPeer::standardReply(p, line);
         };
+        const KeptMailSettings kept = waits();
         clsSendMail mail;
         prepare(mail, peer.port());
         mail.setUseAuthentication(true);
@@ -231,9 +243,9 @@ TEST_F(SmtpWireTest, EveryLineAfterDataIsDotStuffed)
     // 59 bytes: a full UU line and one of 14 bytes, whose length character is ".".
     writeText(QStringLiteral("dots.bin"), QByteArray(59, 'q'));
     ScriptedSmtpPeer peer;
+    const KeptMailSettings kept = waits(5, 1, 3, 1);
     clsSendMail mail;
     prepare(mail, peer.port());
-    mail.setEncodeType(1);
     mail.setMessage(QStringLiteral(".\n.hidden\nplain"));
     mail.setAttachment(pathOf(QStringLiteral("dots.bin")));
     SendRecorder recorder(mail);
@@ -246,22 +258,6 @@ TEST_F(SmtpWireTest, EveryLineAfterDataIsDotStuffed)
     EXPECT_TRUE(recorder.statuses.contains(QStringLiteral("Sending Attachment, dots.bin...")));
 }
 
-TEST_F(SmtpWireTest, KeptOpenAcrossMessages)
-{
-    ScriptedSmtpPeer peer;
-    clsSendMail mail;
-    prepare(mail, peer.port());
-    SendRecorder recorder(mail);
-    ASSERT_TRUE(mail.Connect());
-    mail.Send();
-    mail.Send();
-    mail.Disconnect();
-    EXPECT_EQ(recorder.successes, 2);
-    EXPECT_EQ(peer.connections, 1);
-    EXPECT_EQ(peer.commands.count(QStringLiteral("MAIL FROM: <reports@example.com>")), 2);
-    EXPECT_EQ(peer.commands.last(), QStringLiteral("QUIT"));
-}
-
 TEST(SmtpSessionTest, LookupsAndEcho)
 {
     clsSendMail mail;
@@ -269,29 +265,16 @@ TEST(SmtpSessionTest, LookupsAndEcho)
     EXPECT_EQ(mail.GetIPAddress(QStringLiteral(" localhost ")), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(mail.GetIPAddress(QStringLiteral("no-such-host.invalid")), QString());
     EXPECT_FALSE(mail.GetIPHost().isEmpty());
-    EXPECT_FALSE(mail.Ping(QStringLiteral("no-such-host.invalid")));
-
-    QString host = QStringLiteral("127.0.0.1"), roundTrip, dataSize;
+    QString host = QStringLiteral("no-such-host.invalid"), roundTrip, dataSize;
     bool matched = false;
+    EXPECT_FALSE(mail.Ping(host, roundTrip, dataSize, matched));
+
+    host = QStringLiteral("127.0.0.1");
     if (!mail.Ping(host, roundTrip, dataSize, matched))
         GTEST_SKIP() << "ICMP echo sockets are not open to this user";
     EXPECT_EQ(host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(dataSize, QStringLiteral("32 bytes"));
     EXPECT_TRUE(matched);
-}
-
-TEST(SmtpSessionTest, ASessionLeftOpenByAnotherObjectIsNotReused)
-{
-    ScriptedSmtpPeer peer;
-    clsSendMail first;
-    prepare(first, peer.port());
-    ASSERT_TRUE(first.Connect());
-    clsSendMail second;
-    prepare(second, peer.port());
-    SendRecorder recorder(second);
-    second.Send();
-    EXPECT_EQ(recorder.successes, 1);
-    EXPECT_EQ(peer.connections, 2);
 }
 
 // A reply beyond a line of 512 bytes or 100 lines is not gathered further: the send fails with
@@ -325,9 +308,9 @@ TEST(SmtpSessionTest, RepliesBeyondTheirBoundsEndTheSend)
                        ? ehloReply
                        : ScriptedSmtpPeer::standardReply(p, line);
         };
+        const KeptMailSettings kept = waits(5, 1, 30, 0);
         clsSendMail mail;
         prepare(mail, peer.port());
-        mail.setMessageTimeout(30);
         SendRecorder recorder(mail);
         QElapsedTimer timer;
         timer.start();
@@ -361,6 +344,7 @@ TEST(SmtpSessionTest, OnlyA250AcceptsTheMessage)
         peer.script = [endReply](ScriptedSmtpPeer& p, const QByteArray& line) {
             return line == ".\r\n" ? endReply : ScriptedSmtpPeer::standardReply(p, line);
         };
+        const KeptMailSettings kept = waits();
         clsSendMail mail;
         prepare(mail, peer.port());
         SendRecorder recorder(mail);
@@ -387,9 +371,9 @@ TEST(SmtpSessionTest, AHangUpInTheMiddleOfTheMessageIsNoticedAtOnce)
     }
     ScriptedSmtpPeer peer;
     peer.hangUpAfterDataBytes = 4096;
+    const KeptMailSettings kept = waits(5, 1, 60, 0);
     clsSendMail mail;
     prepare(mail, peer.port());
-    mail.setMessageTimeout(60);
     mail.setAttachment(attachment);
     SendRecorder recorder(mail);
     QElapsedTimer timer;
@@ -412,9 +396,9 @@ TEST(SmtpSessionTest, AHangUpBeforeTheGreetingIsNoticedAtOnce)
 {
     ScriptedSmtpPeer peer;
     peer.hangUpAtConnect = true;
+    const KeptMailSettings kept = waits(120, 1, 3, 0);
     clsSendMail mail;
     prepare(mail, peer.port());
-    mail.setConnectTimeout(120);
     SendRecorder recorder(mail);
     mail.Send();
     EXPECT_EQ(peer.connections, 1);

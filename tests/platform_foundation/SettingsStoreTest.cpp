@@ -13,13 +13,11 @@ class SettingsStoreTest : public ConfigHomeTest
 {
 };
 
-TEST_F(SettingsStoreTest, SetGetRemove)
+TEST_F(SettingsStoreTest, SetGet)
 {
     EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "none");
     SettingsStore::set("xsSendMail", "Settings", "Server", "mail.example");
     EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "mail.example");
-    SettingsStore::remove("xsSendMail", "Settings", "Server");
-    EXPECT_EQ(SettingsStore::get("xsSendMail", "Settings", "Server", "none"), "none");
 }
 
 // A value equal to the stored text is no change: the file is not written again. Several values go

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include "PostgresTestServer.h"
 #include "TestSupport.h"
 #include "platform/report/DatabaseTable.h"
 #include "platform/report/OdbcConnection.h"
@@ -37,21 +38,19 @@ void loadPostgres()
         << error.toStdString();
     QFile file(sampleFolder() + QStringLiteral("/Data/sample.sql"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QList<OdbcColumn> columns;
-    QList<QList<QVariant>> rows;
     // Test programs run side by side: the first loads the tables, under a lock, and the others
     // find them there.
-    connection.query(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kLoadLock), {}, &columns, &rows);
-    connection.query(
+    statementRows(connection, QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kLoadLock));
+    const QList<QList<QVariant>> rows = statementRows(
+        connection,
         QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'public' "
-                       "AND table_name IN ('Orders', 'Customers')"),
-        {}, &columns, &rows);
+                       "AND table_name IN ('Orders', 'Customers')"));
     if (rows.first().first().toInt() == 2) {
-        connection.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kLoadLock), {}, &columns, &rows);
+        statementRows(connection, QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kLoadLock));
         g_postgresLoaded = true;
         return;
     }
-    connection.query(QStringLiteral("DROP TABLE IF EXISTS \"Orders\", \"Customers\""), {}, &columns, &rows);
+    statementRows(connection, QStringLiteral("DROP TABLE IF EXISTS \"Orders\", \"Customers\""));
     QString script;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         if (!line.startsWith(QLatin1String("--")))
@@ -59,9 +58,9 @@ void loadPostgres()
     }
     for (const QString& statement : script.split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) {
         if (!statement.trimmed().isEmpty())
-            connection.query(statement, {}, &columns, &rows);
+            statementRows(connection, statement);
     }
-    connection.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kLoadLock), {}, &columns, &rows);
+    statementRows(connection, QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kLoadLock));
     g_postgresLoaded = true;
 }
 
@@ -156,9 +155,7 @@ int EngineTest::count(const QString& sql) const
     OdbcConnection connection;
     QString error;
     EXPECT_TRUE(connection.open(directConnectionString(), &error)) << error.toStdString();
-    QList<OdbcColumn> columns;
-    QList<QList<QVariant>> rows;
-    connection.query(sql, {}, &columns, &rows);
+    const QList<QList<QVariant>> rows = statementRows(connection, sql);
     return rows.isEmpty() ? -1 : rows.first().first().toInt();
 }
 

@@ -1,6 +1,7 @@
 // The operations the scheduler calls on the report engine, against SQLite and PostgreSQL.
 #include "EngineTestSupport.h"
 
+#include "PostgresTestServer.h"
 #include "ServerSpools.h"
 #include "TestSupport.h"
 
@@ -146,12 +147,7 @@ public:
     QString reportPath() const { return m_report; }
 
 private:
-    void run(const QString& sql)
-    {
-        QList<OdbcColumn> columns;
-        QList<QList<QVariant>> rows;
-        m_connection.query(sql, {}, &columns, &rows);
-    }
+    void run(const QString& sql) { statementRows(m_connection, sql); }
     QString m_name;
     QString m_report;
     OdbcConnection m_connection;
@@ -195,7 +191,7 @@ TEST_P(EngineTest, OpensAReportAndDescribesItsObjects)
     region.addCurrentValue(QStringLiteral("North"));
     region.addCurrentValue(QStringLiteral("East"));
     EXPECT_EQ(region.numberOfCurrentValues(), 2);
-    EXPECT_EQ(region.currentValue(2).toString(), "East");
+    EXPECT_EQ(region.currentValues().at(1).toString(), "East");
     region.clearCurrentValues();
     EXPECT_EQ(region.numberOfCurrentValues(), 0);
     EXPECT_THROW(report->parameterField(4), QxError);
@@ -204,7 +200,7 @@ TEST_P(EngineTest, OpensAReportAndDescribesItsObjects)
     auto withSubreport = open(kWithSubreport);
     Report* subreport = firstSubreport(*withSubreport);
     ASSERT_NE(subreport, nullptr);
-    EXPECT_TRUE(subreport->isSubreport());
+    EXPECT_EQ(subreport->filePath(), withSubreport->filePath()); // its main report's file
     EXPECT_EQ(subreport->title(), "Orders of 1,000 or more");
     EXPECT_EQ(subreport->databaseTableCount(), 1);
     EXPECT_EQ(subreport->parameterFieldCount(), 1);
@@ -222,8 +218,9 @@ TEST_P(EngineTest, ConnectivityTestReallyConnects)
         auto wrongPassword = m_app.openReport(reportPath(kByStatus));
         pointAtBackend(*wrongPassword, QStringLiteral("not-the-password"));
         EXPECT_FALSE(wrongPassword->databaseTable(1).testConnectivity());
-        EXPECT_FALSE(wrongPassword->databaseTable(1).lastError().isEmpty());
-        EXPECT_EQ(errorNumberOf([&] { wrongPassword->readRecords(); }), ReportError::LogonFailed);
+        QString reason;
+        EXPECT_EQ(errorNumberOf([&] { wrongPassword->readRecords(); }, &reason), ReportError::LogonFailed);
+        EXPECT_FALSE(reason.isEmpty());
     }
 
     auto missing = open(kByStatus);
@@ -298,13 +295,10 @@ TEST_P(EngineTest, WholeNumberParametersReachTheDatabaseExactly)
     OdbcConnection connection;
     QString error;
     ASSERT_TRUE(connection.open(directConnectionString(), &error)) << error.toStdString();
-    QList<OdbcColumn> columns;
-    QList<QList<QVariant>> rows;
-    connection.query(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name), {}, &columns, &rows);
-    connection.query(QStringLiteral("CREATE TABLE %1 (V BIGINT)").arg(name), {}, &columns, &rows);
+    statementRows(connection, QStringLiteral("DROP TABLE IF EXISTS %1").arg(name));
+    statementRows(connection, QStringLiteral("CREATE TABLE %1 (V BIGINT)").arg(name));
     for (const qlonglong value : {k2To53, k2To53 + 1, kLeast, kMost - 1, kMost})
-        connection.query(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name).arg(value), {}, &columns,
-                         &rows);
+        statementRows(connection, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name).arg(value));
     struct Case
     {
         const char* condition;
@@ -321,14 +315,15 @@ TEST_P(EngineTest, WholeNumberParametersReachTheDatabaseExactly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.condition) + " " + c.value.toString().toStdString());
-        connection.query(QStringLiteral("SELECT V FROM %1 WHERE V %2 ? ORDER BY V").arg(name, c.condition),
-                         {c.value}, &columns, &rows, {QMetaType::LongLong});
+        const QList<QList<QVariant>> rows = statementRows(
+            connection, QStringLiteral("SELECT V FROM %1 WHERE V %2 ? ORDER BY V").arg(name, c.condition),
+            {c.value}, {QMetaType::LongLong});
         QList<qlonglong> kept;
         for (const QList<QVariant>& row : rows)
             kept << row.at(0).toLongLong();
         EXPECT_EQ(kept, c.kept);
     }
-    connection.query(QStringLiteral("DROP TABLE %1").arg(name), {}, &columns, &rows);
+    statementRows(connection, QStringLiteral("DROP TABLE %1").arg(name));
 }
 
 // Times and date-times are bound with their milliseconds: cut to whole seconds, .500 would
@@ -339,14 +334,12 @@ TEST_P(EngineTest, TimeParametersReachTheDatabaseWithTheirMilliseconds)
     OdbcConnection connection;
     QString error;
     ASSERT_TRUE(connection.open(directConnectionString(), &error)) << error.toStdString();
-    QList<OdbcColumn> columns;
-    QList<QList<QVariant>> rows;
-    connection.query(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name), {}, &columns, &rows);
-    connection.query(QStringLiteral("CREATE TABLE %1 (A TIMESTAMP, T TIME)").arg(name), {}, &columns, &rows);
+    statementRows(connection, QStringLiteral("DROP TABLE IF EXISTS %1").arg(name));
+    statementRows(connection, QStringLiteral("CREATE TABLE %1 (A TIMESTAMP, T TIME)").arg(name));
     for (const char* fraction : {"123", "678"})
-        connection.query(QStringLiteral("INSERT INTO %1 VALUES ('2026-01-02 03:04:05.%2', '09:30:00.%2')")
-                             .arg(name, QLatin1String(fraction)),
-                         {}, &columns, &rows);
+        statementRows(connection,
+                      QStringLiteral("INSERT INTO %1 VALUES ('2026-01-02 03:04:05.%2', '09:30:00.%2')")
+                          .arg(name, QLatin1String(fraction)));
     struct Case
     {
         const char* condition;
@@ -363,13 +356,14 @@ TEST_P(EngineTest, TimeParametersReachTheDatabaseWithTheirMilliseconds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.condition) + " " + c.value.toString().toStdString());
-        connection.query(
+        const QList<QList<QVariant>> rows = statementRows(
+            connection,
             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(name, QLatin1String(c.condition)),
-            {c.value}, &columns, &rows, {QMetaType::LongLong});
+            {c.value}, {QMetaType::LongLong});
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows.at(0).at(0).toLongLong(), c.count);
     }
-    connection.query(QStringLiteral("DROP TABLE %1").arg(name), {}, &columns, &rows);
+    statementRows(connection, QStringLiteral("DROP TABLE %1").arg(name));
 }
 
 TEST_P(EngineTest, ARewrittenTableLocationIsOneQuotedName)
@@ -381,7 +375,6 @@ TEST_P(EngineTest, ARewrittenTableLocationIsOneQuotedName)
         SCOPED_TRACE(location.toStdString());
         auto report = open(kByStatus);
         report->databaseTable(1).setLocation(location);
-        EXPECT_TRUE(report->queryText().contains(QStringLiteral(" FROM \"")));
         QString description;
         EXPECT_EQ(errorNumberOf([&] { report->readRecords(); }, &description), ReportError::ReadFailed);
         EXPECT_FALSE(description.isEmpty());
@@ -513,7 +506,6 @@ TEST_P(EngineTest, PrintingAnEmptyPrinterNameOrUnknownQueueFails)
     auto report = open(kByStatus);
     report->selectPrinter(QStringLiteral("driver"), QStringLiteral("qx-no-such-queue"),
                           QStringLiteral("port"));
-    EXPECT_EQ(report->selectedPrinter(), "qx-no-such-queue");
     EXPECT_EQ(errorNumberOf([&] { report->printOut(false, 1); }), ReportError::PrintFailed);
 }
 

@@ -327,7 +327,6 @@ TEST_F(ExportTest, AStreamedExportThatCannotBeWrittenLeavesNothing)
     report->exportOptions().formatType = ExportOptions::CharSeparated;
     report->exportOptions().diskFileName = out("missing-folder/orders.csv");
     EXPECT_EQ(errorNumberOf([&] { report->readAndExport(true); }), ReportError::ExportFailed);
-    EXPECT_FALSE(report->isReading());
     EXPECT_FALSE(QFileInfo::exists(out("missing-folder")));
     // The report reads again afterwards.
     report->readRecords();

@@ -209,7 +209,9 @@ TEST(ConnectionStringTest, PropertiesBecomeOdbcKeywords)
                            {{"Connection String", "Driver=SQLite3"}, {"Database", "x.db;NoCreat=0"}},
                            QStringLiteral("/r"));
     EXPECT_FALSE(smuggled.testConnectivity());
-    EXPECT_TRUE(smuggled.lastError().contains(QLatin1String("Database")));
+    QString reason;
+    EXPECT_EQ(errorNumberOf([&] { smuggled.connection(); }, &reason), ReportError::LogonFailed);
+    EXPECT_TRUE(reason.contains(QLatin1String("Database"))) << reason.toStdString();
 }
 
 TEST(ConnectionStringTest, LogOffNamesAreGatheredAsTheLogonGathersThem)

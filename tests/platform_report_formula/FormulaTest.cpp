@@ -101,12 +101,11 @@ TEST_F(FormulaTest, EvaluatesEachKindOfFormulaOnARow)
     }
 }
 
-TEST_F(FormulaTest, ListsTheFieldsAndParametersItReads)
+TEST_F(FormulaTest, ListsTheFieldsItReads)
 {
     const Formula formula = Formula::parse(
         "{Orders.Amount} > {?Least} and ({orders.amount} < 9 or {Customers.Region} = {?Status})");
     EXPECT_EQ(formula.fieldSources(), QStringList({"Orders.Amount", "Customers.Region"}));
-    EXPECT_EQ(formula.parameterNames(), QStringList({"Least", "Status"}));
 }
 
 TEST_F(FormulaTest, RejectsWhatDoesNotReadOrFitWithWhereAndWhy)

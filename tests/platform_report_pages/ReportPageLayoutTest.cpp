@@ -102,16 +102,6 @@ TEST_F(ReportPageLayoutTest, ColumnsFitTheirWidestTextAndNeverOverlap)
     const Case cases[] = {{"short texts", unevenTable()}, {"one long text", wide}, {"landscape", landscape}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ReportPageLayout layout(c.table);
-        ASSERT_EQ(layout.columns().size(), c.table.columns.size());
-        double right = 0;
-        for (const ReportPageLayout::Column& column : layout.columns()) {
-            EXPECT_GE(column.left + 0.01, right);
-            EXPECT_GT(column.width, 0);
-            right = column.left + column.width;
-        }
-        EXPECT_LE(right, layout.printableArea().width() + 0.01);
-
         const QString path = pathOf(QStringLiteral("uneven.pdf"));
         QString error;
         ASSERT_TRUE(PdfExport::write(c.table, path, &error)) << error.toStdString();
@@ -154,10 +144,6 @@ TEST_F(ReportPageLayoutTest, ANumberTooWideForItsColumnIsNeverCut)
             row.append(longText);
         table.rows.append(row);
     }
-    const ReportPageLayout layout(table);
-    ASSERT_LT(layout.columns().at(0).width, layout.columns().at(1).width * 2)
-        << "the number column is narrow";
-
     const QString path = pathOf(QStringLiteral("narrow.pdf"));
     QString error;
     ASSERT_TRUE(PdfExport::write(table, path, &error)) << error.toStdString();
@@ -334,6 +320,6 @@ TEST(ReportPagesTest, CountMatchesTheListOfPages)
             subreport.rows.resize(rows);
             table.subreports.append(subreport);
         }
-        EXPECT_EQ(drawnPageCount(table), drawnPages(table).size()) << c.rows << " rows";
+        EXPECT_EQ(drawnPageCount(table, table.rows.size()), drawnPages(table).size()) << c.rows << " rows";
     }
 }

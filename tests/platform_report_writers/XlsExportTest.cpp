@@ -20,6 +20,16 @@ using namespace WriterTest;
 
 namespace {
 
+// The options of an "Excel Worksheet" export of that workbook choice (27 Excel 7.0, 28 7.0
+// extended, 30 8.0 extended), as an export sets them.
+XlsOptions worksheet(int formatType)
+{
+    XlsOptions options;
+    options.formatType = formatType;
+    options.extended = formatType == 28 || formatType == 30;
+    return options;
+}
+
 struct Sheet
 {
     QString name;
@@ -95,18 +105,14 @@ TEST_F(XlsExportTest, EveryCellReadsBackAsWritten)
         bool title;    // title row, a blank row, then headings
         bool headings; // a headings row before the data
     };
-    XlsOptions noHeadings = XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0 Extended"));
+    XlsOptions noHeadings = worksheet(30);
     noHeadings.tabHasColumnHeadings = false;
-    XlsOptions wholeReportExtended = XlsOptions::forExcelFormat(QStringLiteral("Excel 7.0 Extended"));
+    XlsOptions wholeReportExtended = worksheet(28);
     wholeReportExtended.areaType = XlsOptions::kAreaWholeReport;
     const Case cases[] = {
-        {"Excel 8.0 is the whole report", XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0")), true,
-         true},
-        {"Excel 7.0 writes the same workbook", XlsOptions::forExcelFormat(QStringLiteral("Excel 7.0")), true,
-         true},
-        {"unknown choice is Excel 8.0", XlsOptions::forExcelFormat(QString()), true, true},
-        {"extended is the detail area with headings",
-         XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0 Extended")), false, true},
+        {"Excel 8.0 is the whole report", XlsOptions(), true, true},
+        {"Excel 7.0 writes the same workbook", worksheet(27), true, true},
+        {"extended is the detail area with headings", worksheet(30), false, true},
         {"extended without headings", noHeadings, false, false},
         {"extended whole report area", wholeReportExtended, true, true},
         {"Excel Data", XlsOptions::forExcelData(), false, true},
@@ -152,8 +158,7 @@ TEST_F(XlsExportTest, EdgeValuesStayReadable)
                   {QDate(1900, 3, 1)}};
     const QString path = pathOf(QStringLiteral("edge.xls"));
     QString error;
-    ASSERT_TRUE(writeWorkbook(table, path, XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0")), &error))
-        << qPrintable(error);
+    ASSERT_TRUE(writeWorkbook(table, path, XlsOptions(), &error)) << qPrintable(error);
     const QList<Sheet> sheets = readBack(path);
     ASSERT_EQ(sheets.size(), 1);
     const QJsonArray& rows = sheets.first().rows;
@@ -176,8 +181,7 @@ TEST_F(XlsExportTest, LongReportSpillsIntoFurtherSheets)
         table.rows[i][0] = QString(3000 + i % 7, QChar(0x0416)) + QString::number(i);
     const QString path = pathOf(QStringLiteral("long.xls"));
     QString error;
-    ASSERT_TRUE(writeWorkbook(table, path, XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0")), &error))
-        << qPrintable(error);
+    ASSERT_TRUE(writeWorkbook(table, path, XlsOptions(), &error)) << qPrintable(error);
     const QList<Sheet> sheets = readBack(path);
     ASSERT_EQ(sheets.size(), 2);
     EXPECT_EQ(sheets.at(0).name, QStringLiteral("Sheet1"));
@@ -209,7 +213,7 @@ TEST_F(XlsExportTest, ConstantColumnWidthAndFailures)
         writeWorkbook(mixedTable(), pathOf(QStringLiteral("missing/folder/out.xls")), XlsOptions(), &error));
     EXPECT_FALSE(error.isEmpty());
 
-    XlsOptions constant = XlsOptions::forExcelFormat(QStringLiteral("Excel 8.0 Extended"));
+    XlsOptions constant = worksheet(30);
     constant.constantColumnWidth = 30;
     ASSERT_TRUE(writeWorkbook(ReportTable(), pathOf(QStringLiteral("empty.xls")), constant, &error));
     const QList<Sheet> sheets = readBack(pathOf(QStringLiteral("empty.xls")));
@@ -311,7 +315,7 @@ TEST(CompoundFileTest, StreamReadsBackWhole)
             b = char(gen.bounded(256));
         QFile f(dir.filePath(QStringLiteral("doc.bin")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(CompoundFile::build(QStringLiteral("Workbook"), stream));
+        f.write(CompoundFile::head(c.size) + stream + CompoundFile::tail(QStringLiteral("Workbook"), c.size));
         f.close();
         bool ok = false;
         QByteArray errors;

@@ -256,7 +256,6 @@ TEST(CompoundFileParts, KeepTheDocumentsBytes)
         const QByteArray document =
             CompoundFile::head(c.size) + stream + CompoundFile::tail(QStringLiteral("Workbook"), c.size);
         EXPECT_EQ(QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex(), c.sha256);
-        EXPECT_EQ(CompoundFile::build(QStringLiteral("Workbook"), stream), document);
     }
 }
 

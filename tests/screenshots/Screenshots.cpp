@@ -20,6 +20,7 @@
 #include "ui/editors/frmAlert10.h"
 #include "ui/editors/frmCrystal.h"
 #include "engine/ManagerMain.h"
+#include "ScriptedMessageService.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"

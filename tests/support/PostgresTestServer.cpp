@@ -15,6 +15,14 @@ PostgresTestServer::PostgresTestServer()
         driver = QStringLiteral("PostgreSQL Unicode");
 }
 
+QList<QList<QVariant>> statementRows(OdbcConnection& connection, const QString& sql,
+                                     const QList<QVariant>& parameters, const QList<QMetaType::Type>& types)
+{
+    QList<QList<QVariant>> rows;
+    connection.execute(sql, parameters, types)->fetch(-1, &rows);
+    return rows;
+}
+
 bool PostgresTestServer::run(const QStringList& statements, QString* error) const
 {
     OdbcConnection setup;
@@ -22,10 +30,8 @@ bool PostgresTestServer::run(const QStringList& statements, QString* error) cons
                         .arg(driver, host, port, database, user, password),
                     error))
         return false;
-    QList<OdbcColumn> columns;
-    QList<QList<QVariant>> rows;
     for (const QString& statement : statements)
-        setup.query(statement, {}, &columns, &rows);
+        statementRows(setup, statement);
     return true;
 }
 

@@ -1,7 +1,19 @@
 #pragma once
 
+#include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+class OdbcConnection;
+
+// Runs one statement on an open connection, its parameters bound as values and the columns given
+// a type read as that type, and gives every row it returns (none for a statement without a
+// result). Throws ReportError (ReadFailed) with the driver's diagnostics.
+QList<QList<QVariant>> statementRows(OdbcConnection& connection, const QString& sql,
+                                     const QList<QVariant>& parameters = {},
+                                     const QList<QMetaType::Type>& types = {});
 
 // The PostgreSQL test server the test scripts start, as the QX_PG_* variables name it.
 struct PostgresTestServer

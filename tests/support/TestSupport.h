@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "ScriptedMessageService.h"
 #include "platform/MessageService.h"
 
 #include <QString>

@@ -109,7 +109,6 @@ TEST_F(ViewerTest, ViewsAReportListsItsTriggeredAlertAndNarrowsByIt)
     UserInput::clickButton(view, "cmdFirstPage");
     EXPECT_EQ(view->currentPage(), 1);
     EXPECT_FALSE(child<QLabel>(view, "lblNoRecords")->isVisible());
-    EXPECT_EQ(viewer->cRpt()->dialogParent(), viewer.data());
 
     frmAlert10* list = viewer->alertList();
     ASSERT_NE(list, nullptr);

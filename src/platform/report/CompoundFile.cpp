@@ -157,9 +157,4 @@ QByteArray tail(const QString& streamName, qint64 streamBytes)
     return out;
 }
 
-QByteArray build(const QString& streamName, const QByteArray& stream)
-{
-    return head(stream.size()) + stream + tail(streamName, stream.size());
-}
-
 } // namespace CompoundFile

@@ -292,10 +292,8 @@ bool DatabaseTable::testConnectivity()
 {
     try {
         connection();
-        m_lastError.clear();
         return true;
-    } catch (const ReportError& error) {
-        m_lastError = error.description();
+    } catch (const ReportError&) {
         return false;
     }
 }

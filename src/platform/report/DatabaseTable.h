@@ -35,9 +35,8 @@ public:
     void addConnectionProperty(const QString& name, const QString& value);
 
     // Connects with the current properties (through the shared connection pool); false when the
-    // database refuses or cannot be reached. The failure text is kept for lastError().
+    // database refuses or cannot be reached.
     bool testConnectivity();
-    QString lastError() const { return m_lastError; }
 
     // The ODBC connection string made from the properties: "Connection String" first, then the
     // named properties, each value in braces. Holds the password: never log it.
@@ -54,6 +53,5 @@ private:
     QString m_dllName;
     QString m_location;
     QString m_reportFolder;
-    QString m_lastError;
     std::vector<std::unique_ptr<ConnectionProperty>> m_properties;
 };

@@ -724,14 +724,6 @@ QStringList Formula::fieldSources() const
     return names;
 }
 
-QStringList Formula::parameterNames() const
-{
-    QStringList names;
-    QSet<QString> seen;
-    collect(m_root.get(), Node::Parameter, &names, &seen);
-    return names;
-}
-
 void Formula::bind(const Context& context)
 {
     if (!m_root)

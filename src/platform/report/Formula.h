@@ -53,8 +53,6 @@ public:
     QString text() const { return m_text; }
     // Every "Table.Field" the formula reads, once each, in the order written.
     QStringList fieldSources() const;
-    // Every parameter name the formula reads, once each.
-    QStringList parameterNames() const;
 
     // Ties the references to the context's columns and parameters (the parameters' values as
     // they are now) and checks the kinds: comparisons of like values, Booleans for and, or, not

@@ -11,6 +11,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,6 @@ constexpr int kDriverTextLength = 1024;    // a driver's name or its attribute l
 
 const SQLSMALLINT kMaxDiagnostics = 5;
 const SQLLEN kChunkChars = 1024;
-const qsizetype kQueryShare = 256; // rows a query fetches before handing them on
 
 std::vector<SQLWCHAR> wide(const QString& text)
 {
@@ -902,27 +902,4 @@ std::unique_ptr<OdbcResult> OdbcConnection::execute(const QString& sql, const QL
         r.boundRows =
             BoundRows::bind(m_dbc, statement, sizes, types, utf8, r.dataVersion < 0 ? 1 : kBlockRows);
     return result;
-}
-
-void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
-                           QList<QList<QVariant>>* rows, const QList<QMetaType::Type>& types)
-{
-    rows->clear();
-    query(
-        sql, parameters, columns, [rows](QList<QVariant>& row) { rows->append(std::move(row)); }, types);
-}
-
-void OdbcConnection::query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
-                           const RowHandler& onRow, const QList<QMetaType::Type>& types)
-{
-    const std::unique_ptr<OdbcResult> result = execute(sql, parameters, types);
-    *columns = result->columns();
-    QList<QList<QVariant>> share;
-    bool more = true;
-    while (more) {
-        more = result->fetch(kQueryShare, &share);
-        for (QList<QVariant>& row : share)
-            onRow(row);
-        share.clear();
-    }
 }

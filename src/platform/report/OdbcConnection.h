@@ -6,7 +6,6 @@
 
 #include <sql.h>
 
-#include <functional>
 #include <memory>
 
 // A result column: its name and the SQL type the driver reports.
@@ -57,18 +56,6 @@ public:
     // Quotes one identifier with the driver's quote, doubling the quote inside it.
     QString quoteIdentifier(const QString& identifier);
 
-    // Runs a statement with its parameters bound as values (never spliced into the text), and
-    // returns the columns and every row as texts, or null for SQL NULL. Throws ReportError
-    // (ReadFailed) with the driver's diagnostics. A column given a type in types (other than
-    // QString) comes back as ReportValue::fromText of its text, read without a copy of the text;
-    // a text that does not convert stays a text.
-    void query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
-               QList<QList<QVariant>>* rows, const QList<QMetaType::Type>& types = {});
-    // The same, handing each row over as it is fetched (the handler may move it away); *columns
-    // is filled before the first row.
-    using RowHandler = std::function<void(QList<QVariant>& row)>;
-    void query(const QString& sql, const QList<QVariant>& parameters, QList<OdbcColumn>* columns,
-               const RowHandler& onRow, const QList<QMetaType::Type>& types = {});
     // The columns a statement would give, without running it.
     QList<OdbcColumn> describe(const QString& sql);
 
@@ -87,7 +74,11 @@ public:
     // connection has changed the database; -1 when the connection cannot tell.
     qint64 dataVersion();
 
-    // Runs a statement as query() does and leaves its rows to be fetched a share at a time.
+    // Runs a statement with its parameters bound as values (never spliced into the text) and
+    // leaves its rows to be fetched a share at a time: each value a text, or null for SQL NULL.
+    // Throws ReportError (ReadFailed) with the driver's diagnostics. A column given a type in
+    // types (other than QString) comes back as ReportValue::fromText of its text, read without a
+    // copy of the text; a text that does not convert stays a text.
     std::unique_ptr<OdbcResult> execute(const QString& sql, const QList<QVariant>& parameters,
                                         const QList<QMetaType::Type>& types = {});
 

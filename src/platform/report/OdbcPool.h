@@ -15,7 +15,9 @@ OdbcConnection& connection(const QString& connectionString, const QString& targe
                            const QString& server, const QString& database);
 // Closes every pooled connection of that driver name, server and database.
 void logOff(const QString& dllName, const QString& server, const QString& database);
+// Test hook: closes every pooled connection, so each test starts with none open.
 void closeAll();
+// Test hook: how many connections the pool holds open, for tests that check a log-off closes them.
 int openCount();
 
 } // namespace OdbcPool

@@ -1,7 +1,5 @@
 #include "platform/report/ParameterField.h"
 
-#include "core/QxError.h"
-
 ParameterField::ParameterField(const QString& name, int valueType, bool multipleValues, const QString& prompt,
                                const QList<QVariant>& defaultValues)
     : m_name(name), m_valueType(valueType), m_multipleValues(multipleValues), m_prompt(prompt),
@@ -17,13 +15,6 @@ QString ParameterField::formulaName() const
 void ParameterField::addCurrentValue(const QVariant& value)
 {
     m_current.append(value);
-}
-
-QVariant ParameterField::currentValue(int position) const
-{
-    if (position < 1 || position > m_current.size())
-        throw QxError::outOfRange();
-    return m_current.at(position - 1);
 }
 
 QList<QVariant> ParameterField::effectiveValues() const

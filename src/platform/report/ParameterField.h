@@ -36,7 +36,6 @@ public:
     void addCurrentValue(const QVariant& value);
     void clearCurrentValues() { m_current.clear(); }
     int numberOfCurrentValues() const { return int(m_current.size()); }
-    QVariant currentValue(int position) const; // 1-based; throws the out-of-range error
     QList<QVariant> currentValues() const { return m_current; }
 
     // The values a read uses: the current values, else the defaults.

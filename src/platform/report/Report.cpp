@@ -20,7 +20,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QPointer>
 
 #include <sqlext.h>
 
@@ -120,7 +119,6 @@ struct Report::Private
     QString selectionFormula;
     QList<int> alertCounts;
     QDate printDate;
-    QPointer<QObject> dialogParent;
     std::unique_ptr<Reading> reading;
     std::vector<std::unique_ptr<DatabaseTable>> tables;
     std::vector<std::unique_ptr<ParameterField>> parameters;
@@ -181,11 +179,6 @@ QString Report::title() const
     return d->definition->title;
 }
 
-bool Report::isSubreport() const
-{
-    return d->parent != nullptr;
-}
-
 bool Report::hasSavedData() const
 {
     return d->hasSavedData;
@@ -197,17 +190,6 @@ void Report::discardSavedData()
     d->dataRead = false;
     d->streamedRows = -1;
     d->data.rows.clear();
-}
-
-QString Report::queryText()
-{
-    QList<DatabaseTable*> tables;
-    for (const auto& table : d->tables)
-        tables << table.get();
-    QList<ParameterField*> parameters;
-    for (const auto& parameter : d->parameters)
-        parameters << parameter.get();
-    return ReportQuery::build(*d->definition, tables, parameters, nullptr).sql;
 }
 
 void Report::readRecords()
@@ -461,11 +443,6 @@ void Report::readAndExport(bool writeWhenEmpty, const std::function<void()>& bef
     d->streamedRows = count;
 }
 
-bool Report::isReading() const
-{
-    return d->reading != nullptr;
-}
-
 const ReportTable& Report::data() const
 {
     return d->data;
@@ -507,11 +484,6 @@ void Report::setPaperOrientation(int code)
 void Report::selectPrinter(const QString& driverName, const QString& deviceName, const QString& port)
 {
     d->printer = deviceName;
-}
-
-QString Report::selectedPrinter() const
-{
-    return d->printer;
 }
 
 void Report::printOut(bool prompt, int copies)
@@ -685,14 +657,4 @@ QDate Report::printDate() const
 void Report::setPrintDate(const QDate& date)
 {
     d->printDate = date;
-}
-
-void Report::setDialogParent(QObject* window)
-{
-    d->dialogParent = window;
-}
-
-QObject* Report::dialogParent() const
-{
-    return d->dialogParent.data();
 }

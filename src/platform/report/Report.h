@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -40,7 +39,6 @@ public:
     ReportApplication* application() const;
     QString filePath() const; // the report file (a subreport: its main report's file)
     QString title() const;
-    bool isSubreport() const;
 
     bool hasSavedData() const;
     void discardSavedData();
@@ -55,7 +53,6 @@ public:
     // maxRows < 0) and returns true while rows remain. Both throw as readRecords() does.
     void beginRead();
     bool readMore(qsizetype maxRows);
-    bool isReading() const;
     // The read of readRecords() that writes the export file of the options on the way, for a
     // format ReportExport::streams() takes: no more than a small share of rows is held at a time, so
     // afterwards data() holds no rows (a later print or export reads again) and
@@ -79,7 +76,6 @@ public:
     void setPaperOrientation(int code); // 0 default, 1 portrait, 2 landscape
 
     void selectPrinter(const QString& driverName, const QString& deviceName, const QString& port);
-    QString selectedPrinter() const;
     // Prints to the selected printer (else the default one) through CUPS; the print's progress
     // shows in printingStatus(). There is no prompt: a prompt request prints as without it.
     void printOut(bool prompt, int copies);
@@ -107,17 +103,9 @@ public:
     int alertCount() const;
     int alertRecordCount(int position) const;
 
-    // The window that owns any dialog the engine opens for this report (none by default).
-    void setDialogParent(QObject* window);
-    QObject* dialogParent() const;
-
     // The date the report is printed on; today's date until one is given.
     QDate printDate() const;
     void setPrintDate(const QDate& date);
-
-    // The SQL text the engine sends for the report's query (parameters as markers), for logs and
-    // tests. Throws ReportError when the query names something the report does not have.
-    QString queryText();
 
 private:
     friend class ReportApplication;

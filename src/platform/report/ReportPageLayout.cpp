@@ -673,16 +673,6 @@ const QList<ReportPage>& ReportPageLayout::pages() const
     return d->pages;
 }
 
-const QList<ReportPageLayout::Column>& ReportPageLayout::columns() const
-{
-    return d->columns;
-}
-
-double ReportPageLayout::lineHeight() const
-{
-    return d->line;
-}
-
 // A text in its box: each line cut with an ellipsis when it is wider than the box, the lines of a
 // text with line breaks one under the other. A `whole` value (a number, a date) is never cut: one
 // wider than the box fills it with kNoRoom characters.

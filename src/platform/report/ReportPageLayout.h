@@ -80,8 +80,6 @@ public:
 
     int pageCount() const;
     const QList<ReportPage>& pages() const;
-    const QList<Column>& columns() const; // of the report's own pages
-    double lineHeight() const;
 
     // Draws page `number` (from 1); other numbers draw nothing.
     void drawPage(QPainter& painter, int number) const;

@@ -42,11 +42,6 @@ int pageCount(const ReportTable& table, qsizetype rowCount)
     return int(std::max<qsizetype>(1, (rowCount + perPage - 1) / perPage));
 }
 
-int drawnPageCount(const ReportTable& table)
-{
-    return drawnPageCount(table, table.rows.size());
-}
-
 int drawnPageCount(const ReportTable& table, qsizetype rowCount)
 {
     qsizetype pages = pageCount(table, rowCount);

@@ -44,9 +44,8 @@ struct ReportPage
 QList<ReportPage> drawnPages(const ReportTable& table);
 // The same for rowCount rows of the report's own, its rows not held (the subreports' are).
 QList<ReportPage> drawnPages(const ReportTable& table, qsizetype rowCount);
-// The number of pages drawnPages() makes, counted without listing them.
-int drawnPageCount(const ReportTable& table);
-// The same for rowCount rows of the report's own, its rows not held.
+// The number of pages drawnPages() makes for rowCount rows of the report's own (its rows not held),
+// counted without listing them.
 int drawnPageCount(const ReportTable& table, qsizetype rowCount);
 // The number of pages of rowCount rows of the report's own in the table's layout.
 int pageCount(const ReportTable& table, qsizetype rowCount);

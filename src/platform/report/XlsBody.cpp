@@ -34,12 +34,6 @@ Body& Body::f64(double v)
     return *this;
 }
 
-Body& Body::zeros(int n)
-{
-    m_data.append(n, '\0');
-    return *this;
-}
-
 Body& Body::chars(const QString& s, bool wide)
 {
     for (QChar c : s) {

@@ -13,7 +13,6 @@ public:
     Body& u16(quint16 v);
     Body& u32(quint32 v);
     Body& f64(double v);
-    Body& zeros(int n);
     // The characters of a string: one byte each when all fit, else UTF-16.
     Body& chars(const QString& s, bool wide);
     // A string with an 8-bit length (sheet and font names).

@@ -316,19 +316,6 @@ private:
 
 } // namespace
 
-XlsOptions XlsOptions::forExcelFormat(const QString& excelFormat)
-{
-    XlsOptions o;
-    if (excelFormat == QLatin1String("Excel 8.0 Extended"))
-        o.formatType = 30;
-    else if (excelFormat == QLatin1String("Excel 7.0"))
-        o.formatType = 27;
-    else if (excelFormat == QLatin1String("Excel 7.0 Extended"))
-        o.formatType = 28;
-    o.extended = o.formatType == 28 || o.formatType == 30;
-    return o;
-}
-
 XlsOptions XlsOptions::forExcelData()
 {
     XlsOptions o;

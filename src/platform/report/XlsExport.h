@@ -26,8 +26,6 @@ struct XlsOptions
     static constexpr int kAreaWholeReport = 0;
     static constexpr int kAreaDetail = 4;
 
-    // The options of an "Excel Worksheet" export for a workbook choice of the settings.
-    static XlsOptions forExcelFormat(const QString& excelFormat);
     // The options of an "Excel Data" export: the rows as a plain table.
     static XlsOptions forExcelData();
 };

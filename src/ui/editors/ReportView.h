@@ -62,7 +62,7 @@ signals:
     void firstPageShown();
     void pageChanged(int number);
     // Raised before the view asks the report engine for anything that may open a dialog; the
-    // handler sets *proceed and makes its window the parent of the engine's dialogs.
+    // handler sets *proceed.
     void engineDialogParentNeeded(bool* proceed);
 
 protected:
