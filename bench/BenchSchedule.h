@@ -4,6 +4,7 @@
 // due at the minutes of 09:00 to 09:59 on 15 December 2026, and every parameter row the store
 // holds.
 
+#include "store/ScheduleJob.h"
 #include "store/clsSchedule.h"
 
 #include <QString>
@@ -24,12 +25,13 @@ inline void buildFullSchedule(clsSchedule& s, const std::function<void(clsSchedu
         s.setSchedule(QStringLiteral("Y"));
         s.setFrequency(QStringLiteral("Day(s)"));
         s.setFreqTimes(QStringLiteral("1"));
-        s.setDest(QStringLiteral("E"));
-        s.setOutputFormat(QStringLiteral("Acrobat File"));
-        s.setEmail(QStringLiteral("sales@example.com;boss@example.com"));
         s.setNextRun(QStringLiteral("15-Dec-2026 09:%1").arg(i % 60, 2, 10, QLatin1Char('0')));
-        s.setLastRun(QStringLiteral("14-Dec-2026 09:30"));
-        s.setReportDescription(QStringLiteral("Sales of the previous day"));
+        ScheduleJob job(s, s.ReportID());
+        job.setDest(QStringLiteral("E"));
+        job.setOutputFormat(QStringLiteral("Acrobat File"));
+        job.setEmail(QStringLiteral("sales@example.com;boss@example.com"));
+        job.setLastRun(QStringLiteral("14-Dec-2026 09:30"));
+        job.setReportDescription(QStringLiteral("Sales of the previous day"));
         if (more)
             more(s, i);
     }

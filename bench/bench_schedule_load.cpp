@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "platform/ProgramFolder.h"
+#include "store/ScheduleJob.h"
 #include "store/clsSchedule.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,8 @@ void buildMailedSchedule(clsSchedule& s)
 {
     s.setSSMTPServer(QStringLiteral("mail.example.com"));
     s.setSSMTPMessage(QStringLiteral("Please find the report attached.\r\nRegards"));
-    Bench::buildFullSchedule(s, [](clsSchedule& job, int i) {
+    Bench::buildFullSchedule(s, [](clsSchedule& store, int i) {
+        ScheduleJob job(store, store.ReportID());
         job.setNoRecords(QStringLiteral("Send Empty Report"));
         job.setRptSubject(QStringLiteral("Sales <daily> & more"));
         job.setRptMessage(QStringLiteral("Dear all,\r\nhere is the report for d\u00e9partement %1.").arg(i));

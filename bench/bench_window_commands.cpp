@@ -18,6 +18,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
 #include "store/clsLog.h"
+#include "store/ScheduleJob.h"
 #include "store/clsSchedule.h"
 #include "store/clsViewer.h"
 #include "ui/main/frmLog.h"
@@ -61,8 +62,9 @@ public:
 void fillSchedule(int jobs)
 {
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.Clear();
-    for (int id = 1; id <= clsSchedule::kMaxJobs; ++id) // Clear keeps the parameter rows
+    while (schedule.Count() > 0)
+        schedule.Delete(schedule.rowField(0, clsSchedule::kReportID));
+    for (int id = 1; id <= clsSchedule::kMaxJobs; ++id) // the rows of ids no job holds
         schedule.ParmRemove(QString::number(id));
     schedule.setBRunning(false);
     schedule.setBAutoRun(false);
@@ -71,9 +73,10 @@ void fillSchedule(int jobs)
         [](clsSchedule& s, int i) {
             // Sort keys that disagree with the id order, so every sort moves rows.
             s.setName(QStringLiteral("Report %1").arg((i * 7919) % 10007));
-            s.setLastRun(QStringLiteral("%1-Dec-2026 08:%2")
-                             .arg(1 + (i * 13) % 28, 2, 10, QLatin1Char('0'))
-                             .arg(i % 60, 2, 10, QLatin1Char('0')));
+            ScheduleJob(s, s.ReportID())
+                .setLastRun(QStringLiteral("%1-Dec-2026 08:%2")
+                                .arg(1 + (i * 13) % 28, 2, 10, QLatin1Char('0'))
+                                .arg(i % 60, 2, 10, QLatin1Char('0')));
         },
         jobs);
 }

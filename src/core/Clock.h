@@ -14,12 +14,14 @@ public:
     static void setInstance(Clock* clock);
 };
 
-// A clock that stands still until moved; for tests and benchmarks.
+// Test hook: a clock that stands still until moved, for tests and benchmarks to install with
+// Clock::setInstance.
 class FixedClock : public Clock
 {
 public:
     explicit FixedClock(const QxDate& now) : m_now(now) {}
     QxDate now() const override { return m_now; }
+    // Test hook: sets the clock.
     void set(const QxDate& now) { m_now = now; }
     // Test hook: moves the clock on.
     void advanceSeconds(qint64 seconds) { m_now = m_now.addSeconds(seconds); }

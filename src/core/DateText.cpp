@@ -153,10 +153,4 @@ bool parse(const QString& text, QxDate* date)
     return false;
 }
 
-bool isDate(const QString& text)
-{
-    QxDate d;
-    return parse(text, &d);
-}
-
 } // namespace DateText

@@ -16,7 +16,6 @@ QString formatDateTime(const QxDate& date); // 05-Mar-2007 09:30 (seconds droppe
 //   yyyy-mm-dd, yyyy-mm-dd hh:mm[:ss], yyyy-mm-ddThh:mm[:ss] (ISO)
 // Returns false and leaves *date alone for anything else, or for a day that does not exist.
 bool parse(const QString& text, QxDate* date);
-bool isDate(const QString& text);
 // Whether the text is exactly what formatDateTime writes for some moment, so that parsing and
 // formatting it again would give the same text.
 bool isDateTimeText(QStringView text);

@@ -7,16 +7,6 @@ constexpr qint64 kSecondsPerDay = 86400;
 const qint64 kEpochJulianDay = QDate(1899, 12, 30).toJulianDay();
 } // namespace
 
-QxDate QxDate::fromSerial(double days)
-{
-    // The classic serial keeps negative days with a positive time fraction: -1.25 is
-    // 29 December 1899 06:00.
-    double whole = std::trunc(days);
-    double fraction = std::fabs(days - whole);
-    qint64 seconds = static_cast<qint64>(whole) * kSecondsPerDay + std::llround(fraction * kSecondsPerDay);
-    return QxDate(seconds);
-}
-
 QxDate QxDate::fromParts(int year, int month, int day, int hour, int minute, int second)
 {
     return fromQDate(QDate(year, month, day), QTime(0, 0))

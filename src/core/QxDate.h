@@ -13,7 +13,6 @@ class QxDate
 {
 public:
     QxDate() = default; // the zero date, 30 December 1899 00:00
-    static QxDate fromSerial(double days);
     static QxDate fromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
     static QxDate fromQDate(const QDate& date, const QTime& time = QTime(0, 0));
     static QxDate fromQDateTime(const QDateTime& dateTime); // its local wall-clock time

@@ -452,14 +452,6 @@ QxDate EvalDateExpression(clsSchedule& schedule, const QxDate& base, const QStri
     return result;
 }
 
-QString DateExpressionText(clsSchedule& schedule, const QxDate& base, const QString& expression)
-{
-    Calendar calendar = Calendar::of(schedule);
-    QString result = DateExpressionText(calendar, base, expression);
-    calendar.storeChanges(schedule);
-    return result;
-}
-
 QxDate NextBusinessHour(clsSchedule& schedule, const QxDate& t, const QxDate& now)
 {
     Calendar calendar = Calendar::of(schedule);
@@ -484,16 +476,6 @@ QxDate NextBusinessMonth(clsSchedule& schedule, const QxDate& t)
     return result;
 }
 
-QxDate EvalDateExpression(const QxDate& base, const QString& expression)
-{
-    return EvalDateExpression(qxShared::Schedule(), base, expression);
-}
-
-QString DateExpressionText(const QxDate& base, const QString& expression)
-{
-    return DateExpressionText(qxShared::Schedule(), base, expression);
-}
-
 QxDate NextBusinessHour(const QxDate& t, const QxDate& now)
 {
     return NextBusinessHour(qxShared::Schedule(), t, now);
@@ -507,14 +489,6 @@ QxDate NextBusinessDay(const QxDate& t, const QxDate& m)
 QxDate NextBusinessMonth(const QxDate& t)
 {
     return NextBusinessMonth(qxShared::Schedule(), t);
-}
-
-void LoadHolidayList()
-{
-    clsSchedule& schedule = qxShared::Schedule();
-    Calendar calendar = Calendar::of(schedule);
-    LoadHolidayList(calendar);
-    calendar.storeChanges(schedule);
 }
 
 } // namespace DynDates

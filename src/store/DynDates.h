@@ -7,9 +7,9 @@
 class clsSchedule;
 
 // Date expressions ("month.end.ty+1") and the business-calendar steps of the scheduler. The
-// settings come from the schedule store; every operation exists in two forms: one that reads
-// (and writes back) the schedule's settings, and one on a Calendar value, for callers that work
-// with settings not yet stored (and for tests).
+// settings come from the schedule store; an operation works on a Calendar value (for callers that
+// work with settings not yet stored), and most also have a form that reads (and writes back) the
+// schedule's settings.
 namespace DynDates {
 
 // The schedule's settings that date expressions and calendar steps read.
@@ -51,7 +51,6 @@ QxDate EvalDateExpression(clsSchedule& schedule, const QxDate& base, const QStri
 
 // The expression's date as date text (05-Mar-2007); empty when its year is before 1900.
 QString DateExpressionText(Calendar& calendar, const QxDate& base, const QString& expression);
-QString DateExpressionText(clsSchedule& schedule, const QxDate& base, const QString& expression);
 
 // The business day's end today: today plus the end hour and minute.
 QxDate BusinessEndToday(const Calendar& calendar);
@@ -84,12 +83,9 @@ QxDate NextBusinessMonth(clsSchedule& schedule, const QxDate& t);
 
 // The same operations on the program's one schedule (qxShared::Schedule()), for the engine,
 // the editors and the report viewer.
-QxDate EvalDateExpression(const QxDate& base, const QString& expression);
-QString DateExpressionText(const QxDate& base, const QString& expression);
 QxDate NextBusinessHour(const QxDate& t, const QxDate& now);
 QxDate NextBusinessDay(const QxDate& t, const QxDate& m);
 QxDate NextBusinessMonth(const QxDate& t);
-void LoadHolidayList();
 
 // The earliest date of a custom calendar file that is after a: the zero date for an empty name,
 // 1 January 1900 for a missing file or one without a usable item, 31 December twenty years

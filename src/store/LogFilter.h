@@ -26,15 +26,14 @@ public:
     LogFilter(int16_t number, const QxDate& now, const QString& currentReportId);
 
     bool valid() const { return m_number >= kAll && m_number <= kPrior7Days; }
-    // The start of the date filters: today, yesterday, the Saturday before this week's Sunday,
-    // or seven days ago, at 00:00.
-    QxDate startDate() const { return m_start; }
     // Whether the log's current entry is listed (entries marked "DEL" never are).
     bool accepts(const clsLog& log) const;
 
 private:
     int16_t m_number;
     QxDate m_today;
+    // The start of the date filters: today, yesterday, the Saturday before this week's Sunday,
+    // or seven days ago, at 00:00.
     QxDate m_start;
     QString m_reportId;
 };

@@ -168,7 +168,8 @@ template <auto setHour, auto setMinute> void fromHourMinute(clsSchedule& s, cons
 
 // The settings in the order and under the names the file keeps them.
 const SettingElement kSettingElements[] = {
-    {"Application", [](const S&) { return kProductName; }, fromText<&S::setSAppName>},
+    // The file's application name is taken and not kept: this program writes its own.
+    {"Application", [](const S&) { return kProductName; }, [](S&, const QString&) {}},
     {"ApplicationVersion",
      [](const S&) {
          return QStringLiteral("%1.%2 (%3)")

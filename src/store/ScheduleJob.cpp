@@ -62,14 +62,6 @@ void ScheduleJob::setDest(const QString& v)
 {
     setText(clsSchedule::kDest, v);
 }
-QString ScheduleJob::DestName() const
-{
-    return m_store->destNameAt(row());
-}
-QString ScheduleJob::DestDesc() const
-{
-    return m_store->destDescAt(row());
-}
 QString ScheduleJob::StoredLocation() const
 {
     return text(clsSchedule::kLocation);
@@ -97,10 +89,6 @@ QString ScheduleJob::PrinterCopiesText() const
 void ScheduleJob::setPrinterCopies(int16_t v)
 {
     setText(clsSchedule::kPrinterCopies, v == 0 ? QString() : QString::number(v));
-}
-int16_t ScheduleJob::PageCount() const
-{
-    return leadingInt16(text(clsSchedule::kPageCount));
 }
 void ScheduleJob::setPageCount(int16_t v)
 {
@@ -163,10 +151,6 @@ void ScheduleJob::setEmail(const QString& v)
 {
     setText(clsSchedule::kEmail, v);
 }
-QString ScheduleJob::Group() const
-{
-    return text(clsSchedule::kGroup);
-}
 QString ScheduleJob::NextRun() const
 {
     return text(clsSchedule::kNextRun);
@@ -214,10 +198,6 @@ QString ScheduleJob::DateStamp() const
 void ScheduleJob::setDateStamp(const QString& v)
 {
     setText(clsSchedule::kDateStamp, v);
-}
-QString ScheduleJob::LastRun() const
-{
-    return text(clsSchedule::kLastRun);
 }
 void ScheduleJob::setLastRun(const QString& v)
 {

@@ -12,7 +12,7 @@
 // job. When the job is gone every field access throws QxError (number QxError::OutOfRange, the
 // text naming the id); exists() asks first.
 //
-// The properties mean what the store's current-job properties of the same name mean.
+// The properties read and write the job fields of the same name (clsSchedule::JobField).
 class ScheduleJob
 {
 public:
@@ -28,15 +28,12 @@ public:
     void setFile(const QString& v);
     QString Dest(); // an empty destination is stored as "D" and returned so
     void setDest(const QString& v);
-    QString DestName() const;
-    QString DestDesc() const;
     QString StoredLocation() const;  // as stored, empty when the run works out the default
     QString DefaultLocation() const; // Location's default: the report file's title in the Output folder
     void setLocation(const QString& v);
     int16_t PrinterCopies() const;     // at least 1; throws for a number past the type's range
     QString PrinterCopiesText() const; // as stored
     void setPrinterCopies(int16_t v);  // 0 is stored as an empty text
-    int16_t PageCount() const;
     void setPageCount(int16_t v);
     QString Schedule() const;
     void setSchedule(const QString& v);
@@ -52,7 +49,6 @@ public:
     void setPrinter(const QString& v);
     QString Email() const;
     void setEmail(const QString& v);
-    QString Group() const;
     QString NextRun() const;
     void setNextRun(const QString& v);
     QString NoRecords() const;
@@ -65,7 +61,6 @@ public:
     void setPrinterOrient(const QString& v);
     QString DateStamp() const;
     void setDateStamp(const QString& v);
-    QString LastRun() const;
     void setLastRun(const QString& v);
     QString CustomCalendarFile() const;
     void setCustomCalendarFile(const QString& v);

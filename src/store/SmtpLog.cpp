@@ -44,9 +44,4 @@ void SaveSmtpLog()
                             (g_smtpLogText + kLineBreak).toUtf8());
 }
 
-QString SmtpLogText()
-{
-    return g_smtpLogText;
-}
-
 } // namespace qxShared

@@ -17,7 +17,4 @@ void AddSmtpLog(const QString& text);
 // throws QxError::fileSave (the old file stays).
 void SaveSmtpLog();
 
-// The log text as built so far.
-QString SmtpLogText();
-
 } // namespace qxShared

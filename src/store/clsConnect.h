@@ -21,6 +21,8 @@ public:
     QString ConnectFile() const { return m_connectFile; }
     void setConnectFile(const QString& v) { m_connectFile = v; }
     QString ConnectPass() const { return m_connectPass; } // the editor's access password, plain
+    // Test hook: sets the access password as a file would give it. The program only reads it from
+    // the connection file, and nothing of it clears it again, so tests set it back on the shared store.
     void setConnectPass(const QString& v) { m_connectPass = v; }
     QString EncodeOption() const { return m_encodeOption; }
     void setEncodeOption(const QString& v) { m_encodeOption = v; }

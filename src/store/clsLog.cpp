@@ -286,13 +286,6 @@ void clsLog::setLogDate(const QxDate& v)
     setField(kStart, CommonFile::FormatDateTimeText(v));
 }
 
-QxDate clsLog::FinishDate() const
-{
-    QxDate date;
-    DateText::parse(field(kFinish), &date);
-    return date;
-}
-
 QString clsLog::FinishDateTxt() const
 {
     return field(kFinish);

@@ -50,7 +50,6 @@ public:
     QxDate LogDate() const; // the zero date when the start is not a date
     QString LogDateTxt() const;
     void setLogDate(const QxDate& v);
-    QxDate FinishDate() const; // the zero date when there is no finish
     QString FinishDateTxt() const;
     void setFinishDate(const QxDate& v);
     QString NextDate() const;

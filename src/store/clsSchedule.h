@@ -18,8 +18,8 @@
 //
 // A run or a window works on one job through a ScheduleJob (store/ScheduleJob.h), which names
 // the job by its report id and never moves the current position. The current position (Find,
-// Position, the Move members) and the properties named after the fields (ReportID() /
-// setReportID(...)) serve what walks the jobs in display order: the grid and the job editor's
+// Position, the Move members) and the properties named after the fields (Name() /
+// setName(...)) serve what walks the jobs in display order: the grid and the job editor's
 // First/Previous/Next/Last. The settings are plain getter/setter pairs named after the
 // settings (sSMTPServer() / setSSMTPServer(...)).
 //
@@ -93,7 +93,6 @@ public:
     void setXmlFile(const QString& v) { m_xmlFile = v; }
     QString xmlDir() const { return m_xmlDir; }
     void setXmlDir(const QString& v) { m_xmlDir = v; }
-    void setSAppName(const QString& v) { m_sAppName = v; }
     QString sSMTPServer() const { return m_sSMTPServer; }
     void setSSMTPServer(const QString& v) { m_sSMTPServer = v; }
     QString sSMTPFrom() const { return m_sSMTPFrom; }
@@ -141,7 +140,6 @@ public:
         m_bChosenActive = v;
         m_bRunning = v;
     }
-    bool bEOF() const { return m_bEOF; }
     bool Found() const { return m_Found; }
     QString LastReportID() const { return m_LastReportID; }
     void setLastReportID(const QString& v) { m_LastReportID = v; }
@@ -212,7 +210,6 @@ public:
     void setBackupManualFile(const QString& v) { m_BackupManualFile = v; }
 
     // ---- Jobs: table, cursor, find, display order ----------------------------------------------
-    void Clear();     // empties jobs and collections; parameters, settings and domains stay
     void AddNew();    // appends an empty job with the next free id and makes it current
     void Duplicate(); // appends a copy of the current job under the next free id; makes it current
     void Delete(const QString& reportId);
@@ -222,9 +219,6 @@ public:
     int16_t Position() const { return m_position; }
     int16_t Count() const { return m_count; }
     int32_t NextReportID() const;
-    // Empties everything, settings and domains too, as a new store starts, keeping the row
-    // tables it has: a reader of many files one after another reuses one store.
-    void Reset();
 
     void LoadSortIndexArray(const QString& reportIdsJoinedByBar);
     void MoveFirst();
@@ -239,8 +233,7 @@ public:
 
     // ---- Fields of the current job --------------------------------------------------------------
     QString ReportID() const; // empty without a current job
-    void setReportID(const QString& v);
-    QString Name() const; // the file title of File() when empty; empty without a current job
+    QString Name() const;     // the file title of File() when empty; empty without a current job
     void setName(const QString& v);
     QString File() const; // empty without a current job
     void setFile(const QString& v);
@@ -250,78 +243,14 @@ public:
     void setFrequency(const QString& v);
     QString FreqTimes() const;
     void setFreqTimes(const QString& v);
-    QString Dest(); // an empty destination is stored as "D" and returned so
-    void setDest(const QString& v);
     QString DestName() const;
-    QString DestDesc() const;
-    QString Location() const; // the default output path when empty
-    // Location's default: Output/<report title>.<report file's extension> in the program folder;
-    // the run gives the file its export format's extension.
-    QString DefaultLocation() const;
-    void setLocation(const QString& v);
-    QString OutputFormat() const;
-    void setOutputFormat(const QString& v);
-    QString Prompt() const;
-    void setPrompt(const QString& v);
-    QString Printer() const;
-    void setPrinter(const QString& v);
-    QString Email() const;
-    void setEmail(const QString& v);
-    QString Group() const;
     QString NextRun() const;
     void setNextRun(const QString& v);
-    int16_t PrinterCopies() const;    // at least 1
     void setPrinterCopies(int16_t v); // 0 is stored as an empty text
-    QString NoRecords() const;
     void setNoRecords(const QString& v);
-    QString EMailAttach() const;
-    void setEMailAttach(const QString& v);
-    QString HTMLPages() const;
-    void setHTMLPages(const QString& v);
-    QString PrinterOrient() const;
-    void setPrinterOrient(const QString& v);
-    QString DateStamp() const;
-    void setDateStamp(const QString& v);
     QString LastRun() const;
-    void setLastRun(const QString& v); // does nothing without a current job
     QString CustomCalendarFile() const;
     void setCustomCalendarFile(const QString& v); // does nothing without a current job
-    int16_t PageCount() const;
-    void setPageCount(int16_t v); // does nothing without a current job
-    QString RptToCC() const;
-    void setRptToCC(const QString& v); // does nothing without a current job
-    QString RptToBCC() const;
-    void setRptToBCC(const QString& v);
-    QString RptSubject() const;
-    void setRptSubject(const QString& v);
-    QString RptMessage() const;
-    void setRptMessage(const QString& v);
-    QString RptFrom() const;
-    void setRptFrom(const QString& v);
-    QString NotifyTo() const;
-    void setNotifyTo(const QString& v);
-    QString NotifyMsg() const;
-    void setNotifyMsg(const QString& v);
-    QString ErrorTo() const;
-    void setErrorTo(const QString& v);
-    QString ErrorMsg() const;
-    void setErrorMsg(const QString& v);
-    QString ReportDescription() const;
-    void setReportDescription(const QString& v);
-    QString RetainData() const;
-    void setRetainData(const QString& v);
-    QString CollectionName() const;
-    void setCollectionName(const QString& v);
-    QString MultiRunLineSuccessTo() const;
-    void setMultiRunLineSuccessTo(const QString& v);
-    QString MultiRunLineSuccessMsg() const;
-    void setMultiRunLineSuccessMsg(const QString& v);
-    QString MultiRunLineErrorTo() const;
-    void setMultiRunLineErrorTo(const QString& v);
-    QString MultiRunLineErrorMsg() const;
-    void setMultiRunLineErrorMsg(const QString& v);
-    QString MailAttach() const;
-    void setMailAttach(const QString& v);
 
     // ---- Collections -------------------------------------------------------------------------
     void NewCollectionItem();
@@ -342,8 +271,7 @@ public:
     // ---- Next-run computation and schedule timing ----------------------------------------------
     // Defined in clsScheduleTiming.cpp (the calendar area).
     void SaveNextTime(const QxDate& asOf);
-    QxDate NextReportRun(); // sets NextReportRunID
-    QxDate BusinessEndToday() const;
+    QxDate NextReportRun();      // sets NextReportRunID
     int16_t ActiveCount() const; // kept between changes of the jobs: the caption reads it every tick
     // The count of jobs due before asOf; with advance, the count of those moved past it by
     // their own rules as if they had just run then (jobs that could not be moved, and are now
@@ -382,17 +310,14 @@ public:
     // program writes, cut short, a report id given twice) is kept in Backup/ first
     // (XMLCode::keepPartialFile).
     void Load(const QString& fileName);
-    // A Remote fragment: as Load, except that a parameter container naming a job and parameter
-    // already held updates that row instead of adding another. False, with nothing merged, for
-    // a fragment that does not end with its closing </Schedule> (one still being written).
-    bool MergeRemote(const QString& fileName);
-    // The same for a fragment already read (from an inbox descriptor); fileName names it in
-    // messages and its copy.
+    // A Remote fragment already read (from an inbox descriptor): as Load, except that a
+    // parameter container naming a job and parameter already held updates that row instead of
+    // adding another. False, with nothing merged, for a fragment that does not end with its
+    // closing </Schedule> (one still being written). fileName names it in messages and its copy.
     bool MergeRemote(const QString& fileName, const QByteArray& bytes);
     // How many lines of the last file loaded or merged held an element the schedule reads (one
     // to a line): none for a fragment written all on one line, which merged nothing.
     int LinesTaken() const { return m_linesTaken; }
-    void ReadTags(QString& line); // applies one line (trimmed in place)
     // Rewrites the whole file; nothing when ReadOnly(). A file that cannot be written throws
     // QxError::fileSave (the file as it was stays); the store is unchanged either way.
     void Save(const QString& fileName);
@@ -404,14 +329,9 @@ public:
     int16_t ParmCount() const { return m_parmCount; }
     void ParmLocate(int32_t row);
     QString ParmReportID() const;
-    void setParmReportID(const QString& v);
     QString ParmName() const;
-    void setParmName(const QString& v);
-    QString ParmValueType() const;
     QString ParmValue() const;
-    void setParmValue(const QString& v);
     void ParmRemove(const QString& reportId);
-    int16_t ParmReportCount(const QString& reportId) const;
     void ParmUpdate(const QString& reportId, const QString& name, const QString& valueType,
                     const QString& value, const QString& prompt);
     // Whether ParmUpdate can take every one of these names for the job: the rows it would add
@@ -431,9 +351,6 @@ private:
     using CollectionRow = std::array<QString, 2>;
     struct LoadState;
 
-    clsSchedule(std::vector<JobRow>&& jobs, std::vector<ParmRow>&& parms,
-                std::vector<CollectionRow>&& collections);
-    clsSchedule& operator=(clsSchedule&&);
     const QString& field(JobField f) const;          // current job; outOfRange when none
     void setField(JobField f, const QString& value); // current job; outOfRange when none
     void setFieldIfCurrent(JobField f, const QString& value);
@@ -444,7 +361,6 @@ private:
     // The derived fields of one row, for the current-job properties and for ScheduleJob.
     QString nameAt(int16_t row) const;
     QString destNameAt(int16_t row) const;
-    QString destDescAt(int16_t row) const;
     // How a job's next run is found: after a run (the rules that count from today or from now
     // use the clock), or as its first run after a point (Advance), every rule from the point.
     enum class NextRunFrom { RunNow, Point };
@@ -458,7 +374,6 @@ private:
     static void MergeAddressList(QString& list, const QString& addition);
     void WriteReport(int16_t row);
     void WriteParameter();
-    bool load(const QString& fileName, bool merging);
     bool loadText(const QString& path, QByteArray bytes, bool merging);
     void commitPendingParameter();
     void readReportID(const QString& reportId);
@@ -489,7 +404,6 @@ private:
 
     QString m_xmlFile;
     QString m_xmlDir;
-    QString m_sAppName;
     QString m_sSMTPServer;
     QString m_sSMTPFrom;
     int32_t m_SMTPPort = 25;
@@ -508,7 +422,6 @@ private:
     QString m_CrystalFormat;
     bool m_bRunning = false;
     bool m_bChosenActive = false;
-    bool m_bEOF = true;
     bool m_Found = false;
     QString m_LastReportID;
     QString m_LastReport;

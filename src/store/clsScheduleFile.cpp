@@ -1,5 +1,6 @@
 #include "store/clsSchedule.h"
 
+#include "core/Clock.h"
 #include "core/NumberText.h"
 #include "core/QxError.h"
 #include "platform/Printers.h"
@@ -273,8 +274,14 @@ struct clsSchedule::LoadState
     QString duplicateId;
 };
 
-// Here, where the load state is whole, so a store assigned over frees the one it held.
-clsSchedule& clsSchedule::operator=(clsSchedule&&) = default;
+// Here, where the load state is whole, so the one a store holds is freed with it.
+clsSchedule::clsSchedule()
+    : m_jobs(kMaxJobs), m_parms(kMaxParameters), m_collections(kMaxCollections),
+      m_BackupDate(qxNow().addDays(-1)), m_BackupFrequency(QStringLiteral("Daily"))
+{
+}
+
+clsSchedule::~clsSchedule() = default;
 
 // ---- Save ---------------------------------------------------------------------------------------
 
@@ -392,29 +399,18 @@ void clsSchedule::SaveBackup(const QString& fileName)
 
 void clsSchedule::Load(const QString& fileName)
 {
-    load(fileName, false);
-}
-
-bool clsSchedule::MergeRemote(const QString& fileName)
-{
-    return load(fileName, true);
+    if (fileName.isEmpty())
+        return;
+    const QString path = ProgramFolder::locate(fileName);
+    // A missing file leaves the store as it is; one that cannot be read throws.
+    std::optional<QByteArray> bytes = XMLCode::readDataFile(path);
+    if (bytes)
+        loadText(path, std::move(*bytes), false);
 }
 
 bool clsSchedule::MergeRemote(const QString& fileName, const QByteArray& bytes)
 {
     return loadText(fileName, bytes, true);
-}
-
-bool clsSchedule::load(const QString& fileName, bool merging)
-{
-    if (fileName.isEmpty())
-        return true;
-    const QString path = ProgramFolder::locate(fileName);
-    // A missing file leaves the store as it is; one that cannot be read throws.
-    std::optional<QByteArray> bytes = XMLCode::readDataFile(path);
-    if (!bytes)
-        return true;
-    return loadText(path, std::move(*bytes), merging);
 }
 
 bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
@@ -509,21 +505,6 @@ bool clsSchedule::loadText(const QString& path, QByteArray bytes, bool merging)
     if (!merging && !problem.isEmpty())
         XMLCode::keepPartialFile(path, asItCame(), problem);
     return true;
-}
-
-void clsSchedule::ReadTags(QString& line)
-{
-    const QString raw = line;
-    line = line.trimmed();
-    const qsizetype close = line.indexOf(u'>');
-    if (close >= 0 && !line.startsWith(QLatin1String("<!")) && !isPlainLine(line))
-        XMLCode::XMLReadValue(line); // the caller sees the line unescaped
-    applyLine(raw);
-    // Between calls the caller may add, delete or move rows: no index outlives the line.
-    if (m_load && !m_load->text) {
-        m_load->jobIndex.reset();
-        m_load->parmIndex.reset();
-    }
 }
 
 void clsSchedule::applyLine(QString rawLine)
@@ -736,7 +717,6 @@ void clsSchedule::readReportID(const QString& reportId)
     const auto held = m_load->jobIndex->constFind(reportId);
     if (held != m_load->jobIndex->constEnd()) {
         m_position = *held;
-        m_bEOF = false;
         m_Found = true;
         return;
     }

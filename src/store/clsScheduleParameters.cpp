@@ -180,29 +180,13 @@ QString clsSchedule::ParmReportID() const
 {
     return currentParm()[kParmReportID];
 }
-void clsSchedule::setParmReportID(const QString& v)
-{
-    currentParm()[kParmReportID] = v;
-}
 QString clsSchedule::ParmName() const
 {
     return currentParm()[kParmName];
 }
-void clsSchedule::setParmName(const QString& v)
-{
-    currentParm()[kParmName] = v;
-}
-QString clsSchedule::ParmValueType() const
-{
-    return currentParm()[kParmValueType];
-}
 QString clsSchedule::ParmValue() const
 {
     return currentParm()[kParmValue];
-}
-void clsSchedule::setParmValue(const QString& v)
-{
-    currentParm()[kParmValue] = v;
 }
 void clsSchedule::ParmRemove(const QString& reportId)
 {
@@ -212,16 +196,6 @@ void clsSchedule::ParmRemove(const QString& reportId)
             m_parmFreed.insert(row);
         }
     }
-}
-
-int16_t clsSchedule::ParmReportCount(const QString& reportId) const
-{
-    int16_t count = 0;
-    for (int16_t row = 0; row < m_parmCount; ++row) {
-        if (m_parms[row][kParmReportID] == reportId && !m_parms[row][kParmValue].isEmpty())
-            ++count;
-    }
-    return count;
 }
 
 void clsSchedule::ParmUpdate(const QString& reportId, const QString& name, const QString& valueType,

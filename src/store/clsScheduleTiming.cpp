@@ -278,11 +278,6 @@ QxDate clsSchedule::NextReportRun()
     return seen ? earliest : qxToday().addDays(1);
 }
 
-QxDate clsSchedule::BusinessEndToday() const
-{
-    return qxToday().addMinutes(BusinessEndMin()).addHours(BusinessEndHr());
-}
-
 int16_t clsSchedule::ActiveCount() const
 {
     if (m_activeCount >= 0)

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "ScheduledJobs.h"
 #include "engine/MainWindowLink.h"
 #include "store/SharedStores.h"
 #include "store/clsLog.h"
@@ -13,7 +14,7 @@ void AppFolderTest::SetUp()
     for (const char* name : {"Backup", "Web", "Remote", "Mail", "Output", "SMTP"})
         QDir(folder()).mkdir(QLatin1String(name));
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.Clear();
+    emptySchedule(schedule);
     schedule.setReadOnly(false);
     schedule.setBRunning(false);
     schedule.setStartTime(QString());

@@ -2,6 +2,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
+#include "ScheduledJobs.h"
 #include "QtPrinters.h"
 #include "TestSupport.h"
 
@@ -11,11 +12,11 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
     }
     void TearDown() override
     {
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
         qxShared::setMainWindow(nullptr);
         ProgramFolderTest::TearDown();
     }
@@ -34,8 +35,8 @@ TEST_F(HeadlessMainWindowTest, TheGridFollowsTheSchedule)
     schedule.AddNew();
     schedule.setFile(QStringLiteral("/r/Sales.rpt"));
     schedule.setNextRun(QStringLiteral("15-Dec-2026 10:00"));
-    schedule.setDest(QStringLiteral("E"));
-    schedule.setEmail(QStringLiteral("a@x"));
+    currentJob(schedule).setDest(QStringLiteral("E"));
+    currentJob(schedule).setEmail(QStringLiteral("a@x"));
     schedule.AddNew();
     schedule.setName(QStringLiteral("Stock"));
     schedule.setNextRun(QStringLiteral("14-Dec-2026 12:00"));

@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "AppTestSupport.h"
 #include "engine/Heartbeat.h"
 #include "engine/ScheduleCaption.h"
@@ -97,7 +98,7 @@ TEST_F(HeartbeatTest, ACalendarItemWithSecondsRunsOnceUnderARunningClock)
     }
     {
         SCOPED_TRACE("after an Advance");
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
         m_ran.clear();
         const QString id = addCalendarJob(QStringLiteral("12-Mar-2027 08:00"));
         m_clock.set(QxDate::fromParts(2027, 3, 12, 16, 50));
@@ -112,7 +113,7 @@ TEST_F(HeartbeatTest, ACalendarItemWithSecondsRunsOnceUnderARunningClock)
 TEST_F(HeartbeatTest, JobsOnHoldAndCollectionMembersArePickedWhenTheirTimeHasPassed)
 {
     for (const char* state : {"N", "C"}) {
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
         m_ran.clear();
         const QString id = addJob(QStringLiteral("Held"), QStringLiteral("14-Dec-2026 08:00"));
         qxShared::Schedule().setSchedule(QLatin1String(state));
@@ -156,7 +157,7 @@ TEST_F(HeartbeatTest, TimedStartAndStop)
     for (const TimedCase& c : cases) {
         SCOPED_TRACE(c.name);
         clsSchedule& schedule = qxShared::Schedule();
-        schedule.Clear();
+        emptySchedule(schedule);
         m_ran.clear();
         addJob(QStringLiteral("Due"), QStringLiteral("14-Dec-2026 08:00"));
         schedule.setBRunning(c.runningBefore);

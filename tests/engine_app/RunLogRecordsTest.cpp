@@ -1,4 +1,5 @@
 // The main window's caption by the schedule's state, and the run log's records of job runs.
+#include "ScheduledJobs.h"
 #include "TestSupport.h"
 #include "engine/RunLogRecords.h"
 #include "engine/ScheduleCaption.h"
@@ -69,7 +70,7 @@ protected:
     {
         LiveStatusTest::SetUp();
         clsSchedule& s = qxShared::Schedule();
-        s.Clear();
+        emptySchedule(s);
         s.setLastReport(QString());
         s.setLastReportID(QString());
         s.setLastReportMsg(QString());

@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "AppTestSupport.h"
 #include "core/QxError.h"
 #include "engine/Heartbeat.h"
@@ -166,12 +167,12 @@ TEST_F(StartupTest, AClockSetBackIsNoticedWhileRunningAndAtTheNextStart)
         QFile::remove(pathOf(QStringLiteral("QuilvexLog.XML")));
         clsSchedule& schedule = qxShared::Schedule();
         clsLog& log = qxShared::Log();
-        schedule.Clear();
+        emptySchedule(schedule);
         log.Clear();
         // What the program left while the clock was ahead.
         setNow(2028, 1, 18, 9, 0);
         const QString daily = addJob(QStringLiteral("Daily"), QStringLiteral("19-Jan-2028 08:55"));
-        schedule.setLastRun(QStringLiteral("18-Jan-2028 08:55"));
+        currentJob(schedule).setLastRun(QStringLiteral("18-Jan-2028 08:55"));
         schedule.setBackupDate(QxDate::fromParts(2028, 1, 19));
         log.setSCheckRetain(QStringLiteral("D"));
         log.setDtDeleteLog(QxDate::fromParts(2028, 1, 19));
@@ -184,7 +185,7 @@ TEST_F(StartupTest, AClockSetBackIsNoticedWhileRunningAndAtTheNextStart)
             heartbeat.Timer_Timer();
         setNow(2026, 12, 14, 9, 1);
         if (restart) {
-            schedule.Clear();
+            emptySchedule(schedule);
             log.Clear();
             ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);
             m_lock.unlock();
@@ -206,7 +207,7 @@ TEST_F(StartupTest, AClockSetBackIsNoticedWhileRunningAndAtTheNextStart)
                             " (clock went back from 18-Jan-2028 09:00 to 14-Dec-2026 09:01)")));
     }
     // Noticed once: the next start finds nothing new.
-    qxShared::Schedule().Clear();
+    emptySchedule(qxShared::Schedule());
     qxShared::Log().Clear();
     setNow(2026, 12, 14, 10, 0);
     ASSERT_EQ(ManagerMain::Main(m_hooks, m_lock), ManagerMain::Outcome::Started);

@@ -1,5 +1,6 @@
 #include "DriversFixture.h"
 
+#include "ScheduledJobs.h"
 #include "engine/RunContext.h"
 
 void PrintTo(const QxDate& date, std::ostream* os)
@@ -14,9 +15,9 @@ void DriversFixture::SetUp()
     copyData(QStringLiteral("engine_drivers/Sales.rpt"));
     copyData(QStringLiteral("engine_drivers/sales.db"));
     clsSchedule& s = schedule();
-    s.Clear();
+    emptySchedule(s);
     s.AddNew();
-    s.setReportID(QString::fromLatin1(kReportId));
+    s.setRowField(s.Position(), clsSchedule::kReportID, QString::fromLatin1(kReportId));
     s.setFile(reportPath());
     s.setAdjToday(0);
     s.setErrorReportMsg(QString());
@@ -26,7 +27,7 @@ void DriversFixture::SetUp()
 void DriversFixture::TearDown()
 {
     schedule().ParmRemove(QString::fromLatin1(kReportId));
-    schedule().Clear();
+    emptySchedule(schedule());
     basQuilvex7::CollectionName.clear();
     QLocale::setDefault(QLocale::system());
     ProgramFolderTest::TearDown();

@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "DriversFixture.h"
 #include "ServerSpools.h"
 
@@ -95,7 +96,7 @@ TEST_F(PrintingTest, PrintsOnTheDefaultPrinterAndWaits)
     const QString printer = testEnv("QX_TEST_PRINTER");
     if (printer.isEmpty() || printOutFolder().isEmpty())
         GTEST_SKIP() << "QX_TEST_PRINTER is not set";
-    schedule().setPrinterOrient(QStringLiteral("Landscape"));
+    currentJob(schedule()).setPrinterOrient(QStringLiteral("Landscape"));
     RunContext run;
     Report& report = run.openReport(reportPath());
     basQuilvex7::ApplyReportParameters(report, QString());

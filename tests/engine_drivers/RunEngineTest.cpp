@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "DriversFixture.h"
 
 #include "engine/ExportFormats.h"
@@ -155,7 +156,7 @@ TEST(ParseParmAssignmentTest, ValueOfOneAssignment)
 
 TEST_F(RunEngineTest, ExportFormatSetOnTheReportAndWritten)
 {
-    schedule().setLocation(pathOf(QStringLiteral("Out/Sales.csv")));
+    currentJob(schedule()).setLocation(pathOf(QStringLiteral("Out/Sales.csv")));
     addParameter(QStringLiteral("Region"), QStringLiteral("North|South"));
     addParameter(QStringLiteral("MinAmount"), QStringLiteral("0"));
     RunContext run;
@@ -177,7 +178,7 @@ TEST_F(RunEngineTest, ExportFormatSetOnTheReportAndWritten)
     report.readRecords();
     ExportOptions& options = report.exportOptions();
     options.destinationType = ExportOptions::DiskFile;
-    options.diskFileName = basQuilvex7::ExpandPathMacros(schedule().Location());
+    options.diskFileName = basQuilvex7::ExpandPathMacros(currentJob(schedule()).StoredLocation());
     report.exportReport(false);
     const QByteArray csv = readFile(QStringLiteral("Out/Sales.csv"));
     EXPECT_TRUE(csv.contains("'Acme'|'North'")) << csv.constData();

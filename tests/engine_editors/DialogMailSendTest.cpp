@@ -4,6 +4,7 @@
 #include "mail/clsSendMail.h"
 #include "store/SmtpLog.h"
 
+#include "SavedSmtpLog.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,6 @@ TEST_F(DialogMailSendTest, AFailedSendShowsOneBoxAndIsLogged)
     EXPECT_TRUE(m_messages.shown[0].text.startsWith("Send Failed\r\n"))
         << m_messages.shown[0].text.toStdString();
     const QString explanation = m_messages.shown[0].text.mid(QStringLiteral("Send Failed\r\n").size());
-    EXPECT_TRUE(qxShared::SmtpLogText().contains("Send Failed - " + explanation))
-        << qxShared::SmtpLogText().toStdString();
+    EXPECT_TRUE(savedSmtpLog().contains("Send Failed - " + explanation)) << savedSmtpLog().toStdString();
     EXPECT_EQ(saves, 1) << "the window saves the SMTP log once, after the outcome";
 }

@@ -4,6 +4,7 @@
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
+#include "ScheduledJobs.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,11 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
     }
     void TearDown() override
     {
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
         ProgramFolderTest::TearDown();
     }
 };
@@ -34,7 +35,7 @@ TEST_F(ScheduleEditsTest, NewJobsStartInactiveWeeklyAndSendAnEmptyReport)
     EXPECT_EQ(schedule.Schedule(), "N");
     EXPECT_EQ(schedule.Frequency(), "W");
     EXPECT_EQ(schedule.FreqTimes(), "1");
-    EXPECT_EQ(schedule.NoRecords(), clsSchedule::kSendEmptyReport);
+    EXPECT_EQ(currentJob(schedule).NoRecords(), clsSchedule::kSendEmptyReport);
     EXPECT_EQ(ScheduleEdits::jobNameFor("Tools\\Backup.EXE"), "Backup (Application)");
 }
 

@@ -1,3 +1,5 @@
+#include "SavedSmtpLog.h"
+#include "ScheduledJobs.h"
 #include "HardeningSupport.h"
 #include "Unprivileged.h"
 
@@ -90,7 +92,7 @@ TEST_F(DataFileTest, AnUnreadableDataFileStopsStartUpAndIsNeverOverwritten)
                         .startsWith("Error Creating File"));
         EXPECT_EQ(QFileInfo(pathOf(name)).size(), size);
         QFile::setPermissions(pathOf(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
     }
 }
 
@@ -124,7 +126,6 @@ TEST_F(DataFileTest, EveryStoreTellsAnUnreadableFileFromAMissingOne)
     };
     const Case cases[] = {
         {"schedule", [](const QString& f) { clsSchedule().Load(f); }},
-        {"Remote fragment", [](const QString& f) { clsSchedule().MergeRemote(f); }},
         {"run log", [](const QString& f) { clsLog().Load(f); }},
         {"connections", [](const QString& f) { clsConnect().Load(f); }},
         {"table maps", [](const QString& f) { clsMap().Load(f); }},
@@ -177,7 +178,7 @@ TEST_F(DataFileTest, AnUnreadableMultiRunDefinitionIsAFailedRun)
         QFile::remove(pathOf(QStringLiteral("Reports/Sales-mr.txt")));
         c.make(QStringLiteral("Reports/Sales-mr.txt"));
         clsSchedule& schedule = qxShared::Schedule();
-        schedule.Clear();
+        emptySchedule(schedule);
         schedule.AddNew();
         schedule.setName(QStringLiteral("Sales"));
         schedule.setFile(QStringLiteral("Reports/Sales.rpt"));
@@ -223,8 +224,7 @@ TEST_F(DataFileTest, UnreadableRunInputsAreRecorded)
     qxShared::StartSmtpLog(QString());
     clsSMTP reader;
     reader.Read(pathOf(QStringLiteral("Mail/job.xml")), readFile(QStringLiteral("Mail/job.xml")));
-    EXPECT_TRUE(qxShared::SmtpLogText().contains(QStringLiteral("PAGE.htm")))
-        << qxShared::SmtpLogText().toStdString();
+    EXPECT_TRUE(savedSmtpLog().contains(QStringLiteral("PAGE.htm"))) << savedSmtpLog().toStdString();
 }
 
 // Every kind of file the program reads whole has a limit: a file past it is not read (a sparse file
@@ -288,7 +288,7 @@ TEST_F(DataFileTest, AFilePastItsLimitIsNotRead)
              reader.Read(pathOf(QStringLiteral("Mail/page-job.xml")),
                          "<QuilvexMAILDoc>\r\n<To>a@x.com</To>\r\n"
                          "<HTML-File>Mail\\PAGE.htm</HTML-File>\r\n</QuilvexMAILDoc>\r\n");
-             return qxShared::SmtpLogText();
+             return savedSmtpLog();
          }},
         {"Reports/Big.rpt", ReportFile::kMaxReportBytes,
          [this] {
@@ -446,7 +446,7 @@ TEST_F(DataFileTest, AFolderAboveTheProgramFolderOthersCouldChangeStopsStartUp)
         }
         m_messages.shown.clear();
         m_shown = false;
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
         ProgramFolder::setPath(home);
         const ManagerMain::Outcome outcome = startUp();
         ProgramFolder::setPath(folder());
@@ -611,7 +611,7 @@ TEST_F(DataFileTest, ADamagedScheduleIsKeptInBackupBeforeTheFirstSave)
         QDir(folder()).removeRecursively();
         QDir().mkpath(folder());
         m_messages.shown.clear();
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
         writeText(QStringLiteral("Quilvex.XML"), c.bytes);
 
         ASSERT_EQ(startUp(), ManagerMain::Outcome::Started);

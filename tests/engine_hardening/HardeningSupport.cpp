@@ -1,5 +1,6 @@
 #include "HardeningSupport.h"
 
+#include "ScheduledJobs.h"
 #include "store/SharedStores.h"
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
@@ -12,7 +13,7 @@ void HardeningTest::SetUp()
     ProgramFolderTest::SetUp();
     m_configHome.set(m_config.path());
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.Clear();
+    emptySchedule(schedule);
     schedule.setReadOnly(false);
     schedule.setBRunning(false);
     schedule.setCurrentlyProcessing(QString());

@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "HardeningSupport.h"
 #include "Unprivileged.h"
 
@@ -64,20 +65,20 @@ protected:
     void runAs(const QString& kind, const QString& file)
     {
         clsSchedule& s = qxShared::Schedule();
-        s.Clear();
+        emptySchedule(s);
         QFile::remove(pathOf(QStringLiteral("QuilvexLog.XML")));
         s.AddNew();
         const QString job = s.ReportID();
         s.setName(QStringLiteral("Orders"));
         s.setFile(file);
-        s.setDest(QStringLiteral("D"));
-        s.setOutputFormat(QStringLiteral("CSV File"));
-        s.setLocation(QStringLiteral("Output/orders.csv"));
+        currentJob(s).setDest(QStringLiteral("D"));
+        currentJob(s).setOutputFormat(QStringLiteral("CSV File"));
+        currentJob(s).setLocation(QStringLiteral("Output/orders.csv"));
         if (kind == u"multi-run") {
             writeText(QStringLiteral("Reports/Orders-mr.txt"),
                       "\"{?Status}\",\"Open\",\"D\",\"CSV File\",\"Output\\\\open.csv\",\"\"\r\n");
-            s.setDest(QStringLiteral("M"));
-            s.setPrompt(QStringLiteral("Reports/Orders-mr.txt"));
+            currentJob(s).setDest(QStringLiteral("M"));
+            currentJob(s).setPrompt(QStringLiteral("Reports/Orders-mr.txt"));
         }
         QString run = job;
         if (kind == u"collection member") {

@@ -1,3 +1,5 @@
+#include "SavedSmtpLog.h"
+#include "ScheduledJobs.h"
 #include "HardeningSupport.h"
 
 #include "engine/TextMacros.h"
@@ -75,33 +77,20 @@ TEST_F(ReaderTest, AnEmptySubjectFileLeavesTheTextUnchanged)
     EXPECT_EQ(basQuilvex7::ReadSubjectFile(QStringLiteral("{$Subject.txt}")), QStringLiteral("Month end"));
 }
 
-// Parameter rows: additions make rows, only rows emptied by a removal are reused, a container
-// adds its row at once, and only a Remote fragment updates a row it names again.
+// Parameter rows: additions make rows, only rows emptied by a removal are reused, and only a
+// Remote fragment updates a row it names again.
 TEST_F(ReaderTest, ParameterRowsAreAddedOncePerCall)
 {
     clsSchedule s;
     s.ParmAddNew();
-    s.ParmAddNew();
+    s.ParmUpdate(QStringLiteral("5"), QStringLiteral("Region"), QStringLiteral("String"), QStringLiteral("N"),
+                 QString());
     EXPECT_EQ(s.ParmCount(), 2);
-    s.setParmReportID(QStringLiteral("5"));
     s.ParmRemove(QStringLiteral("5"));
     s.ParmAddNew();
     EXPECT_EQ(s.ParmCount(), 2); // the removed row is taken again
     s.ParmAddNew();
     EXPECT_EQ(s.ParmCount(), 3);
-
-    clsSchedule t;
-    QString open = QStringLiteral("<Parameter>");
-    t.ReadTags(open);
-    EXPECT_EQ(t.ParmCount(), 1); // at once, not at the closing tag
-    for (const char* line :
-         {"<ParameterReportID>1</ParameterReportID>", "<ParameterName>Region</ParameterName>",
-          "<ParameterValue>North</ParameterValue>", "</Parameter>"}) {
-        QString l = QString::fromLatin1(line);
-        t.ReadTags(l);
-    }
-    t.ParmLocate(0);
-    EXPECT_EQ(t.ParmValue(), QStringLiteral("North"));
 }
 
 TEST_F(ReaderTest, LoadKeepsOneRowPerContainerAndARemoteFragmentUpdates)
@@ -118,30 +107,10 @@ TEST_F(ReaderTest, LoadKeepsOneRowPerContainerAndARemoteFragmentUpdates)
     loaded.Load(pathOf(QStringLiteral("file.xml")));
     EXPECT_EQ(loaded.ParmCount(), 2);
     clsSchedule merged;
-    merged.MergeRemote(pathOf(QStringLiteral("file.xml")));
+    merged.MergeRemote(pathOf(QStringLiteral("file.xml")), readFile(QStringLiteral("file.xml")));
     ASSERT_EQ(merged.ParmCount(), 1);
     merged.ParmLocate(0);
     EXPECT_EQ(merged.ParmValue(), QStringLiteral("South"));
-}
-
-// ReadTags called line by line finds jobs by id after rows were deleted and added in between.
-TEST_F(ReaderTest, ReadTagsFindsJobsAfterRowsChanged)
-{
-    clsSchedule s;
-    for (const char* line : {"<ReportID>1</ReportID>", "<ReportName>One</ReportName>",
-                             "<ReportID>2</ReportID>", "<ReportName>Two</ReportName>"}) {
-        QString l = QString::fromLatin1(line);
-        s.ReadTags(l);
-    }
-    s.Delete(QStringLiteral("1"));
-    QString again = QStringLiteral("<ReportID>2</ReportID>");
-    s.ReadTags(again);
-    QString rename = QStringLiteral("<ReportName>Second</ReportName>");
-    s.ReadTags(rename);
-    ASSERT_EQ(s.Count(), 1);
-    s.Find(QStringLiteral("2"));
-    ASSERT_TRUE(s.Found());
-    EXPECT_EQ(s.Name(), QStringLiteral("Second"));
 }
 
 // Notice addresses: empty parts of an addition are no addresses; whole addresses are compared.
@@ -164,7 +133,7 @@ TEST_F(ReaderTest, NoticeListsSkipEmptyParts)
         clsSchedule s;
         for (const QString& to : c.notify) {
             s.AddNew();
-            s.setNotifyTo(to);
+            currentJob(s).setNotifyTo(to);
         }
         EXPECT_EQ(s.NotifyEmailList(), c.expected);
     }
@@ -188,7 +157,7 @@ TEST_F(ReaderTest, MailJobPortsUpTo65535)
         qxShared::StartSmtpLog(QString());
         clsSMTP reader;
         reader.Read(pathOf(QStringLiteral("Mail/job.xml")), readFile(QStringLiteral("Mail/job.xml")));
-        const QString log = qxShared::SmtpLogText();
+        const QString log = savedSmtpLog();
         if (c.expected > 0) {
             EXPECT_EQ(reader.iPort(), c.expected);
             EXPECT_FALSE(log.contains(QStringLiteral("Cannot read mail job file"))) << log.toStdString();

@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "HardeningSupport.h"
 
 #include "engine/MultiRun.h"
@@ -83,15 +84,15 @@ TEST_F(RunPathsTest, MultiRunJobsFindTheirFilesInEverySpelling)
         QFile::remove(pathOf(QStringLiteral("QuilvexLog.XML")));
         QDir(pathOf(QStringLiteral("Exports"))).removeRecursively();
         clsSchedule& s = qxShared::Schedule();
-        s.Clear();
+        emptySchedule(s);
         s.AddNew();
         s.setName(QStringLiteral("Regions"));
         s.setFile(c.file);
-        s.setDest(QStringLiteral("M"));
-        s.setPrompt(c.prompt);
+        currentJob(s).setDest(QStringLiteral("M"));
+        currentJob(s).setPrompt(c.prompt);
         s.setCurrentlyProcessing(s.ReportID());
         s.setCurrentlyProcessingName(QStringLiteral("Regions"));
-        basQuilvex7::ProcessMultiRun(s.Prompt());
+        basQuilvex7::ProcessMultiRun(currentJob(s).Prompt());
         const QStringList texts = runLogTexts();
         ASSERT_FALSE(texts.isEmpty()) << "no record at all";
         EXPECT_TRUE(texts.last().contains(QStringLiteral("MultiRun Completed (1 reports and  0 errors)")))
@@ -110,9 +111,9 @@ TEST_F(RunPathsTest, TheReportFileIsRefreshedWhateverItsSpelling)
     s.AddNew();
     s.setName(QStringLiteral("Status"));
     s.setFile(QStringLiteral("Reports/OrdersByStatus.rpt"));
-    s.setDest(QStringLiteral("D"));
-    s.setLocation(QStringLiteral("reports\\ORDERSBYSTATUS.rpt"));
-    s.setOutputFormat(QStringLiteral("Crystal Report"));
+    currentJob(s).setDest(QStringLiteral("D"));
+    currentJob(s).setLocation(QStringLiteral("reports\\ORDERSBYSTATUS.rpt"));
+    currentJob(s).setOutputFormat(QStringLiteral("Crystal Report"));
     s.setCurrentlyProcessing(s.ReportID());
     s.setCurrentlyProcessingName(QStringLiteral("Status"));
     basQuilvex7::RunReportJob();

@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "JobsFixture.h"
 
 // Each of the fifteen formats exported to disk by a scheduled report job: one success record,
@@ -189,7 +190,7 @@ TEST_F(JobsTest, RefreshesItsOwnReportFileOnlyFromAReportFileExport)
 
     QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
     qxShared::Schedule().Find(id);
-    qxShared::Schedule().setOutputFormat(QStringLiteral("Crystal Report"));
+    currentJob(qxShared::Schedule()).setOutputFormat(QStringLiteral("Crystal Report"));
     basQuilvex7::RunScheduleItem(id);
     EXPECT_EQ(texts().size(), 1);
     EXPECT_NE(readFile(QStringLiteral("Reports/Own.rpt")), before);

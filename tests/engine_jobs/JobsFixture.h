@@ -13,6 +13,7 @@
 #include "store/clsMap.h"
 #include "store/clsSchedule.h"
 
+#include "ScheduledJobs.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ protected:
         for (const char* name : {"Output", "SMTP", "Multirun", "Web", "Out"})
             QDir(folder()).mkpath(QString::fromLatin1(name));
         clsSchedule& s = qxShared::Schedule();
-        s.Clear();
+        emptySchedule(s);
         s.setSSMTPServer(QString());
         s.setSSMTPFrom(QString());
         s.setSMTPDelay(0);
@@ -98,9 +99,9 @@ protected:
         s.AddNew();
         s.setName(name);
         s.setFile(file);
-        s.setDest(dest);
-        s.setOutputFormat(format);
-        s.setLocation(location);
+        currentJob(s).setDest(dest);
+        currentJob(s).setOutputFormat(format);
+        currentJob(s).setLocation(location);
         s.setNextRun(QStringLiteral("15-Dec-2026 09:00"));
         return s.ReportID();
     }

@@ -1,6 +1,7 @@
 #include "engine/RunContext.h"
 #include "platform/report/Report.h"
 
+#include "ScheduledJobs.h"
 #include "JobsFixture.h"
 #include "ScriptedSmtpPeer.h"
 
@@ -25,7 +26,7 @@ TEST_F(JobsTest, MailJobWithoutServerIsAFailure)
 {
     const QString id =
         addJob(QStringLiteral("Mailed"), report(), QStringLiteral("E"), QStringLiteral("CSV File"));
-    qxShared::Schedule().setEmail(QStringLiteral("boss@example.com"));
+    currentJob(qxShared::Schedule()).setEmail(QStringLiteral("boss@example.com"));
     basQuilvex7::RunScheduleItem(id);
     const QList<Record> log = records();
     ASSERT_EQ(log.size(), 1);
@@ -43,7 +44,7 @@ TEST_F(JobsTest, AMailJobsFailureRecordSaysWhatFailedAndWhy)
     s.setSSMTPFrom(QStringLiteral("reports@example.com"));
     const QString id = addJob(QStringLiteral("Region daily PDF"), report(), QStringLiteral("E"),
                               QStringLiteral("Acrobat File"));
-    s.setEmail(QStringLiteral("<missing.lst>"));
+    currentJob(s).setEmail(QStringLiteral("<missing.lst>"));
     basQuilvex7::RunScheduleItem(id);
     const QList<Record> log = records();
     ASSERT_FALSE(log.isEmpty());
@@ -80,7 +81,7 @@ TEST_F(JobsTest, MailedAndMultiRunOutputsAreWrittenWhileTheRowsAreRead)
 
     const QString mailed =
         addJob(QStringLiteral("Mailed"), report(), QStringLiteral("E"), QStringLiteral("CSV File"));
-    s.setEmail(QStringLiteral("boss@example.com"));
+    currentJob(s).setEmail(QStringLiteral("boss@example.com"));
     basQuilvex7::RunScheduleItem(mailed);
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Mailed: Successful email to boss@example.com")});
     EXPECT_GT(readFile(QStringLiteral("SMTP/OrdersByRegion.csv")).count('\n'), 1);
@@ -96,8 +97,8 @@ TEST_F(JobsTest, MailedAndMultiRunOutputsAreWrittenWhileTheRowsAreRead)
     writeText(QStringLiteral("Reports/lines-mr.txt"), definition);
     QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
     const QString lines = addJob(QStringLiteral("Lines"), report(), QStringLiteral("M"));
-    s.setPrompt(pathOf(QStringLiteral("Reports/lines-mr.txt")));
-    s.setMultiRunLineSuccessTo(QStringLiteral("notify@example.com"));
+    currentJob(s).setPrompt(pathOf(QStringLiteral("Reports/lines-mr.txt")));
+    currentJob(s).setMultiRunLineSuccessTo(QStringLiteral("notify@example.com"));
     basQuilvex7::RunScheduleItem(lines);
     EXPECT_EQ(
         texts(),
@@ -131,7 +132,7 @@ TEST_F(JobsTest, MailedAndMultiRunOutputsAreWrittenWhileTheRowsAreRead)
     seen.clear();
     basQuilvex7::RunScheduleItem(mailed);
     s.Find(lines);
-    s.setMultiRunLineSuccessTo(QString());
+    currentJob(s).setMultiRunLineSuccessTo(QString());
     writeText(QStringLiteral("Reports/lines-mr.txt"),
               "\"{?Region}\",\"South\",\"E\",\"CSV File\",\"boss@example.com\",\"\"\r\n");
     basQuilvex7::RunScheduleItem(lines);
@@ -163,9 +164,9 @@ TEST_F(JobsTest, ARefusedMailIsOneRecordOnOneLine)
               "\"{?Region}\",\"South\",\"E\",\"CSV File\",\"boss@example.com\",\"\"\r\n");
     const QString mailed =
         addJob(QStringLiteral("Mailed"), report(), QStringLiteral("E"), QStringLiteral("CSV File"));
-    s.setEmail(QStringLiteral("boss@example.com"));
+    currentJob(s).setEmail(QStringLiteral("boss@example.com"));
     const QString lines = addJob(QStringLiteral("Lines"), report(), QStringLiteral("M"));
-    s.setPrompt(pathOf(QStringLiteral("Reports/south-mr.txt")));
+    currentJob(s).setPrompt(pathOf(QStringLiteral("Reports/south-mr.txt")));
 
     const struct
     {

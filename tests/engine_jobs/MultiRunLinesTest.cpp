@@ -1,6 +1,7 @@
 #include "engine/MultiRun.h"
 #include "engine/MultiRunFile.h"
 
+#include "ScheduledJobs.h"
 #include "JobsFixture.h"
 
 // Reads the definition file lines as the run and the editor do.
@@ -117,7 +118,7 @@ TEST_F(JobsTest, MultiRunGoesOnAfterALineThatCannotBeRead)
     definition.replace("OUT", out.toUtf8());
     writeText(QStringLiteral("Reports/lines-mr.txt"), definition);
     const QString id = addJob(QStringLiteral("Lines"), report(), QStringLiteral("M"));
-    qxShared::Schedule().setPrompt(pathOf(QStringLiteral("Reports/lines-mr.txt")));
+    currentJob(qxShared::Schedule()).setPrompt(pathOf(QStringLiteral("Reports/lines-mr.txt")));
 
     basQuilvex7::RunScheduleItem(id);
 
@@ -147,7 +148,7 @@ TEST_F(JobsTest, AMultiRunLineWhoseParameterNamesNoFieldFails)
     definition.replace("OUT", out.toUtf8());
     writeText(QStringLiteral("Reports/cat-mr.txt"), definition);
     const QString id = addJob(QStringLiteral("Lines"), report(), QStringLiteral("M"));
-    qxShared::Schedule().setPrompt(pathOf(QStringLiteral("Reports/cat-mr.txt")));
+    currentJob(qxShared::Schedule()).setPrompt(pathOf(QStringLiteral("Reports/cat-mr.txt")));
 
     basQuilvex7::RunScheduleItem(id);
 
@@ -170,7 +171,7 @@ TEST_F(JobsTest, AMultiRunMailLineWithoutAServerNamesTheJob)
     writeText(QStringLiteral("Reports/mail-mr.txt"),
               "\"{?Region}\",\"North\",\"E\",\"CSV File\",\"a@example.com\",\"Subject\"\r\n");
     const QString id = addJob(QStringLiteral("Lines"), report(), QStringLiteral("M"));
-    qxShared::Schedule().setPrompt(pathOf(QStringLiteral("Reports/mail-mr.txt")));
+    currentJob(qxShared::Schedule()).setPrompt(pathOf(QStringLiteral("Reports/mail-mr.txt")));
     qxShared::Schedule().setSSMTPServer(QString());
 
     basQuilvex7::RunScheduleItem(id);

@@ -11,6 +11,7 @@
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
 
+#include "ScheduledJobs.h"
 #include "ServerSpools.h"
 #include "TestSupport.h"
 
@@ -49,7 +50,7 @@ protected:
         for (const char* name : {"Output", "SMTP", "Multirun", "Web", "Out"})
             QDir(folder()).mkpath(QString::fromLatin1(name));
         clsSchedule& s = qxShared::Schedule();
-        s.Clear();
+        emptySchedule(s);
         s.setSSMTPServer(testEnv("QX_SMTP_HOST"));
         s.setSMTPPort(testEnv("QX_SMTP_PORT").toInt());
         s.setSSMTPFrom(QStringLiteral("scheduler@qxmail.test"));
@@ -73,8 +74,8 @@ protected:
         s.AddNew();
         s.setName(QStringLiteral("Regions"));
         s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
-        s.setDest(QStringLiteral("M"));
-        s.setPrompt(definitionPath);
+        currentJob(s).setDest(QStringLiteral("M"));
+        currentJob(s).setPrompt(definitionPath);
         return s.ReportID();
     }
 
@@ -129,8 +130,8 @@ TEST_F(MultiRunTest, RunsEveryLineAndSummarises)
 
     const QString id = addRegionsMultiRun(pathOf(QStringLiteral("Reports/OrdersByRegion-mr.txt")));
     clsSchedule& s = qxShared::Schedule();
-    s.setErrorTo(QStringLiteral("admin@qxmail.test"));
-    s.setErrorMsg(QStringLiteral("Summary ") + QString::fromUtf8(m_token));
+    currentJob(s).setErrorTo(QStringLiteral("admin@qxmail.test"));
+    currentJob(s).setErrorMsg(QStringLiteral("Summary ") + QString::fromUtf8(m_token));
     s.setNextRun(QStringLiteral("15-Dec-2026 09:00"));
     // The "*ALL*" line leaves the dates without values; its empty report is still written.
     s.setNoRecords(QStringLiteral("Send Empty Report"));
@@ -268,7 +269,7 @@ TEST_F(MultiRunTest, MissingDefinitionFileIsRecordedAndMailed)
         pathOf(QStringLiteral("Reports/") + QString::fromUtf8(m_token) + QStringLiteral("-mr.txt"));
     const QString id = addRegionsMultiRun(missing);
     clsSchedule& s = qxShared::Schedule();
-    s.setErrorTo(QStringLiteral("admin@qxmail.test"));
+    currentJob(s).setErrorTo(QStringLiteral("admin@qxmail.test"));
     basQuilvex7::RunScheduleItem(id);
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Cannot File Multirun File=") + missing});
     EXPECT_EQ(waitForSpooledMails(m_token, 1).size(), 1);
@@ -308,10 +309,10 @@ TEST_F(MultiRunTest, MailedReportJobRecordsWhatTheServerDid)
         const QString id = s.ReportID();
         s.setName(QStringLiteral("Mailed"));
         s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
-        s.setDest(QStringLiteral("E"));
-        s.setOutputFormat(QStringLiteral("Acrobat File"));
-        s.setEmail(c.to);
-        s.setRptSubject(QStringLiteral("Orders ") + QString::fromUtf8(token));
+        currentJob(s).setDest(QStringLiteral("E"));
+        currentJob(s).setOutputFormat(QStringLiteral("Acrobat File"));
+        currentJob(s).setEmail(c.to);
+        currentJob(s).setRptSubject(QStringLiteral("Orders ") + QString::fromUtf8(token));
         basQuilvex7::RunScheduleItem(id);
         // A refusal is one record: the run's outcome, saying why.
         EXPECT_EQ(texts(), QStringList{c.expected});
@@ -339,10 +340,10 @@ TEST_F(MultiRunTest, PrintedReportJobWaitsForEachPrint)
     const QString id = s.ReportID();
     s.setName(QStringLiteral("Printed"));
     s.setFile(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")));
-    s.setDest(QStringLiteral("P"));
-    s.setPrinter(printers);
-    s.setErrorTo(QStringLiteral("admin@qxmail.test"));
-    s.setErrorMsg(QStringLiteral("Print ") + QString::fromUtf8(m_token));
+    currentJob(s).setDest(QStringLiteral("P"));
+    currentJob(s).setPrinter(printers);
+    currentJob(s).setErrorTo(QStringLiteral("admin@qxmail.test"));
+    currentJob(s).setErrorMsg(QStringLiteral("Print ") + QString::fromUtf8(m_token));
     const int before = int(printedJobs().size());
 
     basQuilvex7::RunScheduleItem(id);
@@ -372,8 +373,8 @@ TEST_F(MultiRunTest, MultiRunLineOnAMissingPrinter)
     writeText(QStringLiteral("Reports/print-mr.txt"), definition);
     const QString id = addRegionsMultiRun(pathOf(QStringLiteral("Reports/print-mr.txt")));
     clsSchedule& s = qxShared::Schedule();
-    s.setMultiRunLineErrorTo(QStringLiteral("admin@qxmail.test"));
-    s.setMultiRunLineErrorMsg(QStringLiteral("Line ") + QString::fromUtf8(m_token));
+    currentJob(s).setMultiRunLineErrorTo(QStringLiteral("admin@qxmail.test"));
+    currentJob(s).setMultiRunLineErrorMsg(QStringLiteral("Line ") + QString::fromUtf8(m_token));
     s.setNoRecords(QStringLiteral("Send Empty Report"));
 
     basQuilvex7::RunScheduleItem(id);

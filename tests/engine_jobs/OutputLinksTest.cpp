@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "JobsFixture.h"
 #include "Unprivileged.h"
 
@@ -71,11 +72,11 @@ TEST_F(JobsTest, NoWriterFollowsALinkOfAnotherUser)
                                                                    QByteArray(c.format) + "\",\"" +
                                                                    output.toUtf8() + "\",\"\"\r\n");
             id = addJob(QStringLiteral("Lines"), report(), QStringLiteral("M"));
-            qxShared::Schedule().setPrompt(pathOf(QStringLiteral("Reports/shared-mr.txt")));
+            currentJob(qxShared::Schedule()).setPrompt(pathOf(QStringLiteral("Reports/shared-mr.txt")));
         } else {
             id = addJob(QStringLiteral("Orders"), report(), QLatin1String(c.dest), QLatin1String(c.format),
                         output);
-            qxShared::Schedule().setHTMLPages(QStringLiteral("Separate Pages"));
+            currentJob(qxShared::Schedule()).setHTMLPages(QStringLiteral("Separate Pages"));
         }
         basQuilvex7::RunScheduleItem(id);
         const QString log = texts().join(u'\n');

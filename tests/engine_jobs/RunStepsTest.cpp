@@ -1,5 +1,6 @@
 #include "store/DTReg.h"
 
+#include "ScheduledJobs.h"
 #include "JobsFixture.h"
 #include "PostgresTestServer.h"
 
@@ -47,8 +48,8 @@ TEST_F(JobsTest, NoSecondJobStartsWhileARunIsInProgress)
 TEST_F(JobsTest, MissingPrinterIsRecordedAsAnError)
 {
     const QString id = addJob(QStringLiteral("Printed"), report(), QStringLiteral("P"));
-    qxShared::Schedule().setPrinter(QStringLiteral("NoSuchQueue"));
-    qxShared::Schedule().setErrorMsg(QStringLiteral("Print failed"));
+    currentJob(qxShared::Schedule()).setPrinter(QStringLiteral("NoSuchQueue"));
+    currentJob(qxShared::Schedule()).setErrorMsg(QStringLiteral("Print failed"));
     basQuilvex7::RunScheduleItem(id);
     const QList<Record> log = records();
     ASSERT_EQ(log.size(), 1);
@@ -319,7 +320,7 @@ TEST_F(JobsTest, ALogonFailureNamesTheJobInEveryRecordTheDatabaseAndTheFileItAsk
         QFile::remove(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
         const QString id = addJob(QStringLiteral("Sales by region"), report(), QLatin1String(c.dest),
                                   QLatin1String(c.format), c.location);
-        qxShared::Schedule().setEmail(QStringLiteral("boss@example.com"));
+        currentJob(qxShared::Schedule()).setEmail(QStringLiteral("boss@example.com"));
         basQuilvex7::RunScheduleItem(id);
         const QList<Record> log = records();
         ASSERT_EQ(log.size(), 2);
@@ -358,7 +359,7 @@ TEST_F(JobsTest, ARunOverKeptSavedRowsRecordsNoLogonFailure)
     const QString out = pathOf(QStringLiteral("Out/kept.csv"));
     const QString id =
         addJob(QStringLiteral("Kept"), saved, QStringLiteral("D"), QStringLiteral("CSV File"), out);
-    qxShared::Schedule().setRetainData(QStringLiteral("Yes"));
+    currentJob(qxShared::Schedule()).setRetainData(QStringLiteral("Yes"));
     basQuilvex7::RunScheduleItem(id);
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Kept: Successful output to ") + out});
     EXPECT_GT(QFileInfo(out).size(), 0);

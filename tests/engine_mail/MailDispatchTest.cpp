@@ -1,3 +1,5 @@
+#include "SavedSmtpLog.h"
+#include "ScheduledJobs.h"
 #include "Mailbox.h"
 #include "TestSupport.h"
 
@@ -55,11 +57,11 @@ protected:
         s.setSMTPAuthentication(QStringLiteral("No"));
         for (int n = 0; n < clsSchedule::kDomainCount; ++n)
             s.SaveDomain(n, QString());
-        s.Clear();
+        emptySchedule(s);
         s.AddNew();
         s.setName(QStringLiteral("Sales"));
         s.setFile(pathOf("Sales.rpt"));
-        s.setEmail(kRecipient);
+        currentJob(s).setEmail(kRecipient);
         s.setNextRun(QStringLiteral("15-Dec-2026 09:00"));
         s.setCurrentlyProcessing(s.ReportID());
         s.setCurrentlyProcessingName(QStringLiteral("Sales"));
@@ -169,8 +171,8 @@ TEST_F(MailDispatchTest, ReportOutputTakesItsFormsByFormatAndInBody)
         SCOPED_TRACE(c.name);
         m_token = QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8();
         clsSchedule& s = qxShared::Schedule();
-        s.setEMailAttach(c.attach);
-        s.setRptMessage(QStringLiteral("Please see the figures."));
+        currentJob(s).setEMailAttach(c.attach);
+        currentJob(s).setRptMessage(QStringLiteral("Please see the figures."));
         RunContext run;
         openReport(run, c.formatType);
         const bool html = c.formatType == ExportOptions::Html || c.formatType == ExportOptions::DHtml;
@@ -201,9 +203,9 @@ TEST_F(MailDispatchTest, ReportOutputAddressesSenderAndExtraAttachments)
     writeText("team.lst", "bob@example.com\n\"cy@2\"\n");
     clsSchedule& s = qxShared::Schedule();
     s.SaveDomain(2, QStringLiteral("example.org"));
-    s.setRptFrom(kJobSender);
-    s.setRptToCC(QStringLiteral("cc@example.com"));
-    s.setRptToBCC(QStringLiteral("hidden@example.com"));
+    currentJob(s).setRptFrom(kJobSender);
+    currentJob(s).setRptToCC(QStringLiteral("cc@example.com"));
+    currentJob(s).setRptToBCC(QStringLiteral("hidden@example.com"));
     s.setSSMTPMessage(QStringLiteral("Standard text"));
     RunContext run;
     openReport(run, ExportOptions::Pdf);
@@ -219,8 +221,8 @@ TEST_F(MailDispatchTest, ReportOutputAddressesSenderAndExtraAttachments)
     EXPECT_TRUE(mail.envelopeRecipients.contains(QStringLiteral("hidden@example.com")));
     EXPECT_EQ(mail.text.trimmed(), QStringLiteral("Standard text"));
     EXPECT_EQ(mail.attachments.keys(), (QStringList{"report.pdf", "terms.txt"}));
-    EXPECT_FALSE(qxShared::SmtpLogText().contains(QStringLiteral("missing.txt")));
     const QString log = QString::fromUtf8(readFile("SMTP.Log"));
+    EXPECT_FALSE(log.contains(QStringLiteral("missing.txt")));
     EXPECT_TRUE(
         log.contains(QStringLiteral("Message sent to ann@example.com;bob@example.com;cy@example.org")));
 }
@@ -235,7 +237,7 @@ TEST_F(MailDispatchTest, ReportOutputWithoutServerOrSenderSendsNothing)
 
 TEST_F(MailDispatchTest, NoticesComeFromTheProgramsSender)
 {
-    qxShared::Schedule().setRptFrom(kJobSender);
+    currentJob(qxShared::Schedule()).setRptFrom(kJobSender);
     const QString id = qxShared::Schedule().ReportID();
     ASSERT_TRUE(SMTPMail::MailCompletedNotice(kNoticeTo, subject("All done"), id, QStringLiteral("Sales")));
     ReceivedMail mail = received();
@@ -263,7 +265,7 @@ TEST_F(MailDispatchTest, NoticeWithoutRecipientsDoesNothing)
                                                QStringLiteral("x")));
     EXPECT_LT(timer.elapsed(), 30000) << "no pause";
     EXPECT_FALSE(QFile::exists(pathOf("SMTP.Log")));
-    EXPECT_FALSE(qxShared::SmtpLogText().contains(QStringLiteral("Now waiting")));
+    EXPECT_FALSE(savedSmtpLog().contains(QStringLiteral("Now waiting")));
 }
 
 TEST_F(MailDispatchTest, NoDataRules)

@@ -5,6 +5,8 @@
 #include "store/XMLCode.h"
 #include "store/clsSchedule.h"
 
+#include <QByteArray>
+
 namespace {
 constexpr int kJobs = 3;
 } // namespace
@@ -12,10 +14,9 @@ constexpr int kJobs = 3;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = Fuzz::writeInput(data, size, QStringLiteral("Remote/cmd.xml"));
-    // A store is large to make: one serves every input, given the same jobs before each and
-    // reset after it, so what an input allocates it frees and the fuzzer's leak check has no
-    // growth to look into.
-    static clsSchedule schedule;
+    // A fresh store for every input, so what an input allocates goes with it and the fuzzer's
+    // leak check has no growth to look into. The fragment is merged as the inbox merges it.
+    clsSchedule schedule;
     for (int i = 0; i < kJobs; ++i) {
         schedule.AddNew();
         schedule.setName(QStringLiteral("Job %1").arg(i));
@@ -23,10 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                             QStringLiteral("North"), QString());
     }
     try {
-        schedule.MergeRemote(path);
+        schedule.MergeRemote(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     } catch (const QxError&) {
     }
-    schedule.Reset();
     XMLCode::takeKeptFiles();
     return 0;
 }

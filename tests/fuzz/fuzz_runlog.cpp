@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int16_t i = 0; i < log.Count(); ++i) {
         log.Locate(i);
         (void)log.LogDate();
-        (void)log.FinishDate();
+        (void)log.FinishDateTxt();
         (void)log.PagesText(); // what the log viewer and its export show
     }
     return 0;

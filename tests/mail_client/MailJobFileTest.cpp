@@ -1,3 +1,4 @@
+#include "SavedSmtpLog.h"
 #include "TestSupport.h"
 
 #include "mail/clsSMTP.h"
@@ -110,5 +111,5 @@ TEST_F(MailJobFileTest, AFileThatCannotBeReadToItsEndIsRejectedWhole)
                            "<Subject>late</Subject>\r\n");
     EXPECT_TRUE(r.DocType().isEmpty());
     EXPECT_TRUE(r.MsgTo().isEmpty());
-    EXPECT_TRUE(qxShared::SmtpLogText().contains(QStringLiteral("Cannot read mail job file")));
+    EXPECT_TRUE(savedSmtpLog().contains(QStringLiteral("Cannot read mail job file")));
 }

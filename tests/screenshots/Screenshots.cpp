@@ -24,6 +24,7 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
+#include "store/ScheduleJob.h"
 #include "store/clsSchedule.h"
 #include "store/clsViewer.h"
 #include "ui/main/frmAbout.h"
@@ -411,7 +412,7 @@ void editorStates(const QString& folder, const QString& firstJob)
         const QString id = schedule.ReportID();
         schedule.setName(QStringLiteral("Two parameters"));
         schedule.setFile(QStringLiteral("Reports/TwoParams.rpt"));
-        schedule.setPrompt(QStringLiteral("Reports/all.txt"));
+        ScheduleJob(schedule, id).setPrompt(QStringLiteral("Reports/all.txt"));
         frmMulti w;
         w.LoadForm(id);
         w.show();

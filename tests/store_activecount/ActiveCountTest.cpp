@@ -1,5 +1,6 @@
 // The schedule keeps its count of jobs with a next run between changes (the caption reads it on
 // every tick): every way a job changes must leave the count as a fresh count would give it.
+#include "ScheduledJobs.h"
 #include "TestSupport.h"
 #include "core/DateText.h"
 #include "store/clsSchedule.h"
@@ -72,7 +73,6 @@ TEST_F(ActiveCountTest, FollowsEveryChangeOfTheJobs)
              s.setPosition(0);
              s.Delete(s.ReportID());
          }},
-        {"cleared", [](clsSchedule& s) { s.Clear(); }},
         {"bulk change",
          [](clsSchedule& s) {
              s.ChangeBulk(clsSchedule::kNextRun, QStringLiteral("Dec"), QStringLiteral("Xyz"),
@@ -91,7 +91,7 @@ TEST_F(ActiveCountTest, FollowsEveryChangeOfTheJobs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_schedule.Clear();
+        emptySchedule(m_schedule);
         addJob(QStringLiteral("15-Dec-2026 09:00"));
         addJob(QStringLiteral("16-Dec-2026 09:00"));
         addJob(QStringLiteral("17-Dec-2026 09:00"));

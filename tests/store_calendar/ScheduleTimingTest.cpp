@@ -1,6 +1,8 @@
+#include "ScheduledJobs.h"
 #include "CalendarTestSupport.h"
 #include "TestSupport.h"
 
+#include "core/DateText.h"
 #include "core/QxError.h"
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
@@ -558,7 +560,7 @@ TEST_F(ScheduleTimingTest, AdvanceMovesEachJobToItsFirstRunAfterThePoint)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_schedule.Clear();
+        emptySchedule(m_schedule);
         m_schedule.setBusinessMonth(c.businessMonth);
         addJob(c.frequency, "1", c.nextRun);
         EXPECT_EQ(m_schedule.AdvanceSchedule(c.point, true), 1);
@@ -619,9 +621,6 @@ TEST_F(ScheduleTimingTest, TimedStartAndStop)
         EXPECT_EQ(m_schedule.StartTimedt(), c.start);
         EXPECT_EQ(m_schedule.StopTimedt(), c.stop);
     }
-    m_schedule.setBusinessEndHr(17);
-    m_schedule.setBusinessEndMin(45);
-    EXPECT_EQ(m_schedule.BusinessEndToday(), at(2007, 3, 14, 17, 45));
 }
 
 // Settings never stored (as in the sample), or ones the Dynamic Dates dialog does not offer,
@@ -643,7 +642,8 @@ TEST_F(ScheduleTimingTest, DateKeywordsReadUnsetSettingsAsTheDialogShowsThem)
     };
     for (const auto& [expression, expected] : cases) {
         SCOPED_TRACE(expression);
-        EXPECT_EQ(DynDates::DateExpressionText(m_schedule, base, QLatin1String(expression)), expected);
+        EXPECT_EQ(DateText::format(DynDates::EvalDateExpression(m_schedule, base, QLatin1String(expression))),
+                  expected);
     }
     EXPECT_EQ(m_schedule.YearStart(), QxDate());
     EXPECT_EQ(m_schedule.WeekStart(), 0);
@@ -658,7 +658,7 @@ TEST_F(ScheduleTimingTest, CalendarStepsWriteTheirSettingsBack)
     EXPECT_EQ(m_schedule.HolList(), pathOf("holiday.lst"));
 
     m_schedule.setYearStart(at(2007, 1, 31));
-    EXPECT_EQ(DynDates::DateExpressionText(m_schedule, at(2007, 3, 1), "period1.end.ty"), "27-Feb-2007");
+    EXPECT_EQ(DynDates::EvalDateExpression(m_schedule, at(2007, 3, 1), "period1.end.ty"), at(2007, 2, 27));
     EXPECT_EQ(m_schedule.Period1(), at(2007, 2, 27));
     EXPECT_EQ(DynDates::EvalDateExpression(m_schedule, at(2007, 3, 14), "week.start.ty"), at(2007, 3, 12));
 }
@@ -671,7 +671,7 @@ TEST_F(ScheduleTimingTest, SharedScheduleForms)
     const int16_t oldWeekStart = shared.WeekStart();
     shared.setHolList("holiday.lst");
     shared.setWeekStart(2);
-    EXPECT_EQ(DynDates::DateExpressionText(at(2007, 3, 14), "week.start.ty"), "12-Mar-2007");
+    EXPECT_EQ(DynDates::EvalDateExpression(shared, at(2007, 3, 14), "week.start.ty"), at(2007, 3, 12));
     EXPECT_EQ(DynDates::NextBusinessDay(at(2007, 3, 2, 18), at(2007, 3, 2, 18)), at(2007, 3, 6, 18));
     EXPECT_EQ(shared.HolList(), pathOf("holiday.lst"));
     shared.setHolList(oldList);

@@ -2,6 +2,7 @@
 #include "store/clsLog.h"
 #include "store/clsSchedule.h"
 
+#include "ScheduledJobs.h"
 #include "StoreLogsSupport.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ TEST_F(LiveStatusTest, PagesForFixedStates)
              s.setCurrentlyProcessingName("Sales");
          },
          false, "livestat-never.htm"},
-        {"empty schedule", [](clsSchedule& s) { s.Clear(); }, false, "livestat-empty.htm"},
+        {"empty schedule", [](clsSchedule& s) { emptySchedule(s); }, false, "livestat-empty.htm"},
         {"markup in names",
          [](clsSchedule& s) {
              s.setLastReport("<script>alert(\"x\")</script>");

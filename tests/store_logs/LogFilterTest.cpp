@@ -1,11 +1,14 @@
 // Which run-log entries the log viewer lists under each filter.
 #include "store/LogFilter.h"
 
+#include "core/DateText.h"
 #include "store/clsLog.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -30,8 +33,19 @@ TEST(LogFilter, DateFiltersStartAtMidnightOfTheirDay)
         {LogFilter::kThisWeek, QxDate::fromParts(2026, 12, 12)}, // the Saturday before Sunday the 13th
         {LogFilter::kPrior7Days, QxDate::fromParts(2026, 12, 9)},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(LogFilter(c.number, now(), "1").startDate(), c.start) << c.number;
+    // An entry that starts at the filter's first moment is listed; one a second earlier is not.
+    clsLog log;
+    for (const Case& c : cases) {
+        const LogFilter filter(c.number, now(), "1");
+        for (const auto& [start, listed] :
+             {std::pair{c.start, true}, std::pair{c.start.addSeconds(-1), false}}) {
+            log.AddNew();
+            log.setReportID(QStringLiteral("1"));
+            log.setLogDate(start);
+            EXPECT_EQ(filter.accepts(log), listed)
+                << c.number << ' ' << DateText::formatDateTime(start).toStdString();
+        }
+    }
     EXPECT_TRUE(LogFilter(LogFilter::kPrior7Days, now(), "1").valid());
     EXPECT_FALSE(LogFilter(LogFilter::kFilterCount, now(), "1").valid());
 }

@@ -61,7 +61,6 @@ TEST_F(clsLogTest, FieldsOfTheCurrentRecord)
     log.setLogDate(QxDate::fromParts(2026, 12, 16, 10, 15, 59));
     EXPECT_EQ(log.LogDateTxt(), "16-Dec-2026 10:15");
     EXPECT_EQ(log.LogDate(), QxDate::fromParts(2026, 12, 16, 10, 15));
-    EXPECT_TRUE(log.FinishDate().isZero());
     EXPECT_EQ(log.FinishDateTxt(), "");
     log.setPages(0);
     EXPECT_EQ(log.Pages(), 0);

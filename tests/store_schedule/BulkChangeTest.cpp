@@ -1,6 +1,7 @@
 #include "core/QxError.h"
 #include "store/clsSchedule.h"
 
+#include "ScheduledJobs.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,9 @@ TEST(BulkChangeTest, FindAndReplaceTheFirstOccurrencePerJob)
     for (const Case& c : cases) {
         clsSchedule s;
         s.AddNew();
-        s.setEmail(recipients);
+        currentJob(s).setEmail(recipients);
         s.AddNew();
-        s.setEmail(q("someone@y.com"));
+        currentJob(s).setEmail(q("someone@y.com"));
         EXPECT_EQ(s.ChangePreview(clsSchedule::kEmail, q(c.search), q(c.flag)), c.count) << c.name;
         EXPECT_EQ(s.ChangeBulk(clsSchedule::kEmail, q(c.search), q("new"), q(c.flag)), c.count) << c.name;
         EXPECT_EQ(s.rowField(0, clsSchedule::kEmail), q(c.result)) << c.name;
@@ -80,10 +81,10 @@ TEST(BulkChangeTest, NotifyEmailList)
         clsSchedule s;
         for (const Job& job : c.jobs) {
             s.AddNew();
-            s.setNotifyTo(q(job.notifyTo));
-            s.setErrorTo(q(job.errorTo));
-            s.setMultiRunLineSuccessTo(q(job.lineSuccessTo));
-            s.setMultiRunLineErrorTo(q(job.lineErrorTo));
+            currentJob(s).setNotifyTo(q(job.notifyTo));
+            currentJob(s).setErrorTo(q(job.errorTo));
+            currentJob(s).setMultiRunLineSuccessTo(q(job.lineSuccessTo));
+            currentJob(s).setMultiRunLineErrorTo(q(job.lineErrorTo));
         }
         EXPECT_EQ(s.NotifyEmailList(), c.expected) << c.name;
     }

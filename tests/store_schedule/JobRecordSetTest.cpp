@@ -2,6 +2,7 @@
 #include "store/clsSchedule.h"
 
 #include "QtPrinters.h"
+#include "ScheduledJobs.h"
 
 #include "TestSupport.h"
 
@@ -14,7 +15,7 @@ void addJobs(clsSchedule& s, const QStringList& ids)
 {
     for (const QString& id : ids) {
         s.AddNew();
-        s.setReportID(id);
+        s.setRowField(s.Position(), clsSchedule::kReportID, id);
     }
 }
 
@@ -27,7 +28,6 @@ TEST(JobRecordSetTest, EmptyStore)
     EXPECT_EQ(s.NextReportID(), 1);
     s.Find(QStringLiteral("1"));
     EXPECT_EQ(s.Position(), -1);
-    EXPECT_TRUE(s.bEOF());
     EXPECT_FALSE(s.Found());
     EXPECT_EQ(s.ReportID(), QString());
     EXPECT_EQ(s.Name(), QString());
@@ -74,17 +74,14 @@ TEST(JobRecordSetTest, FindIsExactAndPositionKeepsTheCursorRules)
     s.Find(QStringLiteral("Abc"));
     EXPECT_EQ(s.Position(), 1);
     EXPECT_TRUE(s.Found());
-    EXPECT_FALSE(s.bEOF());
     EXPECT_TRUE(s.Confirm(QStringLiteral("5")));
     EXPECT_FALSE(s.Confirm(QStringLiteral("6")));
 
     s.setPosition(7);
     EXPECT_EQ(s.Position(), -1);
-    EXPECT_TRUE(s.bEOF());
     EXPECT_TRUE(s.Found()); // Position does not touch Found
     s.setPosition(0);
     EXPECT_EQ(s.ReportID(), QStringLiteral("5"));
-    EXPECT_FALSE(s.bEOF());
 }
 
 TEST(JobRecordSetTest, DeleteMovesLaterJobsUpAndKeepsThePosition)
@@ -121,10 +118,9 @@ TEST(JobRecordSetTest, DerivedFieldReads)
     s.AddNew();
     s.setFile(QStringLiteral("C:\\Reports\\Sales.rpt"));
     EXPECT_EQ(s.Name(), QStringLiteral("Sales"));
-    EXPECT_EQ(s.Location(), QStringLiteral("C:\\Prog/Output/Sales.rpt"));
+    EXPECT_EQ(currentJob(s).DefaultLocation(), QStringLiteral("C:\\Prog/Output/Sales.rpt"));
     EXPECT_EQ(s.DestName(), QString()); // the empty destination is not read as "D" here
-    EXPECT_EQ(s.DestDesc(), QStringLiteral("Disk"));
-    EXPECT_EQ(s.Dest(), QStringLiteral("D"));
+    EXPECT_EQ(currentJob(s).Dest(), QStringLiteral("D"));
     EXPECT_EQ(s.rowField(0, clsSchedule::kDest), QStringLiteral("D"));
     EXPECT_EQ(s.DestName(), QString()); // "D" shows the stored location, which is empty
 
@@ -133,21 +129,19 @@ TEST(JobRecordSetTest, DerivedFieldReads)
         const char* dest;
         const char* file;
         const char* destName;
-        const char* destDesc;
     };
     const Case cases[] = {
-        {"E", "a.rpt", "to@x", "EMail"},      {"M", "a.rpt", "MultiRun", "MultiRun"},
-        {"D", "a.rpt", "/out/a.pdf", "Disk"}, {"P", "a.rpt", "Laser", "Printer"},
-        {"Q", "a.rpt", "", "Unknown"},        {"E", "COLLECTION", "", "EMail"},
+        {"E", "a.rpt", "to@x"},  {"M", "a.rpt", "MultiRun"}, {"D", "a.rpt", "/out/a.pdf"},
+        {"P", "a.rpt", "Laser"}, {"Q", "a.rpt", ""},         {"E", "COLLECTION", ""},
     };
     for (const Case& c : cases) {
-        s.setDest(QString::fromLatin1(c.dest));
+        ScheduleJob job = currentJob(s);
+        job.setDest(QString::fromLatin1(c.dest));
         s.setFile(QString::fromLatin1(c.file));
-        s.setEmail(QStringLiteral("to@x"));
-        s.setLocation(QStringLiteral("/out/a.pdf"));
-        s.setPrinter(QStringLiteral("Laser"));
+        job.setEmail(QStringLiteral("to@x"));
+        job.setLocation(QStringLiteral("/out/a.pdf"));
+        job.setPrinter(QStringLiteral("Laser"));
         EXPECT_EQ(s.DestName(), QString::fromLatin1(c.destName)) << c.dest << " " << c.file;
-        EXPECT_EQ(s.DestDesc(), QString::fromLatin1(c.destDesc)) << c.dest;
     }
 }
 
@@ -157,18 +151,15 @@ TEST(JobRecordSetTest, NumberFields)
     s.AddNew();
     s.setPrinterCopies(0);
     EXPECT_TRUE(s.rowField(0, clsSchedule::kPrinterCopies).isEmpty());
-    EXPECT_EQ(s.PrinterCopies(), 1);
+    const ScheduleJob job = currentJob(s);
+    EXPECT_EQ(job.PrinterCopies(), 1);
     s.setPrinterCopies(3);
     EXPECT_EQ(s.rowField(0, clsSchedule::kPrinterCopies), QStringLiteral("3"));
-    EXPECT_EQ(s.PrinterCopies(), 3);
+    EXPECT_EQ(job.PrinterCopies(), 3);
     s.setRowField(0, clsSchedule::kPrinterCopies, QStringLiteral("-4"));
-    EXPECT_EQ(s.PrinterCopies(), 1);
+    EXPECT_EQ(job.PrinterCopies(), 1);
     s.setRowField(0, clsSchedule::kPrinterCopies, QStringLiteral("40000"));
-    EXPECT_EQ(errorNumberOf([&] { s.PrinterCopies(); }), QxError::Overflow);
-    s.setPageCount(12);
-    EXPECT_EQ(s.PageCount(), 12);
-    s.setRowField(0, clsSchedule::kPageCount, QStringLiteral("70000"));
-    EXPECT_EQ(errorNumberOf([&] { s.PageCount(); }), QxError::Overflow);
+    EXPECT_EQ(errorNumberOf([&] { job.PrinterCopies(); }), QxError::Overflow);
 }
 
 TEST(JobRecordSetTest, FieldsWithoutACurrentJob)
@@ -183,20 +174,12 @@ TEST(JobRecordSetTest, FieldsWithoutACurrentJob)
         int error;
     };
     const Case cases[] = {
-        {"LastRun set is ignored", [&] { s.setLastRun(QStringLiteral("x")); }, 0},
         {"CustomCalendarFile set is ignored", [&] { s.setCustomCalendarFile(QStringLiteral("x")); }, 0},
-        {"PageCount set is ignored", [&] { s.setPageCount(3); }, 0},
-        {"RptToCC set is ignored", [&] { s.setRptToCC(QStringLiteral("x")); }, 0},
         {"ReportID get", [&] { s.ReportID(); }, 0},
         {"File get", [&] { s.File(); }, 0},
-        {"Email set", [&] { s.setEmail(QStringLiteral("x")); }, QxError::OutOfRange},
-        {"ReportID set", [&] { s.setReportID(QStringLiteral("x")); }, QxError::OutOfRange},
+        {"Name set", [&] { s.setName(QStringLiteral("x")); }, QxError::OutOfRange},
         {"NextRun get", [&] { s.NextRun(); }, QxError::OutOfRange},
-        {"Dest get", [&] { s.Dest(); }, QxError::OutOfRange},
         {"DestName", [&] { s.DestName(); }, QxError::OutOfRange},
-        {"DestDesc", [&] { s.DestDesc(); }, QxError::OutOfRange},
-        {"Location get", [&] { s.Location(); }, QxError::OutOfRange},
-        {"PrinterCopies get", [&] { s.PrinterCopies(); }, QxError::OutOfRange},
         {"Duplicate", [&] { s.Duplicate(); }, QxError::OutOfRange},
     };
     for (const Case& c : cases)
@@ -277,11 +260,6 @@ TEST(JobRecordSetTest, TheTableHoldsAtMost2001Jobs)
     EXPECT_EQ(errorNumberOf([&] { s.Duplicate(); }), QxError::OutOfRange);
     EXPECT_EQ(s.Count(), 2001);
     EXPECT_EQ(s.Position(), 5);
-
-    s.Clear();
-    EXPECT_EQ(s.Count(), 0);
-    EXPECT_EQ(s.Position(), -1);
-    EXPECT_TRUE(s.rowField(0, clsSchedule::kReportID).isEmpty());
 }
 
 TEST(JobRecordSetTest, AnIdTooLargeForTheNextNumberOverflowsAndAddsNothing)

@@ -41,8 +41,7 @@ TEST(ParametersTest, UpdateAppendsOnceThenChangesTheRow)
     update(s, "5", "region", "East");
     EXPECT_EQ(parmRows(s), QStringList({q("5/Region=South"), q("5/region=East")}));
     s.ParmUpdate(q("5"), q("Region"), q("Number"), q("7"), q("Which?"));
-    s.ParmLocate(0);
-    EXPECT_EQ(s.ParmValueType(), q("Number"));
+    EXPECT_EQ(parmRows(s), QStringList({q("5/Region=7"), q("5/region=East")}));
 }
 
 TEST(ParametersTest, RemoveEmptiesTheIdAndAddNewReusesTheRow)
@@ -54,14 +53,12 @@ TEST(ParametersTest, RemoveEmptiesTheIdAndAddNewReusesTheRow)
     s.ParmRemove(q("5"));
     EXPECT_EQ(s.ParmCount(), 3);
     EXPECT_EQ(parmRows(s), QStringList({q("/Region=North"), q("/Year=2006"), q("6/Region=West")}));
-    EXPECT_EQ(s.ParmReportCount(q("6")), 1);
 
     s.ParmAddNew();
     EXPECT_EQ(s.ParmCount(), 3);
     EXPECT_TRUE(s.ParmName().isEmpty()); // the reused row starts empty
-    s.setParmReportID(q("7"));
-    update(s, "8", "Depot", "A"); // takes the other emptied row
-    EXPECT_EQ(parmRows(s), QStringList({q("7/="), q("8/Depot=A"), q("6/Region=West")}));
+    update(s, "8", "Depot", "A");        // takes the other emptied row
+    EXPECT_EQ(parmRows(s), QStringList({q("/="), q("8/Depot=A"), q("6/Region=West")}));
     s.ParmAddNew();
     EXPECT_EQ(s.ParmCount(), 4);
 }
@@ -77,7 +74,7 @@ TEST(ParametersTest, DuplicateAndCollectionValues)
 
     s.ParmDuplicate(q("5"), q("12"));
     EXPECT_EQ(s.ParmCount(), 6);
-    EXPECT_EQ(s.ParmReportCount(q("12")), 1);
+    EXPECT_EQ(parmRows(s).mid(4), QStringList({q("12/Region=North"), q("12/Year=")}));
     s.ParmLocate(5);
     EXPECT_EQ(s.ParmReportID(), q("12"));
     EXPECT_EQ(s.ParmName(), q("Year"));
@@ -112,21 +109,17 @@ TEST(ParametersTest, RangeFailuresLeaveTheTableAlone)
 
     // Room for one copy of two: nothing is copied.
     s.ParmRemove(q("1"));
-    for (int i = 0; i < clsSchedule::kMaxParameters - 1; ++i)
-        update(s, "3", QByteArray::number(i).constData(), "v");
     update(s, "2", "a", "v");
-    s.ParmLocate(0);
-    s.setParmReportID(q("2"));
-    s.setParmName(q("b"));
-    s.ParmRemove(q("3"));
+    update(s, "2", "b", "v");
     for (int i = 0; i < clsSchedule::kMaxParameters - 3; ++i)
         update(s, "4", QByteArray::number(i).constData(), "v");
     EXPECT_EQ(errorNumberOf([&] { s.ParmDuplicate(q("2"), q("5")); }), QxError::OutOfRange);
-    EXPECT_EQ(s.ParmReportCount(q("5")), 0);
+    for (const QString& row : parmRows(s))
+        EXPECT_FALSE(row.startsWith(q("5/"))) << row.toStdString();
     s.ParmLocate(3001);
     EXPECT_EQ(errorNumberOf([&] { s.ParmName(); }), QxError::OutOfRange);
     s.ParmLocate(-1);
-    EXPECT_EQ(errorNumberOf([&] { s.setParmValue(q("x")); }), QxError::OutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { s.ParmValue(); }), QxError::OutOfRange);
 }
 
 TEST(CollectionsTest, RowsAndMemberLookups)

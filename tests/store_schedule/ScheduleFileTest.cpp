@@ -3,6 +3,7 @@
 #include "store/clsSchedule.h"
 #include "store/XMLCode.h"
 
+#include "ScheduledJobs.h"
 #include "QtPrinters.h"
 
 #include "TestSupport.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -65,8 +67,9 @@ protected:
     // Loads a command file written from the given lines into the store.
     void loadLines(clsSchedule& s, const QByteArray& body, const QString& name = QStringLiteral("cmd.xml"))
     {
-        writeText(name, schedulePrologue() + body + "</Schedule>\r\n");
-        s.MergeRemote(pathOf(name)); // as a Remote command file arrives
+        const QByteArray text = schedulePrologue() + body + "</Schedule>\r\n";
+        writeText(name, text);
+        s.MergeRemote(pathOf(name), text); // as a Remote command file arrives
     }
 };
 
@@ -75,7 +78,6 @@ TEST_F(ScheduleFileTest, EverySettingAndFieldComesBack)
     const QString tricky =
         q("Line one\r\nline <two> & \"three\" 'four' \xc3\xa9t\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad");
     clsSchedule s;
-    s.setSAppName(q("QuilvexMANAGER"));
     s.setSSMTPServer(q("mail.example.com"));
     s.setSSMTPFrom(q("sched@example.com"));
     s.setSMTPPort(2525);
@@ -128,7 +130,7 @@ TEST_F(ScheduleFileTest, EverySettingAndFieldComesBack)
         s.setRowField(0, f, QStringLiteral("%1 ").arg(f) + tricky);
     s.setPrinterCopies(3);
     s.setNextRun(q("05-Mar-2027 09:30"));
-    s.setPageCount(0); // not kept in the file
+    currentJob(s).setPageCount(0); // not kept in the file
     s.ParmUpdate(q("1"), q("Region"), q("String"), tricky, q("not kept"));
     s.ParmUpdate(q("1"), q("From"), q("Date"), q("Date(2026,12,01)"), QString());
     s.NewCollectionItem();
@@ -205,10 +207,14 @@ TEST_F(ScheduleFileTest, EverySettingAndFieldComesBack)
     t.ParmLocate(0);
     EXPECT_EQ(t.ParmReportID(), q("1"));
     EXPECT_EQ(t.ParmName(), q("Region"));
-    EXPECT_EQ(t.ParmValueType(), q("String"));
     EXPECT_EQ(t.ParmValue(), tricky);
     t.ParmLocate(1);
     EXPECT_EQ(t.ParmValue(), q("Date(2026,12,01)"));
+    // The value types come back: the store read writes them as they were.
+    t.Save(pathOf(QStringLiteral("again.xml")));
+    const QByteArray again = readFile(QStringLiteral("again.xml"));
+    EXPECT_EQ(again.count("<ParameterValueType>String</ParameterValueType>"), 1);
+    EXPECT_EQ(again.count("<ParameterValueType>Date</ParameterValueType>"), 1);
     ASSERT_EQ(t.CollectionCount(), 1);
     t.CollectionPosition(0);
     EXPECT_EQ(t.CollectionID(), q("1"));
@@ -269,7 +275,8 @@ TEST_F(ScheduleFileTest, OptionalElements)
          "<Report_Parameters>\r\n</Report_Parameters>", "<Parameter>"},
         {"a year-1900 start", [](clsSchedule& s) { s.setYearStart(QxDate::fromParts(1900, 6, 1)); }, nullptr,
          "<Year-Start>"},
-        {"a mail attachment with a line break", [](clsSchedule& s) { s.setMailAttach(q("a.pdf\r\nb.pdf")); },
+        {"a mail attachment with a line break",
+         [](clsSchedule& s) { currentJob(s).setMailAttach(q("a.pdf\r\nb.pdf")); },
          "<MailAttach>a.pdf&#0013;&#0010;b.pdf\r\n</MailAttach>", nullptr},
     };
     for (const Case& c : cases) {
@@ -379,7 +386,7 @@ TEST_F(ScheduleFileTest, RemoteCommandFiles)
     base.AddNew();
     base.setName(q("Sales"));
     base.setNextRun(q("05-Mar-2027 09:30"));
-    base.setEmail(q("a@x"));
+    currentJob(base).setEmail(q("a@x"));
     base.AddNew();
     base.setName(q("Stock"));
     base.ParmUpdate(q("1"), q("Region"), q("String"), q("North"), QString());
@@ -400,19 +407,22 @@ TEST_F(ScheduleFileTest, RemoteCommandFiles)
             out << QStringList{s.ReportID(),  s.rowField(i, clsSchedule::kName),
                                s.File(),      s.Schedule(),
                                s.Frequency(), s.FreqTimes(),
-                               s.NextRun(),   s.Email()}
+                               s.NextRun(),   currentJob(s).Email()}
                        .join(u':');
         }
         out.sort();
         return out;
     };
-    const auto parms = [](clsSchedule& s) {
+    const auto parms = [this](clsSchedule& s) {
+        s.Save(pathOf(QStringLiteral("parameters.xml")));
+        static const QRegularExpression parameter(QStringLiteral(
+            "<ParameterReportID>([^<]*)</ParameterReportID>\\s*<ParameterName>([^<]*)</ParameterName>\\s*"
+            "<ParameterValueType>([^<]*)</ParameterValueType>\\s*<ParameterValue>([^<]*)</ParameterValue>"));
         QStringList out;
-        for (int i = 0; i < s.ParmCount(); ++i) {
-            s.ParmLocate(i);
-            if (!s.ParmReportID().isEmpty())
-                out << s.ParmReportID() + u'/' + s.ParmName() + u'=' + s.ParmValueType() + u':' +
-                           s.ParmValue();
+        for (const QRegularExpressionMatch& m :
+             parameter.globalMatch(QString::fromUtf8(readFile(QStringLiteral("parameters.xml"))))) {
+            if (!m.captured(1).isEmpty())
+                out << m.captured(1) + u'/' + m.captured(2) + u'=' + m.captured(3) + u':' + m.captured(4);
         }
         return out;
     };
@@ -508,43 +518,9 @@ TEST_F(ScheduleFileTest, LoadingTwiceOverwritesJobsButAddsParametersAndCollectio
     EXPECT_EQ(t.ParmCount(), 2); // one row per container
     clsSchedule u;
     u.Load(scheduleFile());
-    u.MergeRemote(scheduleFile());
+    u.MergeRemote(scheduleFile(), readFile(QStringLiteral("Quilvex.XML")));
     EXPECT_EQ(u.ParmCount(), 1); // a Remote fragment updates the row it names
     EXPECT_EQ(t.CollectionCount(), 2);
-}
-
-TEST_F(ScheduleFileTest, ResetLeavesNothingOfWhatWasLoaded)
-{
-    clsSchedule s;
-    s.setSSMTPServer(q("mail.example.com"));
-    s.SaveDomain(1, q("example.com"));
-    s.AddNew();
-    s.setName(q("Sales"));
-    s.ParmUpdate(q("1"), q("Region"), q("String"), q("North"), QString());
-    s.NewCollectionItem();
-    s.setCollectionID(q("1"));
-    s.setCollectionItem(q("1"));
-    s.Save(scheduleFile());
-    clsSchedule fresh;
-    fresh.Save(pathOf(QStringLiteral("fresh.xml")));
-
-    clsSchedule t;
-    t.Load(scheduleFile());
-    // A parameter line with a row beyond the ones in use current fills that row.
-    t.ParmLocate(5);
-    QString stray = q("<ParameterName>stray</ParameterName>");
-    t.ReadTags(stray);
-    t.Reset();
-    t.Save(pathOf(QStringLiteral("reset.xml")));
-    EXPECT_EQ(withoutMachineLines(readFile(QStringLiteral("reset.xml"))),
-              withoutMachineLines(readFile(QStringLiteral("fresh.xml"))));
-    t.ParmLocate(5);
-    EXPECT_TRUE(t.ParmName().isEmpty());
-    // Loading again gives what a new store loads: no parameter or collection row twice.
-    t.Load(scheduleFile());
-    t.Save(pathOf(QStringLiteral("again.xml")));
-    EXPECT_EQ(withoutMachineLines(readFile(QStringLiteral("again.xml"))),
-              withoutMachineLines(readFile(QStringLiteral("Quilvex.XML"))));
 }
 
 TEST_F(ScheduleFileTest, BlocksAndMissingFiles)
@@ -559,17 +535,17 @@ TEST_F(ScheduleFileTest, BlocksAndMissingFiles)
                  "<Notify-Msg>ends in blanks  \r\n</Notify-Msg>\r\n"
                  "<Error-Msg>never closed\r\n<ReportEmail>x@y</ReportEmail>\r\n");
     s.Find(q("1"));
-    EXPECT_EQ(s.RptMessage(), q("Hello\r\nbigworld"));
-    EXPECT_EQ(s.NotifyMsg(), q("ends in blanks  "));
-    EXPECT_EQ(s.ErrorMsg(), q("never closed\r\n<ReportEmail>x@y</ReportEmail>\r\n</Schedule>"));
-    EXPECT_TRUE(s.Email().isEmpty());
+    EXPECT_EQ(currentJob(s).RptMessage(), q("Hello\r\nbigworld"));
+    EXPECT_EQ(currentJob(s).NotifyMsg(), q("ends in blanks  "));
+    EXPECT_EQ(currentJob(s).ErrorMsg(), q("never closed\r\n<ReportEmail>x@y</ReportEmail>\r\n</Schedule>"));
+    EXPECT_TRUE(currentJob(s).Email().isEmpty());
 
-    s.setReportDescription(q("  keeps its blanks  "));
+    currentJob(s).setReportDescription(q("  keeps its blanks  "));
     s.Save(scheduleFile());
     clsSchedule t;
     t.Load(scheduleFile());
     t.Find(q("1"));
-    EXPECT_EQ(t.ReportDescription(), q("  keeps its blanks  "));
+    EXPECT_EQ(currentJob(t).ReportDescription(), q("  keeps its blanks  "));
 }
 
 // A long element's value runs over any number of lines: such a file loads whole, so it is
@@ -590,7 +566,7 @@ TEST_F(ScheduleFileTest, ABlockOverManyLinesLoadsWhole)
         clsSchedule s;
         s.Load(scheduleFile());
         s.Find(q("1"));
-        EXPECT_EQ(s.RptMessage(), message);
+        EXPECT_EQ(currentJob(s).RptMessage(), message);
         EXPECT_EQ(s.Name(), q("After"));
         const std::vector<XMLCode::KeptFile> kept = XMLCode::takeKeptFiles();
         EXPECT_TRUE(kept.empty()) << (kept.empty() ? std::string() : kept.front().reason.toStdString());
@@ -626,17 +602,12 @@ TEST_F(ScheduleFileTest, TheFieldsOfAJobTheFullTableRefusesLandNowhere)
     for (int i = 0; i < clsSchedule::kMaxJobs; ++i)
         s.AddNew();
     s.Find(q("5"));
-    QString id = q("<ReportID>9999</ReportID>");
-    try {
-        s.ReadTags(id);
-        FAIL() << "no out-of-range error";
-    } catch (const QxError& e) {
-        EXPECT_EQ(e.number(), QxError::OutOfRange);
-    }
-    for (const char* text : {"<ReportName>Intruder</ReportName>", "<PrinterCopies>3</PrinterCopies>"}) {
-        QString line = q(text);
-        s.ReadTags(line);
-    }
+    const QByteArray text = schedulePrologue() +
+                            "<ReportID>9999</ReportID>\r\n<ReportName>Intruder</ReportName>\r\n"
+                            "<PrinterCopies>3</PrinterCopies>\r\n</Schedule>\r\n";
+    writeText(QStringLiteral("cmd.xml"), text);
+    EXPECT_EQ(errorNumberOf([&] { s.MergeRemote(pathOf(QStringLiteral("cmd.xml")), text); }),
+              QxError::OutOfRange);
     EXPECT_EQ(s.Position(), -1);
     for (int row = 0; row < s.Count(); ++row) {
         EXPECT_TRUE(s.rowField(row, clsSchedule::kName).isEmpty()) << row;
@@ -650,7 +621,7 @@ TEST_F(ScheduleFileTest, AFullScheduleLoadsAndSaves)
     for (int i = 0; i < clsSchedule::kMaxJobs; ++i) {
         s.AddNew();
         s.setName(QStringLiteral("Job %1").arg(i));
-        s.setRptMessage(q("Dear all,\r\nhere it is."));
+        currentJob(s).setRptMessage(q("Dear all,\r\nhere it is."));
     }
     for (int i = 0; i < clsSchedule::kMaxParameters; ++i)
         s.ParmUpdate(QString::number(i % 2001 + 1), QStringLiteral("P%1").arg(i), q("String"), q("v"),
@@ -664,19 +635,6 @@ TEST_F(ScheduleFileTest, AFullScheduleLoadsAndSaves)
     t.Save(pathOf(QStringLiteral("again.xml")));
     EXPECT_EQ(withoutMachineLines(readFile(QStringLiteral("again.xml"))).size(),
               withoutMachineLines(readFile(QStringLiteral("Quilvex.XML"))).size());
-}
-
-TEST_F(ScheduleFileTest, ReadTagsAppliesOneLineAndLeavesItUnescaped)
-{
-    clsSchedule s;
-    s.AddNew();
-    QString line = q("  <ReportName>a &amp; &lt;b&gt;</ReportName>  ");
-    s.ReadTags(line);
-    EXPECT_EQ(line, q("<ReportName>a & <b></ReportName>"));
-    EXPECT_EQ(s.Name(), q("a & <b>"));
-    QString block = q("<ReportDescription>one line</ReportDescription>");
-    s.ReadTags(block);
-    EXPECT_EQ(s.ReportDescription(), q("one line"));
 }
 
 TEST_F(ScheduleFileTest, EverySettingReadsAndWritesBackByteForByte)

@@ -1,5 +1,6 @@
 #include "store/clsSchedule.h"
 
+#include "ScheduledJobs.h"
 #include "PeakMemory.h"
 #include "TestSupport.h"
 
@@ -105,7 +106,7 @@ TEST_F(ProgramFolderTest, OneValueAsLargeAsTheFileLoadsWithinAFewTimesItsSize)
                 longest = schedule.ParmValue().size();
             } else if (schedule.Count() > 0) {
                 schedule.setPosition(0);
-                longest = schedule.RptMessage().size();
+                longest = currentJob(schedule).RptMessage().size();
             } else {
                 longest = schedule.sSMTPMessage().size();
             }

@@ -1,5 +1,6 @@
 #include "DialogFixture.h"
 
+#include "ScheduledJobs.h"
 #include "platform/ProgramFolder.h"
 #include "store/SharedStores.h"
 #include "store/clsLog.h"
@@ -15,7 +16,7 @@ void DialogTest::SetUp()
     m_configHome.set(folder() + QStringLiteral("/config"));
     QDir(folder()).mkdir(QStringLiteral("Web"));
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.Clear();
+    emptySchedule(schedule);
     schedule.setXmlFile(QString());
     schedule.setXmlDir(folder());
     schedule.setBRunning(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ScheduleJob.h"
 #include "store/clsSchedule.h"
 
 #include <QString>
@@ -23,4 +24,22 @@ inline std::map<int, QString> scheduledSalesDiskJob(const QString& reportFile, c
     for (const auto& [field, value] : extra)
         fields[field] = value;
     return fields;
+}
+
+// Empties the jobs and collections of a store the way the program removes them, one by one, and
+// leaves no current job or collection row: what a test starts from on the process-wide store.
+inline void emptySchedule(clsSchedule& schedule)
+{
+    while (schedule.Count() > 0)
+        schedule.Delete(schedule.rowField(0, clsSchedule::kReportID));
+    while (schedule.CollectionCount() > 0)
+        schedule.CollectionDeleteRow(0);
+    schedule.setPosition(-1);
+    schedule.CollectionPosition(-1);
+}
+
+// The store's current job as a handle, to read and write its fields the way a run does.
+inline ScheduleJob currentJob(clsSchedule& schedule)
+{
+    return ScheduleJob(schedule, schedule.ReportID());
 }

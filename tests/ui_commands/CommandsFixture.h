@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScheduledJobs.h"
 #include "TestSupport.h"
 #include "UserInput.h"
 #include "store/SharedStores.h"
@@ -35,7 +36,7 @@ protected:
         m_configHome.set(folder());
         QDir(folder()).mkdir(QStringLiteral("Web"));
         clsSchedule& schedule = qxShared::Schedule();
-        schedule.Clear();
+        emptySchedule(schedule);
         for (int16_t row = 0; row < schedule.ParmCount(); ++row) {
             schedule.ParmLocate(row);
             if (!schedule.ParmReportID().isEmpty())
@@ -86,7 +87,7 @@ protected:
         clsSchedule& schedule = qxShared::Schedule();
         for (const QString& id : ids) {
             schedule.AddNew();
-            schedule.setReportID(id);
+            schedule.setRowField(schedule.Position(), clsSchedule::kReportID, id);
             schedule.setName(QStringLiteral("Job ") + id);
             schedule.setFile(QStringLiteral("/bin/true"));
             schedule.setSchedule(QStringLiteral("Y"));

@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "CommandsFixture.h"
 #include "Unprivileged.h"
 
@@ -124,7 +125,7 @@ TEST_F(CommandsTest, RemoveOfARangeDeletesTheSameJobsWhicheverWayItWasSelected)
 {
     const QStringList ids = {"1", "2", "007", "7", "9", "12"};
     for (bool bottomUp : {false, true}) {
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
         frmMain& w = windowWith(ids);
         QTableWidget* grid = w.grid();
         // Rows 2..5 (ids 2, 007, 7, 9), a click on one end and a Shift+click on the other: the
@@ -211,12 +212,19 @@ TEST_F(CommandsTest, DuplicateCopiesTheJobWithItsParametersUnderTheNextId)
 {
     frmMain& w = windowWith({"1", "5"});
     clsSchedule& schedule = qxShared::Schedule();
-    for (const char* name : {"Region", "MinAmount"}) {
-        schedule.ParmAddNew();
-        schedule.setParmReportID(QStringLiteral("5"));
-        schedule.setParmName(QLatin1String(name));
-        schedule.setParmValue(QStringLiteral("v-") + QLatin1String(name));
-    }
+    for (const char* name : {"Region", "MinAmount"})
+        schedule.ParmUpdate(QStringLiteral("5"), QLatin1String(name), QString(),
+                            QStringLiteral("v-") + QLatin1String(name), QString());
+    // The parameters of a job that hold a value.
+    const auto parameterCount = [&schedule](const QString& id) {
+        int count = 0;
+        for (int row = 0; row < schedule.ParmCount(); ++row) {
+            schedule.ParmLocate(row);
+            if (schedule.ParmReportID() == id && !schedule.ParmValue().isEmpty())
+                ++count;
+        }
+        return count;
+    };
     w.setGridRow(2);
     choose("mnuDuplicate");
     ASSERT_EQ(storeIds(), (QStringList{"1", "5", "6"}));
@@ -224,8 +232,8 @@ TEST_F(CommandsTest, DuplicateCopiesTheJobWithItsParametersUnderTheNextId)
     EXPECT_EQ(schedule.Schedule(), QStringLiteral("Y")) << "a copy of an active job is active";
     EXPECT_EQ(schedule.NextRun(), QStringLiteral("01-Jan-2027 09:00"));
     EXPECT_EQ(schedule.Name(), QStringLiteral("Job 5"));
-    EXPECT_EQ(schedule.ParmReportCount(QStringLiteral("6")), 2);
-    EXPECT_EQ(schedule.ParmReportCount(QStringLiteral("5")), 2);
+    EXPECT_EQ(parameterCount(QStringLiteral("6")), 2);
+    EXPECT_EQ(parameterCount(QStringLiteral("5")), 2);
     EXPECT_EQ(savedIds(), storeIds());
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("v-MinAmount"));
 }
@@ -270,7 +278,7 @@ TEST_F(CommandsTest, PauseAndStopMatrix)
     };
     for (const Case& c : cases) {
         for (bool running : {true, false}) {
-            qxShared::Schedule().Clear();
+            emptySchedule(qxShared::Schedule());
             frmMain& w = windowWith({"1", "2"}, running);
             w.setGridRow(2);
             (w.*c.command)();
@@ -593,7 +601,7 @@ TEST_F(CommandsTest, OpeningTheEditorsOwnJobAgainKeepsWhatWasTyped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
         frmMain& w = windowWith({"4"});
         UserInput::doubleClickCell(w.grid(), 0, 2);
         frmSchedule* editor = frmSchedule::current();
@@ -647,7 +655,7 @@ TEST_F(CommandsTest, TheNextStartSeesTheUsersStartOrStopChoiceNeverAnEditorsPaus
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(pathOf(QStringLiteral("Quilvex.XML")));
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
         frmMain& w = windowWith({"1", "2"}, c.activeAtStart);
         w.setGridRow(1);
         for (const char* command : c.commands) {
@@ -671,7 +679,7 @@ TEST_F(CommandsTest, TheNextStartSeesTheUsersStartOrStopChoiceNeverAnEditorsPaus
 
         // The next start reads the file.
         clsSchedule& schedule = qxShared::Schedule();
-        schedule.Clear();
+        emptySchedule(schedule);
         schedule.setBRunning(false);
         schedule.Load(pathOf(QStringLiteral("Quilvex.XML")));
         frmMain& next = window();

@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "CommandsFixture.h"
 #include "FullDisk.h"
 
@@ -419,6 +420,6 @@ TEST_F(CommandsTest, EachWindowCommandOpensItsWindow)
             if (top->isVisible() && top != &w)
                 top->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
     }
 }

@@ -13,6 +13,7 @@
 #include "store/ConnectionRecords.h"
 #include "ui/editors/frmConnect.h"
 
+#include "ScheduledJobs.h"
 #include "PostgresTestServer.h"
 #include "TestSupport.h"
 #include "Unprivileged.h"
@@ -663,15 +664,15 @@ TEST_F(ConnectEditorTest, TheNextRunUsesTheLogonSavedInTheEditor)
     for (const char* name : {"Out", "Web", "SMTP"})
         QDir(folder()).mkpath(QLatin1String(name));
     clsSchedule& s = qxShared::Schedule();
-    s.Clear();
+    emptySchedule(s);
     s.setSSMTPServer(QString());
     s.AddNew();
     const QString id = s.ReportID();
     s.setName(QStringLiteral("Pg"));
     s.setFile(pathOf(QStringLiteral("Reports/Pg.rpt")));
-    s.setDest(QStringLiteral("D"));
-    s.setOutputFormat(QStringLiteral("CSV File"));
-    s.setLocation(pathOf(QStringLiteral("Out/pg.csv")));
+    currentJob(s).setDest(QStringLiteral("D"));
+    currentJob(s).setOutputFormat(QStringLiteral("CSV File"));
+    currentJob(s).setLocation(pathOf(QStringLiteral("Out/pg.csv")));
     qxShared::Map().Clear();
     addRow(QStringLiteral("pgodbc"), pg.host, pg.database, pg.user, QStringLiteral("wrong"));
     qxShared::Connect().Save();

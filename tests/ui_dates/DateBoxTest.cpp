@@ -1,6 +1,7 @@
 // Every date box of every window, typed into as a user types: the dates it takes are the ones its
 // value keeps through the store, a refused text keeps the date shown whatever key ended it, and
 // Tab leaves the box in one press.
+#include "ScheduledJobs.h"
 #include "DialogFixture.h"
 
 #include "core/Clock.h"
@@ -104,7 +105,7 @@ protected:
         }
         for (const QString& id : ids)
             s.ParmRemove(id);
-        s.Clear();
+        emptySchedule(s);
     }
 
     // A scheduled disk job of that report, due then.

@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "TestSupport.h"
 
 #include "core/QxError.h"
@@ -88,7 +89,7 @@ TEST_F(CommandGuardTest, AnExceptionFromAWindowCommandIsShownRecordedAndTheProgr
 TEST_F(CommandGuardTest, ARunThatThrowsLeavesNoJobInProgress)
 {
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.Clear();
+    emptySchedule(schedule);
     schedule.AddNew();
     const QString id = schedule.ReportID();
     schedule.setName(QStringLiteral("Nightly"));
@@ -111,7 +112,7 @@ TEST_F(CommandGuardTest, ARunThatThrowsLeavesNoJobInProgress)
     EXPECT_TRUE(readFile(QStringLiteral("QuilvexLog.XML")).contains("Cannot find file Programs/none.sh"));
     EXPECT_TRUE(schedule.CurrentlyProcessing().isEmpty());
     Clock::setInstance(&m_clock);
-    schedule.Clear();
+    emptySchedule(schedule);
 }
 
 } // namespace

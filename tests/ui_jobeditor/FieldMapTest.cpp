@@ -149,9 +149,9 @@ TEST_F(JobEditorTest, LoadThenSaveKeepsEveryFieldOrRewritesItAsTheEditorShowsIt)
     clsSchedule reread;
     reread.Load(pathOf(QStringLiteral("Quilvex.XML")));
     reread.Find(QStringLiteral("5"));
-    EXPECT_EQ(reread.Prompt(), proposedDefinition);
+    EXPECT_EQ(currentJob(reread).Prompt(), proposedDefinition);
     reread.Find(QStringLiteral("1"));
-    EXPECT_EQ(reread.ErrorTo(), QStringLiteral("ops@example.com;boss@example.com"));
+    EXPECT_EQ(currentJob(reread).ErrorTo(), QStringLiteral("ops@example.com;boss@example.com"));
 }
 
 TEST_F(JobEditorTest, EditsAreWrittenIntoTheEditorsOwnJob)

@@ -32,7 +32,7 @@ public:
         ProgramFolderTest::SetUp();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         clsSchedule& s = schedule();
-        s.Clear();
+        emptySchedule(s);
         s.setXmlDir(folder());
         s.setReadOnly(false);
         s.setCurrentlyProcessing(QString());

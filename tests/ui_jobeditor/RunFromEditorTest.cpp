@@ -50,7 +50,7 @@ TEST_F(JobEditorTest, AJobMadeInTheEditorRunsToTheFileItShowed)
     reread.Load(pathOf(QStringLiteral("Quilvex.XML")));
     reread.Find(id);
     ASSERT_TRUE(reread.Found());
-    EXPECT_EQ(reread.Location(), output->text());
+    EXPECT_EQ(currentJob(reread).StoredLocation(), output->text());
     EXPECT_EQ(reread.File(), QStringLiteral("reports\\OrdersByStatus.rpt"));
     OdbcPool::closeAll();
 }

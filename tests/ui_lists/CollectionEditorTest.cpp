@@ -5,6 +5,7 @@
 #include "ui/editors/frmPack.h"
 #include "ui/editors/frmPackList.h"
 
+#include "ScheduledJobs.h"
 #include "TestSupport.h"
 #include "Controls.h"
 #include "UserInput.h"
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
     }
 
     void TearDown() override
@@ -192,7 +193,7 @@ TEST_F(CollectionEditorTest, NewAndSaveWriteTheCollectionEntry)
     UserInput::trigger(w, "mnuSaveCollection");
     ASSERT_TRUE(makeCurrent(id));
     EXPECT_EQ(s.Name(), QStringLiteral("Month end"));
-    EXPECT_EQ(s.CollectionName(), QStringLiteral("EMEA"));
+    EXPECT_EQ(currentJob(s).CollectionName(), QStringLiteral("EMEA"));
     ASSERT_TRUE(makeCurrent(job));
     EXPECT_EQ(s.Name(), QStringLiteral("Sales"));
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("Month end"));

@@ -12,6 +12,7 @@
 #include "ui/editors/frmPack.h"
 #include "ui/editors/frmPackList.h"
 
+#include "ScheduledJobs.h"
 #include "TestSupport.h"
 #include "Controls.h"
 #include "UserInput.h"
@@ -45,7 +46,7 @@ protected:
         for (const char* name : {"Output", "SMTP", "Multirun", "Web", "Out"})
             QDir(folder()).mkpath(QString::fromLatin1(name));
         clsSchedule& s = qxShared::Schedule();
-        s.Clear();
+        emptySchedule(s);
         s.setSSMTPServer(QString());
         s.setSMTPDelay(0);
         s.setCurrentlyProcessing(QString());
@@ -82,9 +83,9 @@ protected:
         s.AddNew();
         s.setName(name);
         s.setFile(file);
-        s.setDest(QStringLiteral("D"));
-        s.setOutputFormat(format);
-        s.setLocation(location);
+        currentJob(s).setDest(QStringLiteral("D"));
+        currentJob(s).setOutputFormat(format);
+        currentJob(s).setLocation(location);
         s.setSchedule(QStringLiteral("N"));
         return s.ReportID();
     }
@@ -158,7 +159,7 @@ TEST_F(EditedListsRunTest, ACollectionMadeInTheEditorRunsItsMembersInOrder)
 
     // The saved schedule is what a fresh start runs.
     clsSchedule& s = qxShared::Schedule();
-    s.Clear();
+    emptySchedule(s);
     s.Load(pathOf(QStringLiteral("Quilvex.XML")));
     ASSERT_EQ(s.CollectionCount(), 3);
     basQuilvex7::RunScheduleItem(coll);

@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "Controls.h"
 #include "UserInput.h"
 #include "platform/Printers.h"
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
         CommonDialog::setAnswer([this](const CommonDialog::Request& request) {
             requests.append(request);
             return answers.isEmpty() ? QString() : answers.takeFirst();

@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "TestSupport.h"
 #include "UserInput.h"
 #include "core/Clock.h"
@@ -37,7 +38,7 @@ protected:
         ProgramFolderTest::SetUp();
         QDir(folder()).mkdir(QStringLiteral("Web"));
         clsSchedule& schedule = qxShared::Schedule();
-        schedule.Clear();
+        emptySchedule(schedule);
         schedule.setBRunning(false);
         schedule.setStartTime(QString());
         schedule.setStopTime(QString());
@@ -147,7 +148,7 @@ TEST_F(MainWindowTest, SortingOrdersRowsAndHandsTheOrderToTheStore)
         {"10", "beta", "02-Jan-2027 09:00"}, {"9", "alpha", ""}, {"11", "Gamma", "01-Jan-2027 09:00"}};
     for (const auto& r : rows) {
         schedule.AddNew();
-        schedule.setReportID(QLatin1String(r[0]));
+        schedule.setRowField(schedule.Position(), clsSchedule::kReportID, QLatin1String(r[0]));
         schedule.setName(QLatin1String(r[1]));
         schedule.setNextRun(QLatin1String(r[2]));
     }

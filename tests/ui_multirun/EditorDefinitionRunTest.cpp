@@ -1,5 +1,6 @@
 // A definition written by the multi-run editor runs in the engine: the sample's regions report,
 // two regions to disk files and one by mail to the test SMTP server.
+#include "ScheduledJobs.h"
 #include "MultiRunTestSupport.h"
 #include "UserInput.h"
 #include "ServerSpools.h"
@@ -81,7 +82,7 @@ TEST_F(EditorDefinitionRunTest, TheWrittenDefinitionRunsEveryLine)
     const QByteArray token = QUuid::createUuid().toString(QUuid::Id128).left(12).toUtf8();
     const QString id =
         addJob(QStringLiteral("Reports/OrdersByRegion.rpt"), QString(), QStringLiteral("Regions"));
-    qxShared::Schedule().setDest(QStringLiteral("M"));
+    currentJob(qxShared::Schedule()).setDest(QStringLiteral("M"));
     {
         frmMulti w;
         w.LoadForm(id);

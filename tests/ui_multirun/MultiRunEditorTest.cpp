@@ -1,4 +1,5 @@
 // The multi-run editor driven through its controls.
+#include "ScheduledJobs.h"
 #include "Controls.h"
 #include "UserInput.h"
 #include "MultiRunTestSupport.h"
@@ -236,9 +237,9 @@ TEST_F(MultiRunEditorTest, SaveChecksWritesTheFileAndStoresItsPathInItsOwnJob)
     EXPECT_FALSE(w.isVisible());
     clsSchedule& schedule = qxShared::Schedule();
     schedule.Find(id);
-    EXPECT_EQ(schedule.Prompt(), "Runs/two.txt");
+    EXPECT_EQ(currentJob(schedule).Prompt(), "Runs/two.txt");
     schedule.Find(other);
-    EXPECT_EQ(schedule.Prompt(), "");
+    EXPECT_EQ(currentJob(schedule).Prompt(), "");
     EXPECT_TRUE(
         readFile(QStringLiteral("Quilvex.XML")).contains("<ReportPrompt>Runs/two.txt</ReportPrompt>"));
     EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("MultiForm.XML"))));
@@ -315,7 +316,7 @@ TEST_F(MultiRunEditorTest, SaveIsRefusedWhenItWouldLoseOrBreakSomething)
         EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
         if (!c.removeJob) {
             qxShared::Schedule().Find(id);
-            EXPECT_EQ(qxShared::Schedule().Prompt(), path);
+            EXPECT_EQ(currentJob(qxShared::Schedule()).Prompt(), path);
         }
     }
 }

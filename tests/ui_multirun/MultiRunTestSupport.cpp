@@ -1,5 +1,6 @@
 #include "MultiRunTestSupport.h"
 
+#include "ScheduledJobs.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/CommonDialog.h"
@@ -14,14 +15,14 @@ void MultiRunTest::SetUp()
     for (const char* file : {"OneParam.rpt", "TwoParams.rpt"})
         copyData(QStringLiteral("ui_multirun/") + QString::fromLatin1(file),
                  QStringLiteral("Reports/") + QString::fromLatin1(file));
-    qxShared::Schedule().Clear();
+    emptySchedule(qxShared::Schedule());
     CommonDialog::setAnswer([](const CommonDialog::Request&) { return QString(); });
 }
 
 void MultiRunTest::TearDown()
 {
     CommonDialog::setAnswer(nullptr);
-    qxShared::Schedule().Clear();
+    emptySchedule(qxShared::Schedule());
     ProgramFolderTest::TearDown();
 }
 
@@ -31,6 +32,6 @@ QString MultiRunTest::addJob(const QString& file, const QString& definition, con
     schedule.AddNew();
     schedule.setName(name);
     schedule.setFile(file);
-    schedule.setPrompt(definition);
+    currentJob(schedule).setPrompt(definition);
     return schedule.ReportID();
 }

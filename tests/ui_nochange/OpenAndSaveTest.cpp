@@ -1,6 +1,7 @@
 // Opening a window and saving it without an edit changes no file: each window of the table is
 // opened on a schedule holding empty fields, long values, unknown codes and out-of-range numbers,
 // saved with its own Save button, and every file of the program folder compared byte for byte.
+#include "ScheduledJobs.h"
 #include "DialogFixture.h"
 
 #include "platform/ProgramFolder.h"
@@ -342,7 +343,7 @@ TEST_F(OpenAndSaveTest, TheSamplesJobsAppliedWithoutAnEditChangeNoFile)
     QFile::remove(pathOf(QStringLiteral("Quilvex.xml")));
     copySample(QString());
     clsSchedule& s = qxShared::Schedule();
-    s.Clear();
+    emptySchedule(s);
     for (int16_t row = 0; row < s.ParmCount(); ++row) {
         s.ParmLocate(row);
         if (!s.ParmReportID().isEmpty())

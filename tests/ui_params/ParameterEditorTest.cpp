@@ -1,4 +1,5 @@
 // The parameter editor driven through its controls.
+#include "ScheduledJobs.h"
 #include "Controls.h"
 #include "UserInput.h"
 #include "ParamsTestSupport.h"
@@ -50,10 +51,15 @@ TEST_F(ParameterEditorTest, ListsTheReportsParametersWithTheirStoredValues)
     const QString id = addJob(params(), QStringLiteral("Every kind"));
     store(id, QStringLiteral("Region"), QStringLiteral("North|South"));
     clsSchedule& schedule = qxShared::Schedule();
-    schedule.ParmAddNew(); // a second row of the same name
-    schedule.setParmReportID(id);
-    schedule.setParmName(QStringLiteral("Region"));
-    schedule.setParmValue(QStringLiteral("ignored"));
+    // A second row of the same name, as a schedule file holding two such containers loads.
+    writeText(QStringLiteral("second-row.xml"),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Schedule>\r\n<Report_Parameters>\r\n"
+              "<Parameter>\r\n<ParameterReportID>" +
+                  id.toUtf8() +
+                  "</ParameterReportID>\r\n<ParameterName>Region</ParameterName>\r\n"
+                  "<ParameterValue>ignored</ParameterValue>\r\n</Parameter>\r\n</Report_Parameters>\r\n"
+                  "</Schedule>\r\n");
+    schedule.Load(pathOf(QStringLiteral("second-row.xml")));
     store(id, QStringLiteral("Retired"), QStringLiteral("kept"));
     frmPList w;
     w.LoadTables(id);
@@ -339,7 +345,7 @@ TEST_F(ParameterEditorTest, MultiRunControlledRowKeepsItsValue)
     const QString id = addJob(params());
     writeText(QStringLiteral("Params-mr.txt"),
               "\"{?MinAmount}\",\"5\",\"D\",\"CSV File\",\"a.csv\",\"\"\r\n");
-    qxShared::Schedule().setPrompt(QStringLiteral("params-MR.TXT")); // any letter case
+    currentJob(qxShared::Schedule()).setPrompt(QStringLiteral("params-MR.TXT")); // any letter case
     store(id, QStringLiteral("MinAmount"), QStringLiteral("100"), 7);
     frmPList w;
     w.LoadTables(id);

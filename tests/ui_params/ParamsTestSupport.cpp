@@ -1,5 +1,6 @@
 #include "ParamsTestSupport.h"
 
+#include "ScheduledJobs.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
@@ -39,7 +40,7 @@ void ParamsTest::clearSchedule()
     }
     for (const QString& id : ids)
         schedule.ParmRemove(id);
-    schedule.Clear();
+    emptySchedule(schedule);
 }
 
 QString ParamsTest::addJob(const QString& file, const QString& name)

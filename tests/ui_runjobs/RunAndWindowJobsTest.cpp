@@ -158,6 +158,16 @@ public:
     }
 
     static ScheduleJob job(const QString& id) { return ScheduleJob(qxShared::Schedule(), id); }
+    // The job's last run as stored; empty when no job has the id.
+    static QString lastRun(const QString& id)
+    {
+        const clsSchedule& s = qxShared::Schedule();
+        for (int row = 0; row < s.Count(); ++row) {
+            if (s.rowField(row, clsSchedule::kReportID) == id)
+                return s.rowField(row, clsSchedule::kLastRun);
+        }
+        return QString();
+    }
 
     // Runs the job; while it waits for the server's greeting the window works on its job, then
     // every connection is greeted.
@@ -325,13 +335,13 @@ TEST_P(RunAndWindowTest, TheRunAndTheWindowKeepTheirOwnJobs)
         EXPECT_NE(log.NextDate(), kOtherNextRun) << log.LogText().toStdString();
     }
     EXPECT_TRUE(texts.filter(QLatin1String(run.success)).size() == 1) << texts.join(u'\n').toStdString();
-    EXPECT_EQ(job(running).LastRun(), QStringLiteral("14-Dec-2026 09:00"));
+    EXPECT_EQ(lastRun(running), QStringLiteral("14-Dec-2026 09:00"));
     if (!m_member.isEmpty()) {
-        EXPECT_EQ(job(m_member).LastRun(), QStringLiteral("14-Dec-2026 09:00"));
+        EXPECT_EQ(lastRun(m_member), QStringLiteral("14-Dec-2026 09:00"));
     }
 
     // The other job never ran, and the window's save is in it.
-    EXPECT_EQ(job(m_other).LastRun(), QString());
+    EXPECT_EQ(lastRun(m_other), QString());
     EXPECT_EQ(job(m_other).NextRun(), kOtherNextRun);
     EXPECT_EQ(job(running).NextRun(), kRunNextRun);
     window.check(*this);

@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "DialogFixture.h"
 
 #include "engine/JobDispatch.h"
@@ -154,8 +155,8 @@ TEST_F(ExportFormatTest, TheSavedCharactersPerInchWidenTheNextTextExport)
     wideReport.replace(" width=\"7\"", " width=\"45\"").replace(" width=\"10\"", " width=\"45\"");
     writeText(QStringLiteral("Reports/Wide.rpt"), wideReport);
     s.setFile(pathOf(QStringLiteral("Reports/Wide.rpt")));
-    s.setDest(QStringLiteral("D"));
-    s.setOutputFormat(QStringLiteral("Text File"));
+    currentJob(s).setDest(QStringLiteral("D"));
+    currentJob(s).setOutputFormat(QStringLiteral("Text File"));
 
     auto widest = [&](const char* cpi) {
         frmFormat w;
@@ -165,7 +166,7 @@ TEST_F(ExportFormatTest, TheSavedCharactersPerInchWidenTheNextTextExport)
         EXPECT_TRUE(takeMessages().isEmpty());
         const QString out = pathOf(QStringLiteral("Out/orders-%1.txt").arg(QLatin1String(cpi)));
         s.Find(id);
-        s.setLocation(out);
+        currentJob(s).setLocation(out);
         basQuilvex7::RunScheduleItem(id);
         QFile file(out);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(out);

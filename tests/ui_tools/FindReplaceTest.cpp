@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "DialogFixture.h"
 
 #include "engine/HeadlessMainWindow.h"
@@ -22,7 +23,7 @@ protected:
 
     void makeJobs()
     {
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
         QFile::remove(pathOf(QStringLiteral("Quilvex.XML")));
         addJob("C:\\Reports\\Sales.rpt", "D", "boss@example.com;Reports@example.com", "Laser reports");
         addJob("C:\\REPORTS\\Stock.rpt", "E", "stock@example.com", "Laser");
@@ -40,9 +41,9 @@ protected:
         clsSchedule& s = qxShared::Schedule();
         s.AddNew();
         s.setFile(QString::fromLatin1(file));
-        s.setDest(QString::fromLatin1(dest));
-        s.setEmail(QString::fromLatin1(email));
-        s.setPrinter(QString::fromLatin1(printer));
+        currentJob(s).setDest(QString::fromLatin1(dest));
+        currentJob(s).setEmail(QString::fromLatin1(email));
+        currentJob(s).setPrinter(QString::fromLatin1(printer));
     }
 
     static QStringList column(clsSchedule::JobField field)

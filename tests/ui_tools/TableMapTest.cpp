@@ -1,3 +1,4 @@
+#include "ScheduledJobs.h"
 #include "DialogFixture.h"
 
 #include "engine/JobDispatch.h"
@@ -45,8 +46,8 @@ protected:
         m_id = s.ReportID();
         s.setName(QStringLiteral("Open orders"));
         s.setFile(QStringLiteral("reports\\ordersbystatus.RPT")); // relative, other case and "\"
-        s.setDest(QStringLiteral("D"));
-        s.setOutputFormat(QStringLiteral("CSV File"));
+        currentJob(s).setDest(QStringLiteral("D"));
+        currentJob(s).setOutputFormat(QStringLiteral("CSV File"));
     }
     void TearDown() override
     {
@@ -225,7 +226,7 @@ TEST_F(TableMapTest, AMappedTableIsUsedByTheNextRun)
         const QString out = pathOf(QStringLiteral("Out/") + QLatin1String(name));
         clsSchedule& s = qxShared::Schedule();
         s.Find(m_id);
-        s.setLocation(out);
+        currentJob(s).setLocation(out);
         basQuilvex7::RunScheduleItem(m_id);
         return readFile(QStringLiteral("Out/") + QLatin1String(name)).trimmed().split('\n').size();
     };

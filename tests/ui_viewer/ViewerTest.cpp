@@ -1,4 +1,5 @@
 // The report viewer and its triggered alert list, driven through their controls.
+#include "ScheduledJobs.h"
 #include "Controls.h"
 #include "TestSupport.h"
 #include "UserInput.h"
@@ -61,7 +62,7 @@ protected:
         m_configHome.set(folder() + QStringLiteral("/config"));
         copySample(QStringLiteral("Reports"));
         copySample(QStringLiteral("Data"));
-        qxShared::Schedule().Clear();
+        emptySchedule(qxShared::Schedule());
         OdbcPool::closeAll();
     }
     void TearDown() override
