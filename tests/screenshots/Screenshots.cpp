@@ -491,8 +491,15 @@ void viewerStates()
         auto* viewer = new frmCrystal();
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->show();
-        viewer->LoadTCReport(QStringLiteral("Reports/OrdersByStatus.rpt"), false);
-        viewer->LoadTCParm(QStringLiteral("Status"), QStringLiteral("Returned"));
+        // The status report asking for a status no order has.
+        QFile report(ProgramFolder::file(QStringLiteral("Reports/OrdersByStatus.rpt")));
+        QByteArray text = report.open(QIODevice::ReadOnly) ? report.readAll() : QByteArray();
+        report.close();
+        text.replace("<Default>Open</Default>", "<Default>Returned</Default>");
+        if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate) || report.write(text) != text.size())
+            QTextStream(stderr) << "cannot write " << report.fileName() << "\n";
+        report.close();
+        viewer->LoadTCReport(report.fileName());
         viewer->ViewReport();
         viewer->resize(1000, 600);
         picture(*viewer, QStringLiteral("viewer-no-records.png"));
