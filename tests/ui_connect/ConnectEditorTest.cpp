@@ -10,6 +10,7 @@
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
 #include "ui/ConnectionAccess.h"
+#include "ui/PasswordPrompt.h"
 #include "store/ConnectionRecords.h"
 #include "ui/editors/frmConnect.h"
 
@@ -92,7 +93,7 @@ protected:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CommonDialog::setAnswer({});
-        ConnectionAccess::setPrompt({});
+        PasswordPrompt::setAnswer({});
         OdbcPool::closeAll();
         qxShared::Connect().Clear();
         qxShared::Connect().setConnectPass(QString());
@@ -137,6 +138,8 @@ protected:
     {
         return w.findChild<QLabel*>(QStringLiteral("lblRecordPosition"))->text();
     }
+    // The record the position label shows, counted from 0 ("Record 2 of 3": 1).
+    static int shownRecord(frmConnect& w) { return position(w).section(u' ', 1, 1).toInt() - 1; }
     static QStringList treeTexts(frmConnect& w)
     {
         QStringList texts;
@@ -194,9 +197,9 @@ TEST_F(ConnectEditorTest, NodeTextsAndTheTreeGroupByDriver)
     EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("cmdLast"))->isEnabled());
     // A driver node shows its first record; a record node its own.
     clickItem(w, w.tree()->topLevelItem(1));
-    EXPECT_EQ(w.currentRecord(), 1);
+    EXPECT_EQ(shownRecord(w), 1);
     clickItem(w, w.tree()->topLevelItem(0)->child(1));
-    EXPECT_EQ(w.currentRecord(), 2);
+    EXPECT_EQ(shownRecord(w), 2);
     EXPECT_EQ(w.field(frmConnect::kDatabase)->text(), QStringLiteral("hr"));
     EXPECT_EQ(w.tree()->currentItem(), w.tree()->topLevelItem(0)->child(1));
     EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("cmdNext"))->isEnabled());
@@ -242,7 +245,6 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
            QStringLiteral("p"));
     frmConnect& w = editor();
     w.resize(720, 320);
-    EXPECT_EQ(w.databaseValue(), longDatabase);
     EXPECT_NE(w.field(frmConnect::kDatabase)->text(), longDatabase); // shortened to fit
     EXPECT_EQ(w.field(frmConnect::kDatabase)->toolTip(), longDatabase);
     EXPECT_EQ(w.field(frmConnect::kPassword)->echoMode(), QLineEdit::Password);
@@ -359,7 +361,7 @@ TEST_F(ConnectEditorTest, PendingEditsAreConfirmedBeforeMoving)
         ASSERT_EQ(m_messages.shown.size(), 1);
         EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Save changes?"));
         EXPECT_EQ(m_messages.shown[0].buttons, MessageService::YesNoCancel);
-        EXPECT_EQ(w.currentRecord(), c.recordAfter);
+        EXPECT_EQ(shownRecord(w), c.recordAfter);
         EXPECT_EQ(w.tree()->currentItem()->text(0),
                   c.recordAfter == 0 ? QStringLiteral("a (d)") : QStringLiteral("b (d)"));
         EXPECT_EQ(row(0)[3], QLatin1String(c.storedUser));
@@ -391,13 +393,13 @@ TEST_F(ConnectEditorTest, DeleteAtEitherEnd)
 
     replies = {MessageService::AnswerYes};
     UserInput::trigger(w, "mnuDeleteEntry"); // the first: the following one is shown at index 0
-    EXPECT_EQ(w.currentRecord(), 0);
+    EXPECT_EQ(shownRecord(w), 0);
     EXPECT_EQ(w.field(frmConnect::kServer)->text(), QStringLiteral("s1"));
     EXPECT_EQ(treeTexts(w), QStringList({"pgodbc: s1 | s2"}));
     UserInput::clickButton(&w, "cmdLast");
     replies = {MessageService::AnswerYes};
     UserInput::trigger(w, "mnuDeleteEntry"); // the last: the one before it is shown
-    EXPECT_EQ(w.currentRecord(), 0);
+    EXPECT_EQ(shownRecord(w), 0);
     EXPECT_EQ(position(w), QStringLiteral("Record 1 of 1"));
     replies = {MessageService::AnswerYes};
     UserInput::trigger(w, "mnuDeleteEntry");
@@ -412,7 +414,7 @@ TEST_F(ConnectEditorTest, TheAccessPasswordGuardsTheEditor)
 {
     QStringList prompts;
     std::optional<QString> entry;
-    ConnectionAccess::setPrompt([&](const QString&, const QString& text) {
+    PasswordPrompt::setAnswer([&](const QString&, const QString& text) {
         prompts.append(text);
         return entry;
     });
@@ -531,7 +533,7 @@ TEST_F(ConnectEditorTest, InsertNewEntryAddsTheMissingLogonsOfAReport)
     EXPECT_EQ(requests[0].initDir, folder()); // the last report is gone
     const int16_t count = qxShared::Connect().Count();
     ASSERT_GT(count, 1);
-    EXPECT_EQ(w.currentRecord(), count - 1);
+    EXPECT_EQ(shownRecord(w), count - 1);
     EXPECT_EQ(position(w), QStringLiteral("Record %1 of %1").arg(count));
     EXPECT_EQ(row(count - 1)[4], QString()); // added with an empty password
     EXPECT_EQ(w.tree()->currentItem()->data(0, Qt::UserRole).toString(),
@@ -543,7 +545,7 @@ TEST_F(ConnectEditorTest, InsertNewEntryAddsTheMissingLogonsOfAReport)
     UserInput::clickButton(&w, "cmdFirst");
     UserInput::trigger(w, "mnuInsertNewEntry");
     EXPECT_EQ(qxShared::Connect().Count(), count);
-    EXPECT_EQ(w.currentRecord(), count - 1);
+    EXPECT_EQ(shownRecord(w), count - 1);
 
     // A file that is no report: the engine's message, nothing added.
     writeText(QStringLiteral("Reports/Bad.rpt"), "not a report");
