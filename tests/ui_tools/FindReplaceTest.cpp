@@ -1,6 +1,6 @@
 #include "DialogFixture.h"
 
-#include "engine/HeadlessMainWindow.h"
+#include "HeadlessMainWindow.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/main/frmFind.h"
