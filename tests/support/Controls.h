@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -18,4 +19,15 @@ template <class T = QWidget> T* child(const QObject& window, const QString& name
 template <class T = QWidget> T* child(const QObject* window, const QString& name)
 {
     return child<T>(*window, name);
+}
+
+// A member of a control array: the control of that object name whose "index" property is index.
+template <class T = QWidget> T* child(const QObject& window, const QString& name, int index)
+{
+    for (T* found : window.findChildren<T*>(name)) {
+        if (found->property("index").toInt() == index)
+            return found;
+    }
+    ADD_FAILURE() << name.toStdString() << "(" << index << ")";
+    return nullptr;
 }

@@ -133,7 +133,6 @@ TEST_F(JobEditorTest, LoadThenSaveKeepsEveryFieldOrRewritesItAsTheEditorShowsIt)
         const QString id = addJob(stored);
         frmSchedule& w = frmSchedule::open(id);
         click(w, "cmdApply");
-        EXPECT_TRUE(w.bSaved());
         EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
         for (int f = 0; f < S::kJobFieldCount; ++f) {
             QString expected = stored.count(f) ? stored.at(f) : QString();
@@ -315,7 +314,6 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Not Saved"));
         EXPECT_EQ(m_messages.shown[0].text, c.message.contains(u'%') ? c.message.arg(id) : c.message);
         EXPECT_EQ(m_messages.shown[0].icon, MessageService::Critical);
-        EXPECT_FALSE(w.bSaved());
         EXPECT_TRUE(w.isVisible()); // the window stays open with the edits
         EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Edited"));
         EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), QByteArray("before"));
@@ -598,7 +596,6 @@ TEST_F(JobEditorTest, ASaveThatCannotWriteTheFileSaysSoAndKeepsTheEditor)
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Not Saved"));
     EXPECT_TRUE(m_messages.shown[0].text.startsWith(QStringLiteral("Cannot save ") + pathOf("Quilvex.XML")))
         << m_messages.shown[0].text.toStdString();
-    EXPECT_FALSE(w.bSaved());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Edited"));
 

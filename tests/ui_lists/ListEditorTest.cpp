@@ -61,6 +61,13 @@ protected:
     }
 
     frmList& window() { return frmList::showWindow(); }
+    // The list file the editor's caption names, empty when it names none.
+    QString shownFile()
+    {
+        const QString title = window().windowTitle();
+        const QString prefix = QStringLiteral("List File Editor - ");
+        return title.startsWith(prefix) ? title.mid(prefix.size()) : QString();
+    }
     void trigger(const char* name) { UserInput::trigger(window(), name); }
     void click(int row) { UserInput::clickCell(window().grid(), row, 0); }
     QString cell(int row) const { return frmList::showWindow().grid()->item(row, 0)->text(); }
@@ -235,7 +242,7 @@ TEST_F(ListEditorTest, LoadsAndSavesTheListFormat)
     trigger("mnuSaveAs");
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_TRUE(m_messages.shown[0].text.startsWith(QStringLiteral("Cannot save list file: ")));
-    EXPECT_EQ(frmList::currentFile(), pathOf(QStringLiteral("holiday.lst")));
+    EXPECT_EQ(shownFile(), pathOf(QStringLiteral("holiday.lst")));
     EXPECT_EQ(w.rows().size(), 4);
 
     // Zero rows give an empty file.
@@ -256,7 +263,7 @@ TEST_F(ListEditorTest, AnUnreadableListIsReportedAndLeavesNoFileToOverwrite)
         ProgramFolder::setPath(childFolder);
         QString other = QStringLiteral("other.lst");
         window().LoadFile(other);
-        ASSERT_EQ(frmList::currentFile(), childFolder + QStringLiteral("/other.lst"));
+        ASSERT_EQ(shownFile(), childFolder + QStringLiteral("/other.lst"));
         QString secret = QStringLiteral("secret.lst");
         window().LoadFile(secret);
         ASSERT_EQ(m_messages.shown.size(), 1);
@@ -264,7 +271,7 @@ TEST_F(ListEditorTest, AnUnreadableListIsReportedAndLeavesNoFileToOverwrite)
                                                 QStringLiteral("/secret.lst\r\n") + childFolder +
                                                 QStringLiteral("/secret.lst: Permission denied"));
         EXPECT_TRUE(window().rows().isEmpty());
-        EXPECT_TRUE(frmList::currentFile().isEmpty());
+        EXPECT_TRUE(shownFile().isEmpty());
         trigger("mnuNewLine");
         trigger("mnuSave"); // asks for a name; cancelled
         EXPECT_EQ(requests.size(), 1);
@@ -307,7 +314,7 @@ TEST_F(ListEditorTest, ANameTypedWithoutAnExtensionGetsTheListExtension)
             UserInput::FileDialogAnswer answer(QString::fromLatin1(c.typed));
             trigger("mnuSaveAs");
         }
-        EXPECT_EQ(frmList::currentFile(), pathOf(QString::fromLatin1(c.written)));
+        EXPECT_EQ(shownFile(), pathOf(QString::fromLatin1(c.written)));
         EXPECT_EQ(readFile(QString::fromLatin1(c.written)), QByteArray("a@example.test\r\n"));
     }
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("recipients"))));

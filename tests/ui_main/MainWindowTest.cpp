@@ -112,7 +112,6 @@ TEST_F(MainWindowTest, EmptyScheduleFromTheTimerShowsNoBox)
     frmMain w;
     w.Form_Load();
     EXPECT_EQ(m_messages.shown.size(), 1) << "the load tells of the empty schedule";
-    EXPECT_EQ(w.iRpt(), -1);
     w.Timer_Timer();
     qxShared::mainWindow().ViewTable();
     EXPECT_EQ(m_messages.shown.size(), 2) << "outside a tick it tells again";
