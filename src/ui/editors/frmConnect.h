@@ -53,8 +53,6 @@ public:
     void AddEntriesFromReport(const QString& reportFile);
 
     bool changed() const { return m_changed; }
-    QLineEdit* field(Field f) const { return m_txtField[f]; }
-    QTreeWidget* tree() const { return m_tvRecords; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

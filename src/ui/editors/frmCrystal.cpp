@@ -226,9 +226,6 @@ void frmCrystal::closeEvent(QCloseEvent* event)
     // Its own alert list goes first; the restore it would ask for is skipped while closing.
     if (m_alertList)
         m_alertList->close();
-    if (AutoClose) {
-        QCoreApplication::quit();
-    }
     m_view->cancel();
     event->accept();
     emit closing();

@@ -29,9 +29,8 @@ public:
     explicit frmCrystal(QWidget* parent = nullptr);
     ~frmCrystal() override;
 
-    bool AutoClose = false; // closing this window ends the program
-    bool NoAlerts = false;  // ViewReport lists no alerts
-    QString ViewerError;    // what stopped LoadTCReport; empty: the report may be shown
+    bool NoAlerts = false; // ViewReport lists no alerts
+    QString ViewerError;   // what stopped LoadTCReport; empty: the report may be shown
 
     Report* cRpt() const { return m_report.get(); }
 
