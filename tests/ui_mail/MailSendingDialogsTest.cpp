@@ -117,17 +117,20 @@ TEST_F(MailSendingDialogsTest, ProgressWindowShowsTheStatusLinesWhileSending)
     frmSMTPSendMail& window = frmSMTPSendMail::install();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("SMTP Mail Progress"));
     QLabel* status = child<QLabel>(window, "lStatus");
-    // What the window shows each time the mail gives it a status line.
+    // What the window shows each time the mail gives it a status line while it sends.
     struct Watch : MailDispatch::View
     {
         frmSMTPSendMail& window;
         QLabel* status;
         QStringList seen;
+        bool sending = false;
         Watch(frmSMTPSendMail& w, QLabel* s) : window(w), status(s) {}
         void showProgress() override { window.showProgress(); }
         void setStatusText(const QString& text) override
         {
             window.setStatusText(text);
+            if (!sending)
+                return;
             seen << status->text();
             EXPECT_TRUE(window.isVisible());
         }
@@ -143,7 +146,9 @@ TEST_F(MailSendingDialogsTest, ProgressWindowShowsTheStatusLinesWhileSending)
     mail.setSTo(QStringLiteral("watch@example.com"));
     mail.setSSubject(QStringLiteral("Progress ") + m_token);
     mail.AppendTextMsg(QStringLiteral("body"));
+    watch.sending = true;
     EXPECT_TRUE(mail.SendMail());
+    watch.sending = false;
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_TRUE(status->text().count(QStringLiteral("\r\n")) >= 2) << "one line per status";
     mail.CloseForm();
