@@ -29,7 +29,6 @@ public:
     void mnuHelp_Click();
     // "All", "Scheduled", "Unscheduled" or "Collected", as the View menu's items choose.
     void setView(const QString& view);
-    static QString view() { return s_view; }
 
     // Clicking a row toggles its mark.
     void toggleMark(int row);
