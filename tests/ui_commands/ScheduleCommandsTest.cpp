@@ -564,14 +564,14 @@ TEST_F(CommandsTest, EditScheduleItemOpensTheJobEditorOnTheRowsJobAndPausesTheSc
     w.setGridRow(2);
     UserInput::doubleClickCell(w.grid(), 1, 2);
     ASSERT_NE(frmSchedule::current(), nullptr);
-    EXPECT_EQ(frmSchedule::current()->reportId(), QStringLiteral("004"));
+    EXPECT_EQ(frmSchedule::current()->windowTitle(), QStringLiteral("Edit schedule for Item 004"));
     EXPECT_FALSE(qxShared::Schedule().bRunning());
     EXPECT_TRUE(w.bResumeOnActivate);
     EXPECT_EQ(w.iRefreshRow, 2);
 
     w.setGridRow(3);
     choose("mnuModifyReport");
-    EXPECT_EQ(frmSchedule::current()->reportId(), QStringLiteral("9"));
+    EXPECT_EQ(frmSchedule::current()->windowTitle(), QStringLiteral("Edit schedule for Item 9"));
 }
 
 // Opening the job the editor already shows again keeps what the user typed while nothing changed

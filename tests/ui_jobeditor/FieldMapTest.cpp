@@ -292,7 +292,7 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         {"copies of a disk job are not looked at", {}, typed("txtPRCopies", "40000"), ""},
         {"job removed while the editor was open",
          {},
-         [](JobEditorTest&, frmSchedule& w) { schedule().Delete(w.reportId()); },
+         [](JobEditorTest&, frmSchedule& w) { schedule().Delete(shownJob(w)); },
          "Schedule item %1 no longer exists"},
     };
     for (const Refusal& c : cases) {
@@ -381,7 +381,7 @@ TEST_F(JobEditorTest, ARefusedSaveStopsNavigationAndRunNow)
     frmSchedule& w = frmSchedule::open(first);
     child<QLineEdit>(w, "txtOutput")->clear();
     click(w, "cmdScheduleNext");
-    EXPECT_EQ(w.reportId(), first);
+    EXPECT_EQ(shownJob(w), first);
     m_messages.answer = [](const MessageService::Box& box) {
         return box.buttons == MessageService::YesNo ? MessageService::AnswerYes : MessageService::AnswerOk;
     };
@@ -391,12 +391,12 @@ TEST_F(JobEditorTest, ARefusedSaveStopsNavigationAndRunNow)
 
     UserInput::typeInto(child(w, "txtOutput"), QStringLiteral("Output/a.pdf"));
     click(w, "cmdScheduleNext");
-    EXPECT_EQ(w.reportId(), second);
+    EXPECT_EQ(shownJob(w), second);
     EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Second"));
     click(w, "cmdScheduleNext"); // the last job: saved and shown again
-    EXPECT_EQ(w.reportId(), second);
+    EXPECT_EQ(shownJob(w), second);
     click(w, "cmdScheduleFirst");
-    EXPECT_EQ(w.reportId(), first);
+    EXPECT_EQ(shownJob(w), first);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Edit schedule for Item ") + first);
 }
 
@@ -462,7 +462,7 @@ TEST_F(JobEditorTest, OpeningAnotherJobAsksToSaveTheFirstIntoTheFirst)
                 .arg(first, yes ? QStringLiteral("Saved") : QStringLiteral("Lost")));
         EXPECT_EQ(field(first, S::kName), QStringLiteral("Saved"));
         EXPECT_EQ(field(second, S::kName), QStringLiteral("Second"));
-        EXPECT_EQ(w.reportId(), second);
+        EXPECT_EQ(shownJob(w), second);
         EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Second"));
         m_messages.answer = nullptr;
     }

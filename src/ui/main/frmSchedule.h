@@ -62,8 +62,6 @@ public:
     explicit frmSchedule(QWidget* parent = nullptr);
     ~frmSchedule() override;
 
-    QString reportId() const { return m_reportId; }
-
     // The window became active again from another window of the program: when its job was
     // changed meanwhile it is reloaded, unless the user typed into the window; then the user
     // is asked whether to load it.
