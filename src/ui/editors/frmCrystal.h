@@ -47,7 +47,6 @@ public:
 
     ReportView* view() const { return m_view; }
     frmAlert10* alertList() const { return m_alertList; }
-    const LogonList& logons() const { return m_logons; }
 
 signals:
     void closing();
