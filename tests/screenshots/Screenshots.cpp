@@ -341,7 +341,7 @@ void logStates()
 
     w.resize(360, 300);
     settle();
-    QTableView* grid = w.grid();
+    QTableView* grid = w.findChild<FrozenColumnTable*>();
     clickCell(grid, 2, 1);
     QTest::keyClick(grid, Qt::Key_End); // to the last column
     QTest::keyClick(grid, Qt::Key_PageDown);
@@ -365,8 +365,8 @@ void editorStates(const QString& folder, const QString& firstJob)
         shown(w);
         trigger(w, "mnuExamine");
         trigger(w, "mnuInsertMap");
-        const int last = w.grid()->rowCount() - 1;
-        w.grid()->setCurrentCell(last, 1);
+        const int last = w.findChild<QTableWidget*>()->rowCount() - 1;
+        w.findChild<QTableWidget*>()->setCurrentCell(last, 1);
         w.editing().showTextEditor(' ');
         type(w, "txtEdit", QStringLiteral("Customers"));
         picture(w, QStringLiteral("table-mapping-editing.png"));
@@ -381,7 +381,7 @@ void editorStates(const QString& folder, const QString& firstJob)
         w.show();
         trigger(w, "mnuPrinterList");
         settle();
-        clickCell(w.grid(), 1, 0);
+        clickCell(w.findChild<QTableWidget*>(), 1, 0);
         picture(w, QStringLiteral("list-editor-printer.png"));
     }
     {
@@ -629,7 +629,7 @@ int main(int argc, char** argv)
          [&]() -> QWidget& {
              // A member current, as after adding members.
              frmPack& editor = frmPack::openCollection(collection);
-             editor.grid()->setCurrentCell(1, frmPack::kIdColumn);
+             editor.findChild<QTableWidget*>()->setCurrentCell(1, frmPack::kIdColumn);
              editor.resize(640, 300);
              return editor;
          }},

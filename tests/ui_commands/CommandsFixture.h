@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls.h"
 #include "TestSupport.h"
 #include "UserInput.h"
 #include "store/SharedStores.h"

@@ -86,7 +86,6 @@ public:
 
     QString mode() const; // the checked Format item's kind, empty when none is checked
     QStringList rows() const;
-    QTableWidget* grid() const { return m_fgList; }
 
 private:
     void buildMenus();

@@ -47,7 +47,6 @@ public:
     void mnuHelp_Click();
 
     QString collectionId() const { return m_collectionId; }
-    QTableWidget* grid() const { return m_fgTable; }
 
 private:
     void buildMenus();

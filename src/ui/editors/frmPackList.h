@@ -33,7 +33,6 @@ public:
     // Clicking a row toggles its mark.
     void toggleMark(int row);
     bool isMarked(int row) const;
-    QTableWidget* grid() const { return m_fgList; }
 
 private:
     void buildMenus();

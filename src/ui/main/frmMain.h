@@ -124,7 +124,6 @@ public:
     void RefreshWindowMenu();
 
     Heartbeat& heartbeat() { return m_heartbeat; }
-    QTableWidget* grid() const { return m_fgView; }
     int16_t iRefreshRow = 0;
     bool bResumeOnActivate = false;
     QString sFilename; // the working file of View Report Now
