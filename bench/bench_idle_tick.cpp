@@ -10,7 +10,7 @@
 #include "engine/ScheduleCaption.h"
 #include "core/Clock.h"
 #include "platform/ProgramFolder.h"
-#include "engine/HeadlessMainWindow.h"
+#include "HeadlessMainWindow.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 
@@ -39,7 +39,6 @@ public:
     {
         const ScheduleCaptionState state = ScheduleCaption::DisplayCaption(qxShared::Schedule(), QString());
         setCaption(state.caption);
-        setScheduleMenus(state.startEnabled, state.stopEnabled);
     }
     void setCaption(const QString& caption) override { m_caption = caption; }
     QString caption() const { return m_caption; }

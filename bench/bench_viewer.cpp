@@ -134,7 +134,7 @@ bool viewRound(const QString& reportPath, int rows, Figures* figures, double who
     timer.start();
     QPointer<frmCrystal> viewer = new frmCrystal();
     viewer->show();
-    viewer->LoadTCReport(reportPath, false);
+    viewer->LoadTCReport(reportPath);
     if (!viewer || !viewer->ViewerError.isEmpty()) {
         std::fprintf(stderr, "the viewer did not load the report: %s\n",
                      viewer ? qPrintable(viewer->ViewerError) : "closed");

@@ -69,8 +69,6 @@ public:
     // Why the last message was not sent (the explanation its failure record gave); empty after
     // StartMail and after a message that went out.
     QString lastFailure() const { return m_lastFailure; }
-    // The client of the message being built; nullptr between messages.
-    clsSendMail* client() const { return m_poSendMail.get(); }
 
     // For the message being built: its failure goes to the SMTP log only, and the caller writes the
     // one run-log record that says what the failure meant (a report mail that did not go out).

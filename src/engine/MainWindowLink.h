@@ -11,7 +11,8 @@ class clsSendMail;
 class clsSMTP;
 
 // What the store, the run engine and the mail code use of the main window. The window implements
-// it; HeadlessMainWindow stands in when no window exists (start-up before the window, tests).
+// it; before it registers (and in tests, unless a test registers a window of its own) calls reach
+// a window that changes nothing.
 // Nothing here includes a widget header, so core code reaches the window through this class only.
 class MainWindowLink
 {
@@ -41,8 +42,6 @@ public:
 
     // The window caption, set by DisplayCaption and by the heartbeat while a job runs.
     virtual void setCaption(const QString& caption) = 0;
-    // Enables the Schedule menu's "Start Schedule" and "Stop Schedule" items.
-    virtual void setScheduleMenus(bool startEnabled, bool stopEnabled) = 0;
 
     // The schedule grid fgView: row 0 is the header, column 0 holds each job's report id.
     virtual int32_t gridRows() const = 0;
@@ -59,9 +58,8 @@ public:
 };
 
 namespace qxShared {
-// The main window as the core sees it: the one set by the window, else a process-wide
-// HeadlessMainWindow.
+// The main window as the core sees it: the one set by the window, else one that changes nothing.
 MainWindowLink& mainWindow();
-// The window registers itself when it loads (nullptr goes back to the headless one). Not owned.
+// The window registers itself when it loads (nullptr: none again). Not owned.
 void setMainWindow(MainWindowLink* window);
 } // namespace qxShared

@@ -307,9 +307,4 @@ EditorDate editorDate(const QString& text, const DateContext& context)
     return result;
 }
 
-bool editorBoolean(const QString& text)
-{
-    return text != QLatin1String("False");
-}
-
 } // namespace ParameterValueText

@@ -105,7 +105,5 @@ struct EditorDate
     QxDate date;           // the date reader's date, for the picker when no keyword matched
 };
 EditorDate editorDate(const QString& text, const DateContext& context);
-// The editor's option pair: only "False" selects False.
-bool editorBoolean(const QString& text);
 
 } // namespace ParameterValueText

@@ -31,7 +31,7 @@ int orientationCode(const QString& printerOrient);
 inline constexpr int kDefaultTimeoutSeconds = 300;
 int timeoutSeconds();
 
-// The pause after a print and the poll interval; tests shorten them.
+// The pause after a print and the poll interval. Test hook: tests shorten them through timing().
 struct Timing
 {
     int settleMs = 3000;

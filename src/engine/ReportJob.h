@@ -16,6 +16,7 @@ struct Hooks
     std::function<QString(Report& report, const QString& reportId)> logon;
 };
 
+// Test hook: a test replaces a step through hooks(); the run calls the steps through it too.
 Hooks& hooks();
 // Test hook: puts the default steps back.
 void resetHooks();

@@ -23,10 +23,6 @@ QVariant ConvertParmValue(const QString& text, int valueType);
 // The text after the first occurrence of the key, up to the next "{" or the end; empty when the
 // line does not hold the key. Reads one assignment of a "*ALL*" line.
 QString ParseParmAssignment(const QString& key, const QString& line);
-inline QString ExtractParmValue(const QString& key, const QString& line)
-{
-    return ParseParmAssignment(key, line);
-}
 
 } // namespace basQuilvex7
 

@@ -72,15 +72,4 @@ void ApplyTableMaps(DatabaseTable& table, const QString& reportId, QString& serv
         table.setLocation(location);
 }
 
-void ImportReportTables(const QString& reportId, const QString& reportPath)
-{
-    clsMap& map = qxShared::Map();
-    for (const TableMaps::Row& row : TableMaps::reportTables(reportId, reportPath)) {
-        map.AddNew();
-        map.setReportID(row.reportId);
-        map.setOriginalTable(row.originalTable);
-        map.setNewTable(row.newTable);
-    }
-}
-
 } // namespace qxShared

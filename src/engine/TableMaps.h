@@ -5,20 +5,14 @@
 
 class DatabaseTable;
 
-// The table map applied to the tables of a report while it is logged on, and filled from a
-// report file for the table mapping dialog.
+// The table map applied to the tables of a report while it is logged on, and the rows a report
+// file gives the table mapping dialog.
 namespace qxShared {
 
 // Applies every row of the shared map whose report id is this one (exactly) or empty, in map
 // order, to the table's location and to the server and database names the logon gathered:
 // each applying row replaces the first occurrence of its old name by its new name.
 void ApplyTableMaps(DatabaseTable& table, const QString& reportId, QString& server, QString& database);
-
-// Appends one map row per database table of the report file (old and new name both the table's
-// location). An empty path or a missing file does nothing; a file the engine cannot open raises
-// its failure. The caller saves the map. The file is opened with objects of its own, so a run in
-// progress keeps its report.
-void ImportReportTables(const QString& reportId, const QString& reportPath);
 
 } // namespace qxShared
 

@@ -18,9 +18,4 @@ bool granted(QWidget* parent)
     return entry && *entry == password;
 }
 
-void setPrompt(Prompt prompt)
-{
-    PasswordPrompt::setAnswer(std::move(prompt));
-}
-
 } // namespace ConnectionAccess

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -157,7 +156,6 @@ void GridEditing::writeBack(int row, int column, const QString& text)
     if (row < 0 || column < 0)
         return;
     setCellText(m_grid, row, column, text);
-    emit cellCommitted(row, column);
 }
 
 bool GridEditing::commit()
@@ -352,28 +350,4 @@ void GridEditing::showComboEditor(QComboBox* combo)
                        combo->sizeHint().height());
     combo->raise();
     combo->show();
-}
-
-void GridEditing::showDateEditor(QDateTimeEdit* picker, std::function<QString(const QDateTime&)> textOf)
-{
-    const int row = m_grid->currentRow();
-    const int column = m_grid->currentColumn();
-    if (row < 0 || column < 0 || !editable(column))
-        return;
-    if (picker != m_picker) {
-        if (m_picker)
-            disconnect(m_picker, nullptr, this, nullptr);
-        m_picker = picker;
-        connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& value) {
-            if (m_pickerText)
-                writeBack(m_pickerRow, m_pickerColumn, m_pickerText(value));
-        });
-    }
-    m_pickerText = std::move(textOf);
-    m_pickerRow = row;
-    m_pickerColumn = column;
-    const QRect cell = currentCellRect(picker->parentWidget());
-    picker->setGeometry(cell.left(), cell.top(), cell.width() - editorInsetPixels(), cell.height());
-    picker->raise();
-    picker->show();
 }

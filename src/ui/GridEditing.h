@@ -4,10 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
 class QComboBox;
-class QDateTimeEdit;
 class QKeyEvent;
 class QLineEdit;
 class QTableWidget;
@@ -16,7 +13,7 @@ class QWidget;
 // Typing straight into a grid: the grid itself never edits. Enter, a double-click or a typed key
 // lays a hidden single-line editor over the current cell; the editor's text goes back into the
 // cell it was opened over when the grid gets the focus again or its current cell changes. The
-// same object lays drop-downs and date pickers over a cell for the windows that offer them.
+// same object lays drop-downs over a cell for the windows that offer them.
 //
 // Tab is no cell key: the arrows move between cells, and Tab and Shift+Tab leave the grid for the
 // window's next and previous controls, so the keyboard is never caught in a grid. Tab in an open
@@ -72,9 +69,6 @@ public:
     // empty cell; no equal entry keeps the selection). Choosing an entry writes it into that
     // cell at once; the drop-down hides when it loses the focus.
     void showComboEditor(QComboBox* combo);
-    // A date picker over the current cell. Every change writes textOf(value) into that cell at
-    // once. The caller sets the picker's value first.
-    void showDateEditor(QDateTimeEdit* picker, std::function<QString(const QDateTime&)> textOf);
 
     // The current cell's rectangle in the coordinates of `in`, scrolled into view first.
     QRect currentCellRect(const QWidget* in) const;
@@ -82,10 +76,6 @@ public:
 
     static QString cellText(const QTableWidget* grid, int row, int column);
     static void setCellText(QTableWidget* grid, int row, int column, const QString& text);
-
-signals:
-    // A cell received text from an editor (commit, live change, drop-down or picker).
-    void cellCommitted(int row, int column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,8 +99,6 @@ private:
     int m_column = -1;
     bool m_writing = false;
     QPointer<QComboBox> m_combo;
-    QPointer<QDateTimeEdit> m_picker;
-    std::function<QString(const QDateTime&)> m_pickerText;
     int m_pickerRow = -1;
     int m_pickerColumn = -1;
 };

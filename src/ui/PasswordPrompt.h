@@ -14,7 +14,8 @@ namespace PasswordPrompt {
 using Answer = std::function<std::optional<QString>(const QString& title, const QString& text)>;
 
 std::optional<QString> ask(const QString& title, const QString& text, QWidget* parent = nullptr);
-// Answers every prompt from the function until it is cleared (empty function: real prompts).
+// Test hook: answers every prompt from the function until it is cleared (empty function: real
+// prompts); std::nullopt cancels.
 void setAnswer(Answer answer);
 
 } // namespace PasswordPrompt

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "engine/HeadlessMainWindow.h"
+#include "HeadlessMainWindow.h"
 
 #include <QString>
 #include <QStringList>

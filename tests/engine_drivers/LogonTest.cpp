@@ -352,26 +352,21 @@ TEST(TableMapRulesTest, RowsApplyInOrderByReportId)
     }
 }
 
-TEST_F(LogonTest, ImportAppendsOneRowPerTable)
+TEST_F(LogonTest, ImportGivesOneRowPerTable)
 {
-    clsMap& map = qxShared::Map();
-    map.AddNew();
-    map.setReportID(QStringLiteral("1"));
-    qxShared::ImportReportTables(QStringLiteral("9"), QString());
-    qxShared::ImportReportTables(QStringLiteral("9"), pathOf(QStringLiteral("Missing.rpt")));
-    EXPECT_EQ(map.Count(), 1);
-    qxShared::ImportReportTables(QStringLiteral("9"), reportPath());
-    qxShared::ImportReportTables(QStringLiteral("9"), reportPath());
-    ASSERT_EQ(map.Count(), 5);
-    const char* expected[] = {"Orders", "Customers", "Orders", "Customers"};
-    for (int i = 1; i < 5; ++i) {
-        map.Locate(int16_t(i));
-        EXPECT_EQ(map.ReportID(), "9");
-        EXPECT_EQ(map.OriginalTable(), QString::fromUtf8(expected[i - 1]));
-        EXPECT_EQ(map.NewTable(), QString::fromUtf8(expected[i - 1]));
+    EXPECT_TRUE(TableMaps::reportTables(QStringLiteral("9"), QString()).isEmpty());
+    EXPECT_TRUE(
+        TableMaps::reportTables(QStringLiteral("9"), pathOf(QStringLiteral("Missing.rpt"))).isEmpty());
+    const QList<TableMaps::Row> rows = TableMaps::reportTables(QStringLiteral("9"), reportPath());
+    const char* expected[] = {"Orders", "Customers"};
+    ASSERT_EQ(rows.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows[i].reportId, "9");
+        EXPECT_EQ(rows[i].originalTable, QString::fromUtf8(expected[i]));
+        EXPECT_EQ(rows[i].newTable, QString::fromUtf8(expected[i]));
     }
     writeText(QStringLiteral("Broken.rpt"), "no report");
-    EXPECT_ANY_THROW(qxShared::ImportReportTables(QStringLiteral("9"), pathOf(QStringLiteral("Broken.rpt"))));
+    EXPECT_ANY_THROW(TableMaps::reportTables(QStringLiteral("9"), pathOf(QStringLiteral("Broken.rpt"))));
 }
 
 TEST(ConnectValueTest, KeysFoundInAnyCase)

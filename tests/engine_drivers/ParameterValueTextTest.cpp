@@ -232,9 +232,6 @@ TEST(ParameterValueTextTest, TheEditorShowsAStoredValueAgain)
             EXPECT_EQ(shown.date, c.date);
         }
     }
-    EXPECT_FALSE(editorBoolean(QStringLiteral("False")));
-    EXPECT_TRUE(editorBoolean(QStringLiteral("false")));
-    EXPECT_TRUE(editorBoolean(QString()));
 }
 
 } // namespace

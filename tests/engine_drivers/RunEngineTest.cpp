@@ -149,8 +149,6 @@ TEST(ParseParmAssignmentTest, ValueOfOneAssignment)
         SCOPED_TRACE(c.key);
         EXPECT_EQ(basQuilvex7::ParseParmAssignment(QString::fromUtf8(c.key), line),
                   QString::fromUtf8(c.expected));
-        EXPECT_EQ(basQuilvex7::ExtractParmValue(QString::fromUtf8(c.key), line),
-                  QString::fromUtf8(c.expected));
     }
 }
 

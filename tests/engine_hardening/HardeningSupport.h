@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include "platform/InstanceLock.h"
-#include "engine/HeadlessMainWindow.h"
+#include "HeadlessMainWindow.h"
 
 #include <QByteArray>
 #include <QStringList>

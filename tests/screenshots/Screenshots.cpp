@@ -343,7 +343,7 @@ void logStates()
 
     w.resize(360, 300);
     settle();
-    QTableView* grid = w.grid();
+    QTableView* grid = w.findChild<FrozenColumnTable*>();
     clickCell(grid, 2, 1);
     QTest::keyClick(grid, Qt::Key_End); // to the last column
     QTest::keyClick(grid, Qt::Key_PageDown);
@@ -367,8 +367,8 @@ void editorStates(const QString& folder, const QString& firstJob)
         shown(w);
         trigger(w, "mnuExamine");
         trigger(w, "mnuInsertMap");
-        const int last = w.grid()->rowCount() - 1;
-        w.grid()->setCurrentCell(last, 1);
+        const int last = w.findChild<QTableWidget*>()->rowCount() - 1;
+        w.findChild<QTableWidget*>()->setCurrentCell(last, 1);
         w.editing().showTextEditor(' ');
         type(w, "txtEdit", QStringLiteral("Customers"));
         picture(w, QStringLiteral("table-mapping-editing.png"));
@@ -383,7 +383,7 @@ void editorStates(const QString& folder, const QString& firstJob)
         w.show();
         trigger(w, "mnuPrinterList");
         settle();
-        clickCell(w.grid(), 1, 0);
+        clickCell(w.findChild<QTableWidget*>(), 1, 0);
         picture(w, QStringLiteral("list-editor-printer.png"));
     }
     {
@@ -493,8 +493,15 @@ void viewerStates()
         auto* viewer = new frmCrystal();
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->show();
-        viewer->LoadTCReport(QStringLiteral("Reports/OrdersByStatus.rpt"), false);
-        viewer->LoadTCParm(QStringLiteral("Status"), QStringLiteral("Returned"));
+        // The status report asking for a status no order has.
+        QFile report(ProgramFolder::file(QStringLiteral("Reports/OrdersByStatus.rpt")));
+        QByteArray text = report.open(QIODevice::ReadOnly) ? report.readAll() : QByteArray();
+        report.close();
+        text.replace("<Default>Open</Default>", "<Default>Returned</Default>");
+        if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate) || report.write(text) != text.size())
+            QTextStream(stderr) << "cannot write " << report.fileName() << "\n";
+        report.close();
+        viewer->LoadTCReport(report.fileName());
         viewer->ViewReport();
         viewer->resize(1000, 600);
         picture(*viewer, QStringLiteral("viewer-no-records.png"));
@@ -624,7 +631,7 @@ int main(int argc, char** argv)
          [&]() -> QWidget& {
              // A member current, as after adding members.
              frmPack& editor = frmPack::openCollection(collection);
-             editor.grid()->setCurrentCell(1, frmPack::kIdColumn);
+             editor.findChild<QTableWidget*>()->setCurrentCell(1, frmPack::kIdColumn);
              editor.resize(640, 300);
              return editor;
          }},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls.h"
 #include "ScheduledJobs.h"
 #include "TestSupport.h"
 #include "UserInput.h"
@@ -13,6 +14,7 @@
 #include "ui/WindowSupport.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSchedule.h"
+#include "ui/main/frmTextView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +26,16 @@
 
 #include <memory>
 #include <ostream>
+
+// The text viewer on the screen, null when none is.
+inline frmTextView* textView()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* viewer = qobject_cast<frmTextView*>(window); viewer && viewer->isVisible())
+            return viewer;
+    }
+    return nullptr;
+}
 
 // A main window over a schedule of the test's own, with settings, file dialogs and password
 // prompts of its own.
@@ -143,7 +155,7 @@ protected:
 
     QStringList shown() const { return shownTexts(m_messages, u"|"); }
 
-    QAction* action(const char* name) const { return m_window->menuAction(QLatin1String(name)); }
+    QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
     // The main window's menu command chosen by keys, as a user does.
     void choose(const char* name) const { UserInput::trigger(*m_window, name); }
 

@@ -171,7 +171,7 @@ protected:
         schedule.NewCollectionItem();
         schedule.setCollectionID(u"2"_s);
         schedule.setCollectionItem(u"1"_s);
-        UserInput::clickCell(m_window->grid(), int(gridIds().indexOf(u"1"_s)), 1); // job 1 selected
+        UserInput::clickCell(tableOf(m_window.get()), int(gridIds().indexOf(u"1"_s)), 1); // job 1 selected
     }
 
     // The windows, each as a user opens it, once prepare() ran.
@@ -222,7 +222,7 @@ protected:
             // A collection with a member: Tab goes on from its grid.
             {"frmPack",
              [this] {
-                 UserInput::clickCell(m_window->grid(), int(gridIds().indexOf(u"2"_s)), 1);
+                 UserInput::clickCell(tableOf(m_window.get()), int(gridIds().indexOf(u"2"_s)), 1);
                  choose("mnuEditPack");
                  return shownWindow(u"frmPack"_s);
              }},

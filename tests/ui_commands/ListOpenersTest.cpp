@@ -30,7 +30,7 @@ protected:
         choose("mnuEditList");
         EXPECT_EQ(shown(), QStringList{});
         UserInput::trigger(*listWindow(), "mnuNewLine");
-        UserInput::clickCell(listWindow()->grid(), 1, 0);
+        UserInput::clickCell(tableOf(listWindow()), 1, 0);
         UserInput::typeText(u"dave@example.com"_s);
         m_messages.shown.clear();
     }

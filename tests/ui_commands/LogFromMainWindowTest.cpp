@@ -23,20 +23,20 @@ TEST_F(CommandsTest, LogCurrentReportListsTheSelectedJobAndEscClosesTheViewer)
     log.Load(pathOf(QStringLiteral("QuilvexLog.XML")));
 
     frmMain& w = windowWith({"1", "2", "3"});
-    UserInput::clickCell(w.grid(), int(gridIds().indexOf(QStringLiteral("2"))), 1);
+    UserInput::clickCell(tableOf(w), int(gridIds().indexOf(QStringLiteral("2"))), 1);
     qxShared::Schedule().Find(QStringLiteral("3")); // a tick moved the store's current job
     choose("mnuViewLog");
     QPointer<frmLog> viewer = SingleWindow<frmLog>::current();
     ASSERT_NE(viewer, nullptr);
     UserInput::trigger(*viewer, "mnuFilterCurrent");
-    const QAbstractItemModel* rows = viewer->grid()->model();
+    const QAbstractItemModel* rows = tableOf<FrozenColumnTable>(viewer)->model();
     QStringList listed;
     for (int r = 0; r < rows->rowCount(); ++r)
         listed << rows->index(r, 3).data().toString();
     EXPECT_EQ(listed, (QStringList{"Job 2", "Job 2"}));
 
-    UserInput::clickCell(viewer->grid(), 0, 3);
-    ASSERT_TRUE(viewer->grid()->hasFocus());
+    UserInput::clickCell(tableOf<FrozenColumnTable>(viewer), 0, 3);
+    ASSERT_TRUE(tableOf<FrozenColumnTable>(viewer)->hasFocus());
     UserInput::pressKey(Qt::Key_Escape);
     EXPECT_TRUE(!viewer || !viewer->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -124,19 +124,19 @@ TEST_F(CommandsTest, WindowsOpenFromTheirMenusByKeyboard)
     QMenu* view = w.findChild<QMenu*>(QStringLiteral("mnuView"));
     ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
     QTest::keyClick(view, Qt::Key_V);
-    ASSERT_NE(frmTextView::current(), nullptr);
-    EXPECT_EQ(frmTextView::current()->EditFile, pathOf(QStringLiteral("notes.txt")));
-    frmTextView::current()->close();
+    ASSERT_NE(textView(), nullptr);
+    EXPECT_EQ(textView()->EditFile, pathOf(QStringLiteral("notes.txt")));
+    textView()->close();
 
     // The SMTP log by arrows: View, down to its entry.
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_V, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
-    view->setActiveAction(w.menuAction(QStringLiteral("mnuViewSMTP")));
+    view->setActiveAction(w.findChild<QAction*>(QStringLiteral("mnuViewSMTP")));
     QTest::keyClick(view, Qt::Key_Return);
-    ASSERT_NE(frmTextView::current(), nullptr);
-    EXPECT_TRUE(frmTextView::current()->EditFile.endsWith(QStringLiteral("SMTP.Log"), Qt::CaseInsensitive));
+    ASSERT_NE(textView(), nullptr);
+    EXPECT_TRUE(textView()->EditFile.endsWith(QStringLiteral("SMTP.Log"), Qt::CaseInsensitive));
 }
 
 // The menu paths the README names: each leads to an entry of the main window's menus, and the

@@ -127,7 +127,7 @@ TEST_F(CommandsTest, RemoveOfARangeDeletesTheSameJobsWhicheverWayItWasSelected)
     for (bool bottomUp : {false, true}) {
         emptySchedule(qxShared::Schedule());
         frmMain& w = windowWith(ids);
-        QTableWidget* grid = w.grid();
+        QTableWidget* grid = tableOf(w);
         // Rows 2..5 (ids 2, 007, 7, 9), a click on one end and a Shift+click on the other: the
         // current row is the end the user moved to.
         UserInput::clickCell(grid, bottomUp ? 4 : 1, 1);
@@ -194,7 +194,7 @@ TEST_F(CommandsTest, RemoveGuardsAndTheDeleteKey)
                                     "Duplicate Schedule Item|No item in Schedule to Duplicate"}));
     m_window.reset();
     frmMain& w2 = windowWith({"3", "4"});
-    w2.grid()->setCurrentCell(-1, -1);
+    tableOf(w2)->setCurrentCell(-1, -1);
     choose("mnuDeleteReport");
     choose("mnuDuplicate");
     EXPECT_EQ(shown(), (QStringList{"Delete Schedule Item|Please select an item in the list",
@@ -203,7 +203,7 @@ TEST_F(CommandsTest, RemoveGuardsAndTheDeleteKey)
     w2.setGridRow(2);
     answer({MessageService::AnswerYes});
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QApplication::sendEvent(w2.grid(), &del);
+    QApplication::sendEvent(tableOf(w2), &del);
     EXPECT_EQ(storeIds(), QStringList{"3"});
     (void)w;
 }
@@ -378,7 +378,7 @@ TEST_F(CommandsTest, RunNowRunsAnInactiveJobAndKeepsItsNextRun)
     EXPECT_EQ(schedule.NextRun(), QStringLiteral("01-Jan-2027 09:00"));
     EXPECT_FALSE(schedule.LastRun().isEmpty());
     EXPECT_EQ(w.gridText(2, 5), schedule.LastRun());
-    EXPECT_EQ(w.grid()->item(1, 3)->background().color(), QColor(255, 255, 255));
+    EXPECT_EQ(tableOf(w)->item(1, 3)->background().color(), QColor(255, 255, 255));
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains(schedule.LastRun().toUtf8()));
 }
 
@@ -570,16 +570,16 @@ TEST_F(CommandsTest, EditScheduleItemOpensTheJobEditorOnTheRowsJobAndPausesTheSc
 {
     frmMain& w = windowWith({"4", "004", "9"}, true);
     w.setGridRow(2);
-    UserInput::doubleClickCell(w.grid(), 1, 2);
+    UserInput::doubleClickCell(tableOf(w), 1, 2);
     ASSERT_NE(frmSchedule::current(), nullptr);
-    EXPECT_EQ(frmSchedule::current()->reportId(), QStringLiteral("004"));
+    EXPECT_EQ(frmSchedule::current()->windowTitle(), QStringLiteral("Edit schedule for Item 004"));
     EXPECT_FALSE(qxShared::Schedule().bRunning());
     EXPECT_TRUE(w.bResumeOnActivate);
     EXPECT_EQ(w.iRefreshRow, 2);
 
     w.setGridRow(3);
     choose("mnuModifyReport");
-    EXPECT_EQ(frmSchedule::current()->reportId(), QStringLiteral("9"));
+    EXPECT_EQ(frmSchedule::current()->windowTitle(), QStringLiteral("Edit schedule for Item 9"));
 }
 
 // Opening the job the editor already shows again keeps what the user typed while nothing changed
@@ -603,7 +603,7 @@ TEST_F(CommandsTest, OpeningTheEditorsOwnJobAgainKeepsWhatWasTyped)
         SCOPED_TRACE(c.name);
         emptySchedule(qxShared::Schedule());
         frmMain& w = windowWith({"4"});
-        UserInput::doubleClickCell(w.grid(), 0, 2);
+        UserInput::doubleClickCell(tableOf(w), 0, 2);
         frmSchedule* editor = frmSchedule::current();
         ASSERT_NE(editor, nullptr);
         auto* name = editor->findChild<QLineEdit*>(QStringLiteral("txtReportName"));
@@ -614,7 +614,7 @@ TEST_F(CommandsTest, OpeningTheEditorsOwnJobAgainKeepsWhatWasTyped)
             qxShared::Schedule().setRowField(0, clsSchedule::kName, QLatin1String(c.storedMeanwhile));
         answer({MessageService::AnswerNo});
         m_messages.shown.clear();
-        UserInput::doubleClickCell(w.grid(), 0, 2);
+        UserInput::doubleClickCell(tableOf(w), 0, 2);
         ASSERT_EQ(frmSchedule::current(), editor);
         EXPECT_EQ(name->text(), QLatin1String(c.shown));
         EXPECT_EQ(m_messages.shown.size(), c.questions) << shown().join(u'\n').toStdString();

@@ -24,11 +24,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-frmTextView* textView()
-{
-    return frmTextView::current();
-}
-
 } // namespace
 
 TEST_F(CommandsTest, TextViewerShowsANewFileAndSavesItOnOk)
@@ -155,7 +150,7 @@ TEST_F(CommandsTest, WindowMenuListsTheProgramsWindowsInOpeningOrder)
 
     // Closing one and opening it again moves it to the end.
     SingleWindow<frmAbout>::current()->close();
-    frmTextView::current()->close();
+    textView()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frmTextView::open(pathOf(QStringLiteral("a.txt")));
     w.RefreshWindowMenu();

@@ -10,6 +10,7 @@
 #include "ui/CommonDialog.h"
 #include "ui/WindowSupport.h"
 #include "ui/ConnectionAccess.h"
+#include "ui/PasswordPrompt.h"
 #include "store/ConnectionRecords.h"
 #include "ui/editors/frmConnect.h"
 
@@ -93,7 +94,7 @@ protected:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CommonDialog::setAnswer({});
-        ConnectionAccess::setPrompt({});
+        PasswordPrompt::setAnswer({});
         OdbcPool::closeAll();
         qxShared::Connect().Clear();
         qxShared::Connect().setConnectPass(QString());
@@ -125,25 +126,32 @@ protected:
         EXPECT_NE(w, nullptr);
         return *w;
     }
+    static QLineEdit* field(frmConnect& w, frmConnect::Field f)
+    {
+        return w.findChild<QLineEdit*>(QStringLiteral("txtField_%1").arg(int(f)));
+    }
+    static QTreeWidget* tree(frmConnect& w) { return w.findChild<QTreeWidget*>(QStringLiteral("tvRecords")); }
     // A mouse click on the tree's node, its driver opened first as a user opens it.
     static void clickItem(frmConnect& w, QTreeWidgetItem* item)
     {
-        QTreeWidget* tree = w.tree();
+        QTreeWidget* records = tree(w);
         if (item->parent())
             item->parent()->setExpanded(true);
-        tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        records->scrollToItem(item);
+        QTest::mouseClick(records->viewport(), Qt::LeftButton, {}, records->visualItemRect(item).center());
     }
     static QString position(frmConnect& w)
     {
         return w.findChild<QLabel*>(QStringLiteral("lblRecordPosition"))->text();
     }
+    // The record the position label shows, counted from 0 ("Record 2 of 3": 1).
+    static int shownRecord(frmConnect& w) { return position(w).section(u' ', 1, 1).toInt() - 1; }
     static QStringList treeTexts(frmConnect& w)
     {
         QStringList texts;
-        QTreeWidget* tree = w.tree();
-        for (int d = 0; d < tree->topLevelItemCount(); ++d) {
-            QTreeWidgetItem* driver = tree->topLevelItem(d);
+        QTreeWidget* records = tree(w);
+        for (int d = 0; d < records->topLevelItemCount(); ++d) {
+            QTreeWidgetItem* driver = records->topLevelItem(d);
             QStringList children;
             for (int c = 0; c < driver->childCount(); ++c)
                 children.append(driver->child(c)->text(0));
@@ -194,12 +202,12 @@ TEST_F(ConnectEditorTest, NodeTextsAndTheTreeGroupByDriver)
     EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("cmdPrevious"))->isEnabled());
     EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("cmdLast"))->isEnabled());
     // A driver node shows its first record; a record node its own.
-    clickItem(w, w.tree()->topLevelItem(1));
-    EXPECT_EQ(w.currentRecord(), 1);
-    clickItem(w, w.tree()->topLevelItem(0)->child(1));
-    EXPECT_EQ(w.currentRecord(), 2);
-    EXPECT_EQ(w.field(frmConnect::kDatabase)->text(), QStringLiteral("hr"));
-    EXPECT_EQ(w.tree()->currentItem(), w.tree()->topLevelItem(0)->child(1));
+    clickItem(w, tree(w)->topLevelItem(1));
+    EXPECT_EQ(shownRecord(w), 1);
+    clickItem(w, tree(w)->topLevelItem(0)->child(1));
+    EXPECT_EQ(shownRecord(w), 2);
+    EXPECT_EQ(field(w, frmConnect::kDatabase)->text(), QStringLiteral("hr"));
+    EXPECT_EQ(tree(w)->currentItem(), tree(w)->topLevelItem(0)->child(1));
     EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("cmdNext"))->isEnabled());
 }
 
@@ -243,18 +251,17 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
            QStringLiteral("p"));
     frmConnect& w = editor();
     w.resize(720, 320);
-    EXPECT_EQ(w.databaseValue(), longDatabase);
-    EXPECT_NE(w.field(frmConnect::kDatabase)->text(), longDatabase); // shortened to fit
-    EXPECT_EQ(w.field(frmConnect::kDatabase)->toolTip(), longDatabase);
-    EXPECT_EQ(w.field(frmConnect::kPassword)->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(w.field(frmConnect::kConfirm)->echoMode(), QLineEdit::Password);
+    EXPECT_NE(field(w, frmConnect::kDatabase)->text(), longDatabase); // shortened to fit
+    EXPECT_EQ(field(w, frmConnect::kDatabase)->toolTip(), longDatabase);
+    EXPECT_EQ(field(w, frmConnect::kPassword)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(field(w, frmConnect::kConfirm)->echoMode(), QLineEdit::Password);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_messages.shown.clear();
-        UserInput::typeInto(w.field(frmConnect::kDriver), QLatin1String(c.driver));
-        UserInput::typeInto(w.field(frmConnect::kServer), QLatin1String(c.server));
-        UserInput::typeInto(w.field(frmConnect::kPassword), QLatin1String(c.password));
-        UserInput::typeInto(w.field(frmConnect::kConfirm), QLatin1String(c.confirm));
+        UserInput::typeInto(field(w, frmConnect::kDriver), QLatin1String(c.driver));
+        UserInput::typeInto(field(w, frmConnect::kServer), QLatin1String(c.server));
+        UserInput::typeInto(field(w, frmConnect::kPassword), QLatin1String(c.password));
+        UserInput::typeInto(field(w, frmConnect::kConfirm), QLatin1String(c.confirm));
         ASSERT_TRUE(w.changed());
         EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("cmdSave"))->isVisible());
         UserInput::clickButton(&w, "cmdSave");
@@ -288,14 +295,14 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
     // what is saved.
     w.show();
     w.activateWindow();
-    w.field(frmConnect::kDatabase)->setFocus();
+    field(w, frmConnect::kDatabase)->setFocus();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(w.field(frmConnect::kDatabase)->hasFocus());
-    EXPECT_EQ(w.field(frmConnect::kDatabase)->text(), longDatabase);
-    UserInput::typeInto(w.field(frmConnect::kDatabase), longDatabase + QStringLiteral(".bak"));
-    w.field(frmConnect::kServer)->setFocus();
+    ASSERT_TRUE(field(w, frmConnect::kDatabase)->hasFocus());
+    EXPECT_EQ(field(w, frmConnect::kDatabase)->text(), longDatabase);
+    UserInput::typeInto(field(w, frmConnect::kDatabase), longDatabase + QStringLiteral(".bak"));
+    field(w, frmConnect::kServer)->setFocus();
     QCoreApplication::processEvents();
-    EXPECT_NE(w.field(frmConnect::kDatabase)->text(), longDatabase + QStringLiteral(".bak"));
+    EXPECT_NE(field(w, frmConnect::kDatabase)->text(), longDatabase + QStringLiteral(".bak"));
     UserInput::trigger(w, "mnuSave");
     EXPECT_EQ(row(0)[2], longDatabase + QStringLiteral(".bak"));
 }
@@ -309,7 +316,7 @@ TEST_F(ConnectEditorTest, OnlyANamedDataSourceThatIsMissingWarns)
            QStringLiteral("p"));
     frmConnect& w = editor();
     w.show();
-    QLineEdit* server = w.field(frmConnect::kServer);
+    QLineEdit* server = field(w, frmConnect::kServer);
     const auto typeInto = [](QLineEdit* box, const QString& text) {
         QTest::mouseClick(box, Qt::LeftButton);
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -352,16 +359,16 @@ TEST_F(ConnectEditorTest, PendingEditsAreConfirmedBeforeMoving)
         addRow(QStringLiteral("pgsql"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("u1"));
         frmConnect& w = editor();
         UserInput::clickButton(&w, "cmdFirst");
-        UserInput::typeInto(w.field(frmConnect::kUser), QStringLiteral("edited"));
+        UserInput::typeInto(field(w, frmConnect::kUser), QStringLiteral("edited"));
         m_messages.shown.clear();
         replies = c.replies;
         // Through the tree as through the buttons.
-        clickItem(w, w.tree()->topLevelItem(0)->child(1));
+        clickItem(w, tree(w)->topLevelItem(0)->child(1));
         ASSERT_EQ(m_messages.shown.size(), 1);
         EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Save changes?"));
         EXPECT_EQ(m_messages.shown[0].buttons, MessageService::YesNoCancel);
-        EXPECT_EQ(w.currentRecord(), c.recordAfter);
-        EXPECT_EQ(w.tree()->currentItem()->text(0),
+        EXPECT_EQ(shownRecord(w), c.recordAfter);
+        EXPECT_EQ(tree(w)->currentItem()->text(0),
                   c.recordAfter == 0 ? QStringLiteral("a (d)") : QStringLiteral("b (d)"));
         EXPECT_EQ(row(0)[3], QLatin1String(c.storedUser));
         EXPECT_EQ(w.changed(), c.changedAfter);
@@ -392,18 +399,18 @@ TEST_F(ConnectEditorTest, DeleteAtEitherEnd)
 
     replies = {MessageService::AnswerYes};
     UserInput::trigger(w, "mnuDeleteEntry"); // the first: the following one is shown at index 0
-    EXPECT_EQ(w.currentRecord(), 0);
-    EXPECT_EQ(w.field(frmConnect::kServer)->text(), QStringLiteral("s1"));
+    EXPECT_EQ(shownRecord(w), 0);
+    EXPECT_EQ(field(w, frmConnect::kServer)->text(), QStringLiteral("s1"));
     EXPECT_EQ(treeTexts(w), QStringList({"pgodbc: s1 | s2"}));
     UserInput::clickButton(&w, "cmdLast");
     replies = {MessageService::AnswerYes};
     UserInput::trigger(w, "mnuDeleteEntry"); // the last: the one before it is shown
-    EXPECT_EQ(w.currentRecord(), 0);
+    EXPECT_EQ(shownRecord(w), 0);
     EXPECT_EQ(position(w), QStringLiteral("Record 1 of 1"));
     replies = {MessageService::AnswerYes};
     UserInput::trigger(w, "mnuDeleteEntry");
     EXPECT_EQ(position(w), QStringLiteral("Record 0 of 0"));
-    EXPECT_EQ(w.tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(tree(w)->topLevelItemCount(), 0);
     // The delete is written at the next save.
     EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Connect.XML"))));
 }
@@ -413,7 +420,7 @@ TEST_F(ConnectEditorTest, TheAccessPasswordGuardsTheEditor)
 {
     QStringList prompts;
     std::optional<QString> entry;
-    ConnectionAccess::setPrompt([&](const QString&, const QString& text) {
+    PasswordPrompt::setAnswer([&](const QString&, const QString& text) {
         prompts.append(text);
         return entry;
     });
@@ -453,7 +460,7 @@ TEST_F(ConnectEditorTest, OpenAndSaveAsSwitchTheConnectionFile)
                                                    "ConnectDLL>\r\n<ConnectServer>there</ConnectServer>\r\n"
                                                    "</Connect>\r\n</ConnectionDoc>\r\n");
     frmConnect& w = editor();
-    UserInput::typeInto(w.field(frmConnect::kUser), QStringLiteral("edited"));
+    UserInput::typeInto(field(w, frmConnect::kUser), QStringLiteral("edited"));
     replies = {MessageService::AnswerCancel};
     answers = {pathOf(QStringLiteral("Other/Connect.XML"))};
     UserInput::trigger(w, "mnuOpen");
@@ -468,7 +475,7 @@ TEST_F(ConnectEditorTest, OpenAndSaveAsSwitchTheConnectionFile)
     EXPECT_EQ(requests[0].initDir, folder());
     EXPECT_TRUE(readFile(QStringLiteral("Connect.XML")).contains("edited"));
     EXPECT_EQ(qxShared::Connect().ConnectFile(), pathOf(QStringLiteral("Other/Connect.XML")));
-    EXPECT_EQ(w.field(frmConnect::kServer)->text(), QStringLiteral("there"));
+    EXPECT_EQ(field(w, frmConnect::kServer)->text(), QStringLiteral("there"));
     EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtConfigurationFile"))->toolTip(),
               pathOf(QStringLiteral("Other/Connect.XML")));
     EXPECT_EQ(DTReg::GetAppSetting(QStringLiteral("System"), QStringLiteral("Connect Database"), QString()),
@@ -532,10 +539,10 @@ TEST_F(ConnectEditorTest, InsertNewEntryAddsTheMissingLogonsOfAReport)
     EXPECT_EQ(requests[0].initDir, folder()); // the last report is gone
     const int16_t count = qxShared::Connect().Count();
     ASSERT_GT(count, 1);
-    EXPECT_EQ(w.currentRecord(), count - 1);
+    EXPECT_EQ(shownRecord(w), count - 1);
     EXPECT_EQ(position(w), QStringLiteral("Record %1 of %1").arg(count));
     EXPECT_EQ(row(count - 1)[4], QString()); // added with an empty password
-    EXPECT_EQ(w.tree()->currentItem()->data(0, Qt::UserRole).toString(),
+    EXPECT_EQ(tree(w)->currentItem()->data(0, Qt::UserRole).toString(),
               QStringLiteral("xmlConnect%1").arg(count - 1));
     EXPECT_TRUE(readFile(QStringLiteral("Connect.XML")).contains(row(count - 1)[0].toUtf8()));
 
@@ -544,7 +551,7 @@ TEST_F(ConnectEditorTest, InsertNewEntryAddsTheMissingLogonsOfAReport)
     UserInput::clickButton(&w, "cmdFirst");
     UserInput::trigger(w, "mnuInsertNewEntry");
     EXPECT_EQ(qxShared::Connect().Count(), count);
-    EXPECT_EQ(w.currentRecord(), count - 1);
+    EXPECT_EQ(shownRecord(w), count - 1);
 
     // A file that is no report: the engine's message, nothing added.
     writeText(QStringLiteral("Reports/Bad.rpt"), "not a report");
@@ -698,8 +705,8 @@ TEST_F(ConnectEditorTest, TheNextRunUsesTheLogonSavedInTheEditor)
     };
     for (const QString& password : {QStringLiteral("still wrong"), pg.password}) {
         SCOPED_TRACE(password == pg.password ? "right password" : "wrong password");
-        UserInput::typeInto(w.field(frmConnect::kPassword), password);
-        UserInput::typeInto(w.field(frmConnect::kConfirm), password);
+        UserInput::typeInto(field(w, frmConnect::kPassword), password);
+        UserInput::typeInto(field(w, frmConnect::kConfirm), password);
         UserInput::clickButton(&w, "cmdSave");
         ASSERT_FALSE(w.changed());
         EXPECT_FALSE(readFile(QStringLiteral("Connect.XML")).contains(password.toUtf8()));

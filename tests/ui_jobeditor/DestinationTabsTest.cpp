@@ -324,7 +324,7 @@ TEST_F(JobEditorTest, InACollectionListsTheCollectionsThatHoldTheJob)
 
     // A double-click opens the collection's own job.
     UserInput::doubleClickCell(grid, 0, 1);
-    EXPECT_EQ(w.reportId(), monthly);
+    EXPECT_EQ(shownJob(w), monthly);
     EXPECT_FALSE(grid->isVisibleTo(&w));
 
     frmSchedule::open(lonely);

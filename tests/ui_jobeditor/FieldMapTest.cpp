@@ -133,7 +133,6 @@ TEST_F(JobEditorTest, LoadThenSaveKeepsEveryFieldOrRewritesItAsTheEditorShowsIt)
         const QString id = addJob(stored);
         frmSchedule& w = frmSchedule::open(id);
         click(w, "cmdApply");
-        EXPECT_TRUE(w.bSaved());
         EXPECT_TRUE(m_messages.shown.isEmpty()) << messages().join(u'\n').toStdString();
         for (int f = 0; f < S::kJobFieldCount; ++f) {
             QString expected = stored.count(f) ? stored.at(f) : QString();
@@ -293,7 +292,7 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         {"copies of a disk job are not looked at", {}, typed("txtPRCopies", "40000"), ""},
         {"job removed while the editor was open",
          {},
-         [](JobEditorTest&, frmSchedule& w) { schedule().Delete(w.reportId()); },
+         [](JobEditorTest&, frmSchedule& w) { schedule().Delete(shownJob(w)); },
          "Schedule item %1 no longer exists"},
     };
     for (const Refusal& c : cases) {
@@ -315,7 +314,6 @@ TEST_F(JobEditorTest, RefusedSavesChangeNothingAndSayWhy)
         EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Not Saved"));
         EXPECT_EQ(m_messages.shown[0].text, c.message.contains(u'%') ? c.message.arg(id) : c.message);
         EXPECT_EQ(m_messages.shown[0].icon, MessageService::Critical);
-        EXPECT_FALSE(w.bSaved());
         EXPECT_TRUE(w.isVisible()); // the window stays open with the edits
         EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Edited"));
         EXPECT_EQ(readFile(QStringLiteral("Quilvex.XML")), QByteArray("before"));
@@ -383,7 +381,7 @@ TEST_F(JobEditorTest, ARefusedSaveStopsNavigationAndRunNow)
     frmSchedule& w = frmSchedule::open(first);
     child<QLineEdit>(w, "txtOutput")->clear();
     click(w, "cmdScheduleNext");
-    EXPECT_EQ(w.reportId(), first);
+    EXPECT_EQ(shownJob(w), first);
     m_messages.answer = [](const MessageService::Box& box) {
         return box.buttons == MessageService::YesNo ? MessageService::AnswerYes : MessageService::AnswerOk;
     };
@@ -393,12 +391,12 @@ TEST_F(JobEditorTest, ARefusedSaveStopsNavigationAndRunNow)
 
     UserInput::typeInto(child(w, "txtOutput"), QStringLiteral("Output/a.pdf"));
     click(w, "cmdScheduleNext");
-    EXPECT_EQ(w.reportId(), second);
+    EXPECT_EQ(shownJob(w), second);
     EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Second"));
     click(w, "cmdScheduleNext"); // the last job: saved and shown again
-    EXPECT_EQ(w.reportId(), second);
+    EXPECT_EQ(shownJob(w), second);
     click(w, "cmdScheduleFirst");
-    EXPECT_EQ(w.reportId(), first);
+    EXPECT_EQ(shownJob(w), first);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Edit schedule for Item ") + first);
 }
 
@@ -464,7 +462,7 @@ TEST_F(JobEditorTest, OpeningAnotherJobAsksToSaveTheFirstIntoTheFirst)
                 .arg(first, yes ? QStringLiteral("Saved") : QStringLiteral("Lost")));
         EXPECT_EQ(field(first, S::kName), QStringLiteral("Saved"));
         EXPECT_EQ(field(second, S::kName), QStringLiteral("Second"));
-        EXPECT_EQ(w.reportId(), second);
+        EXPECT_EQ(shownJob(w), second);
         EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Second"));
         m_messages.answer = nullptr;
     }
@@ -598,7 +596,6 @@ TEST_F(JobEditorTest, ASaveThatCannotWriteTheFileSaysSoAndKeepsTheEditor)
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Not Saved"));
     EXPECT_TRUE(m_messages.shown[0].text.startsWith(QStringLiteral("Cannot save ") + pathOf("Quilvex.XML")))
         << m_messages.shown[0].text.toStdString();
-    EXPECT_FALSE(w.bSaved());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(child<QLineEdit>(w, "txtReportName")->text(), QStringLiteral("Edited"));
 

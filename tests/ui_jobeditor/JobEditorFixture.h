@@ -27,6 +27,13 @@ class JobEditorTest : public ProgramFolderTest
 public:
     using Fields = std::map<int, QString>;
 
+    // The job the editor's caption names ("Edit schedule for Item 4": "4").
+    static QString shownJob(const frmSchedule& w)
+    {
+        const QString prefix = QStringLiteral("Edit schedule for Item ");
+        return w.windowTitle().startsWith(prefix) ? w.windowTitle().mid(prefix.size()) : QString();
+    }
+
     void SetUp() override
     {
         ProgramFolderTest::SetUp();

@@ -104,10 +104,10 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
     frmPack& w = frmPack::openCollection(a);
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lPackID"))->text(), a);
     EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtPack"))->text(), QStringLiteral("Alpha"));
-    EXPECT_EQ(column(w.grid(), frmPack::kStepColumn), QStringList({"1", "2", "3", "4"}));
-    EXPECT_EQ(column(w.grid(), frmPack::kNameColumn), QStringList({"One", "Two", "Three", "Missing"}));
-    EXPECT_EQ(column(w.grid(), frmPack::kFileColumn).last(), QStringLiteral("Lost Report"));
-    EXPECT_EQ(column(w.grid(), frmPack::kRowColumn), QStringList({"0", "2", "4", "5"}));
+    EXPECT_EQ(column(tableOf(w), frmPack::kStepColumn), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(column(tableOf(w), frmPack::kNameColumn), QStringList({"One", "Two", "Three", "Missing"}));
+    EXPECT_EQ(column(tableOf(w), frmPack::kFileColumn).last(), QStringLiteral("Lost Report"));
+    EXPECT_EQ(column(tableOf(w), frmPack::kRowColumn), QStringList({"0", "2", "4", "5"}));
 
     struct Step
     {
@@ -139,11 +139,11 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.command) + " " + std::to_string(step.row));
-        UserInput::clickCell(w.grid(), step.row, frmPack::kIdColumn);
+        UserInput::clickCell(tableOf(w), step.row, frmPack::kIdColumn);
         UserInput::trigger(w, step.command);
         EXPECT_EQ(table(), step.table);
         if (step.currentAfter >= 0) {
-            EXPECT_EQ(w.grid()->currentRow(), step.currentAfter);
+            EXPECT_EQ(tableOf(w)->currentRow(), step.currentAfter);
         }
     }
     ASSERT_EQ(m_messages.shown.size(), 2);
@@ -152,14 +152,14 @@ TEST_F(CollectionEditorTest, InterleavedCollectionsAreReorderedAndRemovedApart)
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Missing"));
     EXPECT_EQ(m_messages.shown[0].buttons, MessageService::YesNo);
     EXPECT_EQ(m_messages.shown[0].defaultAnswer, MessageService::AnswerNo); // Enter removes nothing
-    EXPECT_EQ(column(w.grid(), frmPack::kIdColumn), QStringList({j3, j1}));
+    EXPECT_EQ(column(tableOf(w), frmPack::kIdColumn), QStringList({j3, j1}));
     // The member jobs themselves are untouched.
     ASSERT_TRUE(makeCurrent(j2));
     EXPECT_EQ(qxShared::Schedule().Schedule(), QStringLiteral("C"));
 
     // A grid that no longer matches the table (a row removed elsewhere) acts on nothing.
     qxShared::Schedule().CollectionDeleteRow(1);
-    UserInput::clickCell(w.grid(), 0, frmPack::kIdColumn);
+    UserInput::clickCell(tableOf(w), 0, frmPack::kIdColumn);
     UserInput::trigger(w, "mnuMoveDown");
     UserInput::trigger(w, "mnuRemove");
     EXPECT_EQ(table(), QStringList({b + ":" + j3, b + ":" + j1, a + ":" + j1}));
@@ -185,7 +185,7 @@ TEST_F(CollectionEditorTest, NewAndSaveWriteTheCollectionEntry)
     EXPECT_EQ(s.FreqTimes(), QStringLiteral("1"));
     EXPECT_EQ(s.Frequency(), QStringLiteral("W"));
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("COLLECTION"));
-    EXPECT_EQ(w.grid()->rowCount(), 0);
+    EXPECT_EQ(tableOf(w)->rowCount(), 0);
 
     UserInput::typeInto(child(w, "txtPack"), QStringLiteral("Month end"));
     UserInput::typeInto(child(w, "txtField"), QStringLiteral("EMEA"));
@@ -214,7 +214,7 @@ TEST_F(CollectionEditorTest, NewAndSaveWriteTheCollectionEntry)
     addMember(coll, job);
     frmPack& third = frmPack::openCollection(coll);
     UserInput::trigger(third, "mnuScheduleCollection");
-    UserInput::clickCell(third.grid(), 0, frmPack::kIdColumn);
+    UserInput::clickCell(tableOf(third), 0, frmPack::kIdColumn);
     UserInput::trigger(third, "mnuSetDest");
     EXPECT_EQ(opened, QStringList({coll, job}));
 }
@@ -268,13 +268,13 @@ TEST_F(CollectionEditorTest, PickerViewsFilterByRunState)
     for (const auto& v : views) {
         SCOPED_TRACE(v.item);
         UserInput::trigger(w, v.item);
-        EXPECT_EQ(column(w.grid(), frmPackList::kIdColumn), v.ids);
+        EXPECT_EQ(column(tableOf(w), frmPackList::kIdColumn), v.ids);
     }
     // The view chosen last is the one a new picker opens with.
     w.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frmPackList& reopened = frmPackList::openFor(coll, QStringLiteral("Coll"));
-    EXPECT_EQ(column(reopened.grid(), frmPackList::kIdColumn), QStringList({c}));
+    EXPECT_EQ(column(tableOf(reopened), frmPackList::kIdColumn), QStringList({c}));
     UserInput::trigger(reopened, "mnuViewAll");
 }
 
@@ -292,14 +292,14 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     frmPackList* picker = SingleWindow<frmPackList>::current();
     ASSERT_NE(picker, nullptr);
     UserInput::trigger(*picker, "mnuViewAll");
-    ASSERT_EQ(column(picker->grid(), frmPackList::kIdColumn), QStringList({y, n, other}));
+    ASSERT_EQ(column(tableOf(picker), frmPackList::kIdColumn), QStringList({y, n, other}));
 
     // Marks: the third row, then the first; a row clicked twice is unmarked again.
     picker->toggleMark(2);
     picker->toggleMark(0);
     picker->toggleMark(1);
     picker->toggleMark(1);
-    EXPECT_EQ(picker->grid()->item(0, frmPackList::kFileColumn)->background().color(), QColor(0, 255, 0));
+    EXPECT_EQ(tableOf(picker)->item(0, frmPackList::kFileColumn)->background().color(), QColor(0, 255, 0));
 
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
     UserInput::trigger(*picker, "mnuAddCollection");
@@ -315,7 +315,7 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     EXPECT_EQ(table(), QStringList({"77:" + other, coll + ":" + y, coll + ":" + other}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(SingleWindow<frmPackList>::current(), nullptr);
-    EXPECT_EQ(column(editor.grid(), frmPack::kIdColumn), QStringList({y, other}));
+    EXPECT_EQ(column(tableOf(editor), frmPack::kIdColumn), QStringList({y, other}));
     // Unsaved typed texts survive the refresh.
     EXPECT_EQ(editor.findChild<QLineEdit*>(QStringLiteral("txtPack"))->text(), QStringLiteral("Typed name"));
     clsSchedule& s = qxShared::Schedule();
@@ -327,7 +327,7 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     EXPECT_EQ(s.Schedule(), QStringLiteral("N"));
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains(coll.toUtf8()));
 
-    UserInput::clickCell(editor.grid(), 1, frmPack::kIdColumn);
+    UserInput::clickCell(tableOf(editor), 1, frmPack::kIdColumn);
     editor.resize(640, 300);
 
     // Nothing marked: Yes still saves, closes the picker and shows the collection, opening the
@@ -342,7 +342,7 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
     EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML"))));
     ASSERT_NE(SingleWindow<frmPack>::current(), nullptr);
     EXPECT_EQ(SingleWindow<frmPack>::current()->collectionId(), coll);
-    EXPECT_EQ(column(SingleWindow<frmPack>::current()->grid(), frmPack::kIdColumn), QStringList({y, other}));
+    EXPECT_EQ(column(tableOf(SingleWindow<frmPack>::current()), frmPack::kIdColumn), QStringList({y, other}));
 }
 
 // Opened fresh, the collection editor and the picker show every name and file whole, on one line.
@@ -370,8 +370,8 @@ TEST_F(CollectionEditorTest, NamesAndFilesShowWholeWhenTheWindowsOpen)
         QTableWidget* grid;
         int name;
         int file;
-    } grids[] = {{"editor", editor.grid(), frmPack::kNameColumn, frmPack::kFileColumn},
-                 {"picker", picker.grid(), frmPackList::kNameColumn, frmPackList::kFileColumn}};
+    } grids[] = {{"editor", tableOf(editor), frmPack::kNameColumn, frmPack::kFileColumn},
+                 {"picker", tableOf(picker), frmPackList::kNameColumn, frmPackList::kFileColumn}};
     for (const auto& g : grids) {
         SCOPED_TRACE(g.window);
         ASSERT_GE(g.grid->rowCount(), 2);

@@ -115,7 +115,7 @@ TEST_F(EditedListsRunTest, AHolidayMadeInTheEditorMovesTheNextBusinessDay)
     QString name = QStringLiteral("holiday.lst");
     frmList& w = frmList::openListFile(name, QStringLiteral("Date"));
     UserInput::trigger(w, "mnuNewLine");
-    UserInput::clickCell(w.grid(), 0, 0);
+    UserInput::clickCell(tableOf(w), 0, 0);
     UserInput::typeDate(w.findChild<QDateEdit*>(QStringLiteral("dtList")), QDate(2026, 12, 15));
     answers.append(pathOf(QStringLiteral("holiday.lst")));
     UserInput::trigger(w, "mnuSave");
@@ -151,9 +151,9 @@ TEST_F(EditedListsRunTest, ACollectionMadeInTheEditorRunsItsMembersInOrder)
     picker->toggleMark(2);
     UserInput::trigger(*picker, "mnuAddCollection");
     // C moves to the front: C, A, B.
-    UserInput::clickCell(editor.grid(), 2, frmPack::kIdColumn);
+    UserInput::clickCell(tableOf(editor), 2, frmPack::kIdColumn);
     UserInput::trigger(editor, "mnuMoveUp");
-    UserInput::clickCell(editor.grid(), 1, frmPack::kIdColumn);
+    UserInput::clickCell(tableOf(editor), 1, frmPack::kIdColumn);
     UserInput::trigger(editor, "mnuMoveUp");
     UserInput::trigger(editor, "mnuSaveCollection");
 

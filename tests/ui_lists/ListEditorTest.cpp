@@ -62,13 +62,20 @@ protected:
     }
 
     frmList& window() { return frmList::showWindow(); }
+    // The list file the editor's caption names, empty when it names none.
+    QString shownFile()
+    {
+        const QString title = window().windowTitle();
+        const QString prefix = QStringLiteral("List File Editor - ");
+        return title.startsWith(prefix) ? title.mid(prefix.size()) : QString();
+    }
     void trigger(const char* name) { UserInput::trigger(window(), name); }
-    void click(int row) { UserInput::clickCell(window().grid(), row, 0); }
-    QString cell(int row) const { return frmList::showWindow().grid()->item(row, 0)->text(); }
+    void click(int row) { UserInput::clickCell(tableOf(window()), row, 0); }
+    QString cell(int row) const { return tableOf(frmList::showWindow())->item(row, 0)->text(); }
     // A double-click on the row's cell: the text box opens over it with the cell's text.
     QLineEdit* openTextBox(int row)
     {
-        QTableWidget* grid = window().grid();
+        QTableWidget* grid = tableOf(window());
         const QPoint at = grid->visualItemRect(grid->item(row, 0)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
@@ -133,7 +140,7 @@ TEST_F(ListEditorTest, SaveWritesTheFileLastLoadedOrSaved)
                 trigger("mnuNewFile");
             } else if (step.startsWith(u"line")) {
                 trigger("mnuNewLine");
-                UserInput::typeInto(openTextBox(window().grid()->rowCount() - 1), arg);
+                UserInput::typeInto(openTextBox(tableOf(window())->rowCount() - 1), arg);
             } else if (step == u"save") {
                 trigger("mnuSave");
             } else if (step == u"saveas") {
@@ -203,7 +210,7 @@ TEST_F(ListEditorTest, AWindowWithNoFileAsksRatherThanWritingTheListSavedBefore)
         EXPECT_EQ(next.windowTitle(), caption);
         EXPECT_TRUE(next.rows().isEmpty());
         trigger("mnuNewLine");
-        openTextBox(next.grid()->rowCount() - 1);
+        openTextBox(tableOf(next)->rowCount() - 1);
         UserInput::typeText(QStringLiteral("16-Dec-2026"));
         answers.append(pathOf(QStringLiteral("hols.lst")));
         trigger("mnuSave");
@@ -236,7 +243,7 @@ TEST_F(ListEditorTest, LoadsAndSavesTheListFormat)
     trigger("mnuSaveAs");
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_TRUE(m_messages.shown[0].text.startsWith(QStringLiteral("Cannot save list file: ")));
-    EXPECT_EQ(frmList::currentFile(), pathOf(QStringLiteral("holiday.lst")));
+    EXPECT_EQ(shownFile(), pathOf(QStringLiteral("holiday.lst")));
     EXPECT_EQ(w.rows().size(), 4);
 
     // Zero rows give an empty file.
@@ -257,7 +264,7 @@ TEST_F(ListEditorTest, AnUnreadableListIsReportedAndLeavesNoFileToOverwrite)
         ProgramFolder::setPath(childFolder);
         QString other = QStringLiteral("other.lst");
         window().LoadFile(other);
-        ASSERT_EQ(frmList::currentFile(), childFolder + QStringLiteral("/other.lst"));
+        ASSERT_EQ(shownFile(), childFolder + QStringLiteral("/other.lst"));
         QString secret = QStringLiteral("secret.lst");
         window().LoadFile(secret);
         ASSERT_EQ(m_messages.shown.size(), 1);
@@ -265,7 +272,7 @@ TEST_F(ListEditorTest, AnUnreadableListIsReportedAndLeavesNoFileToOverwrite)
                                                 QStringLiteral("/secret.lst\r\n") + childFolder +
                                                 QStringLiteral("/secret.lst: Permission denied"));
         EXPECT_TRUE(window().rows().isEmpty());
-        EXPECT_TRUE(frmList::currentFile().isEmpty());
+        EXPECT_TRUE(shownFile().isEmpty());
         trigger("mnuNewLine");
         trigger("mnuSave"); // asks for a name; cancelled
         EXPECT_EQ(requests.size(), 1);
@@ -308,7 +315,7 @@ TEST_F(ListEditorTest, ANameTypedWithoutAnExtensionGetsTheListExtension)
             UserInput::FileDialogAnswer answer(QString::fromLatin1(c.typed));
             trigger("mnuSaveAs");
         }
-        EXPECT_EQ(frmList::currentFile(), pathOf(QString::fromLatin1(c.written)));
+        EXPECT_EQ(shownFile(), pathOf(QString::fromLatin1(c.written)));
         EXPECT_EQ(readFile(QString::fromLatin1(c.written)), QByteArray("a@example.test\r\n"));
     }
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("recipients"))));
@@ -327,14 +334,14 @@ TEST_F(ListEditorTest, LineCommandsInsertAndDeleteAtTheCurrentRow)
     EXPECT_EQ(w.rows(), QStringList({"", "1", "2"}));
     // A text box open over a row is committed into that row before rows move.
     click(1);
-    QTest::keyClick(w.grid(), Qt::Key_A);
+    QTest::keyClick(tableOf(w), Qt::Key_A);
     ASSERT_TRUE(child<QLineEdit>("txtEdit")->isVisible());
     trigger("mnuInsertLine");
     EXPECT_FALSE(child<QLineEdit>("txtEdit")->isVisible());
     EXPECT_EQ(w.rows(), QStringList({"", "", "a", "2"}));
     trigger("mnuNewLine");
     EXPECT_EQ(w.rows(), QStringList({"", "", "a", "2", ""}));
-    EXPECT_EQ(w.grid()->currentRow(), 4);
+    EXPECT_EQ(tableOf(w)->currentRow(), 4);
 }
 
 // Typed entries land each in a row of its own: typing into a new list's empty grid starts a row,
@@ -344,7 +351,7 @@ TEST_F(ListEditorTest, TypedEntriesLandInRowsOfTheirOwn)
     frmList& w = frmList::openNewList();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {}, w.grid()->viewport()->rect().center());
+    QTest::mouseClick(tableOf(w)->viewport(), Qt::LeftButton, {}, tableOf(w)->viewport()->rect().center());
     UserInput::typeText(QStringLiteral("ann.x"));
     UserInput::pressKey(Qt::Key_Return);
     UserInput::typeText(QStringLiteral("bob.y"));
@@ -432,7 +439,7 @@ TEST_F(ListEditorTest, PickingTodayWritesItAndADoubleClickOpensTheTextBox)
     QString name = QStringLiteral("days.lst");
     frmList& w = frmList::openListFile(name, QStringLiteral("Date"));
     w.show();
-    QTableWidget* grid = w.grid();
+    QTableWidget* grid = tableOf(w);
     const auto cellCentre = [grid](int row) {
         return grid->visualRect(grid->model()->index(row, 0)).center();
     };

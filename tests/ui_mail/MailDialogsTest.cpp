@@ -334,7 +334,7 @@ TEST_F(MailDialogsTest, DomainShortcutsSaveTakesTheOpenEditAndOtherCells)
     QPointer<frmDomain> dialog = new frmDomain;
     dialog->show();
     QApplication::setActiveWindow(dialog);
-    QTableWidget* grid = dialog->grid();
+    QTableWidget* grid = tableOf(dialog);
     QLineEdit* editor = child<QLineEdit>(dialog, "txtEdit");
     grid->setFocus();
 
@@ -368,10 +368,10 @@ TEST_F(MailDialogsTest, DomainShortcutsExitKeepsTheStore)
     QPointer<frmDomain> dialog = new frmDomain;
     dialog->show();
     QApplication::setActiveWindow(dialog);
-    UserInput::clickCell(dialog->grid(), 0, 1);
-    QTest::keyClick(dialog->grid(), Qt::Key_X); // opens the cell's editor with the key
-    UserInput::clickCell(dialog->grid(), 1, 1); // and another cell stores it
-    ASSERT_EQ(GridEditing::cellText(dialog->grid(), 0, 1), QStringLiteral("x"));
+    UserInput::clickCell(tableOf(dialog), 0, 1);
+    QTest::keyClick(tableOf(dialog), Qt::Key_X); // opens the cell's editor with the key
+    UserInput::clickCell(tableOf(dialog), 1, 1); // and another cell stores it
+    ASSERT_EQ(GridEditing::cellText(tableOf(dialog), 0, 1), QStringLiteral("x"));
     QTest::mouseClick(child<QPushButton>(dialog, "cmdExit"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
@@ -387,7 +387,7 @@ TEST_F(MailDialogsTest, DomainShortcutsTabLeavesTheGridAndEscClosesIt)
     dialog->show();
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-    QTableWidget* grid = dialog->grid();
+    QTableWidget* grid = tableOf(dialog);
     UserInput::clickCell(grid, 1, 1);
     UserInput::typeText(QStringLiteral("corp.example.com"));
     UserInput::pressKey(Qt::Key_Tab);

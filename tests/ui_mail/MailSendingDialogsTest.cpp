@@ -5,7 +5,6 @@
 
 #include "engine/MailDispatch.h"
 #include "engine/SMTPMail.h"
-#include "mail/clsSendMail.h"
 #include "store/clsSchedule.h"
 #include "store/DTReg.h"
 #include "store/SharedStores.h"
@@ -117,25 +116,43 @@ TEST_F(MailSendingDialogsTest, ProgressWindowShowsTheStatusLinesWhileSending)
 {
     frmSMTPSendMail& window = frmSMTPSendMail::install();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("SMTP Mail Progress"));
-    QStringList seen;
-    QObject context;
+    QLabel* status = child<QLabel>(window, "lStatus");
+    // What the window shows each time the mail gives it a status line while it sends.
+    struct Watch : MailDispatch::View
+    {
+        frmSMTPSendMail& window;
+        QLabel* status;
+        QStringList seen;
+        bool sending = false;
+        Watch(frmSMTPSendMail& w, QLabel* s) : window(w), status(s) {}
+        void showProgress() override { window.showProgress(); }
+        void setStatusText(const QString& text) override
+        {
+            window.setStatusText(text);
+            if (!sending)
+                return;
+            seen << status->text();
+            EXPECT_TRUE(window.isVisible());
+        }
+        void closeProgress() override { window.closeProgress(); }
+    } watch(window, status);
+    MailDispatch::setView(&watch);
+    const QStringList& seen = watch.seen;
     MailDispatch& mail = MailDispatch::instance();
     mail.Show();
     mail.StartMail();
-    QObject::connect(mail.client(), &clsSendMail::Status, &context, [&] {
-        seen << window.lStatus()->text();
-        EXPECT_TRUE(window.isVisible());
-    });
     mail.setSServer(testEnv("QX_SMTP_HOST"));
     mail.setSFrom(QStringLiteral("scheduler@example.com"));
     mail.setSTo(QStringLiteral("watch@example.com"));
     mail.setSSubject(QStringLiteral("Progress ") + m_token);
     mail.AppendTextMsg(QStringLiteral("body"));
+    watch.sending = true;
     EXPECT_TRUE(mail.SendMail());
+    watch.sending = false;
     ASSERT_FALSE(seen.isEmpty());
-    EXPECT_TRUE(window.lStatus()->text().count(QStringLiteral("\r\n")) >= 2) << "one line per status";
+    EXPECT_TRUE(status->text().count(QStringLiteral("\r\n")) >= 2) << "one line per status";
     mail.CloseForm();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(window.lStatus()->text().isEmpty());
+    EXPECT_TRUE(status->text().isEmpty());
     MailDispatch::setView(nullptr);
 }

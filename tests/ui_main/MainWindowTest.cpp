@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "ScheduledJobs.h"
 #include "TestSupport.h"
 #include "UserInput.h"
@@ -113,7 +114,6 @@ TEST_F(MainWindowTest, EmptyScheduleFromTheTimerShowsNoBox)
     frmMain w;
     w.Form_Load();
     EXPECT_EQ(m_messages.shown.size(), 1) << "the load tells of the empty schedule";
-    EXPECT_EQ(w.iRpt(), -1);
     w.Timer_Timer();
     qxShared::mainWindow().ViewTable();
     EXPECT_EQ(m_messages.shown.size(), 2) << "outside a tick it tells again";
@@ -186,11 +186,11 @@ TEST_F(MainWindowTest, SetScheduleAndRefreshRowPaintAndRewriteOneRow)
     frmMain w;
     w.Form_Load();
     w.SetSchedule(MainWindowLink::kProcessingColour, 2);
-    EXPECT_EQ(w.grid()->item(1, 3)->background().color(), QColor(255, 0, 0));
+    EXPECT_EQ(tableOf(w)->item(1, 3)->background().color(), QColor(255, 0, 0));
     EXPECT_EQ(w.gridRow(), 2);
     EXPECT_EQ(w.gridCol(), 5);
     w.SetSchedule(MainWindowLink::kIdleColour, 2);
-    EXPECT_EQ(w.grid()->item(1, 3)->background().color(), QColor(255, 255, 255));
+    EXPECT_EQ(tableOf(w)->item(1, 3)->background().color(), QColor(255, 255, 255));
 
     clsSchedule& schedule = qxShared::Schedule();
     schedule.Find(w.gridText(2, 0));
@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, RowsAreSelectedByMouseAndKeysAndRemovedTogether)
     w.Form_Load();
     w.show();
     QApplication::setActiveWindow(&w);
-    QTableWidget* grid = w.grid();
+    QTableWidget* grid = tableOf(w);
     const int jobs = grid->rowCount();
     ASSERT_GE(jobs, 4);
     const auto cell = [grid](int row) { return grid->visualRect(grid->model()->index(row, 2)).center(); };
@@ -300,13 +300,13 @@ TEST_F(MainWindowTest, ATickRunsTheDueJobWithItsRowPaintedAndTheCurrentCellPutBa
     w.setGridCol(2);
     QStringList seen;
     w.heartbeat().setRunJob([&](const QString& id) {
-        seen << id << w.windowTitle() << w.grid()->item(1, 4)->background().color().name();
+        seen << id << w.windowTitle() << tableOf(w)->item(1, 4)->background().color().name();
     });
     w.Timer_Timer();
     EXPECT_EQ(seen, (QStringList{w.gridText(2, 0),
                                  QStringLiteral("QuilvexMANAGER - File and Report Manager (processing)"),
                                  QStringLiteral("#ff0000")}));
-    EXPECT_EQ(w.grid()->item(1, 4)->background().color(), QColor(255, 255, 255));
+    EXPECT_EQ(tableOf(w)->item(1, 4)->background().color(), QColor(255, 255, 255));
     EXPECT_EQ(w.gridText(2, 1), QStringLiteral("15-Dec-2026 08:00")) << "the row shows the new next run";
     EXPECT_EQ(w.gridRow(), 1);
     EXPECT_EQ(w.gridCol(), 2);
@@ -325,8 +325,8 @@ TEST_F(MainWindowTest, LayoutIsKeptInFormXml)
     frmMain w;
     w.Form_Load();
     EXPECT_EQ(w.width(), 600);
-    EXPECT_EQ(w.grid()->columnWidth(2), 300);
-    w.grid()->setColumnWidth(3, 150);
+    EXPECT_EQ(tableOf(w)->columnWidth(2), 300);
+    tableOf(w)->setColumnWidth(3, 150);
     w.SaveViewerSettings();
     const QByteArray form = readFile(QStringLiteral("Form.XML"));
     EXPECT_TRUE(form.contains("<Viewer-ColFile>2250</Viewer-ColFile>")) << form.toStdString();
@@ -402,7 +402,7 @@ TEST_F(MainWindowTest, FirstStartShowsEveryMenuAndEveryColumn)
         const QRect place = w.menuBar()->actionGeometry(menu);
         EXPECT_TRUE(!place.isEmpty() && w.menuBar()->rect().contains(place)) << menu->text().toStdString();
     }
-    EXPECT_EQ(w.grid()->horizontalScrollBar()->maximum(), 0) << "every column shows whole";
+    EXPECT_EQ(tableOf(w)->horizontalScrollBar()->maximum(), 0) << "every column shows whole";
 }
 
 TEST_F(MainWindowTest, StoredSizeLargerThanTheScreensIsIgnoredAndNotKept)
@@ -439,7 +439,7 @@ TEST_F(MainWindowTest, ACutCellShowsItsWholeTextAsItsTooltip)
     w.Form_Load();
     w.show();
     QApplication::setActiveWindow(&w);
-    QTableWidget* grid = w.grid();
+    QTableWidget* grid = tableOf(w);
     // The event the window system sends when the pointer rests on the cell.
     const auto restOn = [grid](int row, int column) {
         const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();

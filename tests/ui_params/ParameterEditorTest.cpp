@@ -349,7 +349,6 @@ TEST_F(ParameterEditorTest, MultiRunControlledRowKeepsItsValue)
     store(id, QStringLiteral("MinAmount"), QStringLiteral("100"), 7);
     frmPList w;
     w.LoadTables(id);
-    EXPECT_EQ(w.multiRunKey(), "{?MinAmount}");
     select(w, kMinAmount);
     EXPECT_EQ(text(w, "txtFrame"), "Controlled by Multi-Run");
     EXPECT_FALSE(shown(w, "txtPList"));

@@ -199,7 +199,7 @@ public:
     {
         frmMain& w = window();
         w.show();
-        QTableWidget* grid = w.grid();
+        QTableWidget* grid = tableOf(w);
         for (int row = 1; row < grid->rowCount(); ++row) {
             if (grid->item(row, 0) && grid->item(row, 0)->text() == m_other) {
                 const QRect cell = grid->visualItemRect(grid->item(row, 1));

@@ -171,7 +171,7 @@ TEST_F(LogViewerTest, FiltersByReportAndStartDate)
         frmLog w;
         w.show();
         w.ViewLog(c.filter);
-        QTableView* grid = w.grid();
+        QTableView* grid = tableOf<FrozenColumnTable>(w);
         int expected = 0;
         for (const Generated& g : m_generated)
             expected += g.id != QLatin1String("DEL") && c.listed(g, shift);
@@ -196,7 +196,7 @@ TEST_F(LogViewerTest, ListsTheFieldsOfEachEntryInLogOrder)
     frmLog w;
     w.show();
     w.ViewLog(0);
-    QTableView* grid = w.grid();
+    QTableView* grid = tableOf<FrozenColumnTable>(w);
     ASSERT_EQ(grid->model()->columnCount(), 5);
     const QStringList headers = {"ID", "Start", "Finish", "Description", "Pages"};
     for (int c = 0; c < 5; ++c)
@@ -224,7 +224,7 @@ TEST_F(LogViewerTest, OpeningReadsTheRecordsStartUpLeftInTheFile)
     qxShared::Log().LoadHeader(ProgramFolder::file(QStringLiteral("QuilvexLog.XML")));
     frmLog w;
     w.show();
-    QTableView* grid = w.grid();
+    QTableView* grid = tableOf<FrozenColumnTable>(w);
     ASSERT_EQ(rows(grid), 2);
     EXPECT_EQ(cell(grid, 0, 3), QStringLiteral("first"));
     EXPECT_EQ(cell(grid, 1, 0), QStringLiteral("2"));
@@ -244,7 +244,7 @@ TEST_F(LogViewerTest, TheIdStandsInLineWithTheRestOfItsRow)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.ViewLog(0);
-    QTableView* grid = w.grid();
+    QTableView* grid = tableOf<FrozenColumnTable>(w);
     ASSERT_EQ(rows(grid), 2);
     const QImage image = grid->grab().toImage();
     // The lowest line of the cell, from its top, with a pixel far from the cell's background.
@@ -279,7 +279,7 @@ TEST_F(LogViewerTest, PageCountsPastTheirRangeAreShownAsStored)
     frmLog w;
     w.show();
     w.ViewLog(0);
-    QTableView* grid = w.grid();
+    QTableView* grid = tableOf<FrozenColumnTable>(w);
     ASSERT_EQ(rows(grid), cases.size());
     for (int r = 0; r < cases.size(); ++r)
         EXPECT_EQ(cell(grid, r, 4), cases[r].second) << cases[r].first.constData();
@@ -295,7 +295,7 @@ TEST_F(LogViewerTest, FirstOpeningShowsEveryColumnWholeAndTheGridStretches)
     frmLog w;
     w.show();
     QCoreApplication::processEvents();
-    QTableView* grid = w.grid();
+    QTableView* grid = tableOf<FrozenColumnTable>(w);
     EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << w.width();
     const int own = grid->columnWidth(3);
     EXPECT_EQ(own, 3000 / 15);
@@ -332,7 +332,7 @@ TEST_F(LogViewerTest, FirstColumnStaysWhileTheOthersScroll)
     w.show();
     w.resize(360, 300);
     QCoreApplication::processEvents();
-    QTableView* grid = w.grid();
+    QTableView* grid = tableOf<FrozenColumnTable>(w);
     auto* fixed = w.findChild<QTableView*>(QStringLiteral("frozenColumn"));
     ASSERT_TRUE(fixed);
     QAbstractItemModel* model = grid->model();
@@ -400,7 +400,7 @@ TEST_F(LogViewerTest, ACutCellShowsItsWholeTextAsItsTooltip)
     w.show();
     QApplication::setActiveWindow(&w);
     QCoreApplication::processEvents();
-    QTableView* grid = w.grid();
+    QTableView* grid = tableOf<FrozenColumnTable>(w);
     auto* fixed = w.findChild<QTableView*>(QStringLiteral("frozenColumn"));
     ASSERT_TRUE(fixed);
     ASSERT_EQ(rows(grid), 2);
@@ -467,7 +467,7 @@ TEST_F(LogViewerTest, AnEmptyLogSaysSoAndExportsNothing)
     frmLog w;
     w.show();
     EXPECT_EQ(takeMessages(), QStringList{"Empty log File: No Entries in Log"});
-    EXPECT_EQ(rows(w.grid()), 0);
+    EXPECT_EQ(rows(tableOf<FrozenColumnTable>(w)), 0);
     UserInput::trigger(w, "mnuFileExport");
     EXPECT_EQ(takeMessages(), QStringList{"Log File Export: No log entries to display"});
     EXPECT_EQ(readFile(QStringLiteral("QuilvexLog.csv")), QByteArray("earlier export\r\n"));
@@ -546,7 +546,7 @@ TEST_F(LogViewerTest, ClearAsksFirstAndEmptiesTheFile)
     UserInput::trigger(w, "mnuFileClear");
     EXPECT_EQ(takeMessages().size(), 1);
     EXPECT_EQ(qxShared::Log().Count(), 0);
-    EXPECT_EQ(rows(w.grid()), 0);
+    EXPECT_EQ(rows(tableOf<FrozenColumnTable>(w)), 0);
     EXPECT_FALSE(readFile(QStringLiteral("QuilvexLog.XML")).contains("<QuilvexLog>"));
 }
 
@@ -573,7 +573,7 @@ TEST_F(LogViewerTest, ClearThatCannotWriteKeepsTheOldFileAndSaysSo)
             << messages[1].toStdString();
         EXPECT_TRUE(
             messages[1].endsWith(QStringLiteral("The log file could not be emptied; its entries are kept.")));
-        EXPECT_EQ(rows(w.grid()), before);
+        EXPECT_EQ(rows(tableOf<FrozenColumnTable>(w)), before);
         return;
     }
     makeLog();
@@ -610,12 +610,12 @@ TEST_F(LogViewerTest, RefreshShowsWhatOthersWroteAndTheWindowStateIsKept)
     log.setLogDate(qxNow());
     log.setLogText(QStringLiteral("Late run"));
     log.Save();
-    EXPECT_EQ(rows(w.grid()), kDays * kPerDay);
+    EXPECT_EQ(rows(tableOf<FrozenColumnTable>(w)), kDays * kPerDay);
     UserInput::trigger(w, "mnuRefresh");
-    ASSERT_EQ(rows(w.grid()), kDays * kPerDay + 1);
-    EXPECT_EQ(cell(w.grid(), kDays * kPerDay, 3), QStringLiteral("Late run"));
+    ASSERT_EQ(rows(tableOf<FrozenColumnTable>(w)), kDays * kPerDay + 1);
+    EXPECT_EQ(cell(tableOf<FrozenColumnTable>(w), kDays * kPerDay, 3), QStringLiteral("Late run"));
 
-    w.grid()->setColumnWidth(3, 400);
+    tableOf<FrozenColumnTable>(w)->setColumnWidth(3, 400);
     w.close();
     EXPECT_EQ(DTReg::GetAppSetting(QStringLiteral("LogForm"), QStringLiteral("ColDesc"), QString()),
               QString::number(400 * frmLog::kTwipsPerPixel));
@@ -662,7 +662,7 @@ TEST_F(LogViewerTest, ADamagedLogIsCalledDamagedAndRefreshReadsItAgain)
     };
     frmLog w;
     w.show();
-    ASSERT_EQ(rows(w.grid()), 3);
+    ASSERT_EQ(rows(tableOf<FrozenColumnTable>(w)), 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(pathOf(QStringLiteral("Backup"))).removeRecursively();
@@ -682,17 +682,17 @@ TEST_F(LogViewerTest, ADamagedLogIsCalledDamagedAndRefreshReadsItAgain)
             QStringLiteral(". Shown: the entries read before the damage (%1).").arg(c.entriesRead)))
             << messages[0].toStdString();
         EXPECT_EQ(readFile(QStringLiteral("Backup/") + kept[0]), damaged);
-        ASSERT_EQ(rows(w.grid()), c.entriesRead);
+        ASSERT_EQ(rows(tableOf<FrozenColumnTable>(w)), c.entriesRead);
         if (c.entriesRead > 0) {
-            EXPECT_EQ(cell(w.grid(), 0, 3), QStringLiteral("First"));
-            EXPECT_EQ(cell(w.grid(), 1, 3), QStringLiteral("Second"));
+            EXPECT_EQ(cell(tableOf<FrozenColumnTable>(w), 0, 3), QStringLiteral("First"));
+            EXPECT_EQ(cell(tableOf<FrozenColumnTable>(w), 1, 3), QStringLiteral("Second"));
         }
 
         writeText(QStringLiteral("QuilvexLog.XML"), good);
         UserInput::trigger(w, "mnuRefresh");
         EXPECT_EQ(takeMessages(), QStringList());
-        ASSERT_EQ(rows(w.grid()), 3);
-        EXPECT_EQ(cell(w.grid(), 2, 3), QStringLiteral("Third"));
+        ASSERT_EQ(rows(tableOf<FrozenColumnTable>(w)), 3);
+        EXPECT_EQ(cell(tableOf<FrozenColumnTable>(w), 2, 3), QStringLiteral("Third"));
     }
 }
 

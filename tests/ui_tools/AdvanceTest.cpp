@@ -5,6 +5,7 @@
 #include "ui/main/frmAdv.h"
 
 #include <QDateEdit>
+#include <QLabel>
 
 namespace {
 
@@ -29,6 +30,9 @@ protected:
         s.Find(id);
         return s.NextRun();
     }
+
+    // The window's status line.
+    static QString status(frmAdv& w) { return child<QLabel>(w, "lAdv", 1)->text(); }
 
     static void typePoint(frmAdv& w, QDate day, const char* hour, const char* minute)
     {
@@ -58,7 +62,7 @@ TEST_F(AdvanceTest, AFuturePointMovesEveryRuleFromThePoint)
     click(w, "cmdProcess");
     EXPECT_EQ(takeMessages(), QStringList{"Advance Schedule: Confirm you wish to update the schedule times"});
     EXPECT_EQ(
-        w.status(),
+        status(w),
         QStringLiteral("3 items in schedule have now been advanced to process after 10-Mar-2027 09:30"));
     EXPECT_EQ(nextRunOf(lastDay), QStringLiteral("31-Mar-2027 18:00")) << "the point's month end is ahead";
     EXPECT_EQ(nextRunOf(businessMonth), QStringLiteral("01-Apr-2027 07:00"));
@@ -95,7 +99,7 @@ TEST_F(AdvanceTest, OverdueJobsMoveOncePastTheChosenMomentAndNoneRuns)
     frmAdv w;
     typePoint(w, QDate(2027, 1, 12), "9", "30");
     click(w, "cmdAnalyse");
-    EXPECT_EQ(w.status(),
+    EXPECT_EQ(status(w),
               QStringLiteral("7 items in schedule will be advanced when you click the process button"));
     EXPECT_EQ(nextRunOf(ids[0]), QStringLiteral("10-Jan-2027 08:00"));
 
@@ -109,7 +113,7 @@ TEST_F(AdvanceTest, OverdueJobsMoveOncePastTheChosenMomentAndNoneRuns)
         "Advance Schedule: These jobs have no run after 12-Jan-2027 09:30 and are now off:"))
         << qPrintable(shown[1]);
     EXPECT_EQ(
-        w.status(),
+        status(w),
         QStringLiteral("6 items in schedule have now been advanced to process after 12-Jan-2027 09:30"));
     for (int i = 0; i < ids.size(); ++i)
         EXPECT_EQ(nextRunOf(ids[i]), QString::fromLatin1(jobs[i].after)) << i;
@@ -125,7 +129,7 @@ TEST_F(AdvanceTest, OverdueJobsMoveOncePastTheChosenMomentAndNoneRuns)
     // Processing again moves nothing more.
     click(w, "cmdProcess");
     EXPECT_EQ(
-        w.status(),
+        status(w),
         QStringLiteral("0 items in schedule have now been advanced to process after 12-Jan-2027 09:30"));
     EXPECT_EQ(nextRunOf(ids[0]), QStringLiteral("13-Jan-2027 08:00"));
 }
@@ -152,7 +156,7 @@ TEST_F(AdvanceTest, TheWarningForManyJobsSwitchedOffFitsTheScreen)
     expected << QStringLiteral("and 190 more");
     EXPECT_EQ(shown[1].split(u'\n'), expected);
     EXPECT_EQ(
-        w.status(),
+        status(w),
         QStringLiteral("0 items in schedule have now been advanced to process after 12-Jan-2027 09:30"));
 }
 
@@ -167,7 +171,7 @@ TEST_F(AdvanceTest, NoAndUnreadableTimesChangeNothing)
 
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerNo; };
     click(w, "cmdProcess");
-    EXPECT_EQ(w.status(), QStringLiteral("Cancelled"));
+    EXPECT_EQ(status(w), QStringLiteral("Cancelled"));
     EXPECT_EQ(nextRunOf(id), QStringLiteral("10-Dec-2026 08:00"));
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Quilvex.XML"))));
     takeMessages();

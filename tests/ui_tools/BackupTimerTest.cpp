@@ -1,7 +1,7 @@
 #include "DialogFixture.h"
 
 #include "engine/Heartbeat.h"
-#include "engine/HeadlessMainWindow.h"
+#include "HeadlessMainWindow.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/main/frmBackup.h"
@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 
 namespace {
 
@@ -80,8 +81,9 @@ TEST_F(BackupTimerTest, BackupSettingsLoadAndSave)
         EXPECT_EQ(text(w, "cmbNextHr"), QStringLiteral("22"));
         EXPECT_EQ(text(w, "cmbNextMin"), QStringLiteral("0"));
         EXPECT_EQ(text(w, "txtPurgeDays"), QStringLiteral("30"));
-        EXPECT_EQ(w.labelText(frmBackup::kPreviousDateLabel), QStringLiteral("13-Dec-2026 22:00"));
-        EXPECT_EQ(w.labelText(frmBackup::kPreviousFileLabel), s.BackupPreviousFile());
+        EXPECT_EQ(child<QLabel>(w, "lBackup", frmBackup::kPreviousDateLabel)->text(),
+                  QStringLiteral("13-Dec-2026 22:00"));
+        EXPECT_EQ(child<QLabel>(w, "lBackup", frmBackup::kPreviousFileLabel)->text(), s.BackupPreviousFile());
         EXPECT_EQ(child<QComboBox>(w, "cmbNextMin")->count(), 60);
         // Saving untouched keeps the next backup where it was.
         click(w, "cmdSave");

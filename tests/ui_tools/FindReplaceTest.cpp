@@ -1,7 +1,7 @@
 #include "ScheduledJobs.h"
 #include "DialogFixture.h"
 
-#include "engine/HeadlessMainWindow.h"
+#include "HeadlessMainWindow.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/main/frmFind.h"

@@ -69,9 +69,9 @@ protected:
     static QStringList gridRows(frmTableMap& w)
     {
         QStringList rows;
-        for (int r = 0; r < w.grid()->rowCount(); ++r)
-            rows << GridEditing::cellText(w.grid(), r, 0) + u'|' + GridEditing::cellText(w.grid(), r, 1) +
-                        u'|' + GridEditing::cellText(w.grid(), r, 2);
+        for (int r = 0; r < tableOf(w)->rowCount(); ++r)
+            rows << GridEditing::cellText(tableOf(w), r, 0) + u'|' + GridEditing::cellText(tableOf(w), r, 1) +
+                        u'|' + GridEditing::cellText(tableOf(w), r, 2);
         return rows;
     }
 
@@ -90,7 +90,7 @@ protected:
     // edit open.
     static void typeInto(frmTableMap& w, int row, int column, const QString& text)
     {
-        UserInput::doubleClickCell(w.grid(), row, column);
+        UserInput::doubleClickCell(tableOf(w), row, column);
         UserInput::typeInto(child<QLineEdit>(w, "txtEdit"), text);
     }
 
@@ -101,7 +101,7 @@ TEST_F(TableMapTest, TheGridListsTheWholeMapAndSavesItsEditedRows)
 {
     frmTableMap& w = frmTableMap::showWindow(m_id, qxShared::Schedule().File());
     EXPECT_EQ(gridRows(w), (QStringList{"7|Sales|Sales2026", "|Stock|StockArchive"}));
-    EXPECT_EQ(w.grid()->horizontalHeaderItem(2)->text(), QStringLiteral("New Database"));
+    EXPECT_EQ(tableOf(w)->horizontalHeaderItem(2)->text(), QStringLiteral("New Database"));
 
     UserInput::trigger(w, "mnuExamine");
     UserInput::trigger(w, "mnuExamine"); // twice: both copies stay
@@ -112,10 +112,10 @@ TEST_F(TableMapTest, TheGridListsTheWholeMapAndSavesItsEditedRows)
     UserInput::trigger(w, "mnuInsertMap");
     UserInput::trigger(w, "mnuInsertMap");
     typeInto(w, 5, 1, QStringLiteral("Customers"));
-    UserInput::clickCell(w.grid(), 1, 0); // leaving the cell commits the edit into row 6
-    UserInput::trigger(w, "mnuDelMap");   // row 2 goes
+    UserInput::clickCell(tableOf(w), 1, 0); // leaving the cell commits the edit into row 6
+    UserInput::trigger(w, "mnuDelMap");     // row 2 goes
     EXPECT_EQ(gridRows(w), (QStringList{"7|Sales|Sales2026", row, row, "||", "|Customers|"}));
-    UserInput::clickCell(w.grid(), 2, 0);
+    UserInput::clickCell(tableOf(w), 2, 0);
     UserInput::trigger(w, "mnuDelMap");
     // An edit still open when Save is chosen is taken over.
     typeInto(w, 3, 2, QStringLiteral("CustomersEU"));
@@ -136,7 +136,7 @@ TEST_F(TableMapTest, TheReportColumnShowsEveryReportWhole)
     frmTableMap& w = frmTableMap::showWindow(m_id, qxShared::Schedule().File());
     w.show();
     QApplication::setActiveWindow(&w);
-    QTableWidget* grid = w.grid();
+    QTableWidget* grid = tableOf(w);
     const auto expectWhole = [grid](const QString& text) {
         for (int r = 0; r < grid->rowCount(); ++r) {
             if (GridEditing::cellText(grid, r, 0) != text)
@@ -167,7 +167,7 @@ TEST_F(TableMapTest, TheReportColumnShowsEveryReportWhole)
 TEST_F(TableMapTest, TheCurrentCellIsCyan)
 {
     frmTableMap& w = frmTableMap::showWindow(m_id, qxShared::Schedule().File());
-    QTableWidget* grid = w.grid();
+    QTableWidget* grid = tableOf(w);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualRect(grid->model()->index(1, 2)).center());
     EXPECT_EQ(grid->currentRow(), 1);
@@ -197,14 +197,14 @@ TEST_F(TableMapTest, RowsWithoutTheTableTheyReplaceAndUnreadableReportsAreReport
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Table Mapping: The tables of ")))
         << qPrintable(messages[0]);
-    EXPECT_EQ(w.grid()->rowCount(), 2);
+    EXPECT_EQ(tableOf(w)->rowCount(), 2);
 
     // A job whose file is gone adds nothing.
     qxShared::Schedule().Find(m_id);
     qxShared::Schedule().setFile(pathOf(QStringLiteral("Reports/Gone.rpt")));
     UserInput::trigger(w, "mnuExamine");
     EXPECT_TRUE(takeMessages().isEmpty());
-    EXPECT_EQ(w.grid()->rowCount(), 2);
+    EXPECT_EQ(tableOf(w)->rowCount(), 2);
 }
 
 // A table mapped in the dialog is the table the job's next run reads.
@@ -236,7 +236,7 @@ TEST_F(TableMapTest, AMappedTableIsUsedByTheNextRun)
     w.show();
     w.sRptID = m_id;
     UserInput::trigger(w, "mnuExamine");
-    ASSERT_EQ(w.grid()->rowCount(), 3);
+    ASSERT_EQ(tableOf(w)->rowCount(), 3);
     typeInto(w, 2, 2, QStringLiteral("OrdersFew"));
     UserInput::trigger(w, "mnuSave");
     ASSERT_TRUE(takeMessages().isEmpty());

@@ -3,6 +3,8 @@
 #include "Controls.h"
 #include "TestSupport.h"
 #include "UserInput.h"
+#include "engine/ParameterValueText.h"
+#include "engine/ReportParameters.h"
 #include "platform/report/ExportText.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/SettingsStore.h"
@@ -45,6 +47,13 @@ const int kNorthSouthAbove2000 = 8;
 const int kCustomers = 12;
 const int kNorthCustomers = 3;
 const int kLargeOrders = 44;
+
+// The page number the view's page label shows ("Page 2 of 3"), 0 when it shows none.
+int shownPage(const ReportView* view)
+{
+    const QStringList words = child<QLabel>(view, "lblPage")->text().split(u' ');
+    return words.size() >= 2 && words[0] == QLatin1String("Page") ? words[1].toInt() : 0;
+}
 
 // Deletes the windows that closed.
 void settle()
@@ -105,10 +114,10 @@ TEST_F(ViewerTest, ViewsAReportListsItsTriggeredAlertAndNarrowsByIt)
     EXPECT_EQ(view->pageCount(), 2);
     EXPECT_EQ(child<QLabel>(view, "lblPage")->text(), "Page 1 of 2");
     UserInput::clickButton(view, "cmdNextPage");
-    EXPECT_EQ(view->currentPage(), 2);
+    EXPECT_EQ(shownPage(view), 2);
     EXPECT_FALSE(child<QToolButton>(view, "cmdNextPage")->isEnabled());
     UserInput::clickButton(view, "cmdFirstPage");
-    EXPECT_EQ(view->currentPage(), 1);
+    EXPECT_EQ(shownPage(view), 1);
     EXPECT_FALSE(child<QLabel>(view, "lblNoRecords")->isVisible());
 
     frmAlert10* list = viewer->alertList();
@@ -219,10 +228,11 @@ TEST_F(ViewerTest, LoadFailuresShowTheirMessageAndLeaveAnEmptyViewer)
 
 TEST_F(ViewerTest, AReportWithoutRecordsShowsTheNoRecordsState)
 {
+    editReport(QStringLiteral("OrdersByStatus.rpt"), QStringLiteral("<Default>Open</Default>"),
+               QStringLiteral("<Default>Returned</Default>"));
     auto* viewer = new frmCrystal();
     viewer->show();
-    viewer->LoadTCReport(QStringLiteral("Reports/OrdersByStatus.rpt"), false);
-    viewer->LoadTCParm(QStringLiteral("Status"), QStringLiteral("Returned"));
+    viewer->LoadTCReport(QStringLiteral("Reports/OrdersByStatus.rpt"));
     viewer->ViewReport();
     ReportView* view = viewer->view();
     EXPECT_EQ(view->progress(), PrintingStatus::Completed);
@@ -275,7 +285,7 @@ TEST_F(ViewerTest, AViewerClosedWhileItReadsIsNeverTouchedAgain)
         EXPECT_EQ(qobject_cast<frmAlert10*>(w), nullptr);
 }
 
-TEST_F(ViewerTest, StringToDateReadsTheParameterValueTexts)
+TEST_F(ViewerTest, ParameterDateTextsReadAsTheScheduleDates)
 {
     setNow(2026, 12, 14, 9, 0);
     qxShared::Schedule().setAdjToday(0);
@@ -304,7 +314,9 @@ TEST_F(ViewerTest, StringToDateReadsTheParameterValueTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(frmCrystal::StringToDate(QString::fromLatin1(c.text)), c.expected);
+        EXPECT_EQ(ParameterValueText::readDate(QString::fromLatin1(c.text),
+                                               ReportParameters::scheduleDateContext()),
+                  c.expected);
     }
 }
 
@@ -375,7 +387,7 @@ TEST_F(ViewerTest, AnUntitledReportIsCaptionedByItsFileAndNoAlertsListsNone)
     auto* viewer = new frmCrystal();
     viewer->NoAlerts = true;
     viewer->show();
-    viewer->LoadTCReport(QStringLiteral("Reports/OrdersByRegion.rpt"), false);
+    viewer->LoadTCReport(QStringLiteral("Reports/OrdersByRegion.rpt"));
     EXPECT_EQ(viewer->windowTitle(), "OrdersByRegion.rpt");
     viewer->ViewReport();
     EXPECT_EQ(viewer->view()->recordCount(), kNorthSouth);
@@ -400,7 +412,7 @@ QStringList viewedLines(ReportView* view, const QString& path)
                 UserInput::clickButton(view, "cmdNextPage");
                 writer.newPage();
             }
-            EXPECT_EQ(view->currentPage(), page);
+            EXPECT_EQ(shownPage(view), page);
             canvas->render(&painter);
         }
     }
@@ -479,7 +491,7 @@ TEST_F(ViewerTest, TheSubreportsRowsAppearOnTheViewersPages)
     for (int page : {2, 1, 3}) {
         const QModelIndex row = pages->index(page - 1, 0, title);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
-        EXPECT_EQ(view->currentPage(), page);
+        EXPECT_EQ(shownPage(view), page);
     }
 }
 
@@ -555,23 +567,23 @@ TEST_F(ViewerTest, ThePageKeysMoveThroughThePages)
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
         UserInput::pressKey(c.key, c.modifiers);
-        EXPECT_EQ(view->currentPage(), c.page);
+        EXPECT_EQ(shownPage(view), c.page);
     }
 
     // Page Down reaches the foot of page 1 before it turns to page 2, shown from its top.
     int presses = 0;
-    while (view->currentPage() == 1 && presses < 20) {
+    while (shownPage(view) == 1 && presses < 20) {
         UserInput::pressKey(Qt::Key_PageDown);
         ++presses;
-        if (view->currentPage() == 1) {
+        if (shownPage(view) == 1) {
             EXPECT_GT(bar->value(), 0);
         }
     }
     EXPECT_GT(presses, 1);
-    EXPECT_EQ(view->currentPage(), 2);
+    EXPECT_EQ(shownPage(view), 2);
     EXPECT_EQ(bar->value(), 0);
     // Page Up from the top of page 2 shows the foot of page 1.
     UserInput::pressKey(Qt::Key_PageUp);
-    EXPECT_EQ(view->currentPage(), 1);
+    EXPECT_EQ(shownPage(view), 1);
     EXPECT_EQ(bar->value(), bar->maximum());
 }

@@ -337,7 +337,6 @@ void ReportView::showPage(int number)
     showCanvasPage(page > m_canvas->layoutPageCount() && m_progress == PrintingStatus::InProgress);
     m_scroll->ensureVisible(0, 0);
     updateControls();
-    emit pageChanged(page);
 }
 
 bool ReportView::eventFilter(QObject* watched, QEvent* event)

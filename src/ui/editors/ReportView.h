@@ -51,7 +51,6 @@ public:
     bool hasNoRecords() const;
 
     int pageCount() const;
-    int currentPage() const { return m_page; }
     void showPage(int number); // 1-based; clamped to the pages there are
     int zoom() const { return m_zoom; }
     void setZoom(int percent);
@@ -60,7 +59,6 @@ signals:
     void renderFinished(int progress);
     // The first page is there to see (the read may still go on).
     void firstPageShown();
-    void pageChanged(int number);
     // Raised before the view asks the report engine for anything that may open a dialog; the
     // handler sets *proceed.
     void engineDialogParentNeeded(bool* proceed);

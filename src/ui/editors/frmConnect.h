@@ -52,12 +52,7 @@ public:
     void mnuKnowledgebase_Click();
     void AddEntriesFromReport(const QString& reportFile);
 
-    int currentRecord() const { return m_current; }
     bool changed() const { return m_changed; }
-    QLineEdit* field(Field f) const { return m_txtField[f]; }
-    QTreeWidget* tree() const { return m_tvRecords; }
-    // The full database value the field stands for (the field may show it shortened).
-    QString databaseValue() const { return m_database; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

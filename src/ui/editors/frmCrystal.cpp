@@ -1,10 +1,7 @@
 #include "ui/editors/frmCrystal.h"
 
 #include "engine/Connect9.h"
-#include "engine/ParameterValueText.h"
-#include "engine/ReportParameters.h"
 #include "platform/MessageService.h"
-#include "platform/report/ParameterField.h"
 #include "platform/report/PrintingStatus.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportApplication.h"
@@ -36,17 +33,11 @@ bool isFinished(int progress)
 
 } // namespace
 
-QList<frmCrystal::PendingParameter>& frmCrystal::PendingParameters()
-{
-    static QList<PendingParameter> list;
-    return list;
-}
-
 QPointer<frmCrystal> frmCrystal::open(const QString& reportFile)
 {
     QPointer<frmCrystal> viewer = new frmCrystal();
     viewer->show();
-    viewer->LoadTCReport(reportFile, false);
+    viewer->LoadTCReport(reportFile);
     if (viewer)
         viewer->ViewReport();
     return viewer;
@@ -88,12 +79,7 @@ frmCrystal::~frmCrystal()
     m_geometry.save();
 }
 
-QxDate frmCrystal::StringToDate(const QString& text)
-{
-    return ParameterValueText::readDate(text, ReportParameters::scheduleDateContext());
-}
-
-void frmCrystal::LoadTCReport(const QString& reportFile, bool applyPendingParameters)
+void frmCrystal::LoadTCReport(const QString& reportFile)
 {
     m_application = std::make_unique<ReportApplication>();
     m_reportFile = reportFile;
@@ -115,42 +101,7 @@ void frmCrystal::LoadTCReport(const QString& reportFile, bool applyPendingParame
         ViewerError = logonError;
         return;
     }
-    if (bSetDate)
-        m_report->setPrintDate(PrintDate);
-    if (applyPendingParameters)
-        this->applyPendingParameters();
     m_view->setReportSource(m_report.get());
-}
-
-void frmCrystal::applyPendingParameters()
-{
-    const ParameterValueText::DateContext context = ReportParameters::scheduleDateContext();
-    for (const PendingParameter& pending : std::as_const(PendingParameters())) {
-        for (int i = 1; i <= m_report->parameterFieldCount(); ++i) {
-            ParameterField& field = m_report->parameterField(i);
-            if (field.name().compare(pending.name, Qt::CaseInsensitive) != 0)
-                continue;
-            const int type = field.valueType();
-            if (type == ParameterField::Boolean) {
-                const QString lower = pending.value.toLower();
-                field.addCurrentValue(lower == QLatin1String("true") || lower == QLatin1String("yes"));
-                continue;
-            }
-            if (type == ParameterField::Time)
-                continue;
-            const ParameterValueText::RunValues values =
-                ParameterValueText::runValues(pending.value, type, context);
-            if (values.numericError) {
-                Messages::show(QStringLiteral("Error"),
-                               QStringLiteral("ERROR: '") + pending.name +
-                                   QStringLiteral("' parameter must be numeric"),
-                               MessageService::Warning);
-                continue;
-            }
-            for (const ParameterValueText::FieldValue& value : values.values)
-                field.addCurrentValue(ReportParameters::toVariant(value, type));
-        }
-    }
 }
 
 QString frmCrystal::ReportCaption() const
@@ -261,39 +212,6 @@ void frmCrystal::SetAlertSelection(const QString& condition, const QString& aler
     WaitForFinish();
 }
 
-void frmCrystal::LoadTCParm(const QString& name, const QString& value)
-{
-    if (!m_report)
-        return;
-    for (int i = 1; i <= m_report->parameterFieldCount(); ++i) {
-        ParameterField& field = m_report->parameterField(i);
-        if (field.name() != name)
-            continue;
-        field.clearCurrentValues();
-        switch (field.valueType()) {
-        case ParameterField::Date:
-        case ParameterField::Time:
-        case ParameterField::DateTime: {
-            const QxDate date = StringToDate(value);
-            if (field.valueType() == ParameterField::Date)
-                field.addCurrentValue(date.date());
-            else if (field.valueType() == ParameterField::Time)
-                field.addCurrentValue(date.time());
-            else
-                field.addCurrentValue(date.toQDateTime());
-            break;
-        }
-        case ParameterField::Number:
-        case ParameterField::Currency:
-            break; // numbers get no value here
-        default:
-            field.addCurrentValue(value);
-            break;
-        }
-        return;
-    }
-}
-
 void frmCrystal::closeEvent(QCloseEvent* event)
 {
     if (m_closing) {
@@ -304,9 +222,6 @@ void frmCrystal::closeEvent(QCloseEvent* event)
     // Its own alert list goes first; the restore it would ask for is skipped while closing.
     if (m_alertList)
         m_alertList->close();
-    if (AutoClose) {
-        QCoreApplication::quit();
-    }
     m_view->cancel();
     event->accept();
     emit closing();

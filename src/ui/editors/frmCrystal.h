@@ -1,12 +1,9 @@
 #pragma once
 
 #include "engine/LogonList.h"
-#include "core/QxDate.h"
 #include "ui/WindowBase.h"
 #include "ui/editors/ViewerGeometry.h"
 
-#include <QDate>
-#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -25,15 +22,6 @@ class frmCrystal : public QxWidget
     Q_OBJECT
 
 public:
-    // A parameter value waiting to be given to the next report the viewer loads.
-    struct PendingParameter
-    {
-        QString name;
-        QString value;
-    };
-    // The program-wide pending parameter list that LoadTCReport applies when asked to.
-    static QList<PendingParameter>& PendingParameters();
-
     // Opens a report file in a new viewer: shows it, loads the report and views it. The
     // result is null once the window has closed (it may close while the report is read).
     static QPointer<frmCrystal> open(const QString& reportFile);
@@ -41,24 +29,17 @@ public:
     explicit frmCrystal(QWidget* parent = nullptr);
     ~frmCrystal() override;
 
-    bool AutoClose = false; // closing this window ends the program
-    bool NoAlerts = false;  // ViewReport lists no alerts
-    QString ViewerError;    // what stopped LoadTCReport; empty: the report may be shown
-    bool bSetDate = false;  // LoadTCReport gives the report PrintDate as its print date
-    QDate PrintDate;
+    bool NoAlerts = false; // ViewReport lists no alerts
+    QString ViewerError;   // what stopped LoadTCReport; empty: the report may be shown
 
     Report* cRpt() const { return m_report.get(); }
 
-    // The date a stored parameter value text means (the parameter value texts' one reader).
-    static QxDate StringToDate(const QString& text);
-
-    void LoadTCReport(const QString& reportFile, bool applyPendingParameters);
+    void LoadTCReport(const QString& reportFile);
     QString ReportCaption() const;
     void ViewReport();
     // Narrows the report to the base selection and the alert's condition, or puts the base
     // selection back for an empty condition; then reads the report again.
     void SetAlertSelection(const QString& condition, const QString& alertName);
-    void LoadTCParm(const QString& name, const QString& value);
     // Waits, serving events, until the view completes, fails or is cancelled, the window
     // closes, or the wait limit ([Viewer] WaitSeconds, default 300) passes. True when the
     // view ended and the window is still open.
@@ -66,7 +47,6 @@ public:
 
     ReportView* view() const { return m_view; }
     frmAlert10* alertList() const { return m_alertList; }
-    const LogonList& logons() const { return m_logons; }
 
 signals:
     void closing();
@@ -77,7 +57,6 @@ protected:
 
 private:
     void ShowTriggeredAlerts();
-    void applyPendingParameters();
     void rememberGeometry();
     int windowStateCode() const;
 

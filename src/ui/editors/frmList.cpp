@@ -279,12 +279,6 @@ void frmList::closeEditors()
     hidePickers();
 }
 
-QString frmList::currentFile()
-{
-    const frmList* window = SingleWindow<frmList>::current();
-    return window ? window->m_listFile : QString();
-}
-
 void frmList::setListFile(const QString& path, const TextFile::Text& form)
 {
     m_savedRows = rows();

@@ -84,12 +84,8 @@ public:
     void mnuDelLine_Click();
     void mnuPrinterList_Click();
 
-    // What the window shows, for its callers and tests. The file of the open list editor, empty
-    // when it has none or none is open.
-    static QString currentFile();
     QString mode() const; // the checked Format item's kind, empty when none is checked
     QStringList rows() const;
-    QTableWidget* grid() const { return m_fgList; }
 
 private:
     void buildMenus();

@@ -146,12 +146,6 @@ void frmPack::setJobEditorOpener(std::function<void(const QString&)> opener)
     s_openJobEditor = std::move(opener);
 }
 
-void frmPack::LoadForm()
-{
-    const clsSchedule& schedule = qxShared::Schedule();
-    loadCollection(schedule.Position() < 0 ? QString() : schedule.ReportID());
-}
-
 void frmPack::loadCollection(const QString& reportId)
 {
     const ScheduleJob job = WindowSupport::job(reportId);

@@ -32,8 +32,6 @@ public:
     // window installs the opener.
     static void setJobEditorOpener(std::function<void(const QString& reportId)> opener);
 
-    // Shows the schedule's current job as the collection.
-    void LoadForm();
     // Shows the job with this report id as the collection (none when empty or gone).
     void loadCollection(const QString& reportId);
 
@@ -49,7 +47,6 @@ public:
     void mnuHelp_Click();
 
     QString collectionId() const { return m_collectionId; }
-    QTableWidget* grid() const { return m_fgTable; }
 
 private:
     void buildMenus();

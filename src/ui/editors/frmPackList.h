@@ -29,12 +29,10 @@ public:
     void mnuHelp_Click();
     // "All", "Scheduled", "Unscheduled" or "Collected", as the View menu's items choose.
     void setView(const QString& view);
-    static QString view() { return s_view; }
 
     // Clicking a row toggles its mark.
     void toggleMark(int row);
     bool isMarked(int row) const;
-    QTableWidget* grid() const { return m_fgList; }
 
 private:
     void buildMenus();

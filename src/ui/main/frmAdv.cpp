@@ -79,11 +79,6 @@ frmAdv& frmAdv::showWindow()
     return SingleWindow<frmAdv>::show();
 }
 
-QString frmAdv::status() const
-{
-    return m_lAdv[1]->text();
-}
-
 bool frmAdv::advancePoint(QxDate* point)
 {
     return MomentBoxes::readMoment(m_dtAdv->date(), m_cmbHour, m_cmbMin, kTitle, point);

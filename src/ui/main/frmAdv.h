@@ -25,7 +25,6 @@ public:
 
     void cmdAnalyse_Click();
     void cmdProcess_Click();
-    QString status() const;
 
 private:
     // The chosen moment; false after telling the user when the hour or minute is not one.

@@ -81,11 +81,6 @@ frmBackup& frmBackup::showWindow()
     return SingleWindow<frmBackup>::show();
 }
 
-QString frmBackup::labelText(int index) const
-{
-    return m_lBackup[index]->text();
-}
-
 void frmBackup::Form_Load()
 {
     const clsSchedule& schedule = qxShared::Schedule();

@@ -29,7 +29,6 @@ public:
     static frmBackup& showWindow();
 
     void cmdSave_Click();
-    QString labelText(int index) const;
 
 private:
     void Form_Load();

@@ -22,7 +22,6 @@ public:
 
     void cmdSave_Click();
 
-    QTableWidget* grid() const { return m_fgDomain; }
     GridEditing* editing() const { return m_editing; }
 
 private:

@@ -39,7 +39,6 @@ public:
     // and refills the grid.
     void ViewLog(int16_t filter);
     int16_t filter() const { return m_filter; }
-    FrozenColumnTable* grid() const { return m_fgView; }
 
     void mnuFileClear_Click();
     void mnuFileExport_Click();

@@ -262,11 +262,6 @@ void frmMain::buildMenus()
     linkWindows();
 }
 
-QAction* frmMain::menuAction(const QString& objectName) const
-{
-    return findChild<QAction*>(objectName);
-}
-
 void frmMain::Form_Load()
 {
     if (m_loaded)

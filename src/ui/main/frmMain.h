@@ -49,7 +49,6 @@ public:
     QxDate NextWebUpdate() const override { return m_nextWebUpdate; }
     void setNextWebUpdate(const QxDate& when) override { m_nextWebUpdate = when; }
     void setCaption(const QString& caption) override;
-    void setScheduleMenus(bool startEnabled, bool stopEnabled) override;
     int32_t gridRows() const override;
     int32_t gridRow() const override;
     void setGridRow(int32_t row) override;
@@ -117,7 +116,6 @@ public:
 
     // The program's other open windows, in the order they were opened.
     QList<QWidget*> otherWindows() const;
-    QAction* menuAction(const QString& objectName) const;
     void Timer_Timer();
     void SortGrid(int16_t key);
     void StoreSortOrder();
@@ -126,9 +124,6 @@ public:
     void RefreshWindowMenu();
 
     Heartbeat& heartbeat() { return m_heartbeat; }
-    QTableWidget* grid() const { return m_fgView; }
-    int16_t sortKey() const { return m_iSortKey; }
-    int16_t iRpt() const { return m_iRpt; }
     int16_t iRefreshRow = 0;
     bool bResumeOnActivate = false;
     QString sFilename; // the working file of View Report Now
@@ -141,6 +136,8 @@ protected:
 
 private:
     void buildMenus();
+    // Enables the Schedule menu's "Start Schedule" and "Stop Schedule" items.
+    void setScheduleMenus(bool startEnabled, bool stopEnabled);
     QAction* addCommand(QMenu* menu, const char* objectName, const QString& caption,
                         void (frmMain::*command)() = nullptr);
     // Lets the windows open one another (the job editor its helpers, the editors the job editor).

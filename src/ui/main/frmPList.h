@@ -44,8 +44,6 @@ public:
 
     QString reportId() const { return m_reportId; }
     const ParameterTable& table() const { return m_table; }
-    // The multi-run definition's parameter ("{?Name}"), empty when none.
-    QString multiRunKey() const { return m_key; }
 
     void cmdSave_Click();
     void cmbDynDate_Click();

@@ -18,11 +18,6 @@ frmSMTPSendMail& frmSMTPSendMail::install()
     return *g_window;
 }
 
-frmSMTPSendMail* frmSMTPSendMail::instance()
-{
-    return g_window;
-}
-
 frmSMTPSendMail::frmSMTPSendMail() : m_lStatus(new QLabel(this))
 {
     setObjectName(QStringLiteral("frmSMTPSendMail"));

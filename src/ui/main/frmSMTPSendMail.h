@@ -15,13 +15,10 @@ class frmSMTPSendMail : public QxWidget, public MailDispatch::View
 public:
     // Creates the window (once) and makes it the progress view of the scheduler's mail.
     static frmSMTPSendMail& install();
-    static frmSMTPSendMail* instance();
 
     void showProgress() override;
     void setStatusText(const QString& text) override;
     void closeProgress() override;
-
-    QLabel* lStatus() const { return m_lStatus; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

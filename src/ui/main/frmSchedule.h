@@ -62,9 +62,6 @@ public:
     explicit frmSchedule(QWidget* parent = nullptr);
     ~frmSchedule() override;
 
-    QString reportId() const { return m_reportId; }
-    bool bSaved() const { return m_bSaved; }
-
     // The window became active again from another window of the program: when its job was
     // changed meanwhile it is reloaded, unless the user typed into the window; then the user
     // is asked whether to load it.
@@ -219,7 +216,6 @@ private:
 
     QString m_reportId; // the job being edited
     QString m_sDest = QStringLiteral("D");
-    bool m_bSaved = true;
     bool m_bLoading = false;
     bool m_whenTouched = false; // the user changed the run state, date, hour or minute
     KeptValue m_keptFrequency;

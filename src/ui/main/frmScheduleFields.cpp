@@ -249,7 +249,6 @@ void frmSchedule::showJob(const QString& reportId)
 
     m_shownChecked.take({m_txtEvery, m_cmbWhen, m_txtPRCopies, m_cmbDest});
     m_shownOptions.take({m_optAttach, m_optOnePage, m_chkRetain, m_chkDateStamp});
-    m_bSaved = true;
     WindowSupport::showSavedJob(m_reportId);
     m_whenTouched = false;
     m_bLoading = false;
@@ -300,7 +299,6 @@ void frmSchedule::saveChangedFields(const JobFieldMap::Fields& fields)
 
 bool frmSchedule::SaveSchedule()
 {
-    m_bSaved = false;
     JobFieldRules::SaveInput input;
     input.jobExists = ownJobExists();
     input.reportId = m_reportId;
@@ -379,7 +377,6 @@ bool frmSchedule::SaveSchedule()
 
     if (!WindowSupport::saveSchedule(this))
         return false;
-    m_bSaved = true;
     m_whenTouched = false;
     m_shownChecked.take({m_txtEvery, m_cmbWhen, m_txtPRCopies, m_cmbDest});
     m_shownOptions.take({m_optAttach, m_optOnePage, m_chkRetain, m_chkDateStamp});

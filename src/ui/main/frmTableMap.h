@@ -26,7 +26,6 @@ public:
     QString sRptID;   // the job whose report Examine Report reads
     QString sRptFile; // that job's report file, used when the job is no longer in the schedule
 
-    QTableWidget* grid() const { return m_fgTables; }
     GridEditing& editing() const { return *m_editing; }
 
     void mnuSave_Click();

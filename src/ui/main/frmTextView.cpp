@@ -45,11 +45,6 @@ QPointer<frmTextView>& openViewer()
 }
 } // namespace
 
-frmTextView* frmTextView::current()
-{
-    return openViewer().data();
-}
-
 frmTextView& frmTextView::open(const QString& file, Qt::WindowState state, bool setState)
 {
     QPointer<frmTextView>& viewer = openViewer();

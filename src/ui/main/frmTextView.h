@@ -25,7 +25,6 @@ public:
     // first (with its own save question), so no text is ever saved under another file's name.
     static frmTextView& open(const QString& file, Qt::WindowState state = Qt::WindowNoState,
                              bool setState = false);
-    static frmTextView* current();
 
     explicit frmTextView(const QString& editFile, QWidget* parent = nullptr);
 

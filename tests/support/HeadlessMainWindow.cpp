@@ -1,4 +1,4 @@
-#include "engine/HeadlessMainWindow.h"
+#include "HeadlessMainWindow.h"
 
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
@@ -9,10 +9,7 @@ const QStringList kHeader = {QStringLiteral("ID"),          QStringLiteral("Next
                              QStringLiteral("Destination"), QStringLiteral("Previous Run")};
 }
 
-HeadlessMainWindow::HeadlessMainWindow()
-    : m_grid{kHeader}, m_colours{MainWindowLink::kIdleColour}, m_nextWebUpdate(QxDate::fromParts(2000, 1, 1))
-{
-}
+HeadlessMainWindow::HeadlessMainWindow() : m_grid{kHeader}, m_nextWebUpdate(QxDate::fromParts(2000, 1, 1)) {}
 
 QStringList HeadlessMainWindow::rowOfCurrentJob() const
 {
@@ -26,12 +23,10 @@ void HeadlessMainWindow::ViewTable()
     m_calls.append(QStringLiteral("ViewTable"));
     clsSchedule& schedule = qxShared::Schedule();
     m_grid = {kHeader};
-    m_colours = {kIdleColour};
     // Filling the grid walks the jobs with the shared cursor, as the window does.
     for (int16_t row = 0; row < schedule.Count(); ++row) {
         schedule.setPosition(row);
         m_grid.append(rowOfCurrentJob());
-        m_colours.append(kIdleColour);
     }
     if (schedule.Count() > 0)
         m_nextEvent = schedule.NextReportRun();
@@ -40,8 +35,6 @@ void HeadlessMainWindow::ViewTable()
 void HeadlessMainWindow::SetSchedule(int32_t colour, int16_t row)
 {
     m_calls.append(QStringLiteral("SetSchedule %1 %2").arg(colour).arg(row));
-    if (row >= 0 && row < m_colours.size())
-        m_colours[row] = colour;
     m_gridRow = row;
     m_gridCol = kGridColumns - 1;
 }
@@ -68,9 +61,4 @@ QString HeadlessMainWindow::gridText(int32_t row, int32_t col) const
     if (row < 0 || row >= m_grid.size())
         return QString();
     return m_grid[row].value(col);
-}
-
-int32_t HeadlessMainWindow::rowColour(int32_t row) const
-{
-    return row >= 0 && row < m_colours.size() ? m_colours[row] : kIdleColour;
 }

@@ -5,9 +5,9 @@
 #include <QList>
 #include <QStringList>
 
-// The main window without a display: keeps the grid as text rows built from the schedule, the
-// caption, the menu enabling and the two times, and records every window call by name so tests
-// can see what the core asked of the window.
+// The main window without a display, for tests: keeps the grid as text rows built from the
+// schedule and the two times, and records every window call by name so tests can see what the
+// core asked of the window.
 class HeadlessMainWindow : public MainWindowLink
 {
 public:
@@ -25,7 +25,6 @@ public:
     void setNextWebUpdate(const QxDate& when) override { m_nextWebUpdate = when; }
 
     void setCaption(const QString&) override {}
-    void setScheduleMenus(bool, bool) override {}
 
     int32_t gridRows() const override { return static_cast<int32_t>(m_grid.size()); }
     int32_t gridRow() const override { return m_gridRow; }
@@ -37,17 +36,14 @@ public:
     void setPoSendMail(std::shared_ptr<clsSendMail> client) override { m_sendMail = std::move(client); }
     void setMailJobReader(std::shared_ptr<clsSMTP> reader) override { m_mailJobReader = std::move(reader); }
 
-    // Test hook: what the core asked of the window, oldest first: "ViewTable",
-    // "SetSchedule 255 1", "RefreshRow 1", "DisplayCaption".
+    // What the core asked of the window, oldest first: "ViewTable", "SetSchedule 255 1",
+    // "RefreshRow 1", "DisplayCaption".
     QStringList calls() const { return m_calls; }
-    // Test hook: the colour last painted by SetSchedule (white when none).
-    int32_t rowColour(int32_t row) const;
 
 private:
     QStringList rowOfCurrentJob() const;
 
     QList<QStringList> m_grid; // row 0 is the header
-    QList<int32_t> m_colours;
     int32_t m_gridRow = 0;
     int32_t m_gridCol = 0;
     QxDate m_nextEvent;
