@@ -118,7 +118,6 @@ struct Report::Private
     bool hasSavedData = false;
     QString selectionFormula;
     QList<int> alertCounts;
-    QDate printDate;
     std::unique_ptr<Reading> reading;
     std::vector<std::unique_ptr<DatabaseTable>> tables;
     std::vector<std::unique_ptr<ParameterField>> parameters;
@@ -651,10 +650,5 @@ int Report::alertRecordCount(int position) const
 
 QDate Report::printDate() const
 {
-    return d->printDate.isValid() ? d->printDate : qxToday().date();
-}
-
-void Report::setPrintDate(const QDate& date)
-{
-    d->printDate = date;
+    return qxToday().date();
 }

@@ -103,9 +103,8 @@ public:
     int alertCount() const;
     int alertRecordCount(int position) const;
 
-    // The date the report is printed on; today's date until one is given.
+    // The date the report is printed on: today's date.
     QDate printDate() const;
-    void setPrintDate(const QDate& date);
 
 private:
     friend class ReportApplication;
