@@ -1,6 +1,5 @@
 #include "HeadlessMainWindow.h"
 #include "store/SharedStores.h"
-#include "store/clsSchedule.h"
 
 #include "QtPrinters.h"
 #include "TestSupport.h"
@@ -8,14 +7,8 @@
 class MainWindowLinkTest : public ProgramFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ProgramFolderTest::SetUp();
-        qxShared::Schedule().Clear();
-    }
     void TearDown() override
     {
-        qxShared::Schedule().Clear();
         qxShared::setMainWindow(nullptr);
         ProgramFolderTest::TearDown();
     }
