@@ -555,7 +555,7 @@ TEST_F(ParameterEditorTest, ATypedValueIsLeftOnlyAfterAQuestion)
         EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), QLatin1String(c.stored));
         if (frmPList* open = SingleWindow<frmPList>::current(); open && open->isVisible()) {
             EXPECT_TRUE(c.leave == OpenAgain || c.leave == OpenOther);
-            EXPECT_EQ(open->reportId(), c.leave == OpenOther ? other : id);
+            EXPECT_EQ(text(*open, "lRun_2"), c.leave == OpenOther ? other : id);
             open->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
