@@ -140,12 +140,11 @@ bool viewRound(const QString& reportPath, int rows, Figures* figures, double who
                      viewer ? qPrintable(viewer->ViewerError) : "closed");
         return false;
     }
-    ReportView* view = viewer->view();
+    ReportView* view = viewer->findChild<ReportView*>();
     QObject::connect(view, &ReportView::firstPageShown, [&] {
         viewer->repaint(); // the page drawn on the screen, not only asked for
         firstMs = timer.nsecsElapsed() / 1e6;
     });
-    viewer->NoAlerts = true;
     // The pauses counted are those while the rows are read; opening the window and the report
     // before it is the command's own time, in "page 1 shown".
     const double openMs = timer.nsecsElapsed() / 1e6;

@@ -89,7 +89,6 @@ public:
     clsSchedule& operator=(const clsSchedule&) = delete;
 
     // ---- Program-wide settings and run state --------------------------------------------------
-    QString xmlFile() const { return m_xmlFile; }
     void setXmlFile(const QString& v) { m_xmlFile = v; }
     QString xmlDir() const { return m_xmlDir; }
     void setXmlDir(const QString& v) { m_xmlDir = v; }

@@ -8,8 +8,11 @@
 
 #include "core/Clock.h"
 #include "core/QxError.h"
+#include "engine/Connect9.h"
+#include "engine/LogonList.h"
 #include "engine/MultiRunRules.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportApplication.h"
 #include "platform/report/ReportPageLayout.h"
 #include "platform/report/ReportTable.h"
 #include "store/clsConnect.h"
@@ -369,7 +372,7 @@ void editorStates(const QString& folder, const QString& firstJob)
         trigger(w, "mnuInsertMap");
         const int last = w.findChild<QTableWidget*>()->rowCount() - 1;
         w.findChild<QTableWidget*>()->setCurrentCell(last, 1);
-        w.editing().showTextEditor(' ');
+        QTest::keyClick(w.findChild<QTableWidget*>(), Qt::Key_Space, Qt::NoModifier);
         type(w, "txtEdit", QStringLiteral("Customers"));
         picture(w, QStringLiteral("table-mapping-editing.png"));
     }
@@ -447,6 +450,16 @@ void editorStates(const QString& folder, const QString& firstJob)
     }
 }
 
+// The alert list on the screen, null when there is none.
+frmAlert10* alertList()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* list = qobject_cast<frmAlert10*>(w); list && list->isVisible())
+            return list;
+    }
+    return nullptr;
+}
+
 bool opened(const QPointer<frmCrystal>& viewer)
 {
     if (!viewer) {
@@ -466,14 +479,22 @@ void viewerStates()
             return;
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->resize(1000, 700);
-        viewer->view()->setZoom(75);
+        viewer->findChild<ReportView*>()->setZoom(75);
         settle();
         save(viewer->grab(), QStringLiteral("viewer-report.png"));
-        if (frmAlert10* list = viewer->alertList())
+        if (frmAlert10* list = alertList())
             save(list->grab(), QStringLiteral("viewer-alert-list.png"));
 
-        const ReportTable& table = viewer->cRpt()->data();
-        const ReportPageLayout layout(table);
+        // The same report read by the engine, opened the way the viewer opens it.
+        ReportApplication engine;
+        const std::unique_ptr<Report> report =
+            engine.openChosenReport(ProgramFolder::file(QStringLiteral("Reports/OrdersByRegion.rpt")));
+        LogonList logons;
+        if (Connect9::LogonReport(*report, QString(), logons).isEmpty())
+            report->readRecords();
+        else
+            QTextStream(stderr) << "cannot log on to the report\n";
+        const ReportPageLayout layout(report->data());
         const double scale = 96.0 / ReportPageLayout::kResolutionDpi;
         QImage page((layout.pageSize() * scale).toSize(), QImage::Format_RGB32);
         page.fill(Qt::white);
@@ -484,7 +505,7 @@ void viewerStates()
             layout.drawPage(painter, 1);
         }
         save(QPixmap::fromImage(page), QStringLiteral("report-page.png"));
-        if (frmAlert10* list = viewer->alertList())
+        if (frmAlert10* list = alertList())
             list->close();
         viewer->close();
         settle();
@@ -512,10 +533,10 @@ void viewerStates()
             return;
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->resize(1000, 700);
-        viewer->view()->showPage(3); // the subreport's first page
+        viewer->findChild<ReportView*>()->showPage(3); // the subreport's first page
         settle();
         save(viewer->grab(), QStringLiteral("viewer-subreport.png"));
-        if (frmAlert10* list = viewer->alertList())
+        if (frmAlert10* list = alertList())
             list->close();
         viewer->close();
         settle();

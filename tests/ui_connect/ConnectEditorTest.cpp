@@ -62,6 +62,14 @@ private:
 };
 const auto* const g_odbc = ::testing::AddGlobalTestEnvironment(new OdbcConfiguration);
 
+// True while the record has changes not saved: the window then shows its Save button.
+bool saveShown(const frmConnect& w)
+{
+    const auto* save = w.findChild<QPushButton*>(QStringLiteral("cmdSave"));
+    EXPECT_NE(save, nullptr);
+    return save && save->isVisible();
+}
+
 class ConnectEditorTest : public ProgramFolderTest
 {
 protected:
@@ -262,7 +270,7 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
         UserInput::typeInto(field(w, frmConnect::kServer), QLatin1String(c.server));
         UserInput::typeInto(field(w, frmConnect::kPassword), QLatin1String(c.password));
         UserInput::typeInto(field(w, frmConnect::kConfirm), QLatin1String(c.confirm));
-        ASSERT_TRUE(w.changed());
+        ASSERT_TRUE(saveShown(w));
         EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("cmdSave"))->isVisible());
         UserInput::clickButton(&w, "cmdSave");
         if (*c.message) {
@@ -271,7 +279,7 @@ TEST_F(ConnectEditorTest, SaveChecksPasswordsAndWarnsOfMissingDataSources)
         } else {
             EXPECT_TRUE(m_messages.shown.isEmpty());
         }
-        EXPECT_EQ(w.changed(), !c.stored);
+        EXPECT_EQ(saveShown(w), !c.stored);
         if (c.stored) {
             EXPECT_EQ(row(0), QStringList({c.driver, c.server, longDatabase, "u", c.password}));
             // Saved whole, readable by its owner only, the password scrambled.
@@ -371,7 +379,7 @@ TEST_F(ConnectEditorTest, PendingEditsAreConfirmedBeforeMoving)
         EXPECT_EQ(tree(w)->currentItem()->text(0),
                   c.recordAfter == 0 ? QStringLiteral("a (d)") : QStringLiteral("b (d)"));
         EXPECT_EQ(row(0)[3], QLatin1String(c.storedUser));
-        EXPECT_EQ(w.changed(), c.changedAfter);
+        EXPECT_EQ(saveShown(w), c.changedAfter);
         // Closing asks too; Cancel keeps the window open.
         if (c.changedAfter) {
             replies = {MessageService::AnswerCancel};
@@ -515,7 +523,7 @@ TEST_F(ConnectEditorTest, OptionsAreSavedAtOnce)
     UserInput::trigger(w, "mnuRetainUser");
     EXPECT_EQ(qxShared::Connect().UserOption(), QStringLiteral("No"));
     EXPECT_TRUE(readFile(QStringLiteral("Connect.XML")).contains("<UserOption>No</UserOption>"));
-    EXPECT_FALSE(w.changed());
+    EXPECT_FALSE(saveShown(w));
 }
 
 // Insert new entry adds the connections a report needs that the store lacks, and shows the last.
@@ -708,7 +716,7 @@ TEST_F(ConnectEditorTest, TheNextRunUsesTheLogonSavedInTheEditor)
         UserInput::typeInto(field(w, frmConnect::kPassword), password);
         UserInput::typeInto(field(w, frmConnect::kConfirm), password);
         UserInput::clickButton(&w, "cmdSave");
-        ASSERT_FALSE(w.changed());
+        ASSERT_FALSE(saveShown(w));
         EXPECT_FALSE(readFile(QStringLiteral("Connect.XML")).contains(password.toUtf8()));
         const QStringList log = runAndLog();
         ASSERT_FALSE(log.isEmpty());

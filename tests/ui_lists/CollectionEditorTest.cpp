@@ -177,7 +177,7 @@ TEST_F(CollectionEditorTest, NewAndSaveWriteTheCollectionEntry)
     UserInput::trigger(w, "mnuNewCollection");
     clsSchedule& s = qxShared::Schedule();
     ASSERT_EQ(s.Count(), 2);
-    const QString id = w.collectionId();
+    const QString id = child<QLabel>(w, "lPackID")->text();
     ASSERT_TRUE(makeCurrent(id));
     EXPECT_EQ(s.Name(), QStringLiteral("New Collection"));
     EXPECT_EQ(s.File(), QStringLiteral("COLLECTION"));
@@ -341,7 +341,7 @@ TEST_F(CollectionEditorTest, PickerAddsMarkedJobsInListOrder)
               QStringLiteral("Confirm you wish to load 0\nreports into this collection"));
     EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("Quilvex.XML"))));
     ASSERT_NE(SingleWindow<frmPack>::current(), nullptr);
-    EXPECT_EQ(SingleWindow<frmPack>::current()->collectionId(), coll);
+    EXPECT_EQ(child<QLabel>(SingleWindow<frmPack>::current(), "lPackID")->text(), coll);
     EXPECT_EQ(column(tableOf(SingleWindow<frmPack>::current()), frmPack::kIdColumn), QStringList({y, other}));
 }
 

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -139,7 +140,7 @@ TEST_F(EditedListsRunTest, ACollectionMadeInTheEditorRunsItsMembersInOrder)
 
     frmPack& editor = SingleWindow<frmPack>::show();
     UserInput::trigger(editor, "mnuNewCollection");
-    const QString coll = editor.collectionId();
+    const QString coll = child<QLabel>(editor, "lPackID")->text();
     ASSERT_FALSE(coll.isEmpty());
     UserInput::typeInto(child(editor, "txtPack"), QStringLiteral("Set"));
     UserInput::trigger(editor, "mnuAddReport");

@@ -146,7 +146,7 @@ TEST_F(MultiRunEditorTest, AParameterTheReportLostIsKeptAndWrittenBack)
     const QString id = addJob(QStringLiteral("Reports/OneParam.rpt"));
     frmMulti w;
     w.LoadForm(id);
-    EXPECT_EQ(w.controlFile(), "Reports/OneParam-mr.txt"); // the default name
+    EXPECT_EQ(child<QLabel>(w, "lRun_4")->text(), "Reports/OneParam-mr.txt"); // the default name
     EXPECT_EQ(w.parameterItems(), (QStringList{"{?Region}", "{?Gone}"}));
     UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(readFile(QStringLiteral("Reports/OneParam-mr.txt")),

@@ -84,8 +84,8 @@ TEST_F(EditorToRunTest, TheNextRunUsesTheSavedValues)
         frmPList w;
         w.LoadTables(id);
         w.show();
-        ASSERT_EQ(w.table().count(), 3);
         auto* grid = w.findChild<QTableWidget*>(QStringLiteral("fgPList"));
+        ASSERT_EQ(grid->rowCount(), 3);
         UserInput::clickCell(grid, 0, 0);
         UserInput::typeDate(w.findChild<QDateEdit*>(QStringLiteral("dtpPlist")), QDate(2026, 2, 1));
         UserInput::clickCell(grid, 2, 0);

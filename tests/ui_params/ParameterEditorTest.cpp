@@ -44,6 +44,15 @@ protected:
         UserInput::pickByKeys(list, list->itemText(index));
     }
     QString params() const { return QStringLiteral("Reports/Params.rpt"); }
+    // The parameter names the grid lists.
+    QStringList column(frmPList& w)
+    {
+        QTableWidget* grid = child<QTableWidget>(w, "fgPList");
+        QStringList names;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            names << grid->item(row, 0)->text();
+        return names;
+    }
 };
 
 TEST_F(ParameterEditorTest, ListsTheReportsParametersWithTheirStoredValues)
@@ -69,7 +78,6 @@ TEST_F(ParameterEditorTest, ListsTheReportsParametersWithTheirStoredValues)
     EXPECT_EQ(text(w, "lRun_0"), "Report");
     EXPECT_EQ(text(w, "lRun_1"), "Every kind");
     EXPECT_EQ(text(w, "lRun_2"), id);
-    EXPECT_EQ(w.table().row(kRegion).value, "North|South");
     // Row 0 is selected: a text list at its first value.
     EXPECT_EQ(child<QLineEdit>(w, "txtPList")->text(), "North");
     EXPECT_EQ(text(w, "lPos"), "1 of 2");
@@ -108,7 +116,6 @@ TEST_F(ParameterEditorTest, ValueListThroughTheWindow)
     EXPECT_EQ(text(w, "lPos"), "3 of 3");
     UserInput::clickButton(w, "udMultiDown");
     EXPECT_EQ(box->text(), "C");
-    EXPECT_EQ(w.table().row(kRegion).value, "B2|C|");
     UserInput::clickButton(w, "cmdSave");
     EXPECT_EQ(storedValue(id, QStringLiteral("Region")), "B2|C|");
 }
@@ -183,7 +190,9 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     EXPECT_FALSE(shown(w, "txtAdjDate"));
     EXPECT_EQ(child<QDateEdit>(w, "dtpPlist")->date(), QDate(2026, 12, 14));
     select(w, kStamp);
-    EXPECT_EQ(w.table().row(kFrom).value, "");
+    select(w, kFrom);
+    EXPECT_EQ(text(w, "txtFrame"), "Empty: a run uses the day it runs");
+    select(w, kStamp);
 
     // A keyword with its adjustment, kept through a visit.
     EXPECT_EQ(child<QComboBox>(w, "cmbDynDate")->currentText(), "Today");
@@ -191,10 +200,11 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     EXPECT_FALSE(shown(w, "cmbHour"));
     EXPECT_FALSE(shown(w, "dtpPlist"));
     select(w, kFlag);
-    EXPECT_EQ(w.table().row(kStamp).value, "Today-3");
 
     // A picked date and time, then a keyword with an adjustment.
     select(w, kStamp);
+    EXPECT_EQ(child<QComboBox>(w, "cmbDynDate")->currentText(), "Today");
+    EXPECT_EQ(child<QLineEdit>(w, "txtAdjDate")->text(), "-3");
     chooseKeyword(w, 0);
     EXPECT_TRUE(shown(w, "dtpPlist"));
     EXPECT_TRUE(shown(w, "cmbMin"));
@@ -202,12 +212,10 @@ TEST_F(ParameterEditorTest, DateValuesAreRewrittenOnlyWhenChanged)
     UserInput::pickByKeys(child<QComboBox>(w, "cmbHour"), child<QComboBox>(w, "cmbHour")->itemText(9));
     UserInput::pickByKeys(child<QComboBox>(w, "cmbMin"), child<QComboBox>(w, "cmbMin")->itemText(5));
     select(w, kFrom);
-    EXPECT_EQ(w.table().row(kStamp).value, "DateTime(2026,03,05,9,5,0)");
     chooseKeyword(w, 5); // Month.End.TY
     EXPECT_EQ(child<QLineEdit>(w, "txtAdjDate")->text(), "0");
     UserInput::typeInto(child(w, "txtAdjDate"), QStringLiteral("12"));
     select(w, kStamp);
-    EXPECT_EQ(w.table().row(kFrom).value, "Month.End.TY+12");
     EXPECT_EQ(child<QDateEdit>(w, "dtpPlist")->date(), QDate(2026, 3, 5));
     EXPECT_EQ(child<QComboBox>(w, "cmbHour")->currentText(), "9");
 
@@ -284,12 +292,11 @@ TEST_F(ParameterEditorTest, ADateTypedIntoTheDateBoxIsTakenOrRefused)
     m_messages.shown.clear();
     UserInput::clickCell(grid, kStamp, 0);
     EXPECT_EQ(m_messages.shown.size(), 1);
-    EXPECT_EQ(w.table().row(kFrom).value, "Date(2024,02,15)");
     UserInput::clickCell(grid, kFrom, 0);
+    EXPECT_EQ(box->date(), QDate(2024, 2, 15));
     clickDay();
     UserInput::typeText(QStringLiteral("01-Feb-2026"));
     UserInput::clickCell(grid, kStamp, 0);
-    EXPECT_EQ(w.table().row(kFrom).value, "Date(2026,02,01)");
     QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
     EXPECT_EQ(storedValue(id, QStringLiteral("From")), "Date(2026,02,01)");
 }
@@ -320,9 +327,10 @@ TEST_F(ParameterEditorTest, TheBlankKeywordShowsToday)
     EXPECT_TRUE(shown(w, "dtpPlist"));
     EXPECT_EQ(child<QDateEdit>(w, "dtpPlist")->date(), QDate(2026, 12, 14));
     clickRow(kFlag);
-    EXPECT_TRUE(w.table().row(kStamp).value.startsWith(QStringLiteral("DateTime(2026,12,14,")))
-        << qPrintable(w.table().row(kStamp).value);
-    EXPECT_EQ(w.table().row(kFrom).value, "Date(2020,01,15)");
+    QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+    EXPECT_TRUE(storedValue(id, QStringLiteral("Stamp")).startsWith(QStringLiteral("DateTime(2026,12,14,")))
+        << qPrintable(storedValue(id, QStringLiteral("Stamp")));
+    EXPECT_EQ(storedValue(id, QStringLiteral("From")), "Date(2020,01,15)");
 }
 
 TEST_F(ParameterEditorTest, NumberIsSaved)
@@ -425,13 +433,9 @@ TEST_F(ParameterEditorTest, CollectionListsTheUnionOfItsMembers)
     m_messages.answer = [](const MessageService::Box&) { return MessageService::AnswerYes; };
     frmPList w;
     w.LoadTables(collection);
-    ASSERT_EQ(w.table().count(), 3);
-    EXPECT_EQ(w.table().row(0).name, "Region");
-    EXPECT_EQ(w.table().row(0).prompt, "Regions of A");
-    EXPECT_EQ(w.table().row(0).value, "");
-    EXPECT_EQ(w.table().row(1).name, "From");
-    EXPECT_EQ(w.table().row(2).name, "Flag");
-    EXPECT_EQ(w.table().row(2).value, "Yes");
+    EXPECT_EQ(column(w), QStringList({"Region", "From", "Flag"}));
+    // The collection has no Region of its own: the member's value is not shown as the collection's.
+    EXPECT_NE(child<QLineEdit>(w, "txtPList")->text(), "member's own");
     EXPECT_EQ(text(w, "lRun_1"), "Both");
     schedule.Find(a); // a tick moves the current job
     UserInput::clickButton(w, "cmdSave");
@@ -489,7 +493,7 @@ TEST_F(ParameterEditorTest, ARunInProgressKeepsItsReport)
     Report& report = run.openReport(ProgramFolder::file(params()));
     frmPList w;
     w.LoadTables(id);
-    EXPECT_EQ(w.table().count(), 6);
+    EXPECT_EQ(child<QTableWidget>(w, "fgPList")->rowCount(), 6);
     EXPECT_EQ(qxShared::CrystalReport(), &report);
     EXPECT_EQ(qxShared::CrystalApp(), &run.application());
 }
@@ -555,7 +559,7 @@ TEST_F(ParameterEditorTest, ATypedValueIsLeftOnlyAfterAQuestion)
         EXPECT_EQ(storedValue(id, QStringLiteral("MinAmount")), QLatin1String(c.stored));
         if (frmPList* open = SingleWindow<frmPList>::current(); open && open->isVisible()) {
             EXPECT_TRUE(c.leave == OpenAgain || c.leave == OpenOther);
-            EXPECT_EQ(open->reportId(), c.leave == OpenOther ? other : id);
+            EXPECT_EQ(text(*open, "lRun_2"), c.leave == OpenOther ? other : id);
             open->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -3,12 +3,15 @@
 #include "Controls.h"
 #include "TestSupport.h"
 #include "UserInput.h"
+#include "engine/Connect9.h"
+#include "engine/LogonList.h"
 #include "engine/ParameterValueText.h"
 #include "engine/ReportParameters.h"
 #include "platform/report/ExportText.h"
 #include "platform/report/OdbcPool.h"
 #include "platform/SettingsStore.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportApplication.h"
 #include "store/SharedStores.h"
 #include "store/clsSchedule.h"
 #include "ui/editors/ReportView.h"
@@ -53,6 +56,31 @@ int shownPage(const ReportView* view)
 {
     const QStringList words = child<QLabel>(view, "lblPage")->text().split(u' ');
     return words.size() >= 2 && words[0] == QLatin1String("Page") ? words[1].toInt() : 0;
+}
+
+// The viewer's report view, as found in the window.
+ReportView* viewOf(const QObject* viewer)
+{
+    return child<ReportView>(viewer, QStringLiteral("CRView"));
+}
+
+// The alert lists on the screen.
+QList<frmAlert10*> alertLists()
+{
+    QList<frmAlert10*> lists;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* list = qobject_cast<frmAlert10*>(w); list && list->isVisible())
+            lists << list;
+    }
+    return lists;
+}
+
+// The one alert list on the screen; null (and the test fails) when there is not exactly one.
+frmAlert10* theAlertList()
+{
+    const QList<frmAlert10*> lists = alertLists();
+    EXPECT_EQ(lists.size(), 1);
+    return lists.size() == 1 ? lists.first() : nullptr;
 }
 
 // Deletes the windows that closed.
@@ -105,12 +133,9 @@ TEST_F(ViewerTest, ViewsAReportListsItsTriggeredAlertAndNarrowsByIt)
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(viewer->ViewerError.isEmpty());
     EXPECT_EQ(viewer->windowTitle(), "Orders by region");
-    ReportView* view = viewer->view();
+    ReportView* view = viewOf(viewer);
     EXPECT_EQ(view->progress(), PrintingStatus::Completed);
     EXPECT_EQ(view->recordCount(), kNorthSouth);
-    // The rows are the view's, kept aside: the report holds none of them.
-    EXPECT_TRUE(viewer->cRpt()->data().rows.isEmpty());
-    EXPECT_EQ(viewer->cRpt()->printingStatus().recordCount, kNorthSouth);
     EXPECT_EQ(view->pageCount(), 2);
     EXPECT_EQ(child<QLabel>(view, "lblPage")->text(), "Page 1 of 2");
     UserInput::clickButton(view, "cmdNextPage");
@@ -120,9 +145,8 @@ TEST_F(ViewerTest, ViewsAReportListsItsTriggeredAlertAndNarrowsByIt)
     EXPECT_EQ(shownPage(view), 1);
     EXPECT_FALSE(child<QLabel>(view, "lblNoRecords")->isVisible());
 
-    frmAlert10* list = viewer->alertList();
+    frmAlert10* list = theAlertList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->viewer(), viewer.data());
     EXPECT_EQ(list->windowTitle(), "Alert Triggered in Orders by region");
     EXPECT_EQ(list->ParentForm, "Orders by region");
     auto* alerts = child<QComboBox>(list, "cmbAlert");
@@ -136,19 +160,16 @@ TEST_F(ViewerTest, ViewsAReportListsItsTriggeredAlertAndNarrowsByIt)
     UserInput::clickButton(list, "cmdView");
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->windowTitle(), "Orders by region (Alert= Large order)");
-    EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(), "{Orders.Amount} > 2000");
     EXPECT_EQ(view->recordCount(), kNorthSouthAbove2000);
 
-    // View again replaces the narrowing rather than adding to it.
+    // View again keeps the same narrowing.
     UserInput::clickButton(list, "cmdView");
-    EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(), "{Orders.Amount} > 2000");
     EXPECT_EQ(view->recordCount(), kNorthSouthAbove2000);
 
     UserInput::clickButton(list, "cmdClose");
     settle();
-    EXPECT_EQ(viewer->alertList(), nullptr);
+    EXPECT_TRUE(alertLists().isEmpty());
     EXPECT_EQ(viewer->windowTitle(), "Orders by region");
-    EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(), "");
     EXPECT_EQ(view->recordCount(), kNorthSouth);
     EXPECT_TRUE(m_messages.shown.isEmpty());
 }
@@ -162,19 +183,23 @@ TEST_F(ViewerTest, AnAlertNarrowsTheReportsOwnSelectionAndABadOneIsRefused)
     QPointer<frmCrystal> viewer = frmCrystal::open(pathOf("Reports/OrdersByRegion.rpt"));
     ASSERT_TRUE(viewer);
     // Only the alert that counted records is listed.
-    auto* alerts = child<QComboBox>(viewer->alertList(), "cmbAlert");
+    frmAlert10* list = theAlertList();
+    ASSERT_NE(list, nullptr);
+    auto* alerts = child<QComboBox>(list, "cmbAlert");
     ASSERT_EQ(alerts->count(), 1);
     EXPECT_EQ(alerts->itemText(0), "Large order");
-    const int north = viewer->view()->recordCount();
+    ReportView* view = viewOf(viewer);
+    const int north = view->recordCount();
     EXPECT_GT(north, 0);
     EXPECT_LT(north, kNorthSouth);
 
-    UserInput::clickButton(viewer->alertList(), "cmdView");
-    EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(),
-              "({Customers.Region} = \"North\") and ({Orders.Amount} > 2000)");
+    UserInput::clickButton(list, "cmdView");
+    const int narrowed = view->recordCount();
+    EXPECT_GT(narrowed, 0);
+    EXPECT_LT(narrowed, north);
     QList<QVariantList> rows;
-    ASSERT_TRUE(viewer->view()->rows().read(0, viewer->view()->recordCount(), &rows));
-    ASSERT_EQ(rows.size(), viewer->view()->recordCount());
+    ASSERT_TRUE(view->rows().read(0, narrowed, &rows));
+    ASSERT_EQ(rows.size(), narrowed);
     for (const QVariantList& row : std::as_const(rows)) {
         EXPECT_EQ(row.at(3).toString(), "North");
         EXPECT_GT(row.at(4).toDouble(), 2000);
@@ -186,8 +211,8 @@ TEST_F(ViewerTest, AnAlertNarrowsTheReportsOwnSelectionAndABadOneIsRefused)
     EXPECT_EQ(m_messages.shown.at(0).title, "Database Connections");
     EXPECT_EQ(m_messages.shown.at(0).text, "Error displaying alert\r\nInvalid Group Selection Formula");
     EXPECT_EQ(viewer->windowTitle(), "Orders by region (Alert= Large order)");
-    EXPECT_EQ(viewer->cRpt()->recordSelectionFormula(),
-              "({Customers.Region} = \"North\") and ({Orders.Amount} > 2000)");
+    EXPECT_EQ(view->progress(), PrintingStatus::Completed);
+    EXPECT_EQ(view->recordCount(), narrowed);
 }
 
 TEST_F(ViewerTest, LoadFailuresShowTheirMessageAndLeaveAnEmptyViewer)
@@ -218,8 +243,8 @@ TEST_F(ViewerTest, LoadFailuresShowTheirMessageAndLeaveAnEmptyViewer)
         EXPECT_FALSE(viewer->ViewerError.isEmpty());
         EXPECT_TRUE(box.text.endsWith(viewer->ViewerError));
         EXPECT_EQ(viewer->windowTitle(), c.caption);
-        EXPECT_EQ(viewer->view()->progress(), PrintingStatus::NotStarted);
-        EXPECT_EQ(viewer->alertList(), nullptr);
+        EXPECT_EQ(viewOf(viewer)->progress(), PrintingStatus::NotStarted);
+        EXPECT_TRUE(alertLists().isEmpty());
         viewer->close();
         settle();
         EXPECT_FALSE(viewer);
@@ -234,28 +259,32 @@ TEST_F(ViewerTest, AReportWithoutRecordsShowsTheNoRecordsState)
     viewer->show();
     viewer->LoadTCReport(QStringLiteral("Reports/OrdersByStatus.rpt"));
     viewer->ViewReport();
-    ReportView* view = viewer->view();
+    ReportView* view = viewOf(viewer);
     EXPECT_EQ(view->progress(), PrintingStatus::Completed);
     EXPECT_TRUE(view->hasNoRecords());
     EXPECT_TRUE(child<QLabel>(view, "lblNoRecords")->isVisible());
     EXPECT_EQ(view->pageCount(), 1);
-    EXPECT_EQ(viewer->alertList(), nullptr);
+    EXPECT_TRUE(alertLists().isEmpty());
 }
 
 TEST_F(ViewerTest, TwoViewersOfOneReportEachDriveTheirOwnList)
 {
     QPointer<frmCrystal> first = frmCrystal::open(QStringLiteral("Reports/OrdersByRegion.rpt"));
+    ASSERT_TRUE(first);
+    QPointer<frmAlert10> firstList = theAlertList();
     QPointer<frmCrystal> second = frmCrystal::open(QStringLiteral("Reports/OrdersByRegion.rpt"));
-    ASSERT_TRUE(first && second);
-    QPointer<frmAlert10> firstList = first->alertList();
-    QPointer<frmAlert10> secondList = second->alertList();
+    ASSERT_TRUE(second);
+    QList<frmAlert10*> lists = alertLists();
+    ASSERT_EQ(lists.size(), 2);
+    lists.removeOne(firstList.data());
+    ASSERT_EQ(lists.size(), 1);
+    QPointer<frmAlert10> secondList = lists.first();
     ASSERT_TRUE(firstList && secondList);
-    EXPECT_NE(firstList, secondList);
     EXPECT_EQ(firstList->windowTitle(), secondList->windowTitle());
 
     UserInput::clickButton(secondList, "cmdView");
-    EXPECT_EQ(second->view()->recordCount(), kNorthSouthAbove2000);
-    EXPECT_EQ(first->view()->recordCount(), kNorthSouth);
+    EXPECT_EQ(viewOf(second)->recordCount(), kNorthSouthAbove2000);
+    EXPECT_EQ(viewOf(first)->recordCount(), kNorthSouth);
     EXPECT_EQ(first->windowTitle(), "Orders by region");
 
     // Closing the first viewer closes its own list only, and reads nothing more.
@@ -264,10 +293,10 @@ TEST_F(ViewerTest, TwoViewersOfOneReportEachDriveTheirOwnList)
     EXPECT_FALSE(first);
     EXPECT_FALSE(firstList);
     ASSERT_TRUE(secondList);
-    EXPECT_EQ(second->view()->recordCount(), kNorthSouthAbove2000);
+    EXPECT_EQ(viewOf(second)->recordCount(), kNorthSouthAbove2000);
     UserInput::clickButton(secondList, "cmdClose");
     settle();
-    EXPECT_EQ(second->view()->recordCount(), kNorthSouth);
+    EXPECT_EQ(viewOf(second)->recordCount(), kNorthSouth);
 }
 
 TEST_F(ViewerTest, AViewerClosedWhileItReadsIsNeverTouchedAgain)
@@ -381,18 +410,15 @@ TEST_F(ViewerTest, TheViewerStoresItsPlaceWhenItGoesAndOnlyWhenItChanged)
     EXPECT_EQ(QFileInfo(ini).lastModified(), longAgo);
 }
 
-TEST_F(ViewerTest, AnUntitledReportIsCaptionedByItsFileAndNoAlertsListsNone)
+TEST_F(ViewerTest, AnUntitledReportIsCaptionedByItsFile)
 {
     editReport("OrdersByRegion.rpt", "<Title>Orders by region</Title>", "<Title></Title>");
     auto* viewer = new frmCrystal();
-    viewer->NoAlerts = true;
     viewer->show();
     viewer->LoadTCReport(QStringLiteral("Reports/OrdersByRegion.rpt"));
     EXPECT_EQ(viewer->windowTitle(), "OrdersByRegion.rpt");
     viewer->ViewReport();
-    EXPECT_EQ(viewer->view()->recordCount(), kNorthSouth);
-    EXPECT_EQ(viewer->cRpt()->alertRecordCount(1), kNorthSouthAbove2000);
-    EXPECT_EQ(viewer->alertList(), nullptr);
+    EXPECT_EQ(viewOf(viewer)->recordCount(), kNorthSouth);
 }
 
 // What the viewer draws, page by page as the user turns them: each page of the canvas is drawn
@@ -442,9 +468,20 @@ TEST_F(ViewerTest, TheSubreportsRowsAppearOnTheViewersPages)
         GTEST_SKIP() << "poppler-utils is not installed";
     QPointer<frmCrystal> viewer = frmCrystal::open(QStringLiteral("Reports/CustomerOrders.rpt"));
     ASSERT_TRUE(viewer);
-    ReportView* view = viewer->view();
+    ReportView* view = viewOf(viewer);
     ASSERT_EQ(view->progress(), PrintingStatus::Completed);
     viewer->resize(1000, 700);
+    // The orders as the exports show them, read by the engine from the report the way the viewer
+    // opens it.
+    ReportApplication engine;
+    std::unique_ptr<Report> report =
+        engine.openChosenReport(pathOf(QStringLiteral("Reports/CustomerOrders.rpt")));
+    LogonList logons;
+    ASSERT_EQ(Connect9::LogonReport(*report, QString(), logons), QString());
+    report->readRecords();
+    const ReportTable& data = report->data();
+    ASSERT_EQ(data.subreports.size(), 1);
+    ASSERT_EQ(data.subreports.at(0).rows.size(), kLargeOrders);
     struct Case
     {
         const char* condition; // an alert's narrowing of the main report; empty: none
@@ -461,10 +498,6 @@ TEST_F(ViewerTest, TheSubreportsRowsAppearOnTheViewersPages)
         viewer->SetAlertSelection(QString::fromUtf8(c.condition), QStringLiteral("Region"));
         EXPECT_EQ(view->recordCount(), c.customers);
         ASSERT_EQ(view->pageCount(), c.pages);
-        const ReportTable& data = viewer->cRpt()->data();
-        ASSERT_EQ(data.subreports.size(), 1);
-        // The orders stay as the exports show them, whatever narrows the customers.
-        ASSERT_EQ(data.subreports.at(0).rows.size(), kLargeOrders);
         const QStringList lines = viewedLines(view, pathOf(QStringLiteral("viewer-subreport.pdf")));
         EXPECT_EQ(lines.filter(QStringLiteral("Orders of 1,000 or more")).size(), 2); // on both its pages
         EXPECT_EQ(lines.filter(QStringLiteral("Customers and their large orders")).size(), 1);
@@ -475,6 +508,7 @@ TEST_F(ViewerTest, TheSubreportsRowsAppearOnTheViewersPages)
         ASSERT_EQ(rows.size(), c.customers);
         for (const QVariantList& row : std::as_const(rows))
             EXPECT_EQ(linesShowing(lines, row), 1) << row.at(1).toString().toStdString();
+        // The orders stay as the exports show them, whatever narrows the customers.
         for (const QVariantList& row : data.subreports.at(0).rows)
             EXPECT_EQ(linesShowing(lines, row), 1) << row.at(0).toString().toStdString();
     }
@@ -524,7 +558,7 @@ TEST_F(ViewerTest, AFormulaTooDeepOrWithoutItsParametersValueShowsTheError)
                        c.formula + "</SelectionFormula>\n  <Alert ");
         QPointer<frmCrystal> viewer = frmCrystal::open(QStringLiteral("Reports/OrdersByRegion.rpt"));
         ASSERT_TRUE(viewer);
-        ReportView* view = viewer->view();
+        ReportView* view = viewOf(viewer);
         const bool fails = !QString::fromUtf8(c.status).startsWith(QStringLiteral("Records"));
         EXPECT_EQ(view->progress(), fails ? PrintingStatus::Failed : PrintingStatus::Completed);
         EXPECT_TRUE(child<QLabel>(view, "lblStatus")->text().startsWith(QString::fromUtf8(c.status)))
@@ -543,7 +577,7 @@ TEST_F(ViewerTest, ThePageKeysMoveThroughThePages)
 {
     QPointer<frmCrystal> viewer = frmCrystal::open(QStringLiteral("Reports/CustomerOrders.rpt"));
     ASSERT_TRUE(viewer);
-    ReportView* view = viewer->view();
+    ReportView* view = viewOf(viewer);
     ASSERT_EQ(view->progress(), PrintingStatus::Completed);
     ASSERT_EQ(view->pageCount(), 3);
     viewer->showNormal();

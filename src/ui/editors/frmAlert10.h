@@ -26,7 +26,6 @@ public:
     // Adds an alert at the end of the list; the first one added is selected.
     void LoadAlert(const QString& name, const QString& condition);
 
-    frmCrystal* viewer() const { return m_viewer; }
     QStringList conditions() const { return m_conditions; }
 
 protected:

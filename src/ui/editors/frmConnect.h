@@ -52,8 +52,6 @@ public:
     void mnuKnowledgebase_Click();
     void AddEntriesFromReport(const QString& reportFile);
 
-    bool changed() const { return m_changed; }
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -120,7 +120,7 @@ void frmCrystal::ViewReport()
     m_view->viewReport();
     if (!WaitForFinish() || !self)
         return;
-    if (!NoAlerts && m_report->alertCount() > 0)
+    if (m_report->alertCount() > 0)
         ShowTriggeredAlerts();
 }
 

@@ -29,10 +29,7 @@ public:
     explicit frmCrystal(QWidget* parent = nullptr);
     ~frmCrystal() override;
 
-    bool NoAlerts = false; // ViewReport lists no alerts
-    QString ViewerError;   // what stopped LoadTCReport; empty: the report may be shown
-
-    Report* cRpt() const { return m_report.get(); }
+    QString ViewerError; // what stopped LoadTCReport; empty: the report may be shown
 
     void LoadTCReport(const QString& reportFile);
     QString ReportCaption() const;
@@ -44,9 +41,6 @@ public:
     // closes, or the wait limit ([Viewer] WaitSeconds, default 300) passes. True when the
     // view ended and the window is still open.
     bool WaitForFinish();
-
-    ReportView* view() const { return m_view; }
-    frmAlert10* alertList() const { return m_alertList; }
 
 signals:
     void closing();

@@ -39,7 +39,6 @@ public:
     // Rebuilds the parameter list from the report and the rows from the definition file.
     void LoadMultiRun();
 
-    QString controlFile() const { return m_sControlFile; }
     QStringList parameterItems() const;
     // Columns 0 to 4 of every row under the heading.
     QList<MultiRunRules::GridRow> rows() const;

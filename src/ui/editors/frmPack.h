@@ -46,8 +46,6 @@ public:
     void mnuSetDest_Click();
     void mnuHelp_Click();
 
-    QString collectionId() const { return m_collectionId; }
-
 private:
     void buildMenus();
     void LoadMembers();

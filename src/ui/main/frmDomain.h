@@ -22,8 +22,6 @@ public:
 
     void cmdSave_Click();
 
-    GridEditing* editing() const { return m_editing; }
-
 private:
     void LoadDomains();
     bool SaveDomains(); // false when the schedule file could not be written (the message was shown)

@@ -38,7 +38,6 @@ public:
     // Makes the number the current filter (stored as "LogForm" "Filter"), checks its menu item
     // and refills the grid.
     void ViewLog(int16_t filter);
-    int16_t filter() const { return m_filter; }
 
     void mnuFileClear_Click();
     void mnuFileExport_Click();

@@ -42,9 +42,6 @@ public:
     // Loads the job with that report id, replacing everything the window held.
     void LoadTables(const QString& reportId);
 
-    QString reportId() const { return m_reportId; }
-    const ParameterTable& table() const { return m_table; }
-
     void cmdSave_Click();
     void cmbDynDate_Click();
     void udMulti_DownClick();

@@ -26,8 +26,6 @@ public:
     QString sRptID;   // the job whose report Examine Report reads
     QString sRptFile; // that job's report file, used when the job is no longer in the schedule
 
-    GridEditing& editing() const { return *m_editing; }
-
     void mnuSave_Click();
     void mnuInsertMap_Click();
     void mnuDelMap_Click();
