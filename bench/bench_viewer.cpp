@@ -157,7 +157,8 @@ bool viewRound(const QString& reportPath, int rows, Figures* figures, double who
     const bool done =
         view->progress() == PrintingStatus::Completed && view->recordCount() == rows && firstMs >= 0;
     if (!done) {
-        std::fprintf(stderr, "the view did not complete: %s\n", qPrintable(view->errorText()));
+        std::fprintf(stderr, "the view did not complete: state %d, %d of %d rows\n", view->progress(),
+                     view->recordCount(), rows);
         delete viewer;
         return false;
     }

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <memory>
@@ -35,6 +36,12 @@ inline frmTextView* textView()
             return viewer;
     }
     return nullptr;
+}
+
+// The text viewer's text box.
+inline QTextEdit* textBox()
+{
+    return child<QTextEdit>(textView(), QStringLiteral("TextFrm"));
 }
 
 // A main window over a schedule of the test's own, with settings, file dialogs and password

@@ -33,9 +33,9 @@ TEST_F(CommandsTest, TextViewerShowsANewFileAndSavesItOnOk)
     ASSERT_NE(textView(), nullptr);
     EXPECT_EQ(textView()->windowTitle(), path + QStringLiteral(" (Text)  (New)"));
     EXPECT_FALSE(textView()->bChanged);
-    QTest::keyClicks(textView()->box(), "first line");
-    QTest::keyClick(textView()->box(), Qt::Key_Return);
-    QTest::keyClicks(textView()->box(), "second");
+    QTest::keyClicks(textBox(), "first line");
+    QTest::keyClick(textBox(), Qt::Key_Return);
+    QTest::keyClicks(textBox(), "second");
     EXPECT_TRUE(textView()->bChanged);
     answer({MessageService::AnswerOk});
     textView()->close();
@@ -50,7 +50,7 @@ TEST_F(CommandsTest, TextViewerKeepsRichTextRichAndAsksOnlyAfterAChange)
               "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Caf\\'e9 \\{one\\}\\par two\\tab x\\par}");
     writeText(QStringLiteral("keep.txt"), "unchanged");
     frmTextView::open(pathOf(QStringLiteral("keep.txt")));
-    QTest::keyClicks(textView()->box(), "typed ");
+    QTest::keyClicks(textBox(), "typed ");
     // Opening another file closes the first with its own question; Cancel leaves it unchanged.
     answer({MessageService::AnswerCancel});
     frmTextView::open(pathOf(QStringLiteral("doc.rtf")));
@@ -58,15 +58,15 @@ TEST_F(CommandsTest, TextViewerKeepsRichTextRichAndAsksOnlyAfterAChange)
     EXPECT_EQ(readFile(QStringLiteral("keep.txt")), QByteArray("unchanged"));
     ASSERT_NE(textView(), nullptr);
     EXPECT_EQ(textView()->EditFile, pathOf(QStringLiteral("doc.rtf")));
-    EXPECT_EQ(textView()->box()->toPlainText(), QStringLiteral("Caf\u00e9 {one}\ntwo\tx"));
+    EXPECT_EQ(textBox()->toPlainText(), QStringLiteral("Caf\u00e9 {one}\ntwo\tx"));
     m_messages.shown.clear();
     textView()->close();
     EXPECT_TRUE(m_messages.shown.isEmpty()) << "no change, no question";
 
     frmTextView::open(pathOf(QStringLiteral("doc.rtf")));
-    QTest::keyClick(textView()->box(), Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClick(textView()->box(), Qt::Key_Return);
-    QTest::keyClicks(textView()->box(), "three");
+    QTest::keyClick(textBox(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(textBox(), Qt::Key_Return);
+    QTest::keyClicks(textBox(), "three");
     answer({MessageService::AnswerOk});
     textView()->close();
     const QByteArray saved = readFile(QStringLiteral("doc.rtf"));
@@ -83,7 +83,7 @@ TEST_F(CommandsTest, SmtpLogOpensInTheViewer)
     choose("mnuViewSMTP");
     ASSERT_NE(textView(), nullptr);
     EXPECT_EQ(textView()->EditFile, pathOf(QStringLiteral("SMTP.Log")));
-    EXPECT_EQ(textView()->box()->toPlainText(), QStringLiteral("09:00   Sending XML Files\n"));
+    EXPECT_EQ(textBox()->toPlainText(), QStringLiteral("09:00   Sending XML Files\n"));
 }
 
 TEST_F(CommandsTest, AboutBoxShowsTheBuildsVersionAndRunsTheSystemInformationSetting)
@@ -198,13 +198,13 @@ TEST_F(CommandsTest, TextViewerKeepsTheTextWhenTheFileCannotBeWritten)
 {
     const QString path = pathOf(QStringLiteral("missing-folder/new.txt"));
     frmTextView::open(path);
-    QTest::keyClicks(textView()->box(), "precious");
+    QTest::keyClicks(textBox(), "precious");
     answer({MessageService::AnswerOk});
     EXPECT_FALSE(textView()->close());
     ASSERT_EQ(m_messages.shown.size(), 2);
     EXPECT_TRUE(m_messages.shown[1].text.startsWith(QStringLiteral("Cannot save ") + path));
     ASSERT_NE(textView(), nullptr);
-    EXPECT_EQ(textView()->box()->toPlainText(), QStringLiteral("precious"));
+    EXPECT_EQ(textBox()->toPlainText(), QStringLiteral("precious"));
     // Cancel closes without saving.
     answer({MessageService::AnswerCancel});
     EXPECT_TRUE(textView()->close());
@@ -328,7 +328,7 @@ TEST_F(CommandsTest, TextViewerKeepsAsciiAndUtf8FilesUtf8)
         const QByteArray before = readFile(c.file);
         c.open();
         ASSERT_NE(textView(), nullptr);
-        QTextEdit* box = textView()->box();
+        QTextEdit* box = textBox();
         QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_End);
         type(box, u" caf\u00e9"_s);

@@ -174,8 +174,64 @@ TEST_F(ViewerTest, ViewsAReportListsItsTriggeredAlertAndNarrowsByIt)
     EXPECT_TRUE(m_messages.shown.isEmpty());
 }
 
+// What the viewer draws, page by page as the user turns them: each page of the canvas is drawn
+// into a PDF page and read back as text lines.
+QStringList viewedLines(ReportView* view, const QString& path)
+{
+    auto* canvas = view->findChild<QWidget*>(QStringLiteral("pgCanvas"));
+    UserInput::clickButton(view, "cmdFirstPage");
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(canvas->logicalDpiX());
+        writer.setPageMargins(QMarginsF());
+        writer.setPageSize(QPageSize(canvas->size() * 72.0 / canvas->logicalDpiX(), QPageSize::Point));
+        QPainter painter(&writer);
+        for (int page = 1; page <= view->pageCount(); ++page) {
+            if (page > 1) {
+                UserInput::clickButton(view, "cmdNextPage");
+                writer.newPage();
+            }
+            EXPECT_EQ(shownPage(view), page);
+            canvas->render(&painter);
+        }
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    return QString::fromUtf8(text.readAllStandardOutput()).split(u'\n');
+}
+
+// How many of the lines show the row's cells in order, blanks between them.
+int linesShowing(const QStringList& lines, const QVariantList& row)
+{
+    QStringList cells;
+    for (const QVariant& value : row)
+        cells << QRegularExpression::escape(ExportText::cellText(value));
+    const QRegularExpression shown(QStringLiteral("(^|\\s)") + cells.join(QStringLiteral("\\s+")) +
+                                   QStringLiteral("(\\s|$)"));
+    int count = 0;
+    for (const QString& line : lines)
+        count += shown.match(line).hasMatch();
+    return count;
+}
+
+// The rows of a report as the engine reads them, opened and logged on the way the viewer does.
+QList<QVariantList> engineRows(const QString& path, ReportTable* whole = nullptr)
+{
+    ReportApplication engine;
+    std::unique_ptr<Report> report = engine.openChosenReport(path);
+    LogonList logons;
+    EXPECT_EQ(Connect9::LogonReport(*report, QString(), logons), QString());
+    report->readRecords();
+    if (whole)
+        *whole = report->data();
+    return report->data().rows;
+}
+
 TEST_F(ViewerTest, AnAlertNarrowsTheReportsOwnSelectionAndABadOneIsRefused)
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
     editReport("OrdersByRegion.rpt", "  <Alert name=\"Large order\"",
                "  <SelectionFormula>{Customers.Region} = \"North\"</SelectionFormula>\n"
                "  <Alert name=\"Never\" condition=\"{Orders.Amount} &lt; 0\">none</Alert>\n"
@@ -197,13 +253,16 @@ TEST_F(ViewerTest, AnAlertNarrowsTheReportsOwnSelectionAndABadOneIsRefused)
     const int narrowed = view->recordCount();
     EXPECT_GT(narrowed, 0);
     EXPECT_LT(narrowed, north);
-    QList<QVariantList> rows;
-    ASSERT_TRUE(view->rows().read(0, narrowed, &rows));
-    ASSERT_EQ(rows.size(), narrowed);
-    for (const QVariantList& row : std::as_const(rows)) {
-        EXPECT_EQ(row.at(3).toString(), "North");
-        EXPECT_GT(row.at(4).toDouble(), 2000);
+    // The pages show exactly the report's own (North) rows above 2000.
+    const QStringList lines = viewedLines(view, pathOf(QStringLiteral("viewer-alert.pdf")));
+    int large = 0;
+    for (const QVariantList& row : engineRows(pathOf(QStringLiteral("Reports/OrdersByRegion.rpt")))) {
+        ASSERT_EQ(row.at(3).toString(), "North");
+        const bool shown = row.at(4).toDouble() > 2000;
+        large += shown;
+        EXPECT_EQ(linesShowing(lines, row), shown ? 1 : 0) << row.at(0).toString().toStdString();
     }
+    EXPECT_EQ(large, narrowed);
 
     // A condition the engine refuses: the message, and nothing else changes.
     viewer->SetAlertSelection("{Orders.Amount} >", "Broken");
@@ -421,47 +480,6 @@ TEST_F(ViewerTest, AnUntitledReportIsCaptionedByItsFile)
     EXPECT_EQ(viewOf(viewer)->recordCount(), kNorthSouth);
 }
 
-// What the viewer draws, page by page as the user turns them: each page of the canvas is drawn
-// into a PDF page and read back as text lines.
-QStringList viewedLines(ReportView* view, const QString& path)
-{
-    auto* canvas = view->findChild<QWidget*>(QStringLiteral("pgCanvas"));
-    UserInput::clickButton(view, "cmdFirstPage");
-    {
-        QPdfWriter writer(path);
-        writer.setResolution(canvas->logicalDpiX());
-        writer.setPageMargins(QMarginsF());
-        writer.setPageSize(QPageSize(canvas->size() * 72.0 / canvas->logicalDpiX(), QPageSize::Point));
-        QPainter painter(&writer);
-        for (int page = 1; page <= view->pageCount(); ++page) {
-            if (page > 1) {
-                UserInput::clickButton(view, "cmdNextPage");
-                writer.newPage();
-            }
-            EXPECT_EQ(shownPage(view), page);
-            canvas->render(&painter);
-        }
-    }
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    text.waitForFinished(60000);
-    return QString::fromUtf8(text.readAllStandardOutput()).split(u'\n');
-}
-
-// How many of the lines show the row's cells in order, blanks between them.
-int linesShowing(const QStringList& lines, const QVariantList& row)
-{
-    QStringList cells;
-    for (const QVariant& value : row)
-        cells << QRegularExpression::escape(ExportText::cellText(value));
-    const QRegularExpression shown(QStringLiteral("(^|\\s)") + cells.join(QStringLiteral("\\s+")) +
-                                   QStringLiteral("(\\s|$)"));
-    int count = 0;
-    for (const QString& line : lines)
-        count += shown.match(line).hasMatch();
-    return count;
-}
-
 TEST_F(ViewerTest, TheSubreportsRowsAppearOnTheViewersPages)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -471,15 +489,12 @@ TEST_F(ViewerTest, TheSubreportsRowsAppearOnTheViewersPages)
     ReportView* view = viewOf(viewer);
     ASSERT_EQ(view->progress(), PrintingStatus::Completed);
     viewer->resize(1000, 700);
-    // The orders as the exports show them, read by the engine from the report the way the viewer
-    // opens it.
-    ReportApplication engine;
-    std::unique_ptr<Report> report =
-        engine.openChosenReport(pathOf(QStringLiteral("Reports/CustomerOrders.rpt")));
-    LogonList logons;
-    ASSERT_EQ(Connect9::LogonReport(*report, QString(), logons), QString());
-    report->readRecords();
-    const ReportTable& data = report->data();
+    // The customers and their orders as the exports show them, read by the engine from the report
+    // the way the viewer opens it.
+    ReportTable data;
+    const QList<QVariantList> customers =
+        engineRows(pathOf(QStringLiteral("Reports/CustomerOrders.rpt")), &data);
+    ASSERT_EQ(customers.size(), kCustomers);
     ASSERT_EQ(data.subreports.size(), 1);
     ASSERT_EQ(data.subreports.at(0).rows.size(), kLargeOrders);
     struct Case
@@ -503,11 +518,14 @@ TEST_F(ViewerTest, TheSubreportsRowsAppearOnTheViewersPages)
         EXPECT_EQ(lines.filter(QStringLiteral("Customers and their large orders")).size(), 1);
         EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("Page \\d of %1").arg(c.pages))).size(),
                   c.pages);
-        QList<QVariantList> rows;
-        ASSERT_TRUE(view->rows().read(0, c.customers, &rows));
-        ASSERT_EQ(rows.size(), c.customers);
-        for (const QVariantList& row : std::as_const(rows))
-            EXPECT_EQ(linesShowing(lines, row), 1) << row.at(1).toString().toStdString();
+        // Each customer the narrowing keeps shows once, the others not at all.
+        int kept = 0;
+        for (const QVariantList& row : customers) {
+            const bool shown = c.condition[0] == 0 || row.contains(QVariant(QStringLiteral("North")));
+            kept += shown;
+            EXPECT_EQ(linesShowing(lines, row), shown ? 1 : 0) << row.at(1).toString().toStdString();
+        }
+        EXPECT_EQ(kept, c.customers);
         // The orders stay as the exports show them, whatever narrows the customers.
         for (const QVariantList& row : data.subreports.at(0).rows)
             EXPECT_EQ(linesShowing(lines, row), 1) << row.at(0).toString().toStdString();

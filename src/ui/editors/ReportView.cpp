@@ -206,8 +206,6 @@ void ReportView::start(bool refresh)
 {
     if (!m_report)
         return;
-    bool proceed = false;
-    emit engineDialogParentNeeded(&proceed);
     delete m_running;
     m_refresh = refresh;
     m_began = false;

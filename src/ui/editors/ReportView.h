@@ -44,24 +44,17 @@ public:
 
     // The state of the last view or refresh (PrintingStatus::Progress).
     int progress() const { return m_progress; }
-    QString errorText() const { return m_error; }
     int recordCount() const;
-    // The report's own rows of the last view or refresh.
-    ReportRowSpool& rows() { return m_rows; }
     bool hasNoRecords() const;
 
     int pageCount() const;
     void showPage(int number); // 1-based; clamped to the pages there are
-    int zoom() const { return m_zoom; }
     void setZoom(int percent);
 
 signals:
     void renderFinished(int progress);
     // The first page is there to see (the read may still go on).
     void firstPageShown();
-    // Raised before the view asks the report engine for anything that may open a dialog; the
-    // handler sets *proceed.
-    void engineDialogParentNeeded(bool* proceed);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

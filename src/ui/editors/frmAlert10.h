@@ -26,8 +26,6 @@ public:
     // Adds an alert at the end of the list; the first one added is selected.
     void LoadAlert(const QString& name, const QString& condition);
 
-    QStringList conditions() const { return m_conditions; }
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 

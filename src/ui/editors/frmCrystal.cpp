@@ -51,7 +51,6 @@ frmCrystal::frmCrystal(QWidget* parent) : QxWidget(parent, QString(), Qt::Window
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    connect(m_view, &ReportView::engineDialogParentNeeded, this, [](bool* proceed) { *proceed = true; });
 
     // The remembered place and state; maximised unless the user left it otherwise.
     m_alertCaption.clear();

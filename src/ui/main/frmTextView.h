@@ -31,8 +31,6 @@ public:
     QString EditFile;
     bool bChanged = false;
 
-    QTextEdit* box() const { return m_TextFrm; }
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
