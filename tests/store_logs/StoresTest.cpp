@@ -198,11 +198,11 @@ TEST_F(StoresTest, MapDelete)
     {
         const char* name;
         int16_t row;
-        const char* current; // the current row's report id after the delete; nullptr: none
+        const char* current; // the current row's report id after the delete; nullptr: no row
         QStringList remaining;
     };
     const Case cases[] = {
-        {"last row", 2, nullptr, {"1:a>A", "2:b>B"}},
+        {"last row", 2, "", {"1:a>A", "2:b>B"}}, // the cleared row past the count
         {"next-to-last row", 1, "3", {"1:a>A", "3:c>C"}},
         {"row 0", 0, "2", {"2:b>B", "3:c>C"}},
         {"no current row", -1, nullptr, {"1:a>A", "2:b>B", "3:c>C"}},
@@ -218,7 +218,7 @@ TEST_F(StoresTest, MapDelete)
         if (c.current)
             EXPECT_EQ(m.ReportID(), c.current) << "the position stays";
         else
-            EXPECT_THROW(m.ReportID(), QxError) << "the position stays past the rows";
+            EXPECT_THROW(m.ReportID(), QxError) << "no current row";
         EXPECT_EQ(mapRows(m), c.remaining);
     }
 }
