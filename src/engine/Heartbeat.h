@@ -60,10 +60,9 @@ public:
     // Rewrites the live-status page when NextWebUpdate has come, then moves it 10 minutes on.
     void UpdateWebStatus();
 
-    // Empty until start-up or a tick finds the clock gone back; then the note every caption ends
-    // with for the rest of the session, the latest jump shown.
-    const QString& clockNote() const { return m_clockNote; }
-    // The note start-up found, before the first tick.
+    // The note start-up found, before the first tick; empty until start-up or a tick finds the
+    // clock gone back, then the note every caption ends with for the rest of the session, the
+    // latest jump shown.
     void setClockNote(const QString& note) { m_clockNote = note; }
     // What the caption ends with: the clock note, then, while the program folder is not the
     // program's own or the run log cannot take records, that nothing runs, why, and the mend.

@@ -19,8 +19,6 @@ public:
     };
 
     void add(const QString& dll, const QString& server, const QString& database);
-    int count() const { return int(m_entries.size()); }
-    const QList<Entry>& entries() const { return m_entries; }
     void clear() { m_entries.clear(); }
 
     // Logs off every entry through the application object; failures are ignored. The list is

@@ -39,7 +39,6 @@ public:
     // Drops the temporary file; the old file stays.
     void cancel();
 
-    QString fileName() const { return m_path; }
     QString errorString() const;
 
 private:

@@ -25,7 +25,6 @@ public:
     // A filter worked out at `now` for the current report id; a number outside 0..5 lists all.
     LogFilter(int16_t number, const QxDate& now, const QString& currentReportId);
 
-    bool valid() const { return m_number >= kAll && m_number <= kPrior7Days; }
     // Whether the log's current entry is listed (entries marked "DEL" never are).
     bool accepts(const clsLog& log) const;
 

@@ -20,7 +20,6 @@ public:
 
     const QString& ReportID() const { return m_reportId; }
     bool exists() const;
-    clsSchedule& store() const { return *m_store; }
 
     QString Name() const; // the file title of File() when empty
     void setName(const QString& v);

@@ -41,8 +41,6 @@ public:
     // nothing was open; "Error Saving File: " + description when the file could not be put in
     // place (the old file is then unchanged).
     QString close();
-    bool isOpen() const { return m_file != nullptr; }
-    QString fileName() const { return m_fileName; } // the file of the last open
 
     // The same, for the stores' saves: a file that cannot be created or put in place throws
     // QxError::fileSave naming the file and the system's reason (the old file is unchanged).

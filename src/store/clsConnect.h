@@ -38,7 +38,6 @@ public:
     bool Find(const QString& dll, const QString& server, const QString& database);
     bool FindExt(const QString& dll, const QString& server, const QString& database, const QString& user);
     void Locate(int16_t row) { m_position = row; }
-    int16_t Position() const { return m_position; }
 
     QString DLL() const;
     void setDLL(const QString& v);

@@ -64,7 +64,6 @@ public:
 
     int16_t Count() const { return m_count; }
     void Locate(int16_t index) { m_position = index; }
-    int16_t Position() const { return m_position; }
 
     // Marks records started at or before the cut-off "DEL" and adds a "LOG" record counting them.
     void Remove(const QxDate& cutOff);

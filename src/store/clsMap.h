@@ -21,7 +21,6 @@ public:
     void Clear();
     int16_t Count() const { return m_count; }
     void Locate(int16_t row) { m_position = row; }
-    int16_t Position() const { return m_position; }
     void Delete(); // removes the current row; the position stays
 
     QString ReportID() const;

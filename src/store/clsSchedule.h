@@ -159,8 +159,6 @@ public:
     void setSystemStart(const QxDate& v) { m_SystemStart = v; }
     bool bAutoRun() const { return m_bAutoRun; }
     void setBAutoRun(bool v) { m_bAutoRun = v; }
-    bool ReadOnly() const { return m_ReadOnly; }
-    void setReadOnly(bool v) { m_ReadOnly = v; }
     QString BusinessWeek() const { return m_BusinessWeek; }
     void setBusinessWeek(const QString& v) { m_BusinessWeek = v; }
     QString BusinessMonth() const { return m_BusinessMonth; }
@@ -317,7 +315,7 @@ public:
     // How many lines of the last file loaded or merged held an element the schedule reads (one
     // to a line): none for a fragment written all on one line, which merged nothing.
     int LinesTaken() const { return m_linesTaken; }
-    // Rewrites the whole file; nothing when ReadOnly(). A file that cannot be written throws
+    // Rewrites the whole file. A file that cannot be written throws
     // QxError::fileSave (the file as it was stays); the store is unchanged either way.
     void Save(const QString& fileName);
     void SaveBackup(const QString& fileName);
@@ -432,7 +430,6 @@ private:
     int16_t m_NextReportRunID = 0;
     QxDate m_SystemStart;
     bool m_bAutoRun = false;
-    bool m_ReadOnly = false;
     QString m_BusinessWeek;
     QString m_BusinessMonth;
     QString m_HolList;

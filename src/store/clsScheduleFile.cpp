@@ -287,8 +287,6 @@ clsSchedule::~clsSchedule() = default;
 
 void clsSchedule::Save(const QString& fileName)
 {
-    if (m_ReadOnly)
-        return;
     const int16_t position = m_position;
     // The file holds the scrambled mail password, so only its owner may read it. A file that
     // cannot be written throws before anything of the store has moved.

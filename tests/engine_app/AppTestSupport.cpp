@@ -15,7 +15,6 @@ void AppFolderTest::SetUp()
         QDir(folder()).mkdir(QLatin1String(name));
     clsSchedule& schedule = qxShared::Schedule();
     emptySchedule(schedule);
-    schedule.setReadOnly(false);
     schedule.setBRunning(false);
     schedule.setStartTime(QString());
     schedule.setStopTime(QString());

@@ -373,7 +373,7 @@ TEST_F(HeartbeatTest, AClockSetBackIsRecordedAndBringsBackNextRunsMovedOutMeanwh
             "18:00; Weekly: 24-Jan-2028 07:00 -&gt; 21-Dec-2026 07:00")),
         1);
     EXPECT_TRUE(readFile(QStringLiteral("Quilvex.XML")).contains("15-Dec-2026 08:55")) << "saved";
-    EXPECT_TRUE(ScheduleCaption::DisplayCaption(qxShared::Schedule(), m_heartbeat->clockNote())
+    EXPECT_TRUE(ScheduleCaption::DisplayCaption(qxShared::Schedule(), m_heartbeat->captionNote())
                     .caption.endsWith(
                         QStringLiteral(" (clock went back from 18-Jan-2028 08:57 to 14-Dec-2026 09:01)")));
     EXPECT_EQ(m_window.NextEvent(), QxDate::fromParts(2026, 12, 14, 18, 0)) << "the earliest next run again";

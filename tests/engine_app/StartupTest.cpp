@@ -201,7 +201,7 @@ TEST_F(StartupTest, AClockSetBackIsNoticedWhileRunningAndAtTheNextStart)
             readFile(QStringLiteral("Quilvex.XML")).contains("<BackupDate>15-Dec-2026 00:00</BackupDate>"));
         EXPECT_TRUE(readFile(QStringLiteral("QuilvexLog.XML"))
                         .contains("<DeleteLogDate>15-Dec-2026</DeleteLogDate>"));
-        const QString note = restart ? m_clockNote : heartbeat.clockNote();
+        const QString note = restart ? m_clockNote : heartbeat.captionNote();
         EXPECT_TRUE(ScheduleCaption::DisplayCaption(schedule, note)
                         .caption.endsWith(QStringLiteral(
                             " (clock went back from 18-Jan-2028 09:00 to 14-Dec-2026 09:01)")));

@@ -14,7 +14,6 @@ void HardeningTest::SetUp()
     m_configHome.set(m_config.path());
     clsSchedule& schedule = qxShared::Schedule();
     emptySchedule(schedule);
-    schedule.setReadOnly(false);
     schedule.setBRunning(false);
     schedule.setCurrentlyProcessing(QString());
     schedule.setCurrentlyProcessingName(QString());

@@ -46,8 +46,8 @@ TEST(LogFilter, DateFiltersStartAtMidnightOfTheirDay)
                 << c.number << ' ' << DateText::formatDateTime(start).toStdString();
         }
     }
-    EXPECT_TRUE(LogFilter(LogFilter::kPrior7Days, now(), "1").valid());
-    EXPECT_FALSE(LogFilter(LogFilter::kFilterCount, now(), "1").valid());
+    EXPECT_TRUE(LogFilter(LogFilter::kFilterCount, now(), "1").accepts(log))
+        << "a number outside 0..5 lists all";
 }
 
 TEST(LogFilter, AcceptsEntriesByReportAndStart)
@@ -57,7 +57,7 @@ TEST(LogFilter, AcceptsEntriesByReportAndStart)
         log.AddNew();
         log.setReportID(QString::fromUtf8(id));
         log.setLogDate(start);
-        return log.Position();
+        return int16_t(log.Count() - 1);
     };
     const int16_t today = add("1", QxDate::fromParts(2026, 12, 16, 9, 0));
     const int16_t yesterday = add("2", QxDate::fromParts(2026, 12, 15, 23, 59));

@@ -33,7 +33,7 @@ TEST_F(StoresTest, ConnectFindRules)
 {
     clsConnect c;
     EXPECT_FALSE(c.Find("odbc", "SRV", "DB"));
-    EXPECT_EQ(c.Position(), -1);
+    EXPECT_THROW(c.Password(), QxError) << "no current row";
     addLogon(c, "", "SRV", "DB", "sa", "one");
     addLogon(c, "p2sodbc.dll", "SRV2", "DB2", "sa", "two");
     addLogon(c, "p2sodbc.dll", "SRV2", "DB2", "bob", "three");
@@ -63,7 +63,10 @@ TEST_F(StoresTest, ConnectFindRules)
         c.setCaseSensitive(k.caseSensitive);
         const bool found = k.user ? c.FindExt(k.dll, k.server, k.db, k.user) : c.Find(k.dll, k.server, k.db);
         EXPECT_EQ(found, k.row >= 0);
-        EXPECT_EQ(c.Position(), k.row);
+        if (k.row >= 0)
+            EXPECT_EQ(c.Password(), (QStringList{"one", "two", "three"}.at(k.row)));
+        else
+            EXPECT_THROW(c.Password(), QxError) << "no current row";
     }
 }
 
@@ -195,13 +198,14 @@ TEST_F(StoresTest, MapDelete)
     {
         const char* name;
         int16_t row;
+        const char* current; // the current row's report id after the delete; nullptr: no row
         QStringList remaining;
     };
     const Case cases[] = {
-        {"last row", 2, {"1:a>A", "2:b>B"}},
-        {"next-to-last row", 1, {"1:a>A", "3:c>C"}},
-        {"row 0", 0, {"2:b>B", "3:c>C"}},
-        {"no current row", -1, {"1:a>A", "2:b>B", "3:c>C"}},
+        {"last row", 2, "", {"1:a>A", "2:b>B"}}, // the cleared row past the count
+        {"next-to-last row", 1, "3", {"1:a>A", "3:c>C"}},
+        {"row 0", 0, "2", {"2:b>B", "3:c>C"}},
+        {"no current row", -1, nullptr, {"1:a>A", "2:b>B", "3:c>C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +215,10 @@ TEST_F(StoresTest, MapDelete)
         addMap(m, "3", "c", "C");
         m.Locate(c.row);
         m.Delete();
-        EXPECT_EQ(m.Position(), c.row);
+        if (c.current)
+            EXPECT_EQ(m.ReportID(), c.current) << "the position stays";
+        else
+            EXPECT_THROW(m.ReportID(), QxError) << "no current row";
         EXPECT_EQ(mapRows(m), c.remaining);
     }
 }

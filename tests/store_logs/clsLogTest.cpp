@@ -44,8 +44,10 @@ TEST_F(clsLogTest, FullLogRuleLeavesTwoRecords)
     EXPECT_EQ(log.Count(), clsLog::kMaxRecords);
     log.AddNew();
     EXPECT_EQ(log.Count(), 2);
-    EXPECT_EQ(log.Position(), 1);
     EXPECT_EQ(log.ReportID(), "");
+    log.setReportID(QStringLiteral("current"));
+    log.Locate(1);
+    EXPECT_EQ(log.ReportID(), "current") << "the new record is current";
     log.Locate(0);
     EXPECT_EQ(log.LogText(), "Log file full - all entries removed");
     EXPECT_EQ(log.LogDateTxt(), "16-Dec-2026 14:30");

@@ -314,14 +314,6 @@ TEST_F(ScheduleFileTest, SavingKeepsTheCursorAndHonoursReadOnly)
     t.Load(scheduleFile());
     EXPECT_EQ(t.Count(), 3);
 
-    s.setReadOnly(true);
-    s.AddNew();
-    s.Save(scheduleFile());
-    clsSchedule u;
-    u.Load(scheduleFile());
-    EXPECT_EQ(u.Count(), 3);
-
-    s.setReadOnly(false);
     EXPECT_THROW(s.Save(pathOf(QStringLiteral("missing-folder/Quilvex.XML"))), QxError);
     s.SaveBackup(QString());
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("missing-folder"))));

@@ -41,7 +41,6 @@ public:
         clsSchedule& s = schedule();
         emptySchedule(s);
         s.setXmlDir(folder());
-        s.setReadOnly(false);
         s.setCurrentlyProcessing(QString());
         s.setHolList(QString());
         s.setBusinessWeek(QString());

@@ -706,7 +706,6 @@ Formula& Formula::operator=(Formula&&) noexcept = default;
 Formula Formula::parse(const QString& text)
 {
     Formula formula;
-    formula.m_text = text;
     formula.m_root = Parser(text).formula();
     return formula;
 }

@@ -50,7 +50,6 @@ public:
     static Formula parse(const QString& text);
 
     bool isEmpty() const;
-    QString text() const { return m_text; }
     // Every "Table.Field" the formula reads, once each, in the order written.
     QStringList fieldSources() const;
 
@@ -70,6 +69,5 @@ public:
     struct Node;
 
 private:
-    QString m_text;
     std::unique_ptr<Node> m_root;
 };

@@ -154,7 +154,7 @@ Report::Report(ReportApplication* application, std::shared_ptr<const ReportDefin
             parameter.name, parameter.valueType, parameter.multipleValues, parameter.prompt, defaults));
     }
     for (const ReportSectionDefinition& section : def.sections) {
-        auto made = std::make_unique<ReportSection>(section.name);
+        auto made = std::make_unique<ReportSection>();
         for (const ReportObjectDefinition& object : section.objects)
             made->append(std::make_unique<ReportObject>(object.name, object.kind, object.subreport, this));
         d->sections.push_back(std::move(made));

@@ -18,7 +18,6 @@ public:
                  Report* owner);
     ~ReportObject();
 
-    QString name() const { return m_name; }
     int kind() const { return m_kind; }
 
     // The subreport as a report object, owned by the report it belongs to: every call returns

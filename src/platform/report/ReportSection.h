@@ -2,8 +2,6 @@
 
 #include "platform/report/ReportObject.h"
 
-#include <QString>
-
 #include <memory>
 #include <vector>
 
@@ -11,15 +9,11 @@
 class ReportSection
 {
 public:
-    explicit ReportSection(const QString& name) : m_name(name) {}
-
-    QString name() const { return m_name; }
     int reportObjectCount() const { return int(m_objects.size()); }
     ReportObject& reportObject(int position); // from 1; throws the out-of-range error
 
     void append(std::unique_ptr<ReportObject> object) { m_objects.push_back(std::move(object)); }
 
 private:
-    QString m_name;
     std::vector<std::unique_ptr<ReportObject>> m_objects;
 };

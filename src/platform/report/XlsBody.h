@@ -19,7 +19,6 @@ public:
     Body& shortString(const QString& s);
     // A string with a 16-bit length (formats, headers and footers).
     Body& longString(const QString& s);
-    const QByteArray& data() const { return m_data; }
     operator const QByteArray&() const { return m_data; }
 
     static bool needsWide(const QString& s);
