@@ -94,7 +94,6 @@ int main(int argc, char** argv)
 
     clsSchedule& schedule = qxShared::Schedule();
     schedule.setXmlDir(dir.path());
-    schedule.setXmlFile(dir.filePath(QStringLiteral("Quilvex.XML")));
     schedule.setBackupDate(QxDate::fromParts(2099, 1, 1));
     Bench::buildFullSchedule(schedule);
     schedule.setBRunning(true);

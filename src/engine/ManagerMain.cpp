@@ -225,7 +225,6 @@ ManagerMain::Outcome ManagerMain::Main(const Hooks& hooks, InstanceLock& lock)
         loads.reportUnreadable();
         return Outcome::Unreadable;
     }
-    schedule.setXmlFile(qxShared::scheduleFile());
     schedule.setXmlDir(folder);
 
     // Where other programs find this one and its inboxes. A settings file that cannot be

@@ -89,7 +89,6 @@ public:
     clsSchedule& operator=(const clsSchedule&) = delete;
 
     // ---- Program-wide settings and run state --------------------------------------------------
-    void setXmlFile(const QString& v) { m_xmlFile = v; }
     QString xmlDir() const { return m_xmlDir; }
     void setXmlDir(const QString& v) { m_xmlDir = v; }
     QString sSMTPServer() const { return m_sSMTPServer; }
@@ -399,7 +398,6 @@ private:
     std::unique_ptr<LoadState> m_load; // the input being read while Load runs
     int m_linesTaken = 0;
 
-    QString m_xmlFile;
     QString m_xmlDir;
     QString m_sSMTPServer;
     QString m_sSMTPFrom;

@@ -23,7 +23,6 @@ void AppFolderTest::SetUp()
     schedule.setCurrentlyProcessing(QString());
     schedule.setCurrentlyProcessingName(QString());
     schedule.setXmlDir(folder());
-    schedule.setXmlFile(pathOf(QStringLiteral("Quilvex.XML")));
     qxShared::Log().Clear();
     qxShared::setMainWindow(&m_window);
 }

@@ -18,7 +18,6 @@ void HardeningTest::SetUp()
     schedule.setCurrentlyProcessing(QString());
     schedule.setCurrentlyProcessingName(QString());
     schedule.setXmlDir(folder());
-    schedule.setXmlFile(pathOf(QStringLiteral("Quilvex.XML")));
     qxShared::Log().Clear();
     // No retention run in the middle of a test; the status pages have their folder.
     qxShared::Log().setDtDeleteLog(QxDate::fromParts(2099, 1, 1));

@@ -17,7 +17,6 @@ void DialogTest::SetUp()
     QDir(folder()).mkdir(QStringLiteral("Web"));
     clsSchedule& schedule = qxShared::Schedule();
     emptySchedule(schedule);
-    schedule.setXmlFile(QString());
     schedule.setXmlDir(folder());
     schedule.setBRunning(false);
     schedule.setCurrentlyProcessing(QString());

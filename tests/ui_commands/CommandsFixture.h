@@ -67,7 +67,6 @@ protected:
         schedule.setStartTime(QString());
         schedule.setStopTime(QString());
         schedule.setXmlDir(folder());
-        schedule.setXmlFile(pathOf(QStringLiteral("Quilvex.XML")));
         schedule.setBackupDate(QxDate::fromParts(2099, 1, 1));
         qxShared::Map().Clear();
         clsConnect& connect = qxShared::Connect();

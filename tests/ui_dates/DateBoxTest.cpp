@@ -76,7 +76,6 @@ protected:
             QDir(folder()).mkdir(QLatin1String(name));
         writeText(QStringLiteral("Reports/Sales.rpt"), "report");
         copyData(QStringLiteral("ui_params/Params.rpt"), QStringLiteral("Reports/Params.rpt"));
-        qxShared::Schedule().setXmlFile(pathOf(QStringLiteral("Quilvex.XML")));
         frmSchedule::setLinks({});
         CommonDialog::setAnswer({});
     }

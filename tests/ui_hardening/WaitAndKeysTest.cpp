@@ -61,7 +61,6 @@ protected:
         ProgramFolderTest::SetUp();
         m_configHome.set(folder());
         clsSchedule& s = qxShared::Schedule();
-        s.setXmlFile(pathOf("Quilvex.XML"));
         s.setSSMTPServer(QStringLiteral("127.0.0.1"));
         s.setSMTPPort(m_peer.port());
         s.setSSMTPFrom(QStringLiteral("scheduler@example.com"));

@@ -39,7 +39,6 @@ protected:
     void storeSettings()
     {
         clsSchedule& s = qxShared::Schedule();
-        s.setXmlFile(pathOf("Quilvex.XML"));
         s.setSSMTPServer(QStringLiteral("mail.example.com"));
         s.setSSMTPFrom(QStringLiteral("scheduler@example.com"));
         s.setTestMessageTo(QStringLiteral("admin@example.com"));

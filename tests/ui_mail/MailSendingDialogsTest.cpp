@@ -34,7 +34,6 @@ protected:
         m_configHome.set(folder());
         m_token = QUuid::createUuid().toString(QUuid::WithoutBraces);
         clsSchedule& s = qxShared::Schedule();
-        s.setXmlFile(pathOf("Quilvex.XML"));
         s.setSSMTPServer(testEnv("QX_SMTP_HOST"));
         s.setSMTPPort(testEnv("QX_SMTP_PORT").toInt());
         s.setSSMTPFrom(QStringLiteral("scheduler@example.com"));

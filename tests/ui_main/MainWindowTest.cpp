@@ -292,7 +292,6 @@ TEST_F(MainWindowTest, ATickRunsTheDueJobWithItsRowPaintedAndTheCurrentCellPutBa
     }
     schedule.setBRunning(true);
     schedule.setBackupDate(QxDate::fromParts(2099, 1, 1));
-    schedule.setXmlFile(pathOf(QStringLiteral("Quilvex.XML")));
     qxShared::Viewer().SortCol.clear();
     frmMain w;
     w.Form_Load();

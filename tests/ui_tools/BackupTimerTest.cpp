@@ -25,7 +25,6 @@ protected:
         for (const char* name : {"Backup", "Remote", "Mail"})
             QDir(folder()).mkdir(QLatin1String(name));
         clsSchedule& s = qxShared::Schedule();
-        s.setXmlFile(pathOf(QStringLiteral("Quilvex.XML")));
         s.setStartTime(QString());
         s.setStopTime(QString());
         s.setBackupFrequency(QStringLiteral("Weekly"));
