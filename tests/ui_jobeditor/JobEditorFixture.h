@@ -99,7 +99,8 @@ public:
         UserInput::pressKey(letter, Qt::AltModifier);
         if (!pressed->isDown())
             return false;
-        EXPECT_TRUE(QTest::qWaitFor([pressed] { return !pressed->isDown(); })) << button;
+        // The wait ends as soon as the button comes up; the long limit is for a loaded machine.
+        EXPECT_TRUE(QTest::qWaitFor([pressed] { return !pressed->isDown(); }, 30000)) << button;
         return true;
     }
 

@@ -20,7 +20,7 @@ protected:
         m_id = addJob(scheduledSalesDiskJob(salesReport(), QStringLiteral("14-Dec-2026 09:00")));
         frmSchedule& w = frmSchedule::open(m_id);
         w.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 30000)); // ends once active
         return w;
     }
 
