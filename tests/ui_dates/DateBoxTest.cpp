@@ -34,8 +34,6 @@
 
 namespace {
 
-using S = clsSchedule;
-
 // The keys that end a typing: each one after a refused text.
 struct Key
 {
@@ -113,16 +111,7 @@ protected:
         clsSchedule& s = qxShared::Schedule();
         s.AddNew();
         const QString id = s.ReportID();
-        const std::map<int, QString> fields = {{S::kName, QStringLiteral("Sales")},
-                                               {S::kFile, file},
-                                               {S::kSchedule, QStringLiteral("Y")},
-                                               {S::kNextRun, QLatin1String(nextRun)},
-                                               {S::kFrequency, QStringLiteral("Week(s)")},
-                                               {S::kFreqTimes, QStringLiteral("1")},
-                                               {S::kDest, QStringLiteral("D")},
-                                               {S::kLocation, QStringLiteral("Output/sales.pdf")},
-                                               {S::kOutputFormat, QStringLiteral("Acrobat File")}};
-        for (const auto& [field, value] : fields)
+        for (const auto& [field, value] : scheduledSalesDiskJob(file, QLatin1String(nextRun)))
             s.setRowField(s.Position(), field, value);
         return id;
     }
